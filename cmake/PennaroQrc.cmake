@@ -1,0 +1,33 @@
+# pennaro_write_qrc(<out.qrc> <alias> <path> [<alias> <path>]...)
+# Writes a Qt resource collection whose entries name files by absolute path,
+# so resources can come from anywhere in the source tree, the build tree or
+# the system (the icon font).
+function(pennaro_write_qrc out)
+  set(body "<!DOCTYPE RCC><RCC version=\"1.0\">\n<qresource prefix=\"/\">\n")
+  set(args ${ARGN})
+  list(LENGTH args n)
+  set(i 0)
+  while(i LESS n)
+    list(GET args ${i} alias)
+    math(EXPR j "${i} + 1")
+    list(GET args ${j} path)
+    string(APPEND body "  <file alias=\"${alias}\">${path}</file>\n")
+    math(EXPR i "${i} + 2")
+  endwhile()
+  string(APPEND body "</qresource>\n</RCC>\n")
+  file(CONFIGURE OUTPUT "${out}" CONTENT "${body}" @ONLY)
+endfunction()
+
+# pennaro_qrc_entries_from_dir(<var> <dir> <alias-prefix> <glob>...)
+# Appends alias/path pairs for every file under <dir> that matches the globs.
+function(pennaro_qrc_entries_from_dir var dir prefix)
+  set(entries ${${var}})
+  foreach(pattern ${ARGN})
+    file(GLOB_RECURSE files CONFIGURE_DEPENDS RELATIVE "${dir}" "${dir}/${pattern}")
+    list(SORT files)
+    foreach(f ${files})
+      list(APPEND entries "${prefix}${f}" "${dir}/${f}")
+    endforeach()
+  endforeach()
+  set(${var} ${entries} PARENT_SCOPE)
+endfunction()

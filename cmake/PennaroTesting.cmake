@@ -1,0 +1,42 @@
+# Test registration. Every test executable links pennaro_test_isolation, which
+# points HOME and the XDG directories at a fresh temporary directory before
+# main runs, so no test touches the real user's files.
+#
+# pennaro_add_gtest(<name> LABELS <subsystem> [gui] SOURCES ... LIBS ...)
+#   GoogleTest executable; each case becomes its own ctest test (its own
+#   process, so its own temporary home).
+# pennaro_add_qtest(<name> LABELS ... SOURCES ... LIBS ...)
+#   Qt Test executable, one ctest test.
+# Tests without the "gui" label run with QT_QPA_PLATFORM=offscreen; "gui"
+# tests use the display that the test command's Xvfb provides.
+include(GoogleTest)
+
+function(_pennaro_test_env out labels)
+  set(env "QT_QPA_PLATFORM=offscreen")
+  if("gui" IN_LIST labels)
+    set(env "QT_QPA_PLATFORM=xcb" "LIBGL_ALWAYS_SOFTWARE=1")
+  endif()
+  list(APPEND env "QT_QUICK_BACKEND=" "ASAN_OPTIONS=detect_leaks=0")
+  set(${out} "${env}" PARENT_SCOPE)
+endfunction()
+
+function(pennaro_add_gtest name)
+  cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} pennaro_test_isolation pennaro_testsupport
+    pennaro_gtest_main GTest::gtest GTest::gmock)
+  _pennaro_test_env(env "${T_LABELS}")
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
+
+function(pennaro_add_qtest name)
+  cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} pennaro_test_isolation pennaro_testsupport Qt5::Test)
+  _pennaro_test_env(env "${T_LABELS}")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT 300)
+endfunction()
