@@ -21,7 +21,8 @@ public:
             "Xvfb", { "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp" });
         if (!server_.waitForStarted(5000))
             return;
-        QTest::qWaitFor([&] { return server_.canReadLine(); }, 10000);
+        if (!QTest::qWaitFor([&] { return server_.canReadLine(); }, 10000))
+            return;
         const QByteArray number = server_.readLine().trimmed();
         if (!number.isEmpty())
             name_ = ":" + QString::fromLatin1(number);
