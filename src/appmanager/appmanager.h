@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QString>
+#include <QUrl>
+
+
+class Bridge;
+class NoteContext;
+class Option;
+class WindowManager;
+class SettingStore;
+class NetWatcher;
+class AppStateRecover;
+class MultiDevicesWatcher;
+class FreeIdManager;
+class Backup;
+class QtAwesome;
+class LeveldbStore;
+
+namespace Core {
+class Sandbox;
+}
+namespace stone {
+class Language;
+class ThemeProxy;
+} // namespace stone
+namespace silk {
+class ScriptSystem;
+class TaskManager;
+class MainNet;
+} // namespace silk
+
+namespace pennaro {
+
+class CourseManager;
+class User;
+class UserExt;
+class LogManager;
+class DiffWatcher;
+
+// The process-wide owner of every manager and of the objects the QML screens
+// reach as context properties; every subsystem reaches the others through it.
+// Created on first use and never destroyed. Main thread only: other threads
+// reach it by posting work to the UI thread. Getters return null for objects
+// that do not exist yet.
+class AppManager : public QObject
+{
+    Q_OBJECT
+public:
+    static AppManager *GetInstance();
+
+    // The engine whose root objects FindQmlObject searches; not owned here
+    // until start-up hands it over.
+    QQmlApplicationEngine *GetEngine() const { return engine_; }
+    void SetEngine(QQmlApplicationEngine *engine) { engine_ = engine; }
+
+    bool IsGuest() const { return is_guest_; }
+    void SetGuest(bool guest) { is_guest_ = guest; }
+    bool IsExiting() const { return exiting_ != 0; }
+
+    int GetUserCount() const { return user_count_; }
+    void SetUserCount(int count) { user_count_ = count; }
+
+    QObject *FindQmlObject(const QString &name) const;
+    QObject *FindQmlObjectByUniqueId(qint64 id) const;
+    void CreateStandaloneWindow(const QUrl &url);
+
+    void setQmlTheme(QObject *theme);
+    QObject *getQmlTheme() const;
+
+public slots:
+    // Both return to the caller; the program ends once control is back in the
+    // event loop, also when the loop has not been entered yet.
+    void Exit();
+    void ExitAbnormal(QString reason);
+
+private:
+    AppManager();
+    void QuitEventLoop();
+
+    QPointer<QQmlApplicationEngine> engine_;
+    QObject *qml_theme_ = nullptr;
+    QMetaObject::Connection qml_theme_destroyed_;
+    int user_count_ = 0;
+    bool is_guest_ = false;
+    int exiting_ = 0;
+};
+
+} // namespace pennaro
