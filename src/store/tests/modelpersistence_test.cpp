@@ -230,8 +230,9 @@ TEST_F(ModelPersistenceTest, QueuedPageWriteNeverUndoesANewerSave)
         EXPECT_EQ(
             db.Scalar(
                   QString("select %1 from section where id=%2").arg(c.column).arg(page->GetId()))
-                .toString(),
-            c.expected.toString())
+                .toString()
+                .toStdString(),
+            c.expected.toString().toStdString())
             << c.what;
     }
 }

@@ -1,5 +1,7 @@
 #include "modeltestdb.h"
 
+#include <memory>
+
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -86,13 +88,15 @@ std::vector<ResUpdate> ModelTestDb::SentFor(const char *kind, qint64 id) const
 
 IoWorkerHold::IoWorkerHold()
 {
-    std::promise<void> started;
+    // Shared with the task: the task may still be inside set_value() when
+    // the waiting side goes on.
+    auto started = std::make_shared<std::promise<void>>();
     std::shared_future<void> release = release_.get_future().share();
-    PostToIoThread(FROM_HERE, [&started, release] {
-        started.set_value();
+    PostToIoThread(FROM_HERE, [started, release] {
+        started->set_value();
         release.wait();
     });
-    started.get_future().wait();
+    started->get_future().wait();
 }
 
 IoWorkerHold::~IoWorkerHold()
@@ -110,9 +114,9 @@ void IoWorkerHold::Release()
 
 void DrainIoWorker()
 {
-    std::promise<void> done;
-    PostToIoThread(FROM_HERE, [&done] { done.set_value(); });
-    done.get_future().wait();
+    auto done = std::make_shared<std::promise<void>>();
+    PostToIoThread(FROM_HERE, [done] { done->set_value(); });
+    done->get_future().wait();
 }
 
 } // namespace pennaro::test
