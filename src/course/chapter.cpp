@@ -86,9 +86,7 @@ Section *Chapter::FindSectionByName(const QString &section_name) const
 
 std::vector<Section *> Chapter::GetSections(bool ascending)
 {
-    std::stable_sort(sections.begin(), sections.end(), [ascending](Section *a, Section *b) {
-        return ascending ? a->GetSortId() < b->GetSortId() : a->GetSortId() > b->GetSortId();
-    });
+    modelstore::SortBySortId(sections, ascending);
     return sections;
 }
 

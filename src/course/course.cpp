@@ -16,13 +16,6 @@ const QString kSaveCourse = QStringLiteral(
     "values(?, ?, ?, ?, ?, ?, ?)");
 const QString kLoadChapters = QStringLiteral("select * from chapter where course_id=?");
 
-void SortBySortId(std::vector<Chapter *> &chapters, bool ascending)
-{
-    std::stable_sort(chapters.begin(), chapters.end(), [ascending](Chapter *a, Chapter *b) {
-        return ascending ? a->GetSortId() < b->GetSortId() : a->GetSortId() > b->GetSortId();
-    });
-}
-
 Chapter *ReadChapter(const SqlQuery &query)
 {
     auto *chapter = new Chapter(query.value("id").toInt(), query.value("course_id").toLongLong(),
@@ -71,7 +64,7 @@ Chapter *Course::AddChapter(const QString &name)
 
 Chapter *Course::FindChapter(int chapter_id)
 {
-    SortBySortId(chapters, false);
+    modelstore::SortBySortId(chapters, false);
     for (Chapter *chapter : chapters) {
         if (chapter->GetId() == chapter_id)
             return chapter;
@@ -81,7 +74,7 @@ Chapter *Course::FindChapter(int chapter_id)
 
 Chapter *Course::FindChapterByName(const QString &chapter_name)
 {
-    SortBySortId(chapters, false);
+    modelstore::SortBySortId(chapters, false);
     for (Chapter *chapter : chapters) {
         if (chapter->GetName() == chapter_name)
             return chapter;
@@ -91,7 +84,7 @@ Chapter *Course::FindChapterByName(const QString &chapter_name)
 
 std::vector<Chapter *> Course::GetChapters(bool ascending)
 {
-    SortBySortId(chapters, ascending);
+    modelstore::SortBySortId(chapters, ascending);
     return chapters;
 }
 
@@ -140,7 +133,7 @@ void Course::LoadChapters()
         }
         AddChapterToList(chapter);
     }
-    SortBySortId(chapters, false);
+    modelstore::SortBySortId(chapters, false);
 }
 
 void Course::Sync()

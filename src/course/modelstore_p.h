@@ -3,6 +3,9 @@
 // Shared by the model's record classes only: the database access every
 // record's load and save go through.
 
+#include <algorithm>
+#include <vector>
+
 #include <QString>
 #include <QVariantList>
 
@@ -34,6 +37,15 @@ template <typename List> int NextSortId(const List &list)
     for (const auto *record : list)
         largest = qMax(largest, record->GetSortId());
     return largest + 1;
+}
+
+// Orders records by sort id, lowest first when `ascending`; equal keys keep
+// their order.
+template <typename Record> void SortBySortId(std::vector<Record *> &records, bool ascending)
+{
+    std::stable_sort(records.begin(), records.end(), [ascending](Record *a, Record *b) {
+        return ascending ? a->GetSortId() < b->GetSortId() : a->GetSortId() > b->GetSortId();
+    });
 }
 
 } // namespace modelstore
