@@ -10,6 +10,7 @@
 #include <QQmlExpression>
 #include <QSignalSpy>
 #include <cfloat>
+#include <memory>
 
 namespace {
 
@@ -91,32 +92,6 @@ TEST(TaskManager, DeletesTheTasksItHoldsWhenDestroyed)
     EXPECT_TRUE(task.isNull());
 }
 
-// A task handed to QML from an invokable would otherwise belong to the
-// JavaScript heap, and the garbage collector would delete it under the
-// manager.
-TEST(TaskManager, TasksHandedToQmlSurviveGarbageCollection)
-{
-    silk::TaskManager manager;
-    QPointer<silk::Task> task = silk::Task::Create("upload", "pictures");
-    manager.addTask(task);
-    {
-        QQmlEngine engine;
-        engine.rootContext()->setContextProperty("TaskManager", &manager);
-        QQmlExpression get(engine.rootContext(), nullptr,
-            QStringLiteral("TaskManager.getTask(%1).name + ':' + "
-                           "TaskManager.getTasks().length")
-                .arg(task->id()));
-        EXPECT_EQ(get.evaluate().toString(), "upload:1");
-        engine.collectGarbage();
-        DeliverDeferredDeletes();
-        ASSERT_FALSE(task.isNull());
-        EXPECT_EQ(QQmlEngine::objectOwnership(task), QQmlEngine::CppOwnership);
-    }
-    DeliverDeferredDeletes();
-    EXPECT_FALSE(task.isNull());
-    EXPECT_EQ(manager.getTask(task->id()), task.data());
-}
-
 TEST(TaskManager, NullTaskIsRefused)
 {
     silk::TaskManager manager;
@@ -126,16 +101,51 @@ TEST(TaskManager, NullTaskIsRefused)
     EXPECT_TRUE(manager.getTasks().isEmpty());
 }
 
-TEST(TaskManager, QmlPassesSixtyFourBitIds)
+// The manager as the screens see it: the context property "TaskManager" of a
+// real engine, holding one task.
+class TaskManagerInQml : public ::testing::Test
 {
-    silk::TaskManager manager;
-    QPointer<silk::Task> task = silk::Task::Create("a", "");
-    manager.addTask(task);
-    QQmlEngine engine;
-    engine.rootContext()->setContextProperty("TaskManager", &manager);
-    QQmlExpression remove(engine.rootContext(), nullptr,
-        QStringLiteral("TaskManager.removeTask(%1); TaskManager.getTask(%1)").arg(task->id()));
-    EXPECT_TRUE(remove.evaluate().isNull());
-    EXPECT_FALSE(remove.hasError()) << remove.error().toString().toStdString();
-    EXPECT_TRUE(manager.getTasks().isEmpty());
+protected:
+    TaskManagerInQml()
+        : task_(silk::Task::Create("upload", "pictures"))
+        , engine_(std::make_unique<QQmlEngine>())
+    {
+        manager_.addTask(task_);
+        engine_->rootContext()->setContextProperty("TaskManager", &manager_);
+    }
+    // Evaluates the script with "%1" replaced by the task's id.
+    QVariant Evaluate(const QString &script)
+    {
+        QQmlExpression expression(engine_->rootContext(), nullptr, script.arg(task_->id()));
+        const QVariant result = expression.evaluate();
+        EXPECT_FALSE(expression.hasError()) << expression.error().toString().toStdString();
+        return result;
+    }
+
+    silk::TaskManager manager_;
+    QPointer<silk::Task> task_;
+    std::unique_ptr<QQmlEngine> engine_;
+};
+
+// A task handed to QML from an invokable would otherwise belong to the
+// JavaScript heap, and the garbage collector would delete it under the
+// manager.
+TEST_F(TaskManagerInQml, TasksHandedToQmlSurviveGarbageCollection)
+{
+    EXPECT_EQ(
+        Evaluate("TaskManager.getTask(%1).name + ':' + TaskManager.getTasks().length"), "upload:1");
+    engine_->collectGarbage();
+    DeliverDeferredDeletes();
+    ASSERT_FALSE(task_.isNull());
+    EXPECT_EQ(QQmlEngine::objectOwnership(task_), QQmlEngine::CppOwnership);
+    engine_.reset();
+    DeliverDeferredDeletes();
+    ASSERT_FALSE(task_.isNull());
+    EXPECT_EQ(manager_.getTask(task_->id()), task_.data());
+}
+
+TEST_F(TaskManagerInQml, QmlPassesSixtyFourBitIds)
+{
+    EXPECT_TRUE(Evaluate("TaskManager.removeTask(%1); TaskManager.getTask(%1)").isNull());
+    EXPECT_TRUE(manager_.getTasks().isEmpty());
 }
