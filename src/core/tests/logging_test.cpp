@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest/QTest>
 
@@ -206,4 +207,64 @@ TEST_F(Logging, NothingIsBroadcastWithoutAScriptSystem)
     qInfo() << "no hook";
     ASSERT_TRUE(QTest::qWaitFor([&] { return ListCount(2, "no hook") == 1; }, 5000));
     EXPECT_TRUE(broadcast_.isEmpty());
+}
+
+namespace {
+
+struct ChildRun
+{
+    QStringList out;
+    QString fileText;
+    bool crashed = false;
+};
+
+// The child's temporary home is removed when it exits normally, so it is
+// kept and removed here.
+ChildRun RunLogChild(const QStringList &arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("PENNARO_TEST_KEEP_HOME", "1");
+    QProcess child;
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(PENNARO_LOG_CHILD), arguments);
+    ChildRun run;
+    if (!child.waitForFinished(60000))
+        return run;
+    run.crashed = child.exitStatus() == QProcess::CrashExit;
+    run.out = QString::fromUtf8(child.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    for (const QString &line : run.out) {
+        if (!line.startsWith("file="))
+            continue;
+        QFile file(line.mid(5));
+        if (file.open(QIODevice::ReadOnly))
+            run.fileText = QString::fromUtf8(file.readAll());
+        const QString home = QProcessEnvironment::systemEnvironment().value("TMPDIR", "/tmp");
+        QDir dir = QFileInfo(line.mid(5)).dir();
+        // <home>/data/log_child/pennaro.log: remove <home>.
+        if (dir.cdUp() && dir.cdUp() && dir.absolutePath().startsWith(home + "/pennaro-test-"))
+            dir.removeRecursively();
+    }
+    return run;
+}
+
+} // namespace
+
+TEST(LoggingChild, LineBeforeTheApplicationIsInTheFileButNotInTheList)
+{
+    const ChildRun run = RunLogChild({});
+    ASSERT_FALSE(run.crashed);
+    EXPECT_TRUE(run.out.contains("same data directory=1")) << run.out.join('\n').toStdString();
+    EXPECT_TRUE(run.fileText.contains("[warning] [Child] before the application\r\n"));
+    EXPECT_TRUE(run.fileText.contains("[warning] [Child] with the application\r\n"));
+    const QStringList list = run.out.filter("list=");
+    ASSERT_EQ(list.size(), 1) << run.out.join('\n').toStdString();
+    EXPECT_TRUE(list[0].endsWith("[warn] [Child] with the application"));
+}
+
+TEST(LoggingChild, FatalLineIsOnDiskBeforeTheProcessEnds)
+{
+    const ChildRun run = RunLogChild({ "fatal" });
+    EXPECT_TRUE(run.crashed);
+    EXPECT_TRUE(run.fileText.contains("[critical] [Child] fatal 42\r\n"))
+        << run.fileText.toStdString();
 }
