@@ -29,8 +29,13 @@ constexpr int kListError = 8;
 // broadcast itself logs is not broadcast again.
 thread_local bool t_broadcasting = false;
 
+// Set while the logger is being made: a message raised meanwhile (by Qt, say)
+// must not wait for the logger it would need.
+thread_local bool t_creating_logger = false;
+
 std::shared_ptr<spdlog::logger> CreateLogger()
 {
+    t_creating_logger = true;
     auto dist = std::make_shared<spdlog::sinks::dist_sink_st>();
     // Not PathHelper::GetWritePath: its failure is logged, and logging from
     // here would re-enter the logger's creation.
@@ -47,6 +52,7 @@ std::shared_ptr<spdlog::logger> CreateLogger()
     logger->set_formatter(
         std::make_unique<spdlog::pattern_formatter>(spdlog::pattern_time_type::local, "\r\n"));
     logger->set_level(spdlog::level::debug);
+    t_creating_logger = false;
     return logger;
 }
 
@@ -70,6 +76,10 @@ void DeliverOnMainThread(int type, const QString &text, bool broadcast)
 void Route(spdlog::level::level_enum level, int type, const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
+    if (t_creating_logger) {
+        WriteDebuggerOutput(utf8);
+        return;
+    }
     spdlog::logger *logger = GetLogger();
     logger->log(
         level, spdlog::string_view_t(utf8.constData(), static_cast<std::size_t>(utf8.size())));

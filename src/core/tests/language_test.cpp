@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "appmanager.h"
 #include "language.h"
 #include "logcapture.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHash>
 #include <QLocale>
 #include <QProcess>
+#include <QQmlApplicationEngine>
+#include <QTemporaryDir>
 #include <QTranslator>
 
 namespace {
@@ -74,6 +78,31 @@ TEST(Language, UnknownLanguageChangesNothing)
     EXPECT_EQ(language.getLanguage(), "english");
     EXPECT_EQ(store.writes, writes);
     EXPECT_EQ(TranslateSignIn(), "Sign in");
+}
+
+TEST(Language, SwitchingRetranslatesTheQmlEngine)
+{
+    QTemporaryDir dir;
+    // qsTr's context is the QML file's base name.
+    const QString path = dir.filePath("main.qml");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("import QtQml 2.15\nQtObject { property string label: qsTr(\"登录\") }\n");
+    file.close();
+
+    QQmlApplicationEngine engine;
+    engine.load(QUrl::fromLocalFile(path));
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    QObject *root = engine.rootObjects().first();
+    pennaro::AppManager::GetInstance()->SetEngine(&engine);
+
+    FakeSettings store;
+    stone::Language language(store.Settings());
+    language.setLanguage("english");
+    EXPECT_EQ(root->property("label").toString(), "Sign in");
+    language.setLanguage("chinese");
+    EXPECT_EQ(root->property("label").toString(), QString::fromUtf8("登录"));
+    pennaro::AppManager::GetInstance()->SetEngine(nullptr);
 }
 
 TEST(Language, StoredChoiceWins)
