@@ -1,10 +1,10 @@
 #include "threadname.h"
 
+#include "threadlist.h"
+
 #include <QDebug>
-#include <map>
 #include <mutex>
 #include <pthread.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
@@ -15,7 +15,7 @@ constexpr int kMaxKernelNameBytes = 15;
 struct NameRegistry
 {
     std::mutex mutex;
-    std::map<long, QString> names;
+    QHash<qint64, QString> names;
 };
 
 NameRegistry &Registry()
@@ -28,13 +28,13 @@ NameRegistry &Registry()
 
 bool SetCurrentThreadName(const QString &name)
 {
-    const long tid = silk::CurrentThreadId();
+    const qint64 tid = CurrentThreadId();
     {
         NameRegistry &registry = Registry();
         std::lock_guard<std::mutex> lock(registry.mutex);
-        registry.names[tid] = name;
+        registry.names.insert(tid, name);
     }
-    if (tid == static_cast<long>(getpid()))
+    if (tid == getpid())
         return true;
     const QByteArray kernel_name = silk::TruncateUtf8(name.toUtf8(), kMaxKernelNameBytes);
     if (pthread_setname_np(pthread_self(), kernel_name.constData()) != 0) {
@@ -46,24 +46,25 @@ bool SetCurrentThreadName(const QString &name)
 
 namespace silk {
 
-long CurrentThreadId()
-{
-    return static_cast<long>(syscall(SYS_gettid));
-}
-
-QString GetThreadName(long thread_id)
+QString GetThreadName(qint64 thread_id)
 {
     NameRegistry &registry = Registry();
     std::lock_guard<std::mutex> lock(registry.mutex);
-    const auto it = registry.names.find(thread_id);
-    return it == registry.names.end() ? QString() : it->second;
+    return registry.names.value(thread_id);
+}
+
+QHash<qint64, QString> GetThreadNames()
+{
+    NameRegistry &registry = Registry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    return registry.names;
 }
 
 void ForgetCurrentThreadName()
 {
     NameRegistry &registry = Registry();
     std::lock_guard<std::mutex> lock(registry.mutex);
-    registry.names.erase(CurrentThreadId());
+    registry.names.remove(CurrentThreadId());
 }
 
 QByteArray TruncateUtf8(const QByteArray &utf8, int max_bytes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 // Operating-system thread names. Linux keeps at most 15 bytes of a thread's
@@ -16,11 +17,12 @@ bool SetCurrentThreadName(const QString &name);
 
 namespace silk {
 
-// The kernel thread id of the calling thread (what /proc/self/task lists).
-long CurrentThreadId();
+// The full name recorded for a kernel thread id (CurrentThreadId() of
+// threadlist.h); empty when none is.
+QString GetThreadName(qint64 thread_id);
 
-// The full name recorded for a kernel thread id; empty when none is.
-QString GetThreadName(long thread_id);
+// Every recorded name by kernel thread id; the log console's thread list.
+QHash<qint64, QString> GetThreadNames();
 
 // Drops the calling thread's entry; threads call it before they end, because
 // the kernel reuses thread ids.

@@ -3,6 +3,7 @@
 #include "browsermainloop.h"
 #include "logcapture.h"
 #include "notethread.h"
+#include "threadlist.h"
 #include "threadname.h"
 
 #include <QCoreApplication>
@@ -94,7 +95,7 @@ TEST_F(NamedThreads, EachWorkerKnowsItsIdAndFullName)
         ASSERT_TRUE(NoteThread::PostTask(static_cast<NoteThread::ID>(id), FROM_HERE, [&seen] {
             NoteThread::ID current = NoteThread::UI;
             const bool known = NoteThread::GetCurrentThreadIdentifier(&current);
-            seen.Set({ known ? current : -1, silk::GetThreadName(silk::CurrentThreadId()) });
+            seen.Set({ known ? current : -1, silk::GetThreadName(CurrentThreadId()) });
         }));
         const auto [seen_id, name] = seen.Get();
         EXPECT_EQ(seen_id, id);
@@ -166,13 +167,12 @@ TEST_F(NamedThreads, ShutdownRunsQueuedTasksAndStopsIoBeforeDb)
 
 TEST_F(NamedThreads, CreatingThreadsAgainReplacesTheOldOnes)
 {
-    Future<long> first;
-    NoteThread::PostTask(
-        NoteThread::FILE, FROM_HERE, [&first] { first.Set(silk::CurrentThreadId()); });
-    const long first_tid = first.Get();
+    Future<qint64> first;
+    NoteThread::PostTask(NoteThread::FILE, FROM_HERE, [&first] { first.Set(CurrentThreadId()); });
+    const qint64 first_tid = first.Get();
     BrowserMainLoop::GetInstance()->CreateThreads();
-    Future<long> second;
+    Future<qint64> second;
     ASSERT_TRUE(NoteThread::PostTask(
-        NoteThread::FILE, FROM_HERE, [&second] { second.Set(silk::CurrentThreadId()); }));
+        NoteThread::FILE, FROM_HERE, [&second] { second.Set(CurrentThreadId()); }));
     EXPECT_NE(second.Get(), first_tid);
 }

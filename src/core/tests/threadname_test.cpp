@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "threadlist.h"
 #include "threadname.h"
 
 #include <QFile>
@@ -47,17 +48,17 @@ TEST(ThreadName, MainThreadIsRecordedButTheProcessKeepsItsName)
     ASSERT_FALSE(before.isEmpty());
     EXPECT_TRUE(SetCurrentThreadName(QStringLiteral("MainThread")));
     EXPECT_EQ(ReadTrimmed(QStringLiteral("/proc/self/comm")), before);
-    EXPECT_EQ(silk::CurrentThreadId(), static_cast<long>(getpid()));
+    EXPECT_EQ(CurrentThreadId(), static_cast<qint64>(getpid()));
     EXPECT_EQ(silk::GetThreadName(getpid()), QStringLiteral("MainThread"));
 }
 
 TEST(ThreadName, OtherThreadsAreRenamedAndForgotten)
 {
-    long tid = 0;
+    qint64 tid = 0;
     QByteArray kernel_name;
     QString while_alive;
     std::thread thread([&] {
-        tid = silk::CurrentThreadId();
+        tid = CurrentThreadId();
         SetCurrentThreadName(QStringLiteral("ExtensionThread-with-a-long-name"));
         kernel_name = ReadTrimmed(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
         while_alive = silk::GetThreadName(tid);

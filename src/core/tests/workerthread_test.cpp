@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "logcapture.h"
+#include "threadlist.h"
 #include "threadname.h"
 #include "workerthread.h"
 
@@ -58,7 +59,7 @@ private:
     std::vector<int> values_;
 };
 
-QByteArray KernelName(long tid)
+QByteArray KernelName(qint64 tid)
 {
     QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
     if (!comm.open(QIODevice::ReadOnly))
@@ -218,12 +219,14 @@ TEST(WorkerThread, KernelGetsFifteenBytesRegistryKeepsTheFullName)
 {
     silk::WorkerThread thread("Chrome_FileUserBlockingThread");
     ASSERT_TRUE(thread.Start());
-    long tid = 0;
+    qint64 tid = 0;
     Latch named;
-    thread.PostTask(FROM_HERE, [&] { tid = silk::CurrentThreadId(), named.Signal(); });
+    thread.PostTask(FROM_HERE, [&] { tid = CurrentThreadId(), named.Signal(); });
     named.Wait();
     EXPECT_EQ(KernelName(tid), QByteArray("Chrome_FileUser"));
     EXPECT_EQ(silk::GetThreadName(tid), QStringLiteral("Chrome_FileUserBlockingThread"));
+    EXPECT_TRUE(GetThreadListText().contains(
+        QStringLiteral("    %1    Chrome_FileUserBlockingThread\n").arg(tid)));
     thread.Stop();
     EXPECT_TRUE(silk::GetThreadName(tid).isEmpty());
 }
