@@ -1,23 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "procfile.h"
 #include "threadlist.h"
 #include "threadname.h"
 
-#include <QFile>
 #include <thread>
 #include <unistd.h>
 
-namespace {
-
-QByteArray ReadTrimmed(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll().trimmed();
-}
-
-} // namespace
+using pennaro::test::KernelThreadName;
+using pennaro::test::ReadProcFile;
 
 TEST(ThreadName, TruncateUtf8NeverCutsACharacter)
 {
@@ -44,10 +35,10 @@ TEST(ThreadName, TruncateUtf8NeverCutsACharacter)
 
 TEST(ThreadName, MainThreadIsRecordedButTheProcessKeepsItsName)
 {
-    const QByteArray before = ReadTrimmed(QStringLiteral("/proc/self/comm"));
+    const QByteArray before = ReadProcFile(QStringLiteral("/proc/self/comm"));
     ASSERT_FALSE(before.isEmpty());
     EXPECT_TRUE(SetCurrentThreadName(QStringLiteral("MainThread")));
-    EXPECT_EQ(ReadTrimmed(QStringLiteral("/proc/self/comm")), before);
+    EXPECT_EQ(ReadProcFile(QStringLiteral("/proc/self/comm")), before);
     EXPECT_EQ(CurrentThreadId(), static_cast<qint64>(getpid()));
     EXPECT_EQ(silk::GetThreadName(getpid()), QStringLiteral("MainThread"));
 }
@@ -60,7 +51,7 @@ TEST(ThreadName, OtherThreadsAreRenamedAndForgotten)
     std::thread thread([&] {
         tid = CurrentThreadId();
         SetCurrentThreadName(QStringLiteral("ExtensionThread-with-a-long-name"));
-        kernel_name = ReadTrimmed(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
+        kernel_name = KernelThreadName(tid);
         while_alive = silk::GetThreadName(tid);
         silk::ForgetCurrentThreadName();
     });

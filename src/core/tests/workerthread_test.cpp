@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "logcapture.h"
+#include "procfile.h"
 #include "threadlist.h"
 #include "threadname.h"
 #include "workerthread.h"
 
-#include <QFile>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -58,14 +58,6 @@ private:
     mutable std::mutex mutex_;
     std::vector<int> values_;
 };
-
-QByteArray KernelName(qint64 tid)
-{
-    QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
-    if (!comm.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return comm.readAll().trimmed();
-}
 
 } // namespace
 
@@ -223,7 +215,7 @@ TEST(WorkerThread, KernelGetsFifteenBytesRegistryKeepsTheFullName)
     Latch named;
     thread.PostTask(FROM_HERE, [&] { tid = CurrentThreadId(), named.Signal(); });
     named.Wait();
-    EXPECT_EQ(KernelName(tid), QByteArray("Chrome_FileUser"));
+    EXPECT_EQ(pennaro::test::KernelThreadName(tid), QByteArray("Chrome_FileUser"));
     EXPECT_EQ(silk::GetThreadName(tid), QStringLiteral("Chrome_FileUserBlockingThread"));
     EXPECT_TRUE(GetThreadListText().contains(
         QStringLiteral("    %1    Chrome_FileUserBlockingThread\n").arg(tid)));
