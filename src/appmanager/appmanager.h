@@ -84,6 +84,9 @@ public:
     int GetUserCount() const { return user_count_; }
     void SetUserCount(int count) { user_count_ = count; }
 
+    // The in-app log list; exists from construction on, never null.
+    LogManager *GetLogManager() const { return log_manager_; }
+
     QObject *FindQmlObject(const QString &name) const;
     QObject *FindQmlObjectByUniqueId(qint64 id) const;
     void CreateStandaloneWindow(const QUrl &url);
@@ -101,6 +104,7 @@ private:
     AppManager();
     void QuitEventLoop();
 
+    LogManager *log_manager_ = nullptr;
     QPointer<QQmlApplicationEngine> engine_;
     CourseManager *course_manager_ = nullptr;
     SqlConnection db_;

@@ -2,10 +2,10 @@
 
 #include <QDebug>
 
-#include "course/iopost.h"
 #include "course/modelstore_p.h"
 #include "course/pagewriteorder.h"
 #include "course/resupdate.h"
+#include "note/notethread.h"
 #include "store/sqlquery.h"
 
 namespace pennaro {
@@ -82,15 +82,16 @@ bool Section::SaveWithThread()
     const SqlConnection db = modelstore::Db();
     const qint64 page_id = id;
     const quint64 ticket = PageWriteOrder::Instance().Reserve(page_id);
-    const bool posted = PostToIoThread(FROM_HERE, [db, row, page_id, ticket] {
-        const auto outcome = PageWriteOrder::Instance().WriteQueued(
-            page_id, ticket, [&] { return WriteRow(db, row); });
-        if (outcome == PageWriteOrder::Outcome::Failed)
-            qWarning() << "[Section] SaveWithThread db exec error.";
-        else if (outcome == PageWriteOrder::Outcome::Superseded)
-            qDebug() << "[Section] SaveWithThread skipped, a newer save of the page came first:"
-                     << page_id;
-    });
+    const bool posted = silk::NoteThread::PostTask(
+        silk::NoteThread::IO, FROM_HERE, [db, row, page_id, ticket] {
+            const auto outcome = PageWriteOrder::Instance().WriteQueued(
+                page_id, ticket, [&] { return WriteRow(db, row); });
+            if (outcome == PageWriteOrder::Outcome::Failed)
+                qWarning() << "[Section] SaveWithThread db exec error.";
+            else if (outcome == PageWriteOrder::Outcome::Superseded)
+                qDebug() << "[Section] SaveWithThread skipped, a newer save of the page came first:"
+                         << page_id;
+        });
     if (!posted)
         qWarning() << "[Section] SaveWithThread could not queue the write:" << page_id;
     return posted;

@@ -8,7 +8,8 @@
 #include <sqlite3.h>
 
 #include "appmanager/appmanager.h"
-#include "course/iopost.h"
+#include "note/browsermainloop.h"
+#include "note/notethread.h"
 #include "store/sqlquery.h"
 #include "testhome.h"
 
@@ -17,6 +18,7 @@ namespace pennaro::test {
 ModelTestDb::ModelTestDb()
     : path_(TestHomePath() + "/db_test.sqlite")
 {
+    BrowserMainLoop::GetInstance()->CreateThreads();
     db_ = SqlConnection::addDatabase("QSQLITE", "note");
     db_.setDatabaseName(path_);
     EXPECT_TRUE(db_.open());
@@ -39,6 +41,7 @@ ModelTestDb::~ModelTestDb()
     DrainIoWorker();
     SetResUpdateSender(nullptr);
     AppManager::GetInstance()->SetIdGeneratorForTesting(nullptr);
+    BrowserMainLoop::GetInstance()->ShutdownThreads();
 }
 
 void ModelTestDb::Exec(const QString &sql, const QVariantList &values)
@@ -92,10 +95,15 @@ IoWorkerHold::IoWorkerHold()
     // the waiting side goes on.
     auto started = std::make_shared<std::promise<void>>();
     std::shared_future<void> release = release_.get_future().share();
-    PostToIoThread(FROM_HERE, [started, release] {
-        started->set_value();
-        release.wait();
-    });
+    const bool posted
+        = silk::NoteThread::PostTask(silk::NoteThread::IO, FROM_HERE, [started, release] {
+              started->set_value();
+              release.wait();
+          });
+    if (!posted) {
+        ADD_FAILURE() << "the IO worker is not running";
+        return;
+    }
     started->get_future().wait();
 }
 
@@ -115,7 +123,8 @@ void IoWorkerHold::Release()
 void DrainIoWorker()
 {
     auto done = std::make_shared<std::promise<void>>();
-    PostToIoThread(FROM_HERE, [done] { done->set_value(); });
+    ASSERT_TRUE(
+        silk::NoteThread::PostTask(silk::NoteThread::IO, FROM_HERE, [done] { done->set_value(); }));
     done->get_future().wait();
 }
 

@@ -13,8 +13,9 @@
 namespace pennaro::test {
 
 // A fresh user database made from the embedded schema in the test's private
-// home, installed as the signed-in user's connection, with free ids handed
-// out from counters and every res_update recorded instead of sent.
+// home, installed as the signed-in user's connection, with the named worker
+// threads running, free ids handed out from counters and every res_update
+// recorded instead of sent.
 class ModelTestDb
 {
 public:
