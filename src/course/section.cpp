@@ -24,10 +24,35 @@ bool FitsStorage(const QByteArray &encoded)
     return false;
 }
 
-bool WriteRow(const SqlConnection &db, const QVariantList &row)
+// A page's row as the save statement writes it. It shares no data with the
+// model, so it can be handed to the IO thread as it is.
+struct PageRow
+{
+    qint64 id = 0;
+    int chapter_id = 0;
+    QByteArray name; // UTF-8
+    QByteArray content; // Base64
+    int sort_id = 0;
+    qint64 create_time = 0;
+    qint64 modify_time = 0;
+    qint64 sync_time = 0;
+    qint64 res_id = 0;
+    int status = 0;
+};
+
+PageRow RowOf(const Section &page, QByteArray encoded)
+{
+    return { page.GetId(), page.GetChapterId(), page.GetName().toUtf8(), std::move(encoded),
+        page.GetSortId(), page.GetCreateTime(), page.GetModifyTime(), page.GetSyncTime(),
+        page.GetResId(), page.GetStatus() };
+}
+
+bool WriteRow(const SqlConnection &db, const PageRow &row)
 {
     SqlQuery query(db);
-    return query.exec(kSaveSection, row);
+    return query.exec(kSaveSection,
+        { row.id, row.chapter_id, row.name, row.content, row.sort_id, row.create_time,
+            row.modify_time, row.sync_time, row.res_id, row.status });
 }
 
 } // namespace
@@ -51,20 +76,14 @@ QByteArray Section::EncodedContent() const
     return content.toUtf8().toBase64();
 }
 
-QVariantList Section::StoredRow(const QByteArray &encoded) const
-{
-    return { id, chapter_id, name, encoded, sort_id, create_time, modify_time, sync_time, res_id,
-        status };
-}
-
 bool Section::Save(bool touch)
 {
     if (touch)
         modify_time = modelstore::NowMs();
-    const QByteArray encoded = EncodedContent();
+    QByteArray encoded = EncodedContent();
     if (!FitsStorage(encoded))
         return false;
-    const QVariantList row = StoredRow(encoded);
+    const PageRow row = RowOf(*this, std::move(encoded));
     const SqlConnection db = modelstore::Db();
     const bool ok = PageWriteOrder::Instance().WriteNow(id, [&] { return WriteRow(db, row); });
     if (!ok)
@@ -75,15 +94,15 @@ bool Section::Save(bool touch)
 bool Section::SaveWithThread()
 {
     modify_time = modelstore::NowMs();
-    const QByteArray encoded = EncodedContent();
+    QByteArray encoded = EncodedContent();
     if (!FitsStorage(encoded))
         return false;
-    const QVariantList row = StoredRow(encoded);
+    PageRow row = RowOf(*this, std::move(encoded));
     const SqlConnection db = modelstore::Db();
     const qint64 page_id = id;
     const quint64 ticket = PageWriteOrder::Instance().Reserve(page_id);
     const bool posted = silk::NoteThread::PostTask(
-        silk::NoteThread::IO, FROM_HERE, [db, row, page_id, ticket] {
+        silk::NoteThread::IO, FROM_HERE, [db, row = std::move(row), page_id, ticket] {
             const auto outcome = PageWriteOrder::Instance().WriteQueued(
                 page_id, ticket, [&] { return WriteRow(db, row); });
             if (outcome == PageWriteOrder::Outcome::Failed)

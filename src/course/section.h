@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QVariantList>
 
 #include "resource.h"
 
@@ -54,9 +53,6 @@ public:
     void Sync() override;
 
 private:
-    // The values of the save statement, in its order.
-    QVariantList StoredRow(const QByteArray &encoded) const;
-
     QString content;
     QString desc;
     QString name;
