@@ -1,0 +1,86 @@
+// Arrays: matrices, cases, aligned equations and the top-level rows of a
+// formula broken with \\.
+#include "mathlayout.h"
+
+#include <algorithm>
+
+namespace silk::mmath {
+
+namespace {
+
+using MT = MathTable;
+
+// TeX's strut in an array row (8.5pt high, 3.5pt deep at 10pt) and the
+// extra space between display rows (\jot, 3pt), in em.
+constexpr qreal kStrutHeight = 0.85;
+constexpr qreal kStrutDepth = 0.35;
+constexpr qreal kJot = 0.3;
+// Space between the pairs of an aligned environment.
+constexpr qreal kPairGap = 2.0;
+
+QChar alignmentOf(const Node &a, int column)
+{
+    if (a.alternateGaps)
+        return a.columns == 1 ? QChar('c') : a.align.at(column % 2);
+    return column < a.align.size() ? a.align.at(column) : a.align.back();
+}
+
+} // namespace
+
+Box MathLayout::array(const Node &node, Style st)
+{
+    Style cellStyle { node.displayCells ? MathStyle::Display : MathStyle::Text, false };
+    if (node.style == MathStyle::Script)
+        cellStyle.style = MathStyle::Script;
+    const qreal em = size(cellStyle);
+    const int columns = std::max(1, node.columns);
+    const int rows = int(node.lists.size()) / columns;
+
+    std::vector<Box> cells;
+    cells.reserve(node.lists.size());
+    std::vector<qreal> widths(columns, 0);
+    for (size_t i = 0; i < node.lists.size(); ++i) {
+        cells.push_back(list(node.lists[i], cellStyle));
+        widths[i % columns] = std::max(widths[i % columns], cells.back().width);
+    }
+
+    std::vector<Box> stack;
+    for (int r = 0; r < rows; ++r) {
+        std::vector<Box> row;
+        qreal height = kStrutHeight * em, depth = kStrutDepth * em;
+        for (int col = 0; col < columns; ++col) {
+            Box cell = std::move(cells[r * columns + col]);
+            height = std::max(height, cell.height);
+            depth = std::max(depth, cell.depth);
+            const qreal extra = widths[col] - cell.width;
+            const QChar align = alignmentOf(node, col);
+            const qreal before = align == 'l' ? 0 : align == 'r' ? extra : extra / 2;
+            if (col > 0) {
+                const bool insidePair = node.alternateGaps && col % 2 == 1;
+                row.push_back(Box::MakeKern(
+                    insidePair ? 0 : (node.alternateGaps ? kPairGap : node.columnGap) * em));
+            }
+            row.push_back(Box::MakeKern(before));
+            row.push_back(std::move(cell));
+            row.push_back(Box::MakeKern(extra - before));
+        }
+        Box line = Box::MakeHList(std::move(row));
+        line.height = height;
+        line.depth = depth;
+        if (r > 0) {
+            const qreal gap = node.rowGaps.size() >= size_t(r) ? node.rowGaps[r - 1] : 0;
+            stack.push_back(Box::MakeKern((gap + (node.displayCells ? kJot : 0)) * em));
+        }
+        stack.push_back(std::move(line));
+    }
+    if (stack.empty())
+        return Box();
+    Box table = Box::MakeVList(std::move(stack), 0);
+    // Centre the whole table on the math axis, as TeX's \vcenter does.
+    table.shift = (table.height - table.depth) / 2 - c(MT::AxisHeight, st);
+    std::vector<Box> one;
+    one.push_back(std::move(table));
+    return Box::MakeHList(std::move(one));
+}
+
+} // namespace silk::mmath
