@@ -719,7 +719,7 @@ Node MathParser::parseEnvironment(const Token &t)
     const Token end = lexer_.next(); // \end, checked by parseList
     const QString endName = readRawGroup("\\end");
     if (endName != name)
-        fail(QStringLiteral("\\begin{%1} ended by \\end{%2}").arg(name, endName), end.position);
+        fail(QStringLiteral("\\begin and \\end do not match"), end.position);
     Q_UNUSED(t);
     if (!shape.left && !shape.right)
         return a;

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QTextBlock>
+#include <QTextCharFormat>
+
+#include <functional>
+#include <memory>
+
+class QTextDocument;
+
+namespace silk {
+
+// Text-format user properties of a formula picture: a bool that marks it,
+// and its kind ("block" or "span"). The save path writes such a picture
+// back as a formula from them and its tool tip (the source).
+constexpr int MathImageProperty = 0x100002;
+constexpr int MathTypeProperty = 0x100003;
+
+// One typesetting request, shared by the poster and the worker.
+struct MathRendererInfo
+{
+    QString latex;
+    int size = 0; // text size in pixels
+    qreal scale = 1; // display scale: the margin is 2 x scale pixels
+    std::function<void(QImage)> callback;
+};
+
+// Formula pictures: typesetting on the CACHE worker, and writing the result
+// into a page's document on the UI thread. Static only; the typesetter's
+// font is process-wide.
+class MMathRenderer
+{
+public:
+    // Loads the typesetter's font from the formula resource directory;
+    // "res" when the directory is empty. Safe on any thread.
+    static void init(const QString &resourceDir);
+    // init() with module option 2, once per process however many threads
+    // ask; later calls return at once.
+    static void initOnce();
+
+    // The worker half, run on thread CACHE: typesets the request and queues
+    // its callback on the UI thread with the picture, or with a null image
+    // when the source does not typeset (a warning is logged).
+    static void processLatexImage(const std::shared_ptr<MathRendererInfo> &info);
+
+    // A transparent picture of the formula drawn black, of its typeset size
+    // plus 2 x scale pixels on each side. Null, with the reason in *error,
+    // when the source has a structural error or the picture cannot be made.
+    static QImage renderLatexImage(const QString &latex, int size, qreal scale, QString *error);
+
+    // The document half of writing a formula, on the UI thread: replaces the
+    // placeholder (U+FFFC) at `offset` in `block` by the picture, named
+    // "img_mathjax_<serial>", with the formula's properties. Returns false,
+    // leaving the document untouched, when the placeholder is no longer
+    // there.
+    static bool writeFormulaImage(QTextDocument *document, const QTextCharFormat &baseFormat,
+        int offset, const QTextBlock &block, qint64 serial, const QString &kind,
+        const QString &latex, const QImage &image);
+
+    // The format of a formula's placeholder: the base format carrying the
+    // formula's kind and source from the start, so that a formula that never
+    // typesets is still saved as itself.
+    static QTextCharFormat placeholderFormat(
+        const QTextCharFormat &baseFormat, const QString &kind, const QString &latex);
+};
+
+} // namespace silk

@@ -1,0 +1,222 @@
+// Formula pictures: the typeset picture with its margin, the one callback on
+// the UI thread (also on failure), and writing the picture over its
+// placeholder in a document.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QThread>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "logcapture.h"
+#include "mathtypesetter.h"
+#include "mmathrenderer.h"
+#include "moduleoption.h"
+
+namespace {
+
+using silk::MathRendererInfo;
+using silk::MMathRenderer;
+
+class MMathRendererTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MMathRenderer::init(QString());
+        ASSERT_TRUE(silk::mmath::MathTypesetter::IsReady());
+    }
+
+    // Runs processLatexImage on a thread of its own, as the CACHE worker
+    // would, and waits for the callbacks on this (the UI) thread.
+    struct Delivery
+    {
+        int calls = 0;
+        QImage image;
+        bool onUiThread = false;
+    };
+    static Delivery process(const QString &latex, int size)
+    {
+        Delivery d;
+        auto info = std::make_shared<MathRendererInfo>();
+        info->latex = latex;
+        info->size = size;
+        info->scale = 1.5;
+        QThread *ui = QThread::currentThread();
+        info->callback = [&d, ui](QImage image) {
+            ++d.calls;
+            d.image = image;
+            d.onUiThread = QThread::currentThread() == ui;
+        };
+        std::thread worker([info] { MMathRenderer::processLatexImage(info); });
+        worker.join();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d.calls > 0; }, 5000));
+        QTest::qWait(50); // a second call would have arrived by now
+        return d;
+    }
+};
+
+TEST_F(MMathRendererTest, PictureIsTheTypesetSizePlusAMarginOfTwoScalePixels)
+{
+    for (qreal scale : { 1.0, 1.25, 2.0 }) {
+        auto typeset = silk::mmath::MathTypesetter::Parse(QStringLiteral("\\frac{a}{b}"), 20);
+        ASSERT_TRUE(typeset.ok());
+        QString error;
+        const QImage image
+            = MMathRenderer::renderLatexImage(QStringLiteral("\\frac{a}{b}"), 20, scale, &error);
+        ASSERT_FALSE(image.isNull()) << error.toStdString();
+        EXPECT_EQ(image.width(), int(typeset.render->width() + 4 * scale));
+        EXPECT_EQ(image.height(), int(typeset.render->height() + 4 * scale));
+        EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+        for (QPoint corner : { QPoint(0, 0), QPoint(image.width() - 1, 0),
+                 QPoint(0, image.height() - 1), QPoint(image.width() - 1, image.height() - 1) })
+            EXPECT_EQ(qAlpha(image.pixel(corner)), 0);
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb px = image.pixel(x, y);
+                dark += qAlpha(px) > 200 && qRed(px) < 60 && qGreen(px) < 60 && qBlue(px) < 60;
+            }
+        }
+        EXPECT_GT(dark, 20);
+    }
+}
+
+TEST_F(MMathRendererTest, CallbackRunsOnceOnTheUiThreadWithThePicture)
+{
+    const Delivery d = process(QStringLiteral("x^2 + y^2"), 24);
+    EXPECT_EQ(d.calls, 1);
+    EXPECT_TRUE(d.onUiThread);
+    EXPECT_FALSE(d.image.isNull());
+}
+
+TEST_F(MMathRendererTest, FailureStillCallsBackOnceWithANullImageAndKeepsTheSourceOutOfTheLog)
+{
+    pennaro::test::LogCapture log;
+    const Delivery d = process(QStringLiteral("\\frac{secret}{"), 24);
+    EXPECT_EQ(d.calls, 1);
+    EXPECT_TRUE(d.onUiThread);
+    EXPECT_TRUE(d.image.isNull());
+    EXPECT_EQ(log.count("[processLatexImage] failed:"), 1);
+    EXPECT_FALSE(log.contains("secret"));
+}
+
+TEST_F(MMathRendererTest, InitOnceReadsTheFormulaDirectoryOptionOnceAcrossThreads)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString installed = silk::mmath::MathTypesetter::FontPath();
+    const QString copy = dir.filePath("latinmodern-math.otf");
+    ASSERT_TRUE(QFile::copy(installed, copy));
+    silk::SetModuleOptionString(silk::kOptionFormulaResourceDir, dir.path());
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back([] { MMathRenderer::initOnce(); });
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(silk::mmath::MathTypesetter::FontPath(), copy);
+    // Later calls do nothing, even when the option changes.
+    silk::SetModuleOptionString(silk::kOptionFormulaResourceDir, QString());
+    MMathRenderer::init(QString());
+    MMathRenderer::initOnce();
+    EXPECT_EQ(silk::mmath::MathTypesetter::FontPath(), installed);
+}
+
+class WriteFormulaTest : public MMathRendererTest
+{
+protected:
+    // A document holding "a", a placeholder, "b" in one block.
+    void SetUp() override
+    {
+        MMathRendererTest::SetUp();
+        QTextCursor cursor(&document_);
+        cursor.insertText(QStringLiteral("a"));
+        cursor.insertText(
+            QString(QChar(0xFFFC)), MMathRenderer::placeholderFormat(base_, "span", "x^2"));
+        cursor.insertText(QStringLiteral("b"));
+        cursor.insertText(
+            QString(QChar(0xFFFC)), MMathRenderer::placeholderFormat(base_, "span", "y"));
+        QString error;
+        image_ = MMathRenderer::renderLatexImage(QStringLiteral("x^2"), 20, 1, &error);
+        ASSERT_FALSE(image_.isNull());
+    }
+
+    QTextCharFormat formatAt(int position)
+    {
+        QTextCursor c(&document_);
+        c.setPosition(position + 1);
+        return c.charFormat();
+    }
+
+    QTextDocument document_;
+    QTextCharFormat base_;
+    QImage image_;
+};
+
+TEST_F(WriteFormulaTest, PlaceholderCarriesTheFormulaFromTheStart)
+{
+    const QTextCharFormat f = formatAt(1);
+    EXPECT_TRUE(f.property(silk::MathImageProperty).toBool());
+    EXPECT_EQ(f.property(silk::MathTypeProperty).toString(), "span");
+    EXPECT_EQ(f.toolTip(), "x^2");
+}
+
+TEST_F(WriteFormulaTest, PictureReplacesThePlaceholderWithItsProperties)
+{
+    const QTextBlock block = document_.firstBlock();
+    ASSERT_TRUE(
+        MMathRenderer::writeFormulaImage(&document_, base_, 1, block, 42, "block", "x^2", image_));
+    EXPECT_EQ(document_.toPlainText(), QString("a") + QChar(0xFFFC) + "b" + QChar(0xFFFC));
+    const QTextCharFormat f = formatAt(1);
+    ASSERT_TRUE(f.isImageFormat());
+    const QTextImageFormat img = f.toImageFormat();
+    EXPECT_EQ(img.name(), "file://img_mathjax_42");
+    EXPECT_EQ(img.width(), image_.width());
+    EXPECT_EQ(img.height(), image_.height());
+    EXPECT_EQ(img.verticalAlignment(), QTextCharFormat::AlignMiddle);
+    EXPECT_TRUE(img.property(silk::MathImageProperty).toBool());
+    EXPECT_EQ(img.property(silk::MathTypeProperty).toString(), "block");
+    EXPECT_EQ(img.toolTip(), "x^2");
+    EXPECT_EQ(document_.firstBlock().blockFormat().alignment(), Qt::AlignVCenter);
+    const QVariant resource
+        = document_.resource(QTextDocument::ImageResource, QUrl("file://img_mathjax_42"));
+    EXPECT_EQ(resource.value<QImage>().size(), image_.size());
+}
+
+TEST_F(WriteFormulaTest, TwoFormulasGetDistinctResourceNames)
+{
+    const QTextBlock block = document_.firstBlock();
+    ASSERT_TRUE(
+        MMathRenderer::writeFormulaImage(&document_, base_, 1, block, 7, "span", "x^2", image_));
+    ASSERT_TRUE(MMathRenderer::writeFormulaImage(
+        &document_, base_, 3, document_.firstBlock(), 8, "span", "y", image_));
+    const QString first = formatAt(1).toImageFormat().name();
+    const QString second = formatAt(3).toImageFormat().name();
+    EXPECT_EQ(first, "file://img_mathjax_7");
+    EXPECT_EQ(second, "file://img_mathjax_8");
+}
+
+TEST_F(WriteFormulaTest, TextWhereThePlaceholderWasIsNeverDeleted)
+{
+    pennaro::test::LogCapture log;
+    const QString before = document_.toPlainText();
+    EXPECT_FALSE(MMathRenderer::writeFormulaImage(
+        &document_, base_, 0, document_.firstBlock(), 1, "span", "x", image_));
+    EXPECT_FALSE(MMathRenderer::writeFormulaImage(
+        &document_, base_, 99, document_.firstBlock(), 1, "span", "x", image_));
+    EXPECT_FALSE(MMathRenderer::writeFormulaImage(
+        &document_, base_, 1, QTextBlock(), 1, "span", "x", image_));
+    EXPECT_EQ(document_.toPlainText(), before);
+    EXPECT_EQ(log.count("placeholder is gone"), 3);
+}
+
+} // namespace
