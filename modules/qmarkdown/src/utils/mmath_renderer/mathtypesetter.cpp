@@ -1,6 +1,7 @@
 #include "mathtypesetter.h"
 
 #include <QPainter>
+#include <QThreadStorage>
 
 #include <cmath>
 #include <mutex>
@@ -21,6 +22,27 @@ std::shared_ptr<const MathFontData> currentFont()
 {
     std::lock_guard<std::mutex> lock(g_fontMutex);
     return g_font;
+}
+
+// Raw fonts may only be used on the thread that made them, and making one
+// costs more than typesetting a formula: each thread keeps its own, made
+// again when Init() loads another font. Qt frees a thread's entry when the
+// thread ends (the main thread's with the application object).
+struct ThreadFont
+{
+    std::shared_ptr<const MathFontData> data;
+    std::shared_ptr<MathFont> font;
+};
+QThreadStorage<ThreadFont> g_threadFonts;
+
+std::shared_ptr<MathFont> threadFont(const std::shared_ptr<const MathFontData> &data)
+{
+    ThreadFont &entry = g_threadFonts.localData();
+    if (entry.data != data) {
+        entry.data = data;
+        entry.font = std::make_shared<MathFont>(data);
+    }
+    return entry.font;
 }
 
 } // namespace
@@ -103,7 +125,7 @@ TypesetResult MathTypesetter::Parse(
         result.error = QStringLiteral("%1 at %2").arg(parsed.error).arg(parsed.errorPosition);
         return result;
     }
-    auto font = std::make_shared<MathFont>(std::move(data));
+    auto font = threadFont(data);
     Box box = MathLayout(*font, textSize).Layout(parsed.nodes, style);
     result.render = std::make_unique<MathRender>(std::move(font), std::move(box), color);
     return result;
