@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QRawFont>
 #include <QTemporaryDir>
 
@@ -365,6 +366,29 @@ TEST_F(MathTypesetterTest, EveryListedConstructTypesets)
         for (const Leaf &l : leaves(*r))
             EXPECT_EQ(l.box.color, 0u) << source;
     }
+}
+
+TEST_F(MathTypesetterTest, RandomSourcesLayOutAndDrawWithinTheirSize)
+{
+    const QStringList pool = { "{", "}", "^", "_", "&", "\\\\", "\\frac", "\\sqrt", "[", "]",
+        "\\left(", "\\right)", "\\begin{pmatrix}", "\\end{pmatrix}", "x", "'", "\\over", "\\hat",
+        "\\big(", "\\not", "\\sum", "\\int", "\\hspace{-3em}", "\\!", "\\text{ab}", "\\lim", "1" };
+    QRandomGenerator random(7);
+    int typeset = 0;
+    for (int i = 0; i < 1500; ++i) {
+        QString source;
+        for (int j = random.bounded(1, 16); j > 0; --j)
+            source += pool.at(random.bounded(pool.size()));
+        auto result = MathTypesetter::Parse(source, 16);
+        if (!result.ok())
+            continue;
+        ++typeset;
+        ASSERT_GE(result.render->width(), 0) << source.toStdString();
+        ASSERT_LT(result.render->width(), 5000) << source.toStdString();
+        ASSERT_LT(result.render->height(), 5000) << source.toStdString();
+        draw(*result.render, 1);
+    }
+    EXPECT_GT(typeset, 100);
 }
 
 } // namespace

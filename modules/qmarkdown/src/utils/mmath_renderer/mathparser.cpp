@@ -692,7 +692,9 @@ qreal MathParser::parseDimension(const QString &text)
         { "mm", 5.12 },
         { "cm", 51.2 },
     };
-    return value * perUnit.value(unit, 1.8);
+    // A hundred em either way is more than any page needs, and keeps sizes
+    // far from overflowing.
+    return qBound(-1800.0, value * perUnit.value(unit, 1.8), 1800.0);
 }
 
 Node MathParser::parseEnvironment(const Token &t)
