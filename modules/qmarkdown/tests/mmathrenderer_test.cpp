@@ -17,10 +17,12 @@
 #include <atomic>
 #include <thread>
 
+#include "browsermainloop.h"
 #include "logcapture.h"
 #include "mathtypesetter.h"
 #include "mmathrenderer.h"
 #include "moduleoption.h"
+#include "notethread.h"
 
 namespace {
 
@@ -36,31 +38,37 @@ protected:
         ASSERT_TRUE(silk::mmath::MathTypesetter::IsReady());
     }
 
-    // Runs processLatexImage on a thread of its own, as the CACHE worker
-    // would, and waits for the callbacks on this (the UI) thread.
+    void TearDown() override { BrowserMainLoop::GetInstance()->ShutdownThreads(); }
+
+    // What reached the callback, and where.
     struct Delivery
     {
         int calls = 0;
         QImage image;
         bool onUiThread = false;
     };
+    static std::function<void(QImage)> recorder(Delivery *d)
+    {
+        QThread *ui = QThread::currentThread();
+        return [d, ui](QImage image) {
+            ++d->calls;
+            d->image = image;
+            d->onUiThread = QThread::currentThread() == ui;
+        };
+    }
+    // Waits for the first callback, then long enough for a second to show.
+    static void waitFor(const Delivery &d)
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d.calls > 0; }, 5000));
+        QTest::qWait(50);
+    }
+    // Typesets on the CACHE worker, as the formula node does.
     static Delivery process(const QString &latex, int size)
     {
+        BrowserMainLoop::GetInstance()->CreateThreads();
         Delivery d;
-        auto info = std::make_shared<MathRendererInfo>();
-        info->latex = latex;
-        info->size = size;
-        info->scale = 1.5;
-        QThread *ui = QThread::currentThread();
-        info->callback = [&d, ui](QImage image) {
-            ++d.calls;
-            d.image = image;
-            d.onUiThread = QThread::currentThread() == ui;
-        };
-        std::thread worker([info] { MMathRenderer::processLatexImage(info); });
-        worker.join();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return d.calls > 0; }, 5000));
-        QTest::qWait(50); // a second call would have arrived by now
+        MMathRenderer::queueTask(latex, size, recorder(&d));
+        waitFor(d);
         return d;
     }
 };
@@ -108,6 +116,30 @@ TEST_F(MMathRendererTest, FailureStillCallsBackOnceWithANullImageAndKeepsTheSour
     EXPECT_TRUE(d.image.isNull());
     EXPECT_EQ(log.count("[processLatexImage] failed:"), 1);
     EXPECT_FALSE(log.contains("secret"));
+}
+
+TEST_F(MMathRendererTest, FormulasComeBackInPostingOrder)
+{
+    BrowserMainLoop::GetInstance()->CreateThreads();
+    std::vector<int> order;
+    for (int i = 0; i < 5; ++i) {
+        MMathRenderer::queueTask(QStringLiteral("x_%1").arg(i), 16, [&order, i](QImage image) {
+            EXPECT_FALSE(image.isNull());
+            order.push_back(i);
+        });
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return order.size() == 5; }, 5000));
+    EXPECT_EQ(order, (std::vector<int> { 0, 1, 2, 3, 4 }));
+}
+
+TEST_F(MMathRendererTest, WithoutTheWorkerTheCallbackStillRunsOnceWithANullImage)
+{
+    Delivery d;
+    MMathRenderer::queueTask(QStringLiteral("x"), 16, recorder(&d));
+    waitFor(d);
+    EXPECT_EQ(d.calls, 1);
+    EXPECT_TRUE(d.onUiThread);
+    EXPECT_TRUE(d.image.isNull());
 }
 
 TEST_F(MMathRendererTest, InitOnceReadsTheFormulaDirectoryOptionOnceAcrossThreads)

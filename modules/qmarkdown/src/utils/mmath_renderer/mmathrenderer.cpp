@@ -1,6 +1,5 @@
 #include "mmathrenderer.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QPainter>
 #include <QTextCursor>
@@ -11,6 +10,7 @@
 
 #include "mathtypesetter.h"
 #include "moduleoption.h"
+#include "notethread.h"
 
 namespace silk {
 
@@ -20,14 +20,8 @@ constexpr QChar kPlaceholder(0xFFFC);
 
 void deliver(const std::shared_ptr<MathRendererInfo> &info, const QImage &image)
 {
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app) {
-        qWarning() << "[processLatexImage] no application to deliver the picture to";
-        return;
-    }
     // The callback owns what it writes with; the image crosses as a copy.
-    QMetaObject::invokeMethod(
-        app, [info, image] { info->callback(image); }, Qt::QueuedConnection);
+    NoteThread::PostTask(NoteThread::UI, FROM_HERE, [info, image] { info->callback(image); });
 }
 
 } // namespace
@@ -43,6 +37,18 @@ void MMathRenderer::initOnce()
 {
     static std::once_flag once;
     std::call_once(once, [] { init(GetModuleOptionString(kOptionFormulaResourceDir)); });
+}
+
+void MMathRenderer::queueTask(const QString &latex, int size, std::function<void(QImage)> callback)
+{
+    auto info = std::make_shared<MathRendererInfo>();
+    info->latex = latex;
+    info->size = size;
+    info->callback = std::move(callback);
+    if (!NoteThread::PostTask(NoteThread::CACHE, FROM_HERE, [info] { processLatexImage(info); })) {
+        // The caller holds the page read-only until its callback runs.
+        deliver(info, QImage());
+    }
 }
 
 QImage MMathRenderer::renderLatexImage(const QString &latex, int size, qreal scale, QString *error)

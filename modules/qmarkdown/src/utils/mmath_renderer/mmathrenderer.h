@@ -40,6 +40,11 @@ public:
     // ask; later calls return at once.
     static void initOnce();
 
+    // Posts the typesetting of one formula to worker thread CACHE (5). The
+    // callback runs later on the UI thread, exactly once, with the picture or
+    // with a null image on failure, also when the worker cannot take the task.
+    static void queueTask(const QString &latex, int size, std::function<void(QImage)> callback);
+
     // The worker half, run on thread CACHE: typesets the request and queues
     // its callback on the UI thread with the picture, or with a null image
     // when the source does not typeset (a warning is logged).
