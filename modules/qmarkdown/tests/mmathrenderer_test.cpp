@@ -237,6 +237,23 @@ TEST_F(WriteFormulaTest, TwoFormulasGetDistinctResourceNames)
     EXPECT_EQ(second, "file://img_mathjax_8");
 }
 
+TEST_F(WriteFormulaTest, AChangedTextIdDropsThePicture)
+{
+    pennaro::test::LogCapture log;
+    QObject editor;
+    editor.setProperty("text_id", 5);
+    const QString before = document_.toPlainText();
+    EXPECT_FALSE(MMathRenderer::insertFormulaImage(
+        &editor, &document_, base_, 1, document_.firstBlock(), 4, 9, "span", "x^2", image_));
+    EXPECT_EQ(document_.toPlainText(), before);
+    EXPECT_FALSE(formatAt(1).isImageFormat());
+    EXPECT_TRUE(log.contains("math text id changed 4 5"));
+
+    EXPECT_TRUE(MMathRenderer::insertFormulaImage(
+        &editor, &document_, base_, 1, document_.firstBlock(), 5, 9, "span", "x^2", image_));
+    EXPECT_TRUE(formatAt(1).isImageFormat());
+}
+
 TEST_F(WriteFormulaTest, TextWhereThePlaceholderWasIsNeverDeleted)
 {
     pennaro::test::LogCapture log;

@@ -96,6 +96,18 @@ QTextCharFormat MMathRenderer::placeholderFormat(
     return format;
 }
 
+bool MMathRenderer::insertFormulaImage(const QObject *editor, QTextDocument *document,
+    const QTextCharFormat &baseFormat, int offset, const QTextBlock &block, int textId,
+    qint64 serial, const QString &kind, const QString &latex, const QImage &image)
+{
+    const int editorTextId = editor ? editor->property("text_id").toInt() : -1;
+    if (textId != editorTextId) {
+        qDebug() << "math text id changed" << textId << editorTextId;
+        return false;
+    }
+    return writeFormulaImage(document, baseFormat, offset, block, serial, kind, latex, image);
+}
+
 bool MMathRenderer::writeFormulaImage(QTextDocument *document, const QTextCharFormat &baseFormat,
     int offset, const QTextBlock &block, qint64 serial, const QString &kind, const QString &latex,
     const QImage &image)

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QObject;
 class QTextDocument;
 
 namespace silk {
@@ -54,6 +55,15 @@ public:
     // plus 2 x scale pixels on each side. Null, with the reason in *error,
     // when the source has a structural error or the picture cannot be made.
     static QImage renderLatexImage(const QString &latex, int size, qreal scale, QString *error);
+
+    // Writes a formula's picture for the editor that asked for it, on the UI
+    // thread: drops it (false, with a debug line) when the editor has since
+    // loaded another text (its property "text_id" differs from `textId`),
+    // otherwise writeFormulaImage(). The caller then lowers the editor's
+    // loading counter and refreshes it.
+    static bool insertFormulaImage(const QObject *editor, QTextDocument *document,
+        const QTextCharFormat &baseFormat, int offset, const QTextBlock &block, int textId,
+        qint64 serial, const QString &kind, const QString &latex, const QImage &image);
 
     // The document half of writing a formula, on the UI thread: replaces the
     // placeholder (U+FFFC) at `offset` in `block` by the picture, named
