@@ -45,6 +45,10 @@ const Case kCases[] = {
     { "\\big( x \\Bigr)", true },
     { "\\not\\in \\not\\parallel \\not\\triangleleft", true },
     { "\\hspace{1em} \\, \\! \\quad", true },
+    { "\\left( a \\middle| b \\right)", true },
+    { "\\stackrel{def}{=} \\overset{!}{=} \\underset{n}{\\max}", true },
+    { "a \\pmod{m}", true },
+    { "\\begin{array}{|c|} \\hline a \\\\ \\hline \\end{array}", true },
     { "{", false },
     { "}", false },
     { "a}{", false },
@@ -65,6 +69,8 @@ const Case kCases[] = {
     { "\\text{abc", false },
     { "\\sqrt[3{x}", false },
     { "\\left( a & b \\right)", false },
+    { "\\overset{a}", false },
+    { "\\left( a \\middle \\right)", false },
 };
 
 class ParserCase : public testing::TestWithParam<Case>

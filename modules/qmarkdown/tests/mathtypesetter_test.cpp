@@ -225,6 +225,37 @@ TEST_F(MathTypesetterTest, MatrixGrowsWithItsRows)
     EXPECT_NEAR(two->width(), one->width(), 0.1 * one->width());
 }
 
+TEST_F(MathTypesetterTest, ArrayDrawsTheRulesItsSpecAsksFor)
+{
+    auto ruled = typeset("\\begin{array}{|c|c|} \\hline a & b \\\\ \\hline c & d \\\\ \\hline "
+                         "\\end{array}");
+    int vertical = 0, horizontal = 0;
+    for (const Leaf &l : leaves(*ruled)) {
+        if (l.box.kind == Box::Rule)
+            ++(l.box.width > l.box.total() ? horizontal : vertical);
+    }
+    EXPECT_EQ(horizontal, 3);
+    EXPECT_EQ(vertical, 2 * 3); // three boundaries in each of two rows
+    auto plain = typeset("\\begin{array}{cc} a & b \\\\ c & d \\end{array}");
+    for (const Leaf &l : leaves(*plain))
+        EXPECT_NE(l.box.kind, Box::Rule);
+}
+
+TEST_F(MathTypesetterTest, MiddleDelimiterGrowsWithItsLeftAndRight)
+{
+    auto natural = typeset("a | b");
+    const qreal naturalBar = leaves(*natural)[1].rect().height();
+    auto middle = typeset("\\left( \\frac{a}{b} \\middle| c \\right)");
+    // Between the parentheses, the tallest glyph is the grown bar.
+    const auto ls = leaves(*middle);
+    qreal tallest = 0;
+    for (size_t i = 1; i + 1 < ls.size(); ++i) {
+        if (ls[i].box.kind == Box::Glyph)
+            tallest = std::max(tallest, ls[i].rect().height());
+    }
+    EXPECT_GT(tallest, 1.3 * naturalBar);
+}
+
 TEST_F(MathTypesetterTest, BigOperatorTakesLimitsAboveAndBelowInDisplayStyle)
 {
     auto sum = typeset("\\sum_{i=1}^{n} i");

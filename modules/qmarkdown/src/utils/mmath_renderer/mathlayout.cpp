@@ -202,9 +202,8 @@ MathLayout::Laid MathLayout::atom(const Node &node, Style st)
 {
     Laid laid = nucleus(node, st);
     if (node.hasSup || node.hasSub) {
-        const bool above = laid.type == AtomType::Op
-            && (node.limits == Node::Limits::Above
-                || (node.limits == Node::Limits::Auto && st.isDisplay()));
+        const bool above = node.limits == Node::Limits::Above
+            || (laid.type == AtomType::Op && node.limits == Node::Limits::Auto && st.isDisplay());
         laid.box = above ? limits(laid, node, st) : scripts(laid, node, st);
     }
     return laid;
@@ -259,6 +258,10 @@ MathLayout::Laid MathLayout::symbol(const Node &node, Style st)
     Laid laid;
     laid.type = node.type;
     const qreal sz = size(st);
+    if (node.bigSize < 0 && middle_.active) {
+        laid.box = delimiter(node.cp, middle_.height, middle_.depth, st);
+        return laid;
+    }
     if (node.bigSize > 0) {
         static const qreal totals[] = { 1.2, 1.8, 2.4, 3.0 };
         laid.box = sizedDelimiter(node.cp, totals[node.bigSize - 1] * sz, st);
@@ -492,8 +495,17 @@ Box MathLayout::radical(const Node &node, Style st)
 
 Box MathLayout::leftRight(const Node &node, Style st)
 {
-    Box inner = list(node.lists.front(), st);
+    const NodeList &body = node.lists.front();
+    const Middle saved = middle_;
+    middle_ = Middle();
+    Box inner = list(body, st);
     const qreal h = inner.height, d = inner.depth;
+    // \middle delimiters grow with the rest: lay out again once it is known.
+    if (std::any_of(body.begin(), body.end(), [](const Node &n) { return n.bigSize < 0; })) {
+        middle_ = { true, h, d };
+        inner = list(body, st);
+    }
+    middle_ = saved;
     std::vector<Box> row;
     row.push_back(delimiter(node.left, h, d, st));
     row.push_back(std::move(inner));

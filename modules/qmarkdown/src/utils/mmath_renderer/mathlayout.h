@@ -65,6 +65,14 @@ private:
 
     MathFont &font_;
     const qreal pixelSize_;
+    // The size \middle delimiters take inside the \left ... \right being laid out.
+    struct Middle
+    {
+        bool active = false;
+        qreal height = 0;
+        qreal depth = 0;
+    };
+    Middle middle_;
 };
 
 } // namespace silk::mmath

@@ -41,7 +41,8 @@ struct Node
     char32_t cp = 0;
     QString text;
     qreal amount = 0;
-    // Symbol: a \big-style size (1..4); 0 for the natural size.
+    // Symbol: a \big-style size (1..4); 0 for the natural size; -1 for a
+    // \middle delimiter, sized like the enclosing \left and \right.
     int bigSize = 0;
     // StyleChange: the new style. Fraction: a forced style when hasStyle.
     MathStyle style = MathStyle::Text;
@@ -55,6 +56,8 @@ struct Node
     int columns = 0;
     QString align; // one of 'l', 'c', 'r' per column
     std::vector<qreal> rowGaps; // extra space after each row, in em
+    std::vector<int> columnRules; // column boundaries (0 = left edge) with a vertical rule
+    std::vector<int> rowRules; // row boundaries (0 = top edge) with a horizontal rule
     qreal columnGap = 1.0; // em between columns
     bool alternateGaps = false; // aligned: no gap inside each r-l pair
     bool displayCells = false;

@@ -477,6 +477,17 @@ Node MathParser::parseCommand(const Token &t)
         return parseRadical();
     if (name == QLatin1String("left"))
         return parseLeftRight();
+    if (name == QLatin1String("middle")) {
+        // Grows with the enclosing \left ... \right; natural size elsewhere.
+        Node middle = makeSymbol(parseDelimiter("\\middle"), AtomType::Ord);
+        middle.bigSize = -1;
+        return middle;
+    }
+    if (name == QLatin1String("overset") || name == QLatin1String("stackrel")
+        || name == QLatin1String("underset"))
+        return parseStacked(name);
+    if (name == QLatin1String("pmod"))
+        return parseParenthesizedMod();
     if (isBigDelimiter(name))
         return parseBigDelimiter(name);
     if (name == QLatin1String("overline") || name == QLatin1String("underline")) {
@@ -502,7 +513,7 @@ Node MathParser::parseCommand(const Token &t)
     if (name == QLatin1String("not"))
         return parseNegation();
     if (name == QLatin1String("begin"))
-        return parseEnvironment(t);
+        return parseEnvironment();
     if (name == QLatin1String("hspace") || name == QLatin1String("hspace*"))
         return makeSpace(parseDimension(readRawGroup("\\hspace")));
     if (name == QLatin1String("hline") || name == QLatin1String("nonumber")
@@ -535,6 +546,37 @@ Node MathParser::parseFraction(const QString &name)
     f.lists.push_back(parseArgument(command.constData()));
     f.lists.push_back(parseArgument(command.constData()));
     return f;
+}
+
+Node MathParser::parseStacked(const QString &name)
+{
+    const QByteArray command = "\\" + name.toLatin1();
+    NodeList script = parseArgument(command.constData());
+    NodeList base = parseArgument(command.constData());
+    // The stack takes the class of its base, so \stackrel{def}{=} spaces as
+    // a relation.
+    const AtomType type = base.size() == 1 ? base.front().type : AtomType::Ord;
+    Node stacked = makeGroup(std::move(base), type == AtomType::None ? AtomType::Ord : type);
+    stacked.limits = Node::Limits::Above;
+    const bool over = name != QLatin1String("underset");
+    (over ? stacked.sup : stacked.sub) = std::move(script);
+    (over ? stacked.hasSup : stacked.hasSub) = true;
+    return stacked;
+}
+
+Node MathParser::parseParenthesizedMod()
+{
+    NodeList body;
+    body.push_back(makeSpace(18));
+    body.push_back(makeSymbol('(', AtomType::Open));
+    Node mod;
+    mod.kind = Node::Text;
+    mod.text = QStringLiteral("mod");
+    body.push_back(std::move(mod));
+    body.push_back(makeSpace(6));
+    body.push_back(makeGroup(parseArgument("\\pmod")));
+    body.push_back(makeSymbol(')', AtomType::Close));
+    return makeGroup(std::move(body));
 }
 
 Node MathParser::parseRadical()
@@ -697,7 +739,7 @@ qreal MathParser::parseDimension(const QString &text)
     return qBound(-1800.0, value * perUnit.value(unit, 1.8), 1800.0);
 }
 
-Node MathParser::parseEnvironment(const Token &t)
+Node MathParser::parseEnvironment()
 {
     const QString name = readRawGroup("\\begin");
     const EnvironmentShape shape = environmentShape(name);
@@ -711,6 +753,8 @@ Node MathParser::parseEnvironment(const Token &t)
         for (QChar c : readRawGroup("\\begin{array}")) {
             if (c == 'l' || c == 'c' || c == 'r')
                 a.align += c;
+            else if (c == '|')
+                a.columnRules.push_back(a.align.size());
         }
         if (a.align.isEmpty())
             a.align = QStringLiteral("c");
@@ -722,7 +766,6 @@ Node MathParser::parseEnvironment(const Token &t)
     const QString endName = readRawGroup("\\end");
     if (endName != name)
         fail(QStringLiteral("\\begin and \\end do not match"), end.position);
-    Q_UNUSED(t);
     if (!shape.left && !shape.right)
         return a;
     Node wrapped;
@@ -736,12 +779,40 @@ Node MathParser::parseEnvironment(const Token &t)
     return wrapped;
 }
 
+void MathParser::parseRowRules(Node &array, int boundary)
+{
+    for (;;) {
+        while (lexer_.peek().type == Token::Space)
+            lexer_.next();
+        if (!lexer_.peek().isCommand("hline"))
+            return;
+        lexer_.next();
+        array.rowRules.push_back(boundary);
+    }
+}
+
+qreal MathParser::parseRowGap()
+{
+    if (!lexer_.peek().isChar('['))
+        return 0;
+    lexer_.next();
+    QString text;
+    for (Token d = lexer_.next(); !d.isChar(']'); d = lexer_.next()) {
+        if (d.type == Token::End)
+            fail(QStringLiteral("missing ]"), d.position);
+        if (d.type == Token::Char)
+            text += fromCp(d.cp);
+    }
+    return parseDimension(text) / 18;
+}
+
 void MathParser::parseCells(Node &array, Stop stop)
 {
     int column = 0;
     int columns = 0;
     std::vector<std::vector<NodeList>> rows(1);
     std::vector<qreal> gaps;
+    parseRowRules(array, 0);
     for (;;) {
         NodeList cell = parseList(stop);
         // The right-hand cell of an aligned pair starts with an empty atom so
@@ -755,27 +826,14 @@ void MathParser::parseCells(Node &array, Stop stop)
             ++column;
             continue;
         }
-        if (t.type == Token::Command && (t.isCommand("\\") || t.isCommand("cr"))) {
-            lexer_.next();
-            qreal gap = 0;
-            if (lexer_.peek().isChar('[')) {
-                lexer_.next();
-                QString text;
-                for (Token d = lexer_.next(); !d.isChar(']'); d = lexer_.next()) {
-                    if (d.type == Token::End)
-                        fail(QStringLiteral("missing ]"), d.position);
-                    if (d.type == Token::Char)
-                        text += fromCp(d.cp);
-                }
-                gap = parseDimension(text) / 18;
-            }
-            gaps.push_back(gap);
-            columns = std::max(columns, column + 1);
-            column = 0;
-            rows.emplace_back();
-            continue;
-        }
-        break;
+        if (!t.isCommand("\\") && !t.isCommand("cr"))
+            break;
+        lexer_.next();
+        gaps.push_back(parseRowGap());
+        columns = std::max(columns, column + 1);
+        column = 0;
+        rows.emplace_back();
+        parseRowRules(array, int(rows.size()) - 1);
     }
     columns = std::max(columns, column + 1);
     // A trailing \\ leaves an empty last row, which TeX does not show.

@@ -53,12 +53,16 @@ private:
     bool parseNamedSymbol(const QString &name, Node *node);
     Node parseFraction(const QString &name);
     Node parseRadical();
+    Node parseStacked(const QString &name);
+    Node parseParenthesizedMod();
     Node parseLeftRight();
     Node parseBigDelimiter(const QString &name);
     Node parseText(const Token &t);
     Node parseNegation();
-    Node parseEnvironment(const Token &t);
+    Node parseEnvironment();
     void parseCells(Node &array, Stop stop);
+    void parseRowRules(Node &array, int boundary);
+    qreal parseRowGap();
     Node withAlphabet(Alphabet a);
 
     NodeList parseArgument(const char *command);
