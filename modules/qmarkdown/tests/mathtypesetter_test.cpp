@@ -256,6 +256,19 @@ TEST_F(MathTypesetterTest, MiddleDelimiterGrowsWithItsLeftAndRight)
     EXPECT_GT(tallest, 1.3 * naturalBar);
 }
 
+TEST_F(MathTypesetterTest, NestedMiddleDelimitersDoNotMultiplyTheWork)
+{
+    QString source;
+    for (int i = 0; i < 30; ++i)
+        source += QStringLiteral("\\left( a \\middle| ");
+    for (int i = 0; i < 30; ++i)
+        source += QStringLiteral(" b \\right)");
+    // Doubling at every level would not finish; this returns at once.
+    auto result = MathTypesetter::Parse(source, kSize);
+    ASSERT_TRUE(result.ok()) << result.error.toStdString();
+    EXPECT_GT(result.render->width(), 0);
+}
+
 TEST_F(MathTypesetterTest, BigOperatorTakesLimitsAboveAndBelowInDisplayStyle)
 {
     auto sum = typeset("\\sum_{i=1}^{n} i");

@@ -496,16 +496,25 @@ Box MathLayout::radical(const Node &node, Style st)
 Box MathLayout::leftRight(const Node &node, Style st)
 {
     const NodeList &body = node.lists.front();
+    const bool hasMiddle
+        = std::any_of(body.begin(), body.end(), [](const Node &n) { return n.bigSize < 0; });
     const Middle saved = middle_;
     middle_ = Middle();
-    Box inner = list(body, st);
-    const qreal h = inner.height, d = inner.depth;
-    // \middle delimiters grow with the rest: lay out again once it is known.
-    if (std::any_of(body.begin(), body.end(), [](const Node &n) { return n.bigSize < 0; })) {
-        middle_ = { true, h, d };
+    Box inner;
+    if (hasMiddle && !measuring_) {
+        // \middle delimiters grow to the size of the rest, which a first
+        // pass measures. They are sized like this list's own delimiters, so
+        // they never change its height: measuring needs no second passes
+        // below, which keeps nested \middle delimiters from doubling the work
+        // at every level.
+        measuring_ = true;
         inner = list(body, st);
+        measuring_ = false;
+        middle_ = { true, inner.height, inner.depth };
     }
+    inner = list(body, st);
     middle_ = saved;
+    const qreal h = inner.height, d = inner.depth;
     std::vector<Box> row;
     row.push_back(delimiter(node.left, h, d, st));
     row.push_back(std::move(inner));

@@ -73,6 +73,7 @@ private:
         qreal depth = 0;
     };
     Middle middle_;
+    bool measuring_ = false; // a first pass that only measures \middle's content
 };
 
 } // namespace silk::mmath
