@@ -269,6 +269,26 @@ TEST_F(MathTypesetterTest, NestedMiddleDelimitersDoNotMultiplyTheWork)
     EXPECT_GT(result.render->width(), 0);
 }
 
+TEST_F(MathTypesetterTest, StretchedBracesAndArrowsSpanTheirContent)
+{
+    auto body = typeset("a+b+c+d");
+    auto braced = typeset("\\overbrace{a+b+c+d}");
+    EXPECT_GT(braced->height(), body->height());
+    QRectF brace; // everything above the body's top
+    for (const Leaf &l : leaves(*braced)) {
+        if (l.rect().bottom() < -body->baseline() + 1)
+            brace = brace.isNull() ? l.rect() : brace.united(l.rect());
+    }
+    EXPECT_GT(brace.width(), 0.9 * body->box().width);
+
+    auto shortArrow = typeset("\\xrightarrow{f}");
+    auto longArrow = typeset("\\xrightarrow{\\text{a much longer label}}");
+    EXPECT_GT(longArrow->width(), 3 * shortArrow->width());
+    auto over = typeset("\\overrightarrow{ABCDEFGH}");
+    auto plain = typeset("ABCDEFGH");
+    EXPECT_NEAR(over->box().width, plain->box().width, 1);
+}
+
 TEST_F(MathTypesetterTest, BigOperatorTakesLimitsAboveAndBelowInDisplayStyle)
 {
     auto sum = typeset("\\sum_{i=1}^{n} i");

@@ -39,6 +39,16 @@ Box Box::MakeHList(std::vector<Box> children)
     return b;
 }
 
+Box Box::MakeCentered(Box box, qreal width)
+{
+    const qreal extra = width - box.width;
+    std::vector<Box> row;
+    row.push_back(MakeKern(extra / 2));
+    row.push_back(std::move(box));
+    row.push_back(MakeKern(extra / 2));
+    return MakeHList(std::move(row));
+}
+
 Box Box::MakeVList(std::vector<Box> children, size_t baselineIndex)
 {
     Box b;
@@ -58,6 +68,52 @@ Box Box::MakeVList(std::vector<Box> children, size_t baselineIndex)
     b.depth = top - b.height;
     b.children = std::move(children);
     return b;
+}
+
+void ForEachLeaf(const Box &box, QPointF origin,
+    const std::function<void(const Box &leaf, QPointF origin)> &visit)
+{
+    switch (box.kind) {
+    case Box::Glyph:
+    case Box::Rule:
+        visit(box, origin);
+        return;
+    case Box::Kern:
+        return;
+    case Box::HList: {
+        qreal x = origin.x();
+        for (const Box &c : box.children) {
+            ForEachLeaf(c, QPointF(x, origin.y() + c.shift), visit);
+            x += c.width;
+        }
+        return;
+    }
+    case Box::VList: {
+        qreal top = origin.y() - box.height;
+        for (const Box &c : box.children) {
+            if (c.kind == Box::Kern) {
+                top += c.width;
+                continue;
+            }
+            ForEachLeaf(c, QPointF(origin.x() + c.shift, top + c.height), visit);
+            top += c.total();
+        }
+        return;
+    }
+    }
+}
+
+QRectF InkBounds(const Box &box)
+{
+    QRectF bounds;
+    ForEachLeaf(box, QPointF(0, 0), [&](const Box &leaf, QPointF at) {
+        const QRectF r = leaf.kind == Box::Rule
+            ? QRectF(at.x(), at.y() - leaf.height, leaf.width, leaf.total())
+            : leaf.ink.translated(at);
+        if (!r.isEmpty())
+            bounds = bounds.isNull() ? r : bounds.united(r);
+    });
+    return bounds;
 }
 
 } // namespace silk::mmath

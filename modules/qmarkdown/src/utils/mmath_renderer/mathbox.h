@@ -3,6 +3,7 @@
 #include <QRectF>
 #include <QRgb>
 
+#include <functional>
 #include <vector>
 
 #include "mathfont.h"
@@ -41,9 +42,20 @@ struct Box
     static Box MakeRule(qreal width, qreal height, qreal depth);
     // Children left to right.
     static Box MakeHList(std::vector<Box> children);
+    // The box with equal space on both sides, `width` wide in all.
+    static Box MakeCentered(Box box, qreal width);
     // Children top to bottom; a kern child adds its width as vertical space.
     // The list's baseline is the baseline of children[baselineIndex].
     static Box MakeVList(std::vector<Box> children, size_t baselineIndex);
 };
+
+// Calls visit(leaf, origin) for every glyph and rule in the tree, where
+// origin is the left end of the leaf's baseline relative to the tree's.
+void ForEachLeaf(const Box &box, QPointF origin,
+    const std::function<void(const Box &leaf, QPointF origin)> &visit);
+
+// The rectangle covering every glyph's ink and every rule of the box,
+// relative to its baseline's left end; null when it draws nothing.
+QRectF InkBounds(const Box &box);
 
 } // namespace silk::mmath

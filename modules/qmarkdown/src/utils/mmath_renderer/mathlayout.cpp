@@ -62,16 +62,6 @@ Box shifted(Box b, qreal down)
     return Box::MakeHList(std::move(one));
 }
 
-Box centered(Box b, qreal width)
-{
-    const qreal extra = width - b.width;
-    std::vector<Box> row;
-    row.push_back(Box::MakeKern(extra / 2));
-    row.push_back(std::move(b));
-    row.push_back(Box::MakeKern(extra / 2));
-    return Box::MakeHList(std::move(row));
-}
-
 // The one symbol a list consists of, or nullptr.
 const Node *singleSymbol(const NodeList &nodes)
 {
@@ -247,6 +237,12 @@ MathLayout::Laid MathLayout::nucleus(const Node &node, Style st)
     case Node::Array:
         laid.box = array(node, st);
         break;
+    case Node::OverUnder:
+        laid.box = overUnder(node, st);
+        break;
+    case Node::XArrow:
+        laid.box = extensibleArrow(node, st);
+        break;
     case Node::StyleChange:
         break;
     }
@@ -421,7 +417,7 @@ Box MathLayout::fraction(const Node &node, Style st)
                 + t / 2 + den.height - axis);
         const qreal aboveRule = (u - num.depth) - (axis + t / 2);
         const qreal belowRule = (axis - t / 2) - (den.height - v);
-        stack.push_back(centered(std::move(num), width));
+        stack.push_back(Box::MakeCentered(std::move(num), width));
         stack.push_back(Box::MakeKern(aboveRule));
         stack.push_back(Box::MakeRule(width, t, 0));
         stack.push_back(Box::MakeKern(belowRule));
@@ -435,10 +431,10 @@ Box MathLayout::fraction(const Node &node, Style st)
             v += (minGap - gap) / 2;
         }
         const qreal between = (u - num.depth) - (den.height - v);
-        stack.push_back(centered(std::move(num), width));
+        stack.push_back(Box::MakeCentered(std::move(num), width));
         stack.push_back(Box::MakeKern(between));
     }
-    stack.push_back(centered(std::move(den), width));
+    stack.push_back(Box::MakeCentered(std::move(den), width));
     const size_t denIndex = stack.size() - 1;
     Box body = shifted(Box::MakeVList(std::move(stack), denIndex), v);
 

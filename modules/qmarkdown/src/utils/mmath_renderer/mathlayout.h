@@ -48,13 +48,16 @@ private:
     Box leftRight(const Node &node, Style st);
     Box accent(const Node &node, Style st);
     Box overUnderline(const Node &node, Style st);
+    Box overUnder(const Node &node, Style st);
+    Box extensibleArrow(const Node &node, Style st);
     Box array(const Node &node, Style st);
 
     // Stretchy glyphs (mathlayout_stretch.cpp).
     Box delimiter(char32_t cp, qreal height, qreal depth, Style st);
     Box sizedDelimiter(char32_t cp, qreal total, Style st);
     Box stretchVertical(char32_t cp, qreal target, qreal size);
-    Box assemble(const QVector<MathTable::Part> &parts, qreal target, qreal size);
+    Box stretchHorizontal(char32_t cp, qreal target, qreal size);
+    Box assemble(const QVector<MathTable::Part> &parts, qreal target, qreal size, bool vertical);
     Box centerOnAxis(Box b, Style st);
 
     Box glyphBox(GlyphRef g, qreal size, QRgb color = 0);

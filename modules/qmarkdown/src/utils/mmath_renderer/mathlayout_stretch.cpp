@@ -1,6 +1,7 @@
 // Stretchy glyphs: delimiters that grow to their content, sized \big
-// delimiters and the radical sign. A glyph grows through the ready-made
-// variants of the font's MATH table, then through an assembly of parts.
+// delimiters, the radical sign, and braces and arrows as wide as what they
+// go over or under. A glyph grows through the ready-made variants of the
+// font's MATH table, then through an assembly of parts.
 #include "mathlayout.h"
 
 #include <algorithm>
@@ -17,6 +18,20 @@ constexpr qreal kDelimiterShortfall = 0.5;
 constexpr qreal kNullDelimiterSpace = 0.12;
 // Enough repetitions for any formula a page holds; stops a runaway loop.
 constexpr int kMaxRepeats = 1000;
+// Room on each side of an extensible arrow's labels, in em.
+constexpr qreal kArrowPadding = 0.3;
+
+// The box measured by its ink, so that stacking leaves exactly the gap
+// asked for however high the glyph sits above its baseline.
+Box inkTight(Box b)
+{
+    const QRectF ink = InkBounds(b);
+    if (!ink.isNull()) {
+        b.height = -ink.top();
+        b.depth = ink.bottom();
+    }
+    return b;
+}
 
 } // namespace
 
@@ -60,10 +75,10 @@ Box MathLayout::stretchVertical(char32_t cp, qreal target, qreal sz)
         if (v.advance * k >= target)
             return b;
     }
-    return con->parts.isEmpty() ? b : assemble(con->parts, target, sz);
+    return con->parts.isEmpty() ? b : assemble(con->parts, target, sz, true);
 }
 
-Box MathLayout::assemble(const QVector<MT::Part> &parts, qreal target, qreal sz)
+Box MathLayout::assemble(const QVector<MT::Part> &parts, qreal target, qreal sz, bool vertical)
 {
     const qreal k = font_.scale(sz);
     const qreal minOverlap = font_.table().minConnectorOverlap() * k;
@@ -96,6 +111,17 @@ Box MathLayout::assemble(const QVector<MT::Part> &parts, qreal target, qreal sz)
     qreal overlap = seq.size() > 1 ? (full - target) / (seq.size() - 1) : 0;
     overlap = std::max(minOverlap, std::min(overlap, std::max(maxOverlap, minOverlap)));
 
+    if (!vertical) {
+        std::vector<Box> row;
+        for (const MT::Part &part : seq) {
+            Box piece = glyphBox({ FontSlot::Math, part.glyph }, sz);
+            piece.width = part.fullAdvance * k;
+            if (!row.empty())
+                row.push_back(Box::MakeKern(-overlap));
+            row.push_back(std::move(piece));
+        }
+        return Box::MakeHList(std::move(row));
+    }
     // Parts are listed bottom to top; a vertical list runs top to bottom.
     std::vector<Box> stack;
     for (int i = seq.size(); i-- > 0;) {
@@ -107,6 +133,58 @@ Box MathLayout::assemble(const QVector<MT::Part> &parts, qreal target, qreal sz)
     }
     const size_t last = stack.size() - 1;
     return Box::MakeVList(std::move(stack), last);
+}
+
+Box MathLayout::stretchHorizontal(char32_t cp, qreal target, qreal sz)
+{
+    const GlyphRef g = font_.mathGlyph(cp);
+    if (!g.isValid())
+        return charBox(cp, sz);
+    Box b = glyphBox(g, sz);
+    const MT::Construction *con = font_.table().horizontal(g.glyph);
+    if (b.width >= target || !con)
+        return b;
+    const qreal k = font_.scale(sz);
+    for (const MT::Variant &v : con->variants) {
+        b = glyphBox({ FontSlot::Math, v.glyph }, sz);
+        if (v.advance * k >= target)
+            return b;
+    }
+    return con->parts.isEmpty() ? b : assemble(con->parts, target, sz, false);
+}
+
+Box MathLayout::overUnder(const Node &node, Style st)
+{
+    const bool over = node.wide;
+    Box body = list(node.lists.front(), { st.style, st.cramped || over });
+    Box mark = inkTight(stretchHorizontal(node.cp, body.width, size(st)));
+    const qreal width = std::max(body.width, mark.width);
+    const qreal gap = c(over ? MT::StretchStackGapBelowMin : MT::StretchStackGapAboveMin, st);
+    std::vector<Box> stack;
+    stack.push_back(Box::MakeCentered(std::move(over ? mark : body), width));
+    stack.push_back(Box::MakeKern(gap));
+    stack.push_back(Box::MakeCentered(std::move(over ? body : mark), width));
+    return Box::MakeVList(std::move(stack), over ? 2 : 0);
+}
+
+Box MathLayout::extensibleArrow(const Node &node, Style st)
+{
+    const Style labels { st.style <= MathStyle::Text ? MathStyle::Script : MathStyle::ScriptScript,
+        st.cramped };
+    Box below = list(node.lists[0], { labels.style, true });
+    Box above = list(node.lists[1], labels);
+    const qreal width = std::max(below.width, above.width) + 2 * kArrowPadding * size(st);
+    Box arrow = inkTight(stretchHorizontal(node.cp, width, size(st)));
+    const qreal total = std::max(width, arrow.width);
+    std::vector<Box> stack;
+    stack.push_back(Box::MakeCentered(std::move(above), total));
+    stack.push_back(Box::MakeKern(c(MT::StretchStackGapBelowMin, st)));
+    stack.push_back(Box::MakeCentered(std::move(arrow), total));
+    if (!node.lists[0].empty()) {
+        stack.push_back(Box::MakeKern(c(MT::StretchStackGapAboveMin, st)));
+        stack.push_back(Box::MakeCentered(std::move(below), total));
+    }
+    return Box::MakeVList(std::move(stack), 2);
 }
 
 } // namespace silk::mmath

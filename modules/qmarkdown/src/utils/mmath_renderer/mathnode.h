@@ -30,6 +30,8 @@ struct Node
         Accent, // cp placed over lists[0]; wide: stretches to it
         Overline, // a rule over lists[0]
         Underline, // a rule under lists[0]
+        OverUnder, // cp (a brace or an arrow) stretched over lists[0], or under when !wide
+        XArrow, // arrow cp stretched under lists[0] (may be empty) and over lists[1]
         Array, // cells row by row in lists, `columns` per row
         StyleChange,
         Unknown, // an unknown command, drawn as its name in red

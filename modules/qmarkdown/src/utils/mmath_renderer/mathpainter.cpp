@@ -5,39 +5,6 @@
 
 namespace silk::mmath {
 
-void ForEachLeaf(const Box &box, QPointF origin,
-    const std::function<void(const Box &leaf, QPointF origin)> &visit)
-{
-    switch (box.kind) {
-    case Box::Glyph:
-    case Box::Rule:
-        visit(box, origin);
-        return;
-    case Box::Kern:
-        return;
-    case Box::HList: {
-        qreal x = origin.x();
-        for (const Box &c : box.children) {
-            ForEachLeaf(c, QPointF(x, origin.y() + c.shift), visit);
-            x += c.width;
-        }
-        return;
-    }
-    case Box::VList: {
-        qreal top = origin.y() - box.height;
-        for (const Box &c : box.children) {
-            if (c.kind == Box::Kern) {
-                top += c.width;
-                continue;
-            }
-            ForEachLeaf(c, QPointF(origin.x() + c.shift, top + c.height), visit);
-            top += c.total();
-        }
-        return;
-    }
-    }
-}
-
 MathPainter::MathPainter(MathFont &font)
     : font_(font)
 {
@@ -59,20 +26,6 @@ void MathPainter::Paint(QPainter &painter, const Box &box, QPointF origin, QColo
         painter.drawGlyphRun(at, run);
     };
     ForEachLeaf(box, origin, paint);
-}
-
-QRectF MathPainter::InkBounds(const Box &box) const
-{
-    QRectF bounds;
-    auto measure = [&](const Box &leaf, QPointF at) {
-        const QRectF r = leaf.kind == Box::Rule
-            ? QRectF(at.x(), at.y() - leaf.height, leaf.width, leaf.total())
-            : leaf.ink.translated(at);
-        if (!r.isEmpty())
-            bounds = bounds.isNull() ? r : bounds.united(r);
-    };
-    ForEachLeaf(box, QPointF(0, 0), measure);
-    return bounds;
 }
 
 } // namespace silk::mmath

@@ -98,6 +98,38 @@ char32_t negated(char32_t cp)
     return table.value(cp, 0);
 }
 
+// Braces and arrows stretched over (`over` true) or under their argument.
+char32_t overUnderFor(const QString &name, bool *over)
+{
+    static const QHash<QString, QPair<uint, bool>> table = {
+        { "overbrace", { 0x23DE, true } },
+        { "underbrace", { 0x23DF, false } },
+        { "overrightarrow", { 0x2192, true } },
+        { "overleftarrow", { 0x2190, true } },
+        { "overleftrightarrow", { 0x2194, true } },
+        { "underrightarrow", { 0x2192, false } },
+        { "underleftarrow", { 0x2190, false } },
+    };
+    auto it = table.constFind(name);
+    if (it == table.constEnd())
+        return 0;
+    *over = it->second;
+    return it->first;
+}
+
+char32_t extensibleArrowFor(const QString &name)
+{
+    static const QHash<QString, uint> table = {
+        { "xrightarrow", 0x2192 },
+        { "xleftarrow", 0x2190 },
+        { "xleftrightarrow", 0x2194 },
+        { "xRightarrow", 0x21D2 },
+        { "xLeftarrow", 0x21D0 },
+        { "xmapsto", 0x21A6 },
+    };
+    return table.value(name, 0);
+}
+
 bool isBigDelimiter(const QString &name)
 {
     static const QStringList sizes = { "big", "Big", "bigg", "Bigg" };
@@ -488,6 +520,16 @@ Node MathParser::parseCommand(const Token &t)
         return parseStacked(name);
     if (name == QLatin1String("pmod"))
         return parseParenthesizedMod();
+    if (char32_t cp = overUnderFor(name, &node.wide)) {
+        node.kind = Node::OverUnder;
+        node.type = node.wide && (cp == 0x23DE || cp == 0x23DF) ? AtomType::Op : AtomType::Ord;
+        node.cp = cp;
+        node.limits = Node::Limits::Above;
+        node.lists.push_back(parseArgument(name.toLatin1().constData()));
+        return node;
+    }
+    if (char32_t cp = extensibleArrowFor(name))
+        return parseExtensibleArrow(name, cp);
     if (isBigDelimiter(name))
         return parseBigDelimiter(name);
     if (name == QLatin1String("overline") || name == QLatin1String("underline")) {
@@ -562,6 +604,23 @@ Node MathParser::parseStacked(const QString &name)
     (over ? stacked.sup : stacked.sub) = std::move(script);
     (over ? stacked.hasSup : stacked.hasSub) = true;
     return stacked;
+}
+
+Node MathParser::parseExtensibleArrow(const QString &name, char32_t cp)
+{
+    Node n;
+    n.kind = Node::XArrow;
+    n.type = AtomType::Rel;
+    n.cp = cp;
+    NodeList below;
+    if (lexer_.peek().isChar('[')) {
+        lexer_.next();
+        below = parseList(Stop::Bracket);
+        lexer_.next(); // ]
+    }
+    n.lists.push_back(std::move(below));
+    n.lists.push_back(parseArgument(("\\" + name.toLatin1()).constData()));
+    return n;
 }
 
 Node MathParser::parseParenthesizedMod()

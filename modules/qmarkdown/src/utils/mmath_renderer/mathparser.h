@@ -55,6 +55,7 @@ private:
     Node parseRadical();
     Node parseStacked(const QString &name);
     Node parseParenthesizedMod();
+    Node parseExtensibleArrow(const QString &name, char32_t cp);
     Node parseLeftRight();
     Node parseBigDelimiter(const QString &name);
     Node parseText(const Token &t);

@@ -290,8 +290,6 @@ const AccentEntry kAccents[] = {
     { "bar", 0x304, false },
     { "vec", 0x20D7, false },
     { "mathring", 0x30A, false },
-    { "overrightarrow", 0x20D7, true },
-    { "overleftarrow", 0x20D6, true },
 };
 
 template <typename V, typename F> QHash<QString, V> buildTable(F fill)

@@ -54,7 +54,7 @@ MathRender::MathRender(std::shared_ptr<MathFont> font, Box box, QRgb color)
 {
     // Negative space can make the box's width negative.
     const QRectF logical = QRectF(0, -box_.height, box_.width, box_.total()).normalized();
-    const QRectF ink = MathPainter(*font_).InkBounds(box_);
+    const QRectF ink = InkBounds(box_);
     // Whole pixels, with room for the rasteriser's antialiased fringe, so that
     // the formula drawn at an integer position stays inside its size.
     const QRectF exact
