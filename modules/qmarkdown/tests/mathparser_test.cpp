@@ -52,6 +52,8 @@ const Case kCases[] = {
     { "\\overbrace{a+b}^{n} \\underbrace{x}_{k}", true },
     { "A \\xrightarrow[below]{above} B \\xleftarrow{} C", true },
     { "\\xrightarrow", false },
+    { "\\mathrel{R} \\mathop{T}_x \\boxed{a} \\phantom{b} \\vphantom{c}", true },
+    { "\\boxed", false },
     { "{", false },
     { "}", false },
     { "a}{", false },

@@ -289,6 +289,22 @@ TEST_F(MathTypesetterTest, StretchedBracesAndArrowsSpanTheirContent)
     EXPECT_NEAR(over->box().width, plain->box().width, 1);
 }
 
+TEST_F(MathTypesetterTest, PhantomTakesRoomWithoutInkAndBoxedDrawsAFrame)
+{
+    auto ab = typeset("ab");
+    auto spaced = typeset("a\\phantom{xyz}b");
+    EXPECT_GT(spaced->box().width, ab->box().width + kSize);
+    EXPECT_EQ(leaves(*spaced).size(), 2u);
+    auto tall = typeset("a\\vphantom{\\frac{1}{2}}");
+    EXPECT_GT(tall->height(), 1.5 * typeset("a")->height());
+
+    auto boxed = typeset("\\boxed{x}");
+    int rules = 0;
+    for (const Leaf &l : leaves(*boxed))
+        rules += l.box.kind == Box::Rule;
+    EXPECT_EQ(rules, 4);
+}
+
 TEST_F(MathTypesetterTest, BigOperatorTakesLimitsAboveAndBelowInDisplayStyle)
 {
     auto sum = typeset("\\sum_{i=1}^{n} i");

@@ -243,6 +243,12 @@ MathLayout::Laid MathLayout::nucleus(const Node &node, Style st)
     case Node::XArrow:
         laid.box = extensibleArrow(node, st);
         break;
+    case Node::Phantom:
+        laid.box = phantom(node, st);
+        break;
+    case Node::Boxed:
+        laid.box = boxed(node, st);
+        break;
     case Node::StyleChange:
         break;
     }
@@ -553,6 +559,36 @@ Box MathLayout::accent(const Node &node, Style st)
     row.push_back(shifted(std::move(mark), -raise));
     row.push_back(Box::MakeKern(baseWidth - (baseAttach - markAttach + markWidth)));
     return Box::MakeHList(std::move(row));
+}
+
+Box MathLayout::phantom(const Node &node, Style st)
+{
+    const Box body = list(node.lists.front(), st);
+    Box space = Box::MakeRule(node.cp == 'v' ? 0 : body.width, node.cp == 'h' ? 0 : body.height,
+        node.cp == 'h' ? 0 : body.depth);
+    // An empty list of that size: it takes the room and draws nothing.
+    space.kind = Box::HList;
+    return space;
+}
+
+Box MathLayout::boxed(const Node &node, Style st)
+{
+    // TeX's \fboxsep (3pt) and \fboxrule (0.4pt) at 10pt, in em.
+    const qreal pad = 0.3 * size(st), rule = 0.04 * size(st);
+    Box body = list(node.lists.front(), st);
+    const qreal height = body.height + pad, depth = body.depth + pad;
+    const qreal width = body.width + 2 * (pad + rule);
+    std::vector<Box> row;
+    row.push_back(Box::MakeRule(rule, height, depth));
+    row.push_back(Box::MakeKern(pad));
+    row.push_back(std::move(body));
+    row.push_back(Box::MakeKern(pad));
+    row.push_back(Box::MakeRule(rule, height, depth));
+    std::vector<Box> stack;
+    stack.push_back(Box::MakeRule(width, rule, 0));
+    stack.push_back(Box::MakeHList(std::move(row)));
+    stack.push_back(Box::MakeRule(width, rule, 0));
+    return Box::MakeVList(std::move(stack), 1);
 }
 
 Box MathLayout::overUnderline(const Node &node, Style st)

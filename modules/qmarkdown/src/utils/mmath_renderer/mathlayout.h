@@ -48,6 +48,8 @@ private:
     Box leftRight(const Node &node, Style st);
     Box accent(const Node &node, Style st);
     Box overUnderline(const Node &node, Style st);
+    Box phantom(const Node &node, Style st);
+    Box boxed(const Node &node, Style st);
     Box overUnder(const Node &node, Style st);
     Box extensibleArrow(const Node &node, Style st);
     Box array(const Node &node, Style st);

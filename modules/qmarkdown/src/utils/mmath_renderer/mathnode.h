@@ -32,6 +32,8 @@ struct Node
         Underline, // a rule under lists[0]
         OverUnder, // cp (a brace or an arrow) stretched over lists[0], or under when !wide
         XArrow, // arrow cp stretched under lists[0] (may be empty) and over lists[1]
+        Phantom, // lists[0]'s space without ink; cp 'h' keeps only width, 'v' only height
+        Boxed, // lists[0] in a ruled frame
         Array, // cells row by row in lists, `columns` per row
         StyleChange,
         Unknown, // an unknown command, drawn as its name in red

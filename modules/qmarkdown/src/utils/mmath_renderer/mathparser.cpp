@@ -483,6 +483,8 @@ Node MathParser::parseCommand(const Token &t)
     };
     if (alphabets.contains(name))
         return withAlphabet(alphabets.value(name));
+    if (parseWrapper(name, &node))
+        return node;
     if (switches.contains(name)) {
         alphabet_ = switches.value(name); // until the end of the enclosing group
         return makeSpace(0);
@@ -565,6 +567,34 @@ Node MathParser::parseCommand(const Token &t)
     node.kind = Node::Unknown;
     node.text = QLatin1Char('\\') + name;
     return node;
+}
+
+bool MathParser::parseWrapper(const QString &name, Node *node)
+{
+    static const QHash<QString, AtomType> classes = {
+        { "mathord", AtomType::Ord },
+        { "mathop", AtomType::Op },
+        { "mathbin", AtomType::Bin },
+        { "mathrel", AtomType::Rel },
+        { "mathopen", AtomType::Open },
+        { "mathclose", AtomType::Close },
+        { "mathpunct", AtomType::Punct },
+        { "mathinner", AtomType::Inner },
+    };
+    static const QHash<QString, char32_t> phantoms
+        = { { "phantom", 'b' }, { "hphantom", 'h' }, { "vphantom", 'v' } };
+    const QByteArray command = "\\" + name.toLatin1();
+    if (classes.contains(name)) {
+        *node = makeGroup(parseArgument(command.constData()), classes.value(name));
+        return true;
+    }
+    if (phantoms.contains(name) || name == QLatin1String("boxed")) {
+        node->kind = phantoms.contains(name) ? Node::Phantom : Node::Boxed;
+        node->cp = phantoms.value(name, 0);
+        node->lists.push_back(parseArgument(command.constData()));
+        return true;
+    }
+    return false;
 }
 
 Node MathParser::parseFraction(const QString &name)

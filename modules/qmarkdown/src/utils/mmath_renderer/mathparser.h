@@ -53,6 +53,7 @@ private:
     bool parseNamedSymbol(const QString &name, Node *node);
     Node parseFraction(const QString &name);
     Node parseRadical();
+    bool parseWrapper(const QString &name, Node *node);
     Node parseStacked(const QString &name);
     Node parseParenthesizedMod();
     Node parseExtensibleArrow(const QString &name, char32_t cp);
