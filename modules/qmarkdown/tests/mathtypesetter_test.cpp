@@ -87,6 +87,15 @@ TEST(MathTable, ReadsTheInstalledFontsConstantsAndVariants)
     EXPECT_GE(paren->parts.size(), 3);
     for (int i = 1; i < paren->variants.size(); ++i)
         EXPECT_GT(paren->variants[i].advance, paren->variants[i - 1].advance);
+
+    // Script-size forms of the prime and of letters.
+    int withForms = 0;
+    for (char32_t cp : { char32_t(0x2032), char32_t(0x1D465), char32_t('2'), char32_t(0x1D6FC) }) {
+        const quint32 g = font.mathGlyph(cp).glyph;
+        withForms += t.scriptForm(g, 1) != g;
+    }
+    EXPECT_EQ(withForms, 4);
+    EXPECT_EQ(t.scriptForm(60000, 1), 60000u);
 }
 
 TEST(MathTable, DamagedTablesAreRefusedWithoutReadingPastTheEnd)
@@ -106,6 +115,10 @@ TEST(MathTable, DamagedTablesAreRefusedWithoutReadingPastTheEnd)
             EXPECT_FALSE(t.isValid());
         }
     }
+    const QByteArray gsub = QRawFont(data->bytes(), 12).fontTable("GSUB");
+    ASSERT_GT(gsub.size(), 1000);
+    for (int size = 0; size < gsub.size(); size += 53)
+        table.ParseScriptForms(gsub.left(size));
     QByteArray flipped = good;
     for (int i = 10; i < flipped.size(); i += 7)
         flipped[i] = char(~flipped[i]);

@@ -49,6 +49,9 @@ std::shared_ptr<const MathFontData> MathFontData::LoadFile(const QString &path)
     const QRawFont raw(data->bytes_, 16, QFont::PreferNoHinting);
     if (!raw.isValid() || !data->table_.Parse(raw.fontTable("MATH")))
         return nullptr;
+    // Without script forms, scripts use the plain glyphs scaled down.
+    if (!data->table_.ParseScriptForms(raw.fontTable("GSUB")))
+        qWarning() << "[MathTypesetter] ignoring the damaged GSUB table of" << path;
     data->path_ = path;
     data->unitsPerEm_ = raw.unitsPerEm();
     return data;

@@ -105,6 +105,9 @@ qreal MathLayout::c(MathTable::Constant k, Style st) const
 
 Box MathLayout::glyphBox(GlyphRef g, qreal sz, QRgb color)
 {
+    // Script sizes take the font's forms drawn for them (heavier, wider).
+    if (g.slot == FontSlot::Math && sz < pixelSize_ * 0.99)
+        g.glyph = font_.table().scriptForm(g.glyph, sz < pixelSize_ * 0.6 ? 2 : 1);
     const GlyphMetrics m = font_.metrics(g, sz);
     Box b;
     b.kind = Box::Glyph;

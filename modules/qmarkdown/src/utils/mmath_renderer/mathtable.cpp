@@ -1,5 +1,7 @@
 #include "mathtable.h"
 
+#include <algorithm>
+
 namespace silk::mmath {
 
 // Big-endian reads with bounds checks: a read past the end yields 0 and
@@ -13,6 +15,8 @@ public:
     }
 
     bool failed() const { return failed_; }
+
+    quint32 u32(int at) { return (quint32(u16(at)) << 16) | u16(at + 2); }
 
     quint16 u16(int at)
     {
@@ -141,6 +145,79 @@ bool MathTable::Parse(const QByteArray &table)
     }
     valid_ = true;
     return true;
+}
+
+namespace {
+
+// What one lookup subtable of the script-forms feature substitutes.
+void readScriptSubtable(
+    MathTableReader &r, int at, int type, QHash<quint32, QVector<quint32>> *forms)
+{
+    if (type == 7) { // an extension: the real subtable lies further on
+        const int realType = r.u16(at + 2);
+        const qint64 offset = r.u32(at + 4);
+        if (realType != 7 && offset > 0 && offset < (1 << 30))
+            readScriptSubtable(r, at + int(offset), realType, forms);
+        return;
+    }
+    const int format = r.u16(at);
+    const QHash<quint32, int> cov = r.coverage(at + r.u16(at + 2));
+    for (auto it = cov.begin(); it != cov.end() && !r.failed(); ++it) {
+        QVector<quint32> &out = (*forms)[it.key()];
+        if (type == 1 && format == 1) {
+            out = { quint32((it.key() + r.s16(at + 4)) & 0xFFFF) };
+        } else if (type == 1 && format == 2) {
+            if (it.value() < r.u16(at + 4))
+                out = { r.u16(at + 6 + 2 * it.value()) };
+        } else if (type == 3 && format == 1 && it.value() < r.u16(at + 4)) {
+            const int set = at + r.u16(at + 6 + 2 * it.value());
+            out.clear();
+            for (int i = 0, n = std::min<int>(r.u16(set), 4); i < n; ++i)
+                out.append(r.u16(set + 2 + 2 * i));
+        }
+        if (out.isEmpty())
+            forms->remove(it.key());
+    }
+}
+
+} // namespace
+
+bool MathTable::ParseScriptForms(const QByteArray &gsub)
+{
+    scriptForms_.clear();
+    MathTableReader r(gsub);
+    if (r.u16(0) != 1)
+        return false;
+    const int features = r.u16(6), lookups = r.u16(8);
+    QHash<quint32, QVector<quint32>> forms;
+    for (int i = 0, n = r.u16(features); i < n && !r.failed(); ++i) {
+        const int record = features + 2 + 6 * i;
+        if (gsub.mid(record, 4) != "ssty")
+            continue;
+        const int feature = features + r.u16(record + 4);
+        for (int j = 0, m = r.u16(feature + 2); j < m && !r.failed(); ++j) {
+            const int index = r.u16(feature + 4 + 2 * j);
+            if (index >= r.u16(lookups))
+                continue;
+            const int lookup = lookups + r.u16(lookups + 2 + 2 * index);
+            const int type = r.u16(lookup);
+            for (int k = 0, o = r.u16(lookup + 4); k < o && !r.failed(); ++k)
+                readScriptSubtable(r, lookup + r.u16(lookup + 6 + 2 * k), type, &forms);
+        }
+        break;
+    }
+    if (r.failed())
+        return false;
+    scriptForms_ = std::move(forms);
+    return true;
+}
+
+quint32 MathTable::scriptForm(quint32 glyph, int level) const
+{
+    auto it = scriptForms_.constFind(glyph);
+    if (it == scriptForms_.constEnd() || level < 1)
+        return glyph;
+    return it->at(std::min(level, int(it->size())) - 1);
 }
 
 const MathTable::Construction *MathTable::vertical(quint32 glyph) const

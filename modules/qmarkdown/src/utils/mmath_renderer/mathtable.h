@@ -114,6 +114,13 @@ public:
     const Construction *vertical(quint32 glyph) const;
     const Construction *horizontal(quint32 glyph) const;
 
+    // Reads the font's script-size forms (the "ssty" feature of its "GSUB"
+    // table). Returns false, keeping none, when the table is damaged.
+    bool ParseScriptForms(const QByteArray &gsub);
+    // The form of the glyph drawn at script (level 1) or scriptscript
+    // (level 2) size; the glyph itself when the font has none.
+    quint32 scriptForm(quint32 glyph, int level) const;
+
 private:
     bool valid_ = false;
     int constants_[ConstantCount] = {};
@@ -122,6 +129,7 @@ private:
     QHash<quint32, int> accents_;
     QHash<quint32, Construction> vertical_;
     QHash<quint32, Construction> horizontal_;
+    QHash<quint32, QVector<quint32>> scriptForms_; // level 1 first
 
     friend class MathTableReader;
 };
