@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include "mathlexer.h"
@@ -51,20 +52,36 @@ private:
     Node parseCharacter(const Token &t);
     Node parseCommand(const Token &t);
     bool parseNamedSymbol(const QString &name, Node *node);
-    Node parseFraction(const QString &name);
-    Node parseRadical();
-    bool parseWrapper(const QString &name, Node *node);
-    Node parseStacked(const QString &name);
-    Node parseParenthesizedMod();
-    Node parseExtensibleArrow(const QString &name, char32_t cp);
-    Node parseLeftRight();
-    Node parseBigDelimiter(const QString &name);
-    Node parseText(const Token &t);
-    Node parseNegation();
-    Node parseEnvironment();
     void parseCells(Node &array, Stop stop);
     void parseRowRules(Node &array, int boundary);
     qreal parseRowGap();
+
+    // Handlers of commands (mathcommands.cpp), each given the command's name.
+    using Handler = Node (MathParser::*)(const QString &name);
+    static const QHash<QString, Handler> &handlers();
+    Node parseAlphabet(const QString &name);
+    Node parseAlphabetSwitch(const QString &name);
+    Node parseStyleChange(const QString &name);
+    Node parseClassChange(const QString &name);
+    Node parseWrapped(const QString &name);
+    Node parseAccent(const QString &name);
+    Node parseFraction(const QString &name);
+    Node parseRadical(const QString &name);
+    Node parseLeftRight(const QString &name);
+    Node parseMiddle(const QString &name);
+    Node parseBigDelimiter(const QString &name);
+    Node parseStacked(const QString &name);
+    Node parseOverUnder(const QString &name);
+    Node parseExtensibleArrow(const QString &name);
+    Node parseLine(const QString &name);
+    Node parseOperatorName(const QString &name);
+    Node parseMod(const QString &name);
+    Node parseParenthesizedMod(const QString &name);
+    Node parseText(const QString &name);
+    Node parseNegation(const QString &name);
+    Node parseHorizontalSpace(const QString &name);
+    Node parseNothing(const QString &name);
+    Node parseEnvironment(const QString &name);
     Node withAlphabet(Alphabet a);
 
     NodeList parseArgument(const char *command);
