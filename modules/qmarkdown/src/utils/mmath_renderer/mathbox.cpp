@@ -39,6 +39,14 @@ Box Box::MakeHList(std::vector<Box> children)
     return b;
 }
 
+Box Box::MakeShifted(Box box, qreal down)
+{
+    box.shift = down;
+    std::vector<Box> one;
+    one.push_back(std::move(box));
+    return MakeHList(std::move(one));
+}
+
 Box Box::MakeCentered(Box box, qreal width)
 {
     const qreal extra = width - box.width;

@@ -42,6 +42,8 @@ struct Box
     static Box MakeRule(qreal width, qreal height, qreal depth);
     // Children left to right.
     static Box MakeHList(std::vector<Box> children);
+    // The box moved down by `down` (up when negative) inside a list of its own.
+    static Box MakeShifted(Box box, qreal down);
     // The box with equal space on both sides, `width` wide in all.
     static Box MakeCentered(Box box, qreal width);
     // Children top to bottom; a kern child adds its width as vertical space.

@@ -17,6 +17,10 @@ public:
 
     Box Layout(const NodeList &nodes, MathStyle style);
 
+    // TeX's \nulldelimiterspace (1.2pt at 10pt), in em: the room an empty
+    // delimiter takes.
+    static constexpr qreal kNullDelimiterSpace = 0.12;
+
     // A style and whether it is cramped (exponents set lower).
     struct Style
     {

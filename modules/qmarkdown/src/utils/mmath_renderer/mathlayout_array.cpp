@@ -121,10 +121,8 @@ Box MathLayout::array(const Node &node, Style st)
 
     Box table = Box::MakeVList(std::move(ruled), baseline);
     // Centre the whole table on the math axis, as TeX's \vcenter does.
-    table.shift = (table.height - table.depth) / 2 - c(MT::AxisHeight, st);
-    std::vector<Box> one;
-    one.push_back(std::move(table));
-    return Box::MakeHList(std::move(one));
+    const qreal down = (table.height - table.depth) / 2 - c(MT::AxisHeight, st);
+    return Box::MakeShifted(std::move(table), down);
 }
 
 } // namespace silk::mmath

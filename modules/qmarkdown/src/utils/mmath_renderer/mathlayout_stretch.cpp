@@ -15,7 +15,6 @@ using MT = MathTable;
 // TeX's \delimiterfactor (901) and \delimitershortfall (5pt at 10pt = 0.5em).
 constexpr qreal kDelimiterFactor = 0.901;
 constexpr qreal kDelimiterShortfall = 0.5;
-constexpr qreal kNullDelimiterSpace = 0.12;
 // Enough repetitions for any formula a page holds; stops a runaway loop.
 constexpr int kMaxRepeats = 1000;
 // Room on each side of an extensible arrow's labels, in em.
@@ -38,10 +37,7 @@ Box inkTight(Box b)
 Box MathLayout::centerOnAxis(Box b, Style st)
 {
     const qreal down = (b.height - b.depth) / 2 - c(MT::AxisHeight, st);
-    b.shift = down;
-    std::vector<Box> one;
-    one.push_back(std::move(b));
-    return Box::MakeHList(std::move(one));
+    return Box::MakeShifted(std::move(b), down);
 }
 
 Box MathLayout::delimiter(char32_t cp, qreal height, qreal depth, Style st)
