@@ -318,6 +318,21 @@ TEST_F(MathTypesetterTest, PhantomTakesRoomWithoutInkAndBoxedDrawsAFrame)
     EXPECT_EQ(rules, 4);
 }
 
+TEST_F(MathTypesetterTest, TextKeepsItsWordsAndTypesetsItsDollarParts)
+{
+    auto text = typeset("\\text{if $x^2$ holds}");
+    const auto ls = leaves(*text);
+    const GlyphRef x = MathFont(MathFontData::Load(QString())).mathGlyph(0x1D465);
+    int small = 0, italic = 0;
+    for (const Leaf &l : ls) {
+        small += l.box.size < kSize;
+        italic += l.box.glyph == x;
+    }
+    EXPECT_EQ(small, 1); // the exponent
+    EXPECT_EQ(italic, 1); // x in math italic
+    EXPECT_EQ(ls.size(), 2u + 1u + 1u + 5u); // "if", x, 2, "holds"
+}
+
 TEST_F(MathTypesetterTest, BigOperatorTakesLimitsAboveAndBelowInDisplayStyle)
 {
     auto sum = typeset("\\sum_{i=1}^{n} i");

@@ -514,17 +514,47 @@ Node MathParser::parseText(const QString &name)
 {
     Alphabet alphabet = Alphabet::Roman;
     textAlphabet(name, &alphabet);
-    Node n;
-    n.kind = Node::Text;
-    n.type = AtomType::Ord;
-    const QString raw = readRawGroup("\\text");
-    if (alphabet == Alphabet::Roman) {
-        n.text = raw;
-        return n;
+    Token t = lexer_.next();
+    while (t.type == Token::Space)
+        t = lexer_.next();
+    if (t.type == Token::Char && t.cp != '$')
+        return makeText(fromCp(MapAlphabet(t.cp, alphabet)));
+    if (t.type != Token::BeginGroup)
+        fail(QStringLiteral("missing argument for \\text"), t.position);
+    // Words as they are, with $...$ parts typeset as math.
+    NodeList parts;
+    QString run;
+    const auto flush = [&] {
+        if (!run.isEmpty())
+            parts.push_back(makeText(run));
+        run.clear();
+    };
+    for (int nesting = 1;;) {
+        t = lexer_.next();
+        if (t.type == Token::End)
+            fail(QStringLiteral("missing }"), t.position);
+        if (t.type == Token::BeginGroup || t.type == Token::EndGroup) {
+            nesting += t.type == Token::BeginGroup ? 1 : -1;
+            if (nesting == 0)
+                break;
+        } else if (t.isChar('$')) {
+            flush();
+            parts.push_back(makeGroup(parseList(Stop::Dollar)));
+            lexer_.next(); // the closing $, checked by parseList
+        } else if (t.type == Token::Space) {
+            run += QLatin1Char(' ');
+        } else if (t.type == Token::Command) {
+            // Escaped characters stand for themselves; other commands keep
+            // their spelling, as text does not interpret them.
+            run += t.text.size() == 1 ? t.text : QLatin1Char('\\') + t.text + QLatin1Char(' ');
+        } else {
+            run += fromCp(MapAlphabet(t.cp, alphabet));
+        }
     }
-    for (uint cp : raw.toUcs4())
-        n.text += fromCp(MapAlphabet(cp, alphabet));
-    return n;
+    flush();
+    if (parts.size() == 1 && parts.front().kind == Node::Text)
+        return std::move(parts.front());
+    return makeGroup(std::move(parts));
 }
 
 Node MathParser::parseNegation(const QString &)

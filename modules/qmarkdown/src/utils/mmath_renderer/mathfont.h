@@ -47,6 +47,8 @@ struct GlyphRef
     FontSlot slot = FontSlot::Math;
     quint32 glyph = 0;
     bool isValid() const { return glyph != 0; }
+    bool operator==(const GlyphRef &o) const { return slot == o.slot && glyph == o.glyph; }
+    bool operator!=(const GlyphRef &o) const { return !(*this == o); }
 };
 
 // Metrics of one glyph at one pixel size: the advance and the ink rectangle

@@ -59,6 +59,8 @@ bool MathParser::isListEnd(const Token &t, Stop stop)
             fail(QStringLiteral("\\left without \\right"), t.position);
         if (stop == Stop::Bracket)
             fail(QStringLiteral("missing ]"), t.position);
+        if (stop == Stop::Dollar)
+            fail(QStringLiteral("missing $"), t.position);
         return true;
     case Token::EndGroup:
         if (stop != Stop::Brace)
@@ -69,7 +71,7 @@ bool MathParser::isListEnd(const Token &t, Stop stop)
             fail(QStringLiteral("misplaced &"), t.position);
         return true;
     case Token::Char:
-        return stop == Stop::Bracket && t.cp == ']';
+        return (stop == Stop::Bracket && t.cp == ']') || (stop == Stop::Dollar && t.cp == '$');
     case Token::Command:
         if (t.text == QLatin1String("right")) {
             if (stop != Stop::Right)

@@ -32,7 +32,7 @@ public:
     static ParseResult Parse(const QString &source);
 
 private:
-    enum class Stop : quint8 { Top, Brace, Bracket, Right, Cell };
+    enum class Stop : quint8 { Top, Brace, Bracket, Right, Cell, Dollar };
     struct Error
     {
         QString message;

@@ -35,6 +35,14 @@ inline Node makeGroup(NodeList list, AtomType type = AtomType::Ord)
     return n;
 }
 
+inline Node makeText(const QString &text)
+{
+    Node n;
+    n.kind = Node::Text;
+    n.text = text;
+    return n;
+}
+
 inline QString fromCp(char32_t cp)
 {
     const uint ucs4 = cp;
