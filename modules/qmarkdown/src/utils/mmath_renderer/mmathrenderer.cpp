@@ -20,8 +20,10 @@ constexpr QChar kPlaceholder(0xFFFC);
 
 void deliver(const std::shared_ptr<MathRendererInfo> &info, const QImage &image)
 {
-    // The callback owns what it writes with; the image crosses as a copy.
-    NoteThread::PostTask(NoteThread::UI, FROM_HERE, [info, image] { info->callback(image); });
+    // The callback and what it holds move to the UI thread, so that they are
+    // also destroyed there; the image crosses as a copy.
+    NoteThread::PostTask(NoteThread::UI, FROM_HERE,
+        [callback = std::move(info->callback), image] { callback(image); });
 }
 
 } // namespace
