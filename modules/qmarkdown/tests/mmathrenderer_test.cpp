@@ -243,15 +243,28 @@ TEST_F(WriteFormulaTest, AChangedTextIdDropsThePicture)
     QObject editor;
     editor.setProperty("text_id", 5);
     const QString before = document_.toPlainText();
-    EXPECT_FALSE(MMathRenderer::insertFormulaImage(
-        &editor, &document_, base_, 1, document_.firstBlock(), 4, 9, "span", "x^2", image_));
+    EXPECT_EQ(MMathRenderer::insertFormulaImage(&editor, &document_, base_, 1,
+                  document_.firstBlock(), 4, 9, "span", "x^2", image_),
+        MMathRenderer::Insertion::TextChanged);
     EXPECT_EQ(document_.toPlainText(), before);
     EXPECT_FALSE(formatAt(1).isImageFormat());
     EXPECT_TRUE(log.contains("math text id changed 4 5"));
 
-    EXPECT_TRUE(MMathRenderer::insertFormulaImage(
-        &editor, &document_, base_, 1, document_.firstBlock(), 5, 9, "span", "x^2", image_));
+    EXPECT_EQ(MMathRenderer::insertFormulaImage(&editor, &document_, base_, 1,
+                  document_.firstBlock(), 5, 9, "span", "x^2", image_),
+        MMathRenderer::Insertion::Written);
     EXPECT_TRUE(formatAt(1).isImageFormat());
+    // The same placeholder again: it is gone now, which the caller must tell
+    // from a changed text (its loading counter still has to come down).
+    EXPECT_EQ(MMathRenderer::insertFormulaImage(&editor, &document_, base_, 3,
+                  document_.firstBlock(), 5, 10, "span", "y", image_),
+        MMathRenderer::Insertion::Written);
+    for (int offset : { 0, 1 }) { // a letter, and the picture just written
+        EXPECT_EQ(MMathRenderer::insertFormulaImage(&editor, &document_, base_, offset,
+                      document_.firstBlock(), 5, 11, "span", "z", image_),
+            MMathRenderer::Insertion::PlaceholderGone);
+    }
+    EXPECT_EQ(formatAt(1).toImageFormat().name(), "file://img_mathjax_9");
 }
 
 TEST_F(WriteFormulaTest, TextWhereThePlaceholderWasIsNeverDeleted)

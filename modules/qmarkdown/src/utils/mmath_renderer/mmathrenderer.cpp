@@ -26,6 +26,18 @@ void deliver(const std::shared_ptr<MathRendererInfo> &info, const QImage &image)
         [callback = std::move(info->callback), image] { callback(image); });
 }
 
+// Whether the character is a formula's placeholder: U+FFFC, as every
+// picture is, but without a picture behind it.
+bool isPlaceholder(QTextDocument *document, const QTextBlock &block, int offset)
+{
+    if (!document || !block.isValid() || block.document() != document || offset < 0
+        || offset >= block.length() - 1 || block.text().at(offset) != kPlaceholder)
+        return false;
+    QTextCursor cursor(document);
+    cursor.setPosition(block.position() + offset + 1);
+    return !cursor.charFormat().isImageFormat();
+}
+
 } // namespace
 
 void MMathRenderer::init(const QString &resourceDir)
@@ -98,24 +110,25 @@ QTextCharFormat MMathRenderer::placeholderFormat(
     return format;
 }
 
-bool MMathRenderer::insertFormulaImage(const QObject *editor, QTextDocument *document,
-    const QTextCharFormat &baseFormat, int offset, const QTextBlock &block, int textId,
-    qint64 serial, const QString &kind, const QString &latex, const QImage &image)
+MMathRenderer::Insertion MMathRenderer::insertFormulaImage(const QObject *editor,
+    QTextDocument *document, const QTextCharFormat &baseFormat, int offset, const QTextBlock &block,
+    int textId, qint64 serial, const QString &kind, const QString &latex, const QImage &image)
 {
     const int editorTextId = editor ? editor->property("text_id").toInt() : -1;
     if (textId != editorTextId) {
         qDebug() << "math text id changed" << textId << editorTextId;
-        return false;
+        return Insertion::TextChanged;
     }
-    return writeFormulaImage(document, baseFormat, offset, block, serial, kind, latex, image);
+    return writeFormulaImage(document, baseFormat, offset, block, serial, kind, latex, image)
+        ? Insertion::Written
+        : Insertion::PlaceholderGone;
 }
 
 bool MMathRenderer::writeFormulaImage(QTextDocument *document, const QTextCharFormat &baseFormat,
     int offset, const QTextBlock &block, qint64 serial, const QString &kind, const QString &latex,
     const QImage &image)
 {
-    if (!document || !block.isValid() || block.document() != document || offset < 0
-        || offset >= block.length() - 1 || block.text().at(offset) != kPlaceholder) {
+    if (!isPlaceholder(document, block, offset)) {
         qWarning() << "[MMathRenderer] formula placeholder is gone; picture dropped";
         return false;
     }

@@ -56,12 +56,19 @@ public:
     // when the source has a structural error or the picture cannot be made.
     static QImage renderLatexImage(const QString &latex, int size, qreal scale, QString *error);
 
+    // What became of a formula's picture.
+    enum class Insertion {
+        Written, // the placeholder was replaced by the picture
+        TextChanged, // the editor has loaded another text since: dropped
+        PlaceholderGone, // the placeholder is no longer where it was: dropped
+    };
+
     // Writes a formula's picture for the editor that asked for it, on the UI
-    // thread: drops it (false, with a debug line) when the editor has since
-    // loaded another text (its property "text_id" differs from `textId`),
-    // otherwise writeFormulaImage(). The caller then lowers the editor's
-    // loading counter and refreshes it.
-    static bool insertFormulaImage(const QObject *editor, QTextDocument *document,
+    // thread: drops it (with a debug line) when the editor has since loaded
+    // another text (its property "text_id" differs from `textId`), otherwise
+    // writeFormulaImage(). Unless the text changed, the caller then lowers the
+    // editor's loading counter (and refreshes it when written).
+    static Insertion insertFormulaImage(const QObject *editor, QTextDocument *document,
         const QTextCharFormat &baseFormat, int offset, const QTextBlock &block, int textId,
         qint64 serial, const QString &kind, const QString &latex, const QImage &image);
 
