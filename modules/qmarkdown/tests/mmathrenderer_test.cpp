@@ -99,6 +99,25 @@ TEST_F(MMathRendererTest, PictureIsTheTypesetSizePlusAMarginOfTwoScalePixels)
     }
 }
 
+TEST_F(MMathRendererTest, ErrorImageShowsTheSourceInRed)
+{
+    const QImage image = MMathRenderer::errorImage(QStringLiteral("\\frac{a}{"), 20, 1);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(image.width(), image.height());
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    int red = 0, other = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb px = image.pixel(x, y);
+            if (qAlpha(px) < 200)
+                continue;
+            ++(qRed(px) > 150 && qGreen(px) < 60 && qBlue(px) < 60 ? red : other);
+        }
+    }
+    EXPECT_GT(red, 20);
+    EXPECT_EQ(other, 0);
+}
+
 TEST_F(MMathRendererTest, CallbackRunsOnceOnTheUiThreadWithThePicture)
 {
     const Delivery d = process(QStringLiteral("x^2 + y^2"), 24);

@@ -1,6 +1,7 @@
 #include "mmathrenderer.h"
 
 #include <QDebug>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -86,6 +87,27 @@ QImage MMathRenderer::renderLatexImage(const QString &latex, int size, qreal sca
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
     result.render->draw(painter, int(pad), int(pad));
+    return image;
+}
+
+QImage MMathRenderer::errorImage(const QString &latex, int size, qreal scale)
+{
+    QFont font;
+    font.setPixelSize(std::max(1, size));
+    const QFontMetrics metrics(font);
+    // One line: a source with line breaks shows them as spaces.
+    const QString text = latex.simplified();
+    const qreal pad = 2 * scale;
+    QImage image(int(metrics.horizontalAdvance(text) + 2 * pad), int(metrics.height() + 2 * pad),
+        QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setFont(font);
+    painter.setPen(QColor(0xE0, 0, 0));
+    painter.drawText(QPointF(int(pad), int(pad) + metrics.ascent()), text);
     return image;
 }
 

@@ -56,6 +56,12 @@ public:
     // when the source has a structural error or the picture cannot be made.
     static QImage renderLatexImage(const QString &latex, int size, qreal scale, QString *error);
 
+    // The picture shown in place of a formula that does not typeset: its
+    // source in red on transparent, with the same margin. Written with the
+    // formula's properties like any formula picture, it keeps the source for
+    // the save path and shows the reader what failed. UI or worker thread.
+    static QImage errorImage(const QString &latex, int size, qreal scale);
+
     // What became of a formula's picture.
     enum class Insertion {
         Written, // the placeholder was replaced by the picture
