@@ -120,7 +120,7 @@ TEST_F(MMathRendererTest, ErrorImageShowsTheSourceInRed)
 
 TEST_F(MMathRendererTest, CallbackRunsOnceOnTheUiThreadWithThePicture)
 {
-    const Delivery d = process(QStringLiteral("x^2 + y^2"), 24);
+    const Delivery d = process(QStringLiteral("x^2 + y^2 \\text{ 中文}"), 24);
     EXPECT_EQ(d.calls, 1);
     EXPECT_TRUE(d.onUiThread);
     EXPECT_FALSE(d.image.isNull());
