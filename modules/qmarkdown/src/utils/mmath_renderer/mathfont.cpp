@@ -11,6 +11,8 @@ namespace silk::mmath {
 namespace {
 
 const char kPreferredFont[] = "latinmodern-math.otf";
+// Math fonts are a few megabytes; a larger file is not read.
+constexpr qint64 kMaxFontBytes = 64 << 20;
 
 QRawFont designRawFont(const QByteArray &bytes, qreal unitsPerEm)
 {
@@ -42,7 +44,7 @@ quint32 glyphIn(const QRawFont &font, char32_t cp)
 std::shared_ptr<const MathFontData> MathFontData::LoadFile(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (file.size() > kMaxFontBytes || !file.open(QIODevice::ReadOnly))
         return nullptr;
     auto data = std::make_shared<MathFontData>();
     data->bytes_ = file.readAll();
@@ -50,7 +52,8 @@ std::shared_ptr<const MathFontData> MathFontData::LoadFile(const QString &path)
     if (!raw.isValid() || !data->table_.Parse(raw.fontTable("MATH")))
         return nullptr;
     // Without script forms, scripts use the plain glyphs scaled down.
-    if (!data->table_.ParseScriptForms(raw.fontTable("GSUB")))
+    const QByteArray gsub = raw.fontTable("GSUB");
+    if (!gsub.isEmpty() && !data->table_.ParseScriptForms(gsub))
         qWarning() << "[MathTypesetter] ignoring the damaged GSUB table of" << path;
     data->path_ = path;
     data->unitsPerEm_ = raw.unitsPerEm();
