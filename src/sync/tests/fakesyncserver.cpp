@@ -105,6 +105,17 @@ bool TestSyncClient::WaitFor(int bytes, int timeoutMs)
     return true;
 }
 
+bool TestSyncClient::WaitForDisconnected(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (socket_.state() != QAbstractSocket::UnconnectedState) {
+        if (deadline.hasExpired())
+            return false;
+        socket_.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
+    }
+    return true;
+}
+
 QByteArray TestSyncClient::ReadFrame(int timeoutMs)
 {
     if (!WaitFor(4, timeoutMs))

@@ -60,6 +60,8 @@ public:
     bool Write(const QByteArray &bytes);
     // The payload of the next whole frame, or empty after the timeout.
     QByteArray ReadFrame(int timeoutMs = 10000);
+    // True once the server has closed the connection.
+    bool WaitForDisconnected(int timeoutMs = 10000);
 
 private:
     bool WaitFor(int bytes, int timeoutMs);
