@@ -11,7 +11,7 @@
 %% way the real server does.
 %%
 %% The test drives it through stdin, one command per line, and gets exactly one
-%% line back on stdout for each:
+%% line back on stdout for each (T and B are Erlang expressions):
 %%   wait_client.     "ok" once a client is connected ("timeout" after 10 s)
 %%   expect T.        takes the oldest received term (waiting up to 10 s) and
 %%                    answers "ok" when it equals T, else "mismatch <term>"
@@ -38,9 +38,9 @@ main(_) ->
     spawn_link(fun() -> accept_loop(Listen, Self) end),
     spawn_link(fun() -> stdin_loop(Self) end),
     reply("port ~B", [Port]),
-    loop(#{client => none, buffer => <<>>, received => queue:new(), waiting => none,
-           client_waiters => [], held => false, held_replies => [],
-           config => default_config(), store => new_store()}).
+    loop(no_client(#{received => queue:new(), waiting => none, client_waiters => [],
+                     held => false, held_replies => [],
+                     config => default_config(), store => new_store()})).
 
 default_config() ->
     #{login_user_id => 1001, login_create_time => 1600000000000, user_count => 42,
@@ -87,9 +87,9 @@ new_client(Socket, State = #{client := Old}) ->
     ok = inet:setopts(Socket, [{active, true}]),
     [reply("ok", []) || {_, TRef} <- maps:get(client_waiters, State),
                         erlang:cancel_timer(TRef) =/= false],
-    State#{client := Socket, buffer := <<>>, client_waiters := []}.
+    (no_client(State))#{client := Socket, client_waiters := []}.
 
-forget_client(Socket, State = #{client := Socket}) -> State#{client := none, buffer := <<>>};
+forget_client(Socket, State = #{client := Socket}) -> no_client(State);
 forget_client(_, State) -> State.
 
 client_timeout(Ref, State = #{client_waiters := Waiters}) ->
@@ -100,21 +100,30 @@ client_timeout(Ref, State = #{client_waiters := Waiters}) ->
 
 %% ---------------------------------------------------------------- framing
 
-on_data(Socket, Data, State = #{client := Socket, buffer := Buffer}) ->
-    cut_frames(State#{buffer := <<Buffer/binary, Data/binary>>});
+%% Received bytes wait as a list of chunks until a whole frame (or a whole
+%% length header) is there: joining them on every read would copy a large
+%% frame once per TCP segment.
+on_data(Socket, Data, State = #{client := Socket, chunks := Chunks, size := Size, want := Want}) ->
+    case Size + byte_size(Data) of
+        NewSize when NewSize < Want -> State#{chunks := [Data | Chunks], size := NewSize};
+        _ -> cut_frames(iolist_to_binary(lists:reverse([Data | Chunks])), State)
+    end;
 on_data(_, _, State) ->
     State.
 
-cut_frames(State = #{buffer := <<Length:32/little, _/binary>>}) when Length < 5 ->
+cut_frames(<<Length:32/little, _/binary>>, State) when Length < 5 ->
     gen_tcp:close(maps:get(client, State)),
-    record({bad_length, Length}, State#{client := none, buffer := <<>>});
-cut_frames(State = #{buffer := <<Length:32/little, Rest/binary>>})
-  when byte_size(Rest) >= Length - 4 ->
+    record({bad_length, Length}, no_client(State));
+cut_frames(<<Length:32/little, Rest/binary>>, State) when byte_size(Rest) >= Length - 4 ->
     PayloadSize = Length - 4,
     <<Payload:PayloadSize/binary, Tail/binary>> = Rest,
-    cut_frames(handle(decode(Payload), State#{buffer := Tail}));
-cut_frames(State) ->
-    State.
+    cut_frames(Tail, handle(decode(Payload), State));
+cut_frames(Buffer, State) ->
+    Want = case Buffer of <<Length:32/little, _/binary>> -> Length; _ -> 4 end,
+    State#{chunks := [Buffer], size := byte_size(Buffer), want := Want}.
+
+no_client(State) ->
+    State#{client => none, chunks => [], size => 0, want => 4}.
 
 decode(Payload) ->
     try binary_to_term(Payload, [used]) of
@@ -191,9 +200,12 @@ split_command(Line) ->
         [Word, Rest] -> {Word, parse_term(Rest)}
     end.
 
+%% The argument is any Erlang expression, so that a test can write
+%% lists:duplicate(1048576, $A) instead of a megabyte of text.
 parse_term(Text) ->
     {ok, Tokens, _} = erl_scan:string(Text),
-    {ok, Term} = erl_parse:parse_term(Tokens),
+    {ok, Exprs} = erl_parse:parse_exprs(Tokens),
+    {value, Term, _} = erl_eval:exprs(Exprs, erl_eval:new_bindings()),
     Term.
 
 run("wait_client", none, State = #{client := none, client_waiters := Waiters}) ->
@@ -215,7 +227,7 @@ run("release", none, State = #{held_replies := Held}) ->
 run("drop", none, State = #{client := Client}) ->
     Client =/= none andalso gen_tcp:close(Client),
     reply("ok", []),
-    State#{client := none, buffer := <<>>};
+    no_client(State);
 run("set", {Key, Value}, State = #{config := Config}) ->
     reply("ok", []), State#{config := Config#{Key => Value}};
 run("quit", none, _) -> halt(0).

@@ -117,6 +117,21 @@ TEST_F(FakeSyncServerTest, KeepsUndecodableFramesForTheTest)
     EXPECT_EQ(server_.Count(), 0);
 }
 
+TEST_F(FakeSyncServerTest, CutsFramesThatArriveTogetherOrInPieces)
+{
+    QByteArray stream;
+    for (int i = 0; i < 3; ++i) {
+        net::SendSyncGet(i);
+        stream += frames_.Take();
+    }
+    const int split = stream.size() - 7; // two frames and most of the third
+    ASSERT_TRUE(client_.Write(stream.left(split)));
+    for (int i = split; i < stream.size(); ++i)
+        ASSERT_TRUE(client_.Write(stream.mid(i, 1)));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(server_.Expect(QString("{sync_get,%1}").arg(i)).toStdString(), "ok") << i;
+}
+
 TEST_F(FakeSyncServerTest, DropClosesTheConnection)
 {
     ASSERT_EQ(server_.Command("drop"), "ok");

@@ -177,8 +177,8 @@ TEST_F(NetMessages, PageContentUpToTheLimitIsSentAndLongerIsNot)
     ASSERT_EQ(largest.size(), 1048576);
     ASSERT_TRUE(Deliver([&] { net::SendResUpdate(PageWithContent(largest)); }).isEmpty());
     EXPECT_EQ(server_
-                  .Expect("{res_update,section,{31,21,[80,195,169],\"" + QString(largest)
-                      + "\",2,1600000000001,1600000000002,0}}")
+                  .Expect("{res_update,section,{31,21,[80,195,169],"
+                          "lists:duplicate(1048576,$A),2,1600000000001,1600000000002,0}}")
                   .toStdString(),
         "ok");
 
