@@ -23,6 +23,9 @@
 %%   release.         ... and sends the queued ones
 %%   drop.            closes the client's connection
 %%   set {K, V}.      changes a setting (see default_config/0)
+%%   remote_update {Kind, Record}.
+%%                    another device's change: stores the record (laid out as
+%%                    in res_update) and pushes Kind's update notice
 %%   quit.            ends the server
 %% A received frame that is not a well-formed term is kept as
 %% {undecodable, Payload}; a length below 5 as {bad_length, N}, after which
@@ -230,6 +233,11 @@ run("drop", none, State = #{client := Client}) ->
     no_client(State);
 run("set", {Key, Value}, State = #{config := Config}) ->
     reply("ok", []), State#{config := Config#{Key => Value}};
+run("remote_update", {Kind, Record}, State) ->
+    {_, Stored = #{store := #{resources := Resources}}} =
+        store_resource(res_update_reply, Kind, from_update(Kind, Record), State),
+    reply("ok", []),
+    send_frame(notice(Kind, maps:get({Kind, element(1, Record)}, Resources)), Stored);
 run("quit", none, _) -> halt(0).
 
 %% ---------------------------------------------------------------- answers
@@ -318,6 +326,16 @@ store_resource(ReplyName, Kind, Fields = #{id := Id}, State = #{store := Store})
             end,
     {[Reply], State#{store := Store#{resources := Resources#{{Kind, Id} => Stored},
                                      next_res_id := NextResId}}}.
+
+notice(course, #{id := Id, name := Name, res_id := R, create_time := C, modify_time := M,
+                 status := St}) ->
+    {course_update_notice, "remote", Id, Name, R, C, M, St};
+notice(chapter, #{id := Id, parent := P, name := Name, sort_id := Sort, res_id := R,
+                  create_time := C, modify_time := M, status := St}) ->
+    {chapter_update_notice, "remote", Id, P, Name, Sort, R, C, M, St};
+notice(section, #{id := Id, parent := P, name := Name, content := Content, sort_id := Sort,
+                  res_id := R, create_time := C, modify_time := M, status := St}) ->
+    {section_update_notice, "remote", Id, P, Name, Content, Sort, R, C, M, St}.
 
 get_res_record(1, #{id := Id, name := Name, create_time := C, modify_time := M,
                     sync_time := S, status := St}) ->

@@ -30,6 +30,13 @@ std::string Printed(const QByteArray &payload)
     return result.replace(", ", ",").toStdString();
 }
 
+bool Matches(const std::string &text, const char *pattern)
+{
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern))
+        .match(QString::fromStdString(text))
+        .hasMatch();
+}
+
 class FakeSyncServerTest : public pennaro::test::FakeServerTest
 {
 protected:
@@ -81,11 +88,20 @@ TEST_F(FakeSyncServerTest, AnswersFromItsStore)
     };
     for (const AnswerCase &c : cases) {
         const std::string answer = Answer(c.send);
-        EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern(c.pattern))
-                        .match(QString::fromStdString(answer))
-                        .hasMatch())
-            << c.name << ": " << answer;
+        EXPECT_TRUE(Matches(answer, c.pattern)) << c.name << ": " << answer;
     }
+}
+
+TEST_F(FakeSyncServerTest, RemoteUpdatesAreStoredAndAnnounced)
+{
+    ASSERT_EQ(
+        server_.Command("remote_update {section,{31,21,\"P\",\"IyBoaQ==\",2,10,20,0}}"), "ok");
+    EXPECT_EQ(Printed(client_.ReadFrame()),
+        R"({section_update_notice,"remote",31,21,"P","IyBoaQ==",2,1,10,20,0})");
+    const std::string answer = Answer([] { net::SendSyncGetRes(3, 1); });
+    EXPECT_TRUE(
+        Matches(answer, R"(\{sync_get_res_reply,3,1,\{31,21,"P","IyBoaQ==",2,10,20,\d{13},0\}\})"))
+        << answer;
 }
 
 TEST_F(FakeSyncServerTest, HeldAnswersGoOutOnRelease)
