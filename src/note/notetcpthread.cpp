@@ -36,13 +36,14 @@ NoteTcpThread::NoteTcpThread()
 {
 }
 
-void NoteTcpThread::PostTask(const Location &from, std::function<void()> task)
+bool NoteTcpThread::PostTask(const Location &from, std::function<void()> task)
 {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         tasks_.push_back(Task { from, std::move(task) });
     }
     wake_.notify_one();
+    return true;
 }
 
 void NoteTcpThread::Run()

@@ -35,8 +35,9 @@ public:
     static NoteTcpThread *GetInstance();
 
     // Any thread. Runs the task on "TcpThread" after every task posted
-    // before it; `from` names the poster in diagnostics.
-    void PostTask(const Location &from, std::function<void()> task);
+    // before it; `from` names the poster in diagnostics. Always true: the
+    // thread never stops.
+    bool PostTask(const Location &from, std::function<void()> task);
 
     // TCP thread. Frames one encoded message and hands it to the writer;
     // drops it with a warning when no writer is set or when the payload is
