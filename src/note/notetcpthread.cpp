@@ -1,6 +1,7 @@
 #include "notetcpthread.h"
 
-#include <pthread.h>
+#include <atomic>
+#include <mutex>
 
 #include <QDebug>
 
@@ -10,55 +11,31 @@ namespace silk {
 
 namespace {
 
-NoteTcpThread *g_instance = nullptr;
-std::mutex g_instance_mutex;
+std::atomic<NoteTcpThread *> g_instance { nullptr };
 
 } // namespace
 
 bool NoteTcpThread::Create()
 {
-    std::lock_guard<std::mutex> lock(g_instance_mutex);
-    if (g_instance)
+    static std::mutex create_mutex;
+    std::lock_guard<std::mutex> lock(create_mutex);
+    if (g_instance.load())
         return false;
     // Never destroyed: the thread serves the process until it ends.
-    g_instance = new NoteTcpThread();
+    auto *thread = new NoteTcpThread();
+    thread->Start();
+    g_instance.store(thread);
     return true;
 }
 
 NoteTcpThread *NoteTcpThread::GetInstance()
 {
-    std::lock_guard<std::mutex> lock(g_instance_mutex);
-    return g_instance;
+    return g_instance.load();
 }
 
 NoteTcpThread::NoteTcpThread()
-    : thread_([this] { Run(); })
+    : WorkerThread("TcpThread")
 {
-}
-
-bool NoteTcpThread::PostTask(const Location &from, std::function<void()> task)
-{
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        tasks_.push_back(Task { from, std::move(task) });
-    }
-    wake_.notify_one();
-    return true;
-}
-
-void NoteTcpThread::Run()
-{
-    pthread_setname_np(pthread_self(), "TcpThread");
-    for (;;) {
-        Task task;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            wake_.wait(lock, [this] { return !tasks_.empty(); });
-            task = std::move(tasks_.front());
-            tasks_.pop_front();
-        }
-        task.run();
-    }
 }
 
 void NoteTcpThread::SetFrameWriter(FrameWriter writer)

@@ -10,6 +10,8 @@
 
 #include "appmanager/appmanager.h"
 #include "capturedframes.h"
+#include "core/threadlist.h"
+#include "core/threadname.h"
 #include "logcapture.h"
 #include "net/senderlangdata.h"
 
@@ -100,7 +102,17 @@ TEST(SendErlangData, EncoderFailureIsLoggedAndNothingIsSent)
         << log.lines().join('\n').toStdString();
 }
 
-TEST(NoteTcpThreadSend, PayloadOfExactlyTheLimitGoesAndOneByteMoreDoesNot)
+TEST(NoteTcpThread, SendsRunOnTheThreadNamedTcpThread)
+{
+    CapturedFrames frames;
+    std::promise<QString> name;
+    silk::NoteTcpThread::GetInstance()->PostTask(
+        FROM_HERE, [&] { name.set_value(silk::GetThreadName(CurrentThreadId())); });
+    EXPECT_EQ(name.get_future().get().toStdString(), "TcpThread");
+    EXPECT_FALSE(silk::NoteTcpThread::Create()); // one per process
+}
+
+TEST(NoteTcpThread, PayloadOfExactlyTheLimitGoesAndOneByteMoreDoesNot)
 {
     CapturedFrames frames;
     pennaro::test::LogCapture log;
@@ -115,7 +127,7 @@ TEST(NoteTcpThreadSend, PayloadOfExactlyTheLimitGoesAndOneByteMoreDoesNot)
         << log.lines().join('\n').toStdString();
 }
 
-TEST(NoteTcpThreadSend, WithoutAConnectionTheMessageIsDropped)
+TEST(NoteTcpThread, WithoutAConnectionTheMessageIsDropped)
 {
     {
         CapturedFrames frames; // creates the thread; its writer goes with it
