@@ -1,17 +1,20 @@
 #include "notetcpthread.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 
 #include <QDebug>
 
-#include "net/netpacket.h"
+#include "core/languagetable.h"
 
 namespace silk {
 
 namespace {
 
 std::atomic<NoteTcpThread *> g_instance { nullptr };
+
+constexpr std::chrono::milliseconds kPollPeriod(10);
 
 } // namespace
 
@@ -38,22 +41,41 @@ NoteTcpThread::NoteTcpThread()
 {
 }
 
+NoteTcpThread::~NoteTcpThread()
+{
+    Stop();
+}
+
+void NoteTcpThread::Init()
+{
+    // A missing key yields the key itself, and so port 0.
+    const int port = LanguageGet("server_port").toInt(nullptr, 10);
+    const QString host = LanguageGet("server_ip");
+    net_ = std::make_unique<ThreadNet>(host, port);
+    net_->Init();
+    net_->Start();
+    RunTimer();
+}
+
+void NoteTcpThread::RunTimer()
+{
+    PostDelayedTask(
+        Location("silk::NoteTcpThread::RunTimer", __FILE__, __LINE__),
+        [this] {
+            net_->Tick();
+            RunTimer();
+        },
+        kPollPeriod);
+}
+
 void NoteTcpThread::SetFrameWriter(FrameWriter writer)
 {
-    writer_ = std::move(writer);
+    net_->SetFrameWriter(std::move(writer));
 }
 
 void NoteTcpThread::Send(const char *data, size_t size)
 {
-    if (!writer_) {
-        qWarning() << "server is not connected, send packet failed.";
-        return;
-    }
-    if (size > kMaxPayload) {
-        qWarning() << "message is too big." << size;
-        return;
-    }
-    writer_(net::NetPacket(data, size).Serialize());
+    net_->Send(data, size);
 }
 
 } // namespace silk

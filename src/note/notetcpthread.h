@@ -2,47 +2,56 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 #include <QByteArray>
 
 #include "core/workerthread.h"
+#include "note/threadnet.h"
 
 namespace silk {
 
 // The sync connection's own thread, "TcpThread": one per process, created
-// once and never stopped. Every message to the sync server is encoded and
-// written here (PostTask, inherited), so messages leave in the order their
-// tasks were posted and no caller waits on the socket.
+// once and never stopped. It owns the connection (ThreadNet), polls its loop
+// every 10 ms and is where every message to the sync server is encoded and
+// written (PostTask, inherited), so messages leave in the order their tasks
+// were posted and no caller waits on the socket.
 //
-// The connection itself is plugged in through SetFrameWriter: until a writer
-// is set, every message is dropped as one sent while not connected.
+// On start it reads the server's address from the text table ("server_ip",
+// "server_port") and makes the first connection attempt at once.
 class NoteTcpThread : public WorkerThread
 {
 public:
-    // A whole frame (length header and payload), on the TCP thread.
-    using FrameWriter = std::function<void(const QByteArray &frame)>;
+    using FrameWriter = ThreadNet::FrameWriter;
 
-    // Largest payload that Send accepts (exactly this size still goes).
-    static constexpr size_t kMaxPayload = 0x400000;
+    static constexpr size_t kMaxPayload = ThreadNet::kMaxPayload;
 
     // Creates and starts the thread; false when it exists already.
     static bool Create();
     // The thread, or null before Create.
     static NoteTcpThread *GetInstance();
 
-    // TCP thread. Frames one encoded message and hands it to the writer;
-    // drops it with a warning when no writer is set or when the payload is
-    // larger than kMaxPayload. Nothing is queued or retried.
+    ~NoteTcpThread() override;
+
+    // TCP thread. The connection; null only before the thread has started.
+    ThreadNet *GetThreadNet() { return net_.get(); }
+
+    // TCP thread. ThreadNet::Send on the connection.
     void Send(const char *data, size_t size);
 
-    // TCP thread. Replaces the writer; an empty one means "not connected".
+    // TCP thread. While a writer is set, frames go to it instead of the
+    // socket (tests capture what would be sent).
     void SetFrameWriter(FrameWriter writer);
+
+protected:
+    void Init() override;
 
 private:
     NoteTcpThread();
+    void RunTimer();
 
     // Owned by the TCP thread.
-    FrameWriter writer_;
+    std::unique_ptr<ThreadNet> net_;
 };
 
 } // namespace silk
