@@ -204,30 +204,48 @@ void ThreadNet::OnRead(ssize_t nread, const char *bytes)
         ReportDisconnect();
         return;
     }
-    // The bytes are the cutter's input; frames leave through OnNewPacket.
+    // The cutter hands each complete frame to OnNewPacket, which keeps it in
+    // received_ until the whole read has been checked.
     const auto result = cutter_.Feed(bytes, size_t(nread));
-    if (result == net::FrameCutter::Result::kOk)
+    auto frames = std::make_shared<std::vector<net::RoutedFrame>>(std::move(received_));
+    received_.clear();
+    if (result == net::FrameCutter::Result::kOk) {
+        PostFrames(std::move(frames));
         return;
+    }
     if (result == net::FrameCutter::Result::kBadLength)
         qWarning() << "[ThreadNet] bad frame length, connection closed:" << cutter_.bad_length();
     else
         qWarning() << "[ThreadNet] out of memory for received data, connection closed";
+    // The stream is out of step: nothing of this read is trusted.
+    if (!frames->empty())
+        qWarning() << "[ThreadNet] frames of the closed connection dropped:" << frames->size();
     Teardown();
     ReportDisconnect();
 }
 
 void ThreadNet::OnNewPacket(const char *payload, size_t size)
 {
-    auto frame = std::make_shared<net::RoutedFrame>();
-    if (!net::RouteFrame(payload, size, frame.get()))
+    net::RoutedFrame frame;
+    if (net::RouteFrame(payload, size, &frame))
+        received_.push_back(std::move(frame));
+}
+
+void ThreadNet::PostFrames(std::shared_ptr<std::vector<net::RoutedFrame>> frames)
+{
+    if (frames->empty())
         return;
     const uint64_t generation = g_generation.load();
-    PostToMain("silk::ThreadNet::OnNewPacket", [frame, generation] {
-        if (generation != g_generation.load()) {
-            qDebug() << "[ThreadNet] frame of a closed connection dropped:" << frame->name;
-            return;
+    PostToMain("silk::ThreadNet::OnNewPacket", [frames, generation] {
+        for (net::RoutedFrame &frame : *frames) {
+            // Checked per frame: a handler may run a local event loop in
+            // which the connection is closed.
+            if (generation != g_generation.load()) {
+                qDebug() << "[ThreadNet] frame of a closed connection dropped:" << frame.name;
+                continue;
+            }
+            net::HandleFrame(&frame, net::GetReplySink());
         }
-        net::HandleFrame(frame.get(), net::GetReplySink());
     });
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QByteArray>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <uv.h>
 
 #include "net/framecutter.h"
+#include "net/netcmd.h"
 
 namespace silk {
 
@@ -75,6 +77,8 @@ private:
     void OnConnect(int status);
     void OnRead(ssize_t nread, const char *bytes);
     void OnNewPacket(const char *payload, size_t size);
+    // One main-thread task per read, handling its frames in order.
+    void PostFrames(std::shared_ptr<std::vector<net::RoutedFrame>> frames);
     // Closes the connection; the loop is released by FinishTeardown.
     void Teardown();
     void FinishTeardown();
@@ -89,6 +93,7 @@ private:
     QString host_;
     int port_ = 0;
     net::FrameCutter cutter_;
+    std::vector<net::RoutedFrame> received_;
     uv_tcp_t *tcp_ = nullptr;
     uv_stream_t *stream_ = nullptr;
     uv_loop_t *loop_ = nullptr;

@@ -231,10 +231,10 @@ TEST_F(ConnectionTest, BadLengthsCloseTheConnectionAndItCanStartAgain)
         EXPECT_TRUE(log_.contains(c.log));
         Reconnect();
     }
-    // The good frame came in the read that closed its connection: its task
-    // belongs to a closed connection and is dropped.
+    // The good frame came in the read that put the stream out of step: nothing
+    // of that read is handled.
     EXPECT_EQ(sink_.events().count("server_info 3"), 0);
-    EXPECT_TRUE(log_.contains("[ThreadNet] frame of a closed connection dropped:"));
+    EXPECT_TRUE(log_.contains("[ThreadNet] frames of the closed connection dropped: 1"));
 }
 
 TEST_F(ConnectionTest, MalformedTermsAreDroppedAndTheConnectionStays)
