@@ -157,6 +157,23 @@ TEST_F(ConnectionTest, SendWhileDisconnectedIsNeverSentLater)
     EXPECT_EQ(sink_.events().count("disconnect"), 0);
 }
 
+TEST_F(ConnectionTest, DisconnectWithAWriteInFlightCancelsIt)
+{
+    // 32 MiB cannot leave at once: writes are still pending when the
+    // connection goes, end cancelled and free their frames.
+    const QByteArray big = BigPayload(0x400000);
+    OnTcp([&big](ThreadNet *net) {
+        for (int i = 0; i < 8; ++i)
+            net->Send(big.constData(), size_t(big.size()));
+        net->Disconnect();
+        EXPECT_EQ(net->state(), ThreadNet::kIdle);
+    });
+    // What of them the server got is its business; the next connection works.
+    Reconnect();
+    ASSERT_TRUE(server_.Send("{server_info_reply,6}"));
+    EXPECT_TRUE(sink_.WaitFor("server_info 6"));
+}
+
 TEST_F(ConnectionTest, ServerDroppingTheConnectionIsReportedAndStartConnectsAgain)
 {
     ASSERT_EQ(server_.Command("drop"), "ok");
