@@ -1,11 +1,12 @@
 // The TCP thread against the fake sync server on 127.0.0.1: connecting,
 // heartbeats on an injected clock, send limits, drops and a server that sends
-// malformed, split and bundled frames. Each case runs in its own process, so
-// each creates the one TCP thread afresh.
+// malformed, split and bundled frames. Under ctest each case runs in its own
+// process and creates the one TCP thread; run together, later cases reuse it.
 
 #include <atomic>
 #include <future>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
@@ -47,11 +48,31 @@ protected:
         // The heartbeat asks it about guest mode from the TCP thread; it has
         // to belong to the main thread.
         pennaro::AppManager::GetInstance();
-        ASSERT_TRUE(NoteTcpThread::Create());
+        const bool created = NoteTcpThread::Create();
         // No heartbeat unless a test moves the clock.
+        g_now = 1;
         OnTcp([](ThreadNet *net) { net->SetClock([] { return g_now.load(); }); });
+        if (!created) {
+            // An earlier case of this process made the thread: point it at
+            // this case's server.
+            const int port = server_.port();
+            OnTcp([port](ThreadNet *net) {
+                net->Disconnect();
+                net->SetAddress("localhost", port);
+                net->Start();
+            });
+        }
         ASSERT_TRUE(server_.WaitClient());
         ASSERT_TRUE(sink_.WaitFor("connect"));
+    }
+
+    void TearDown() override
+    {
+        // Close before the server goes, so that its end never reaches a later
+        // case of this process, and deliver what is queued while this case's
+        // sink still records.
+        OnTcp([](ThreadNet *net) { net->Disconnect(); });
+        QCoreApplication::processEvents();
     }
 
     // Runs `task` on the TCP thread and waits for it.
