@@ -1,5 +1,6 @@
 // The render tree over a plain editor: node building, the render pass, task
 // bookkeeping with a delegate, the timing warning and the snippet entry.
+#include "fakecachedelegate.h"
 #include "fakeeditorhost.h"
 #include "fakerendererdelegate.h"
 #include "logcapture.h"
@@ -16,6 +17,7 @@
 
 #include <map>
 #include <memory>
+#include <thread>
 
 using pennaro::test::FakeEditorHost;
 using pennaro::test::FakeRendererDelegate;
@@ -80,11 +82,20 @@ public:
         Downloads *downloads = downloads_;
         runOrQueueTask([owner, guard, src, downloads] {
             owner->beginQueueTask();
-            downloads->pending.emplace_back(src, [owner, guard, src] {
-                if (silk::MTextEditHost *editor = guard.get())
+            auto finish = [owner, guard, src](const QByteArray &bytes, bool store) {
+                silk::MTextEditHost *editor = guard.get();
+                if (editor && store && editor->cacheDelegate())
+                    editor->cacheDelegate()->setImage(src, bytes);
+                if (editor)
                     editor->decreaseLoadingObject();
                 owner->endQueueTask();
-            });
+            };
+            MTextEditCacheDelegate *cache = guard.get() ? guard.get()->cacheDelegate() : nullptr;
+            const QByteArray cached = cache ? cache->getImage(src) : QByteArray();
+            if (!cached.isEmpty())
+                finish(cached, false);
+            else
+                downloads->pending.emplace_back(src, [finish] { finish("downloaded", true); });
         });
     }
 
@@ -170,6 +181,24 @@ TEST_F(RenderTreeTest, UndeferredTasksRunInsideTheRenderPass)
     silk::MRendererTree *tree = insert("<p><img src=\"a\"/></p>", options);
     ASSERT_EQ(downloads_.pending.size(), 1u);
     EXPECT_EQ(tree->taskCount(), 0);
+    tree->destroy();
+}
+
+TEST_F(RenderTreeTest, CachedPictureCompletesInsideTheRenderDownloadedOneLater)
+{
+    pennaro::test::FakeCacheDelegate cache;
+    cache.images.insert("a", "cached bytes");
+    FakeEditorHost host(5, &cache);
+    QTextCursor cursor(host.document());
+    silk::MRendererTree *tree = insertNodeTree(5, &host, &cursor,
+        xhtmlToNodeTree("<p><img src=\"a\"/><img src=\"b\"/></p>"), MRendererTreeOptions());
+    EXPECT_EQ(cache.imageLookups, QStringList({ "a", "b" }));
+    EXPECT_EQ(host.loadingObjects(), 1);
+    ASSERT_EQ(downloads_.pending.size(), 1u);
+    downloads_.complete("b");
+    EXPECT_EQ(cache.storedImages, QStringList({ "b" }));
+    EXPECT_EQ(cache.images.value("b"), QByteArray("downloaded"));
+    EXPECT_EQ(host.loadingObjects(), 0);
     tree->destroy();
 }
 
@@ -262,6 +291,30 @@ TEST_F(RenderTreeTest, FactoryCopiesAttributesTypesAndSerials)
     EXPECT_EQ(links[0]->children()[0]->metaObject()->className(), QByteArray("MRendererNode"));
     EXPECT_EQ(links[0]->tree(), tree);
     tree->destroy();
+}
+
+// Pages are parsed and their trees built on the page-load worker while the
+// main thread builds and frees trees of its own.
+TEST(RenderTreeThreads, TreesBuiltOnTwoThreadsAtOnceLeaveNoLiveObject)
+{
+    const int trees = DebugObjectRegistry::count("silk::MRendererTree");
+    const int nodes = DebugObjectRegistry::count("MRendererNode");
+    const int mnodes = DebugObjectRegistry::count("MNode");
+    auto build = [] {
+        for (int i = 0; i < 200; ++i) {
+            MNode *root
+                = xhtmlToNodeTree("<p>a <em>b</em> <time type=\"span\">c</time></p>\n<hr/>");
+            auto *tree = new silk::MRendererTree(root, silk::MRendererTree::Main, {});
+            freeNodeTree(root);
+            tree->destroy();
+        }
+    };
+    std::thread worker(build);
+    build();
+    worker.join();
+    EXPECT_EQ(DebugObjectRegistry::count("silk::MRendererTree"), trees);
+    EXPECT_EQ(DebugObjectRegistry::count("MRendererNode"), nodes);
+    EXPECT_EQ(DebugObjectRegistry::count("MNode"), mnodes);
 }
 
 } // namespace
