@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 using silk::MHtmlNode;
+using silk::parseHtmlDocument;
 using silk::parseHtmlFragment;
 
 TEST(HtmlDom, TellsSelfClosedBreakFromPlainBreak)
@@ -63,4 +64,25 @@ TEST(HtmlDom, RepairsMalformedInput)
     for (const auto &child : root->children())
         all += child->kind() == MHtmlNode::Text ? child->text() : child->innerText();
     EXPECT_EQ(all, "ab<");
+}
+
+TEST(HtmlDom, DocumentParseKeepsHtmlHeadAndBody)
+{
+    const auto root = parseHtmlDocument("<!DOCTYPE html><!--exported--><html><head><meta "
+                                        "charset=\"utf-8\"/></head><body style=\"font-size:16px\">"
+                                        "<p>a</p></body></html>");
+    ASSERT_EQ(root->children().size(), 2u);
+    EXPECT_EQ(root->children()[0]->kind(), MHtmlNode::Comment);
+    const MHtmlNode &html = *root->children()[1];
+    EXPECT_EQ(html.tag(), "html");
+    ASSERT_EQ(html.children().size(), 2u);
+    EXPECT_EQ(html.children()[0]->tag(), "head");
+    const MHtmlNode &body = *html.children()[1];
+    EXPECT_EQ(body.tag(), "body");
+    EXPECT_EQ(body.attribute("style"), "font-size:16px");
+    EXPECT_EQ(body.innerText(), "a");
+
+    const auto bare = parseHtmlDocument("<p>b</p>");
+    ASSERT_EQ(bare->children().size(), 1u);
+    EXPECT_EQ(bare->children()[0]->children()[1]->tag(), "body");
 }

@@ -52,6 +52,8 @@ const DumpCase kCases[] = {
         "3 pre\n  27 code\n    43 #text \"re = /\\(a\\)|\\[b/\\n\"\n14 p\n  43 #text \"after\"" },
     { "AllSpaceCodeLineIsText", "<pre><code>x\n    \n</code></pre>",
         "3 pre\n  27 code\n    43 #text \"x\\n    \\n\"" },
+    { "CodeKeepsLeadingBlankLinesAndTabs", "<pre><code>\n\n\tx\n</code></pre>",
+        "3 pre\n  27 code\n    43 #text \"\\n\\n\tx\\n\"" },
     { "CodeOfSpacesOnly", "<pre><code>   \n</code></pre>",
         "3 pre\n  27 code\n    43 #text \"   \\n\"" },
     { "UntypedElementsKeepTypedChildren",

@@ -103,20 +103,39 @@ public:
     }
 };
 
-std::unique_ptr<MHtmlNode> parseHtmlFragment(const QByteArray &utf8)
+namespace {
+
+std::unique_ptr<MHtmlNode> Parse(const QByteArray &utf8, bool fragment)
 {
     GumboOptions options = kGumboDefaultOptions;
-    options.fragment_context = GUMBO_TAG_DIV;
-    options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    if (fragment) {
+        options.fragment_context = GUMBO_TAG_DIV;
+        options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    }
     GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), utf8.size());
     auto root = std::make_unique<MHtmlNode>();
+    if (!output)
+        return root;
     // A fragment parse puts the fragment's nodes under a synthetic html
     // element.
-    if (output && output->root && output->root->type == GUMBO_NODE_ELEMENT)
+    if (fragment && output->root && output->root->type == GUMBO_NODE_ELEMENT)
         MHtmlNodeBuilder::copyChildren(output->root->v.element.children, root.get());
-    if (output)
-        gumbo_destroy_output(&options, output);
+    else if (!fragment && output->document)
+        MHtmlNodeBuilder::copyChildren(output->document->v.document.children, root.get());
+    gumbo_destroy_output(&options, output);
     return root;
+}
+
+} // namespace
+
+std::unique_ptr<MHtmlNode> parseHtmlFragment(const QByteArray &utf8)
+{
+    return Parse(utf8, true);
+}
+
+std::unique_ptr<MHtmlNode> parseHtmlDocument(const QByteArray &utf8)
+{
+    return Parse(utf8, false);
 }
 
 } // namespace silk

@@ -58,4 +58,9 @@ private:
 // fragment's top-level nodes. Safe on any thread; parses share nothing.
 std::unique_ptr<MHtmlNode> parseHtmlFragment(const QByteArray &utf8);
 
+// Parses a whole UTF-8 HTML document (the editor's export): a nameless root
+// holding the document's top-level nodes, among them the html element with
+// its head and body, which HTML5 supplies when the text lacks them.
+std::unique_ptr<MHtmlNode> parseHtmlDocument(const QByteArray &utf8);
+
 } // namespace silk

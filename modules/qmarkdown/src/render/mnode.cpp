@@ -11,7 +11,10 @@ MNode::MNode()
     DebugObjectRegistry::registerDebugObject(this, QStringLiteral("MNode"));
 }
 
-MNode::~MNode() = default;
+MNode::~MNode()
+{
+    DebugObjectRegistry::unregisterDebugObject(this);
+}
 
 void MNode::appendChild(MNode *child)
 {
@@ -125,6 +128,5 @@ void freeNodeTree(MNode *root)
         return;
     for (MNode *child : root->children())
         freeNodeTree(child);
-    DebugObjectRegistry::unregisterDebugObject(root);
     delete root;
 }

@@ -20,7 +20,10 @@ MRendererNode::MRendererNode()
 {
 }
 
-MRendererNode::~MRendererNode() = default;
+MRendererNode::~MRendererNode()
+{
+    DebugObjectRegistry::unregisterDebugObject(this);
+}
 
 void MRendererNode::insertBlock(QTextCursor *cursor)
 {

@@ -21,7 +21,6 @@ void DestroyNode(MRendererNode *node)
 {
     for (MRendererNode *child : node->children())
         DestroyNode(child);
-    DebugObjectRegistry::unregisterDebugObject(node);
     delete node;
 }
 
@@ -46,6 +45,7 @@ MRendererTree::MRendererTree(MNode *root, int mode, const MRendererTreeOptions &
 MRendererTree::~MRendererTree()
 {
     qDebug() << "destroy tree text_id:" << textId_;
+    DebugObjectRegistry::unregisterDebugObject(this);
 }
 
 void MRendererTree::buildChildren(MNode *from, MRendererNode *into)
@@ -76,7 +76,6 @@ void MRendererTree::destroy()
 {
     DestroyNode(root_);
     root_ = nullptr;
-    DebugObjectRegistry::unregisterDebugObject(this);
     delete this;
 }
 
