@@ -143,7 +143,7 @@ void Chapter::Sync()
     record.kind = "chapter";
     record.id = id;
     record.parent_id = course_id;
-    record.name = name.toUtf8();
+    record.name = name;
     record.sort_id = sort_id;
     record.create_time = create_time;
     record.modify_time = modify_time;

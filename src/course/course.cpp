@@ -141,7 +141,7 @@ void Course::Sync()
     ResUpdate record;
     record.kind = "course";
     record.id = id;
-    record.name = name.toUtf8();
+    record.name = name;
     record.create_time = create_time;
     record.modify_time = modify_time;
     record.status = status;

@@ -1,13 +1,26 @@
 #include "resupdate.h"
 
-#include <QDebug>
-
 #include "appmanager/appmanager.h"
 #include "course/section.h"
+#include "net/netmessages.h"
 
 namespace pennaro {
 
 namespace {
+
+// sync_time is not part of res_update.
+void SendThroughSyncClient(const ResUpdate &r)
+{
+    if (r.kind == "course")
+        net::SendResUpdate(
+            net::CourseRecord { r.id, r.name, r.create_time, r.modify_time, 0, r.status });
+    else if (r.kind == "chapter")
+        net::SendResUpdate(net::ChapterRecord {
+            r.id, r.parent_id, r.name, r.sort_id, r.create_time, r.modify_time, 0, r.status });
+    else
+        net::SendResUpdate(net::SectionRecord { r.id, r.parent_id, r.name, r.content, r.sort_id,
+            r.create_time, r.modify_time, 0, r.status });
+}
 
 ResUpdateSender &Sender()
 {
@@ -23,11 +36,10 @@ void SendResUpdate(ResUpdate record)
         return;
     if (AppManager::GetInstance()->IsGuest())
         return;
-    if (!Sender()) {
-        qDebug() << "[Resource] res_update dropped, no sync client:" << record.kind << record.id;
-        return;
-    }
-    Sender()(std::move(record));
+    if (Sender())
+        Sender()(std::move(record));
+    else
+        SendThroughSyncClient(record);
 }
 
 void SetResUpdateSender(ResUpdateSender sender)

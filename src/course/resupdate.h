@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QByteArray>
+#include <QString>
 #include <QtGlobal>
 
 namespace pennaro {
@@ -14,7 +15,7 @@ struct ResUpdate
     QByteArray kind; // "course", "chapter" or "section"
     qint64 id = 0;
     qint64 parent_id = 0; // a section's notebook id, a page's section id
-    QByteArray name; // UTF-8
+    QString name;
     QByteArray content; // a page's Base64 content
     int sort_id = 0;
     qint64 create_time = 0;
@@ -27,9 +28,9 @@ struct ResUpdate
 // the guest is signed in; hands the rest to the sender. Main thread only.
 void SendResUpdate(ResUpdate record);
 
-// The sync client installs the function that encodes and sends a record
-// (it must return at once); until one is installed records are dropped with
-// a debug line. An empty function uninstalls.
+// Replaces the sync client as the receiver of records (tests record them);
+// the function must return at once. An empty function restores the sync
+// client.
 using ResUpdateSender = std::function<void(ResUpdate record)>;
 void SetResUpdateSender(ResUpdateSender sender);
 

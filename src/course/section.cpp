@@ -122,7 +122,7 @@ void Section::Sync()
     record.kind = "section";
     record.id = id;
     record.parent_id = chapter_id;
-    record.name = name.toUtf8();
+    record.name = name;
     record.content = EncodedContent();
     record.sort_id = sort_id;
     record.create_time = create_time;

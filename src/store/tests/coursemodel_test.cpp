@@ -76,7 +76,7 @@ TEST_F(CourseModelTest, AddStoresSendsAndListsTheRecord)
     EXPECT_EQ(manager.GetFirstCourse(), course);
     EXPECT_EQ(db.Scalar("select name from course where id=100").toString(), "Notes");
     ASSERT_EQ(db.SentFor("course", 100).size(), 1u);
-    EXPECT_EQ(db.SentFor("course", 100)[0].name, QByteArray("Notes"));
+    EXPECT_EQ(db.SentFor("course", 100)[0].name.toStdString(), "Notes");
 
     Chapter *chapter = course->AddChapter("Work");
     ASSERT_NE(chapter, nullptr);
