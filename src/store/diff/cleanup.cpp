@@ -121,7 +121,8 @@ void DiffMatchPatch::eliminateOverlaps(DiffList &diffs) const
 {
     int pointer = 1;
     while (pointer < diffs.size()) {
-        if (diffs[pointer - 1].operation == Diff::Delete && diffs[pointer].operation == Diff::Insert) {
+        if (diffs[pointer - 1].operation == Diff::Delete
+            && diffs[pointer].operation == Diff::Insert) {
             const QString deletion = diffs[pointer - 1].text;
             const QString insertion = diffs[pointer].text;
             const int overlap1 = diff_commonOverlap(deletion, insertion);
@@ -136,7 +137,8 @@ void DiffMatchPatch::eliminateOverlaps(DiffList &diffs) const
             } else if (overlap2 * 2 >= deletion.size() || overlap2 * 2 >= insertion.size()) {
                 // Reverse overlap: insert the equality and swap the edits.
                 diffs.insert(pointer, Diff(Diff::Equal, deletion.left(overlap2)));
-                diffs[pointer - 1] = Diff(Diff::Insert, insertion.left(insertion.size() - overlap2));
+                diffs[pointer - 1]
+                    = Diff(Diff::Insert, insertion.left(insertion.size() - overlap2));
                 diffs[pointer + 1] = Diff(Diff::Delete, deletion.mid(overlap2));
                 pointer++;
             }
@@ -155,7 +157,8 @@ void DiffMatchPatch::diff_cleanupSemanticLossless(DiffList &diffs) const
     int pointer = 1;
     // Single edits surrounded by equalities.
     while (pointer < diffs.size() - 1) {
-        if (diffs[pointer - 1].operation == Diff::Equal && diffs[pointer + 1].operation == Diff::Equal) {
+        if (diffs[pointer - 1].operation == Diff::Equal
+            && diffs[pointer + 1].operation == Diff::Equal) {
             QString equality1 = diffs[pointer - 1].text;
             QString edit = diffs[pointer].text;
             QString equality2 = diffs[pointer + 1].text;
@@ -325,7 +328,8 @@ void DiffMatchPatch::mergeAndFactor(DiffList &diffs) const
                 if (!textInsert.isEmpty())
                     merged.append(Diff(Diff::Insert, textInsert));
                 pointer -= countDelete + countInsert;
-                diffs.erase(diffs.begin() + pointer, diffs.begin() + pointer + countDelete + countInsert);
+                diffs.erase(
+                    diffs.begin() + pointer, diffs.begin() + pointer + countDelete + countInsert);
                 for (int k = 0; k < merged.size(); ++k)
                     diffs.insert(pointer + k, merged[k]);
                 pointer += merged.size() + 1;
@@ -398,7 +402,7 @@ bool RejoinSurrogates(DiffList &diffs)
                 diffs.insert(last + 1, Diff(Diff::Insert, QString()));
                 ins = last + 1;
             }
-            for (int k : {del, ins})
+            for (int k : { del, ins })
                 diffs[k].text = atFront ? unit + diffs[k].text : diffs[k].text + unit;
         };
         // A high surrogate at the end belongs with the run that follows.

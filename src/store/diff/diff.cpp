@@ -80,20 +80,22 @@ private:
 
 } // namespace
 
-DiffList DiffMatchPatch::diff_main(const QString &text1, const QString &text2, bool checklines) const
+DiffList DiffMatchPatch::diff_main(
+    const QString &text1, const QString &text2, bool checklines) const
 {
     Clock::time_point deadline = Clock::time_point::max();
     if (Diff_Timeout > 0)
         deadline = Clock::now()
-            + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(Diff_Timeout));
+            + std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(Diff_Timeout));
     DiffList diffs = diffMain(text1, text2, checklines, deadline);
     if (RejoinSurrogates(diffs))
         diff_cleanupMerge(diffs);
     return diffs;
 }
 
-DiffList DiffMatchPatch::diffMain(const QString &text1, const QString &text2, bool checklines,
-    Clock::time_point deadline) const
+DiffList DiffMatchPatch::diffMain(
+    const QString &text1, const QString &text2, bool checklines, Clock::time_point deadline) const
 {
     if (text1 == text2) {
         DiffList diffs;
@@ -121,13 +123,13 @@ DiffList DiffMatchPatch::diffMain(const QString &text1, const QString &text2, bo
     return diffs;
 }
 
-DiffList DiffMatchPatch::diffCompute(const QString &text1, const QString &text2, bool checklines,
-    Clock::time_point deadline) const
+DiffList DiffMatchPatch::diffCompute(
+    const QString &text1, const QString &text2, bool checklines, Clock::time_point deadline) const
 {
     if (text1.isEmpty())
-        return {Diff(Diff::Insert, text2)};
+        return { Diff(Diff::Insert, text2) };
     if (text2.isEmpty())
-        return {Diff(Diff::Delete, text1)};
+        return { Diff(Diff::Delete, text1) };
 
     const bool firstLonger = text1.size() > text2.size();
     const QString &longtext = firstLonger ? text1 : text2;
@@ -136,11 +138,11 @@ DiffList DiffMatchPatch::diffCompute(const QString &text1, const QString &text2,
     if (i != -1) {
         // The shorter text sits inside the longer one.
         const Diff::Operation op = firstLonger ? Diff::Delete : Diff::Insert;
-        return {Diff(op, longtext.left(i)), Diff(Diff::Equal, shorttext),
-            Diff(op, longtext.mid(i + shorttext.size()))};
+        return { Diff(op, longtext.left(i)), Diff(Diff::Equal, shorttext),
+            Diff(op, longtext.mid(i + shorttext.size())) };
     }
     if (shorttext.size() == 1)
-        return {Diff(Diff::Delete, text1), Diff(Diff::Insert, text2)};
+        return { Diff(Diff::Delete, text1), Diff(Diff::Insert, text2) };
 
     QStringList hm;
     if (diffHalfMatch(text1, text2, hm)) {
@@ -154,8 +156,8 @@ DiffList DiffMatchPatch::diffCompute(const QString &text1, const QString &text2,
     return diffBisect(text1, text2, deadline);
 }
 
-DiffList DiffMatchPatch::diffLineMode(const QString &text1, const QString &text2,
-    Clock::time_point deadline) const
+DiffList DiffMatchPatch::diffLineMode(
+    const QString &text1, const QString &text2, Clock::time_point deadline) const
 {
     LineEncoder encoder;
     const QString chars1 = encoder.Encode(text1, kMaxLineIds * 2 / 3);
@@ -202,8 +204,8 @@ DiffList DiffMatchPatch::diffLineMode(const QString &text1, const QString &text2
     return diffs;
 }
 
-DiffList DiffMatchPatch::diffBisect(const QString &text1, const QString &text2,
-    Clock::time_point deadline) const
+DiffList DiffMatchPatch::diffBisect(
+    const QString &text1, const QString &text2, Clock::time_point deadline) const
 {
     const int length1 = text1.size();
     const int length2 = text2.size();
@@ -279,11 +281,11 @@ DiffList DiffMatchPatch::diffBisect(const QString &text1, const QString &text2,
         }
     }
     // Out of time, or no common character at all.
-    return {Diff(Diff::Delete, text1), Diff(Diff::Insert, text2)};
+    return { Diff(Diff::Delete, text1), Diff(Diff::Insert, text2) };
 }
 
-DiffList DiffMatchPatch::diffBisectSplit(const QString &text1, const QString &text2, int x, int y,
-    Clock::time_point deadline) const
+DiffList DiffMatchPatch::diffBisectSplit(
+    const QString &text1, const QString &text2, int x, int y, Clock::time_point deadline) const
 {
     DiffList diffs = diffMain(text1.left(x), text2.left(y), false, deadline);
     diffs += diffMain(text1.mid(x), text2.mid(y), false, deadline);
@@ -293,7 +295,8 @@ DiffList DiffMatchPatch::diffBisectSplit(const QString &text1, const QString &te
 // Half-match: when the texts share a substring at least half as long as the
 // longer text, split there and diff the two sides. Fast, not always minimal,
 // so only used when a time limit says speed matters.
-bool DiffMatchPatch::diffHalfMatch(const QString &text1, const QString &text2, QStringList &result) const
+bool DiffMatchPatch::diffHalfMatch(
+    const QString &text1, const QString &text2, QStringList &result) const
 {
     if (Diff_Timeout <= 0)
         return false;
@@ -320,12 +323,12 @@ bool DiffMatchPatch::diffHalfMatch(const QString &text1, const QString &text2, Q
     if (firstLonger)
         result = hm;
     else
-        result = QStringList{hm[2], hm[3], hm[0], hm[1], hm[4]};
+        result = QStringList { hm[2], hm[3], hm[0], hm[1], hm[4] };
     return true;
 }
 
-bool DiffMatchPatch::diffHalfMatchAt(const QString &longtext, const QString &shorttext, int i,
-    QStringList &result) const
+bool DiffMatchPatch::diffHalfMatchAt(
+    const QString &longtext, const QString &shorttext, int i, QStringList &result) const
 {
     const QString seed = longtext.mid(i, longtext.size() / 4);
     QString bestCommon;
@@ -345,7 +348,7 @@ bool DiffMatchPatch::diffHalfMatchAt(const QString &longtext, const QString &sho
     }
     if (bestCommon.size() * 2 < longtext.size())
         return false;
-    result = QStringList{bestLongA, bestLongB, bestShortA, bestShortB, bestCommon};
+    result = QStringList { bestLongA, bestLongB, bestShortA, bestShortB, bestCommon };
     return true;
 }
 
@@ -380,8 +383,9 @@ int DiffMatchPatch::diff_commonOverlap(const QString &text1, const QString &text
     const int textLength = std::min(text1.size(), text2.size());
     const QString tail = text1.right(textLength);
     const QString head = text2.left(textLength);
-    auto whole = [&](int length) { return !head.at(length - 1).isHighSurrogate()
-                                       && !head.at(0).isLowSurrogate(); };
+    auto whole = [&](int length) {
+        return !head.at(length - 1).isHighSurrogate() && !head.at(0).isLowSurrogate();
+    };
     int best = 0;
     if (tail == head) {
         best = textLength;

@@ -136,13 +136,15 @@ private:
         Clock::time_point deadline) const;
     DiffList diffCompute(const QString &text1, const QString &text2, bool checklines,
         Clock::time_point deadline) const;
-    DiffList diffLineMode(const QString &text1, const QString &text2, Clock::time_point deadline) const;
-    DiffList diffBisect(const QString &text1, const QString &text2, Clock::time_point deadline) const;
-    DiffList diffBisectSplit(const QString &text1, const QString &text2, int x, int y,
-        Clock::time_point deadline) const;
+    DiffList diffLineMode(
+        const QString &text1, const QString &text2, Clock::time_point deadline) const;
+    DiffList diffBisect(
+        const QString &text1, const QString &text2, Clock::time_point deadline) const;
+    DiffList diffBisectSplit(
+        const QString &text1, const QString &text2, int x, int y, Clock::time_point deadline) const;
     bool diffHalfMatch(const QString &text1, const QString &text2, QStringList &result) const;
-    bool diffHalfMatchAt(const QString &longtext, const QString &shorttext, int i,
-        QStringList &result) const;
+    bool diffHalfMatchAt(
+        const QString &longtext, const QString &shorttext, int i, QStringList &result) const;
     void eliminateOverlaps(DiffList &diffs) const;
     void mergeAndFactor(DiffList &diffs) const;
     bool shiftSingleEdits(DiffList &diffs) const;

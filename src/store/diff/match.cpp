@@ -69,7 +69,7 @@ int DiffMatchPatch::matchBitap(const QString &text, const QString &pattern, int 
         const int before = loc > 0 ? text.lastIndexOf(pattern, loc - 1) : -1;
         const int after = text.indexOf(pattern, loc);
         int best = -1;
-        for (int candidate : {before, after}) {
+        for (int candidate : { before, after }) {
             if (candidate != -1 && score(0, candidate) <= threshold
                 && (best == -1 || std::abs(candidate - loc) < std::abs(best - loc)))
                 best = candidate;
@@ -104,8 +104,8 @@ int DiffMatchPatch::matchBitap(const QString &text, const QString &pattern, int 
             if (d == 0) {
                 rd[j] = ((rd[j + 1] << 1) | 1) & charMatch;
             } else {
-                rd[j] = (((rd[j + 1] << 1) | 1) & charMatch) | (((lastRd[j + 1] | lastRd[j]) << 1) | 1)
-                    | lastRd[j + 1];
+                rd[j] = (((rd[j + 1] << 1) | 1) & charMatch)
+                    | (((lastRd[j + 1] | lastRd[j]) << 1) | 1) | lastRd[j + 1];
             }
             if (rd[j] & matchmask) {
                 const double value = score(d, j - 1);

@@ -114,7 +114,8 @@ QString Patch::toString() const
             text += QLatin1Char(' ');
             break;
         }
-        text += QString::fromLatin1(diff.text.toUtf8().toPercentEncoding(kUnescaped)) + QLatin1Char('\n');
+        text += QString::fromLatin1(diff.text.toUtf8().toPercentEncoding(kUnescaped))
+            + QLatin1Char('\n');
     }
     return text;
 }
@@ -254,7 +255,8 @@ void DiffMatchPatch::patch_splitMax(PatchList &patches) const
                     patch.diffs.append(bigpatch.diffs.takeFirst());
                     empty = false;
                 } else if (op == Diff::Delete && patch.diffs.size() == 1
-                    && patch.diffs.first().operation == Diff::Equal && diffText.size() > 2 * patchSize) {
+                    && patch.diffs.first().operation == Diff::Equal
+                    && diffText.size() > 2 * patchSize) {
                     // A long deletion goes whole.
                     patch.length1 += diffText.size();
                     start1 += diffText.size();
@@ -368,8 +370,8 @@ PatchApplyResult DiffMatchPatch::patch_apply(const PatchList &input, const QStri
             // Too long to match at once: match both ends.
             startLoc = match_main(text, text1.left(Match_MaxBits), expectedLoc);
             if (startLoc != -1) {
-                endLoc = match_main(text, text1.right(Match_MaxBits),
-                    expectedLoc + text1.size() - Match_MaxBits);
+                endLoc = match_main(
+                    text, text1.right(Match_MaxBits), expectedLoc + text1.size() - Match_MaxBits);
                 if (endLoc == -1 || startLoc >= endLoc)
                     startLoc = -1;
             }
@@ -424,7 +426,8 @@ QString DiffMatchPatch::patch_toText(const PatchList &patches) const
     return text;
 }
 
-bool DiffMatchPatch::patch_fromText(const QString &textline, PatchList &patches, QString *error) const
+bool DiffMatchPatch::patch_fromText(
+    const QString &textline, PatchList &patches, QString *error) const
 {
     static const QRegularExpression header(
         QStringLiteral("^@@ -([0-9]+),?([0-9]*) \\+([0-9]+),?([0-9]*) @@$"));
@@ -444,8 +447,7 @@ bool DiffMatchPatch::patch_fromText(const QString &textline, PatchList &patches,
             break; // the newline that ends the last line
         const QRegularExpressionMatch m = header.match(lines[i]);
         Patch patch;
-        if (!m.hasMatch()
-            || !ParseRange(m.captured(1), m.captured(2), patch.start1, patch.length1)
+        if (!m.hasMatch() || !ParseRange(m.captured(1), m.captured(2), patch.start1, patch.length1)
             || !ParseRange(m.captured(3), m.captured(4), patch.start2, patch.length2))
             return fail(QStringLiteral("invalid hunk header at line %1").arg(i + 1));
         for (++i; i < lines.size(); ++i) {

@@ -22,14 +22,15 @@ using pennaro::PatchList;
 namespace {
 
 // Texts are built from tokens so that an edit never cuts a character apart.
-const QStringList kMarkdown = {"# Heading\n", "- item\n", "**bold** ", "`code` ", "\n\n",
+const QStringList kMarkdown = { "# Heading\n", "- item\n", "**bold** ", "`code` ", "\n\n",
     "[link](http://x.y/z?a=1&b=2#f) ", "| a | b |\n", "    indented\n", "100% ", "\t", "word ",
-    "another ", "x", "y", ".", "\r\n", "<b>&amp;</b>", "{\"k\": [1, 2]}"};
-const QStringList kCjk = {"中文", "段落，", "测试。", "汉字", "包含一些文字", "。", "「引号」", " "};
+    "another ", "x", "y", ".", "\r\n", "<b>&amp;</b>", "{\"k\": [1, 2]}" };
+const QStringList kCjk
+    = { "中文", "段落，", "测试。", "汉字", "包含一些文字", "。", "「引号」", " " };
 // One emoji per high surrogate, so that the reference (which works unit by
 // unit) has no reason to split a pair and its output can be compared exactly.
-const QStringList kEmoji = {QString::fromUtf8("🌍"), QString::fromUtf8("😀"),
-    QString::fromUtf8("🤔"), QString::fromUtf8("𠀀"), "a", "b", " ", "\n"};
+const QStringList kEmoji = { QString::fromUtf8("🌍"), QString::fromUtf8("😀"),
+    QString::fromUtf8("🤔"), QString::fromUtf8("𠀀"), "a", "b", " ", "\n" };
 
 struct Flavour
 {
@@ -117,7 +118,7 @@ QJsonArray RunReference(const QJsonArray &cases)
     input.write(QJsonDocument(cases).toJson(QJsonDocument::Compact));
     input.flush();
     QProcess python;
-    python.start("/usr/bin/python3", {PENNARO_DMP_REFERENCE, input.fileName()});
+    python.start("/usr/bin/python3", { PENNARO_DMP_REFERENCE, input.fileName() });
     EXPECT_TRUE(python.waitForFinished(120000));
     EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
@@ -126,7 +127,8 @@ QJsonArray RunReference(const QJsonArray &cases)
 bool SplitsAnyPair(const DiffList &diffs)
 {
     for (const Diff &d : diffs) {
-        if (!d.text.isEmpty() && (d.text.front().isLowSurrogate() || d.text.back().isHighSurrogate()))
+        if (!d.text.isEmpty()
+            && (d.text.front().isLowSurrogate() || d.text.back().isHighSurrogate()))
             return true;
     }
     return false;
@@ -151,9 +153,9 @@ TEST_P(ReferenceCrossCheck, PatchTextsMatchAndApplyBothWays)
         const QStringList tokens = gen.Tokens(flavour.tokens, 5 + gen.Pick(90));
         const QString a = tokens.join(QString());
         const QString b = gen.Mutate(tokens, flavour.tokens).join(QString());
-        pairs.append({a, b});
+        pairs.append({ a, b });
         const QString ours = dmp.patch_toText(dmp.patch_make(a, b));
-        cases.append(QJsonObject{{"a", Units(a)}, {"b", Units(b)}, {"ours", ours}});
+        cases.append(QJsonObject { { "a", Units(a) }, { "b", Units(b) }, { "ours", ours } });
     }
     const QJsonArray results = RunReference(cases);
     ASSERT_EQ(results.size(), cases.size());
@@ -183,8 +185,8 @@ TEST_P(ReferenceCrossCheck, PatchTextsMatchAndApplyBothWays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Flavours, ReferenceCrossCheck,
-    ::testing::Values(Flavour{"Markdown", kMarkdown, 100}, Flavour{"Cjk", kCjk, 100},
-        Flavour{"Emoji", kEmoji, 40}, Flavour{"Mixed", kMarkdown + kCjk + kEmoji, 90}),
+    ::testing::Values(Flavour { "Markdown", kMarkdown, 100 }, Flavour { "Cjk", kCjk, 100 },
+        Flavour { "Emoji", kEmoji, 40 }, Flavour { "Mixed", kMarkdown + kCjk + kEmoji, 90 }),
     [](const ::testing::TestParamInfo<Flavour> &info) { return std::string(info.param.name); });
 
 // Emoji that share a high surrogate make a unit-by-unit diff split pairs; we
@@ -196,13 +198,15 @@ TEST(DiffMatchPatch, NeverSplitsSurrogatePairs)
     const QString joy = QString::fromUtf8("😂");
     const DiffMatchPatch dmp;
     const QVector<QPair<QString, QString>> table = {
-        {grin, smile},
-        {"a" + grin + "b", "a" + smile + "b"},
-        {grin + grin + grin, grin + smile + grin},
-        {"xx" + grin.repeated(20) + "yy", "xx" + grin.repeated(9) + joy + grin.repeated(10) + "yy"},
-        {QString("0123456789").repeated(6) + grin + "tail", QString("0123456789").repeated(6) + smile + "tail"},
-        {grin.repeated(40), smile.repeated(40)},
-        {"abc " + grin + " def " + smile, "abc " + smile + " def " + grin},
+        { grin, smile },
+        { "a" + grin + "b", "a" + smile + "b" },
+        { grin + grin + grin, grin + smile + grin },
+        { "xx" + grin.repeated(20) + "yy",
+            "xx" + grin.repeated(9) + joy + grin.repeated(10) + "yy" },
+        { QString("0123456789").repeated(6) + grin + "tail",
+            QString("0123456789").repeated(6) + smile + "tail" },
+        { grin.repeated(40), smile.repeated(40) },
+        { "abc " + grin + " def " + smile, "abc " + smile + " def " + grin },
     };
     for (const auto &pair : table) {
         SCOPED_TRACE(pair.first.toStdString() + " -> " + pair.second.toStdString());
@@ -227,15 +231,15 @@ TEST(DiffMatchPatch, MalformedPatchTextIsAnErrorNotAThrow)
 {
     const DiffMatchPatch dmp;
     const QStringList bad = {
-        "@@ -1 +1 @@\n*abc\n",                       // unknown mode
-        "junk\n",                                     // no header
-        "@@ -1,3 +1,3\n abc\n",                       // header not closed
-        "@@ -1 +1 @@\n+%zz\n",                        // bad escape
-        "@@ -1 +1 @@\n+abc%\n",                       // escape cut short
-        "@@ -1 +1 @@\n+%E4%B8\n",                     // truncated UTF-8
-        "@@ -1 +1 @@\n+%ED%A0%BD\n",                  // an encoded lone surrogate
-        "@@ -99999999999 +1 @@\n+a\n",                // offset out of range
-        "@@ -1 +1 @@\n+a\n\n@@ nonsense\n",           // a second bad header
+        "@@ -1 +1 @@\n*abc\n", // unknown mode
+        "junk\n", // no header
+        "@@ -1,3 +1,3\n abc\n", // header not closed
+        "@@ -1 +1 @@\n+%zz\n", // bad escape
+        "@@ -1 +1 @@\n+abc%\n", // escape cut short
+        "@@ -1 +1 @@\n+%E4%B8\n", // truncated UTF-8
+        "@@ -1 +1 @@\n+%ED%A0%BD\n", // an encoded lone surrogate
+        "@@ -99999999999 +1 @@\n+a\n", // offset out of range
+        "@@ -1 +1 @@\n+a\n\n@@ nonsense\n", // a second bad header
     };
     for (const QString &text : bad) {
         PatchList patches;
@@ -274,27 +278,27 @@ TEST(DiffMatchPatch, MatchFindsNearestAcceptablePlace)
         int expected;
     };
     const QVector<Case> cases = {
-        {"abcdef", "abcdef", 1000, 0.5, 1000, 0},
-        {"", "abcdef", 1, 0.5, 1000, -1},
-        {"abcdef", "", 3, 0.5, 1000, 3},
-        {"abcdef", "de", 3, 0.5, 1000, 3},
-        {"abcdefghijk", "fgh", 5, 0.5, 100, 5},
-        {"abcdefghijk", "fgh", 0, 0.5, 100, 5},
-        {"abcdefghijk", "efxhi", 0, 0.5, 100, 4},
-        {"abcdefghijk", "cdefxyhijk", 5, 0.5, 100, 2},
-        {"abcdefghijk", "bxy", 1, 0.5, 100, -1},
-        {"123456789xx0", "3456789x0", 2, 0.5, 100, 2},
-        {"abcdef", "xxabc", 4, 0.5, 100, 0},
-        {"abcdef", "defyy", 4, 0.5, 100, 3},
-        {"abcdef", "xabcdefy", 0, 0.5, 100, 0},
-        {"abcdefghijk", "efxyhi", 1, 0.4, 100, 4},
-        {"abcdefghijk", "efxyhi", 1, 0.3, 100, -1},
-        {"abcdefghijk", "bcdef", 1, 0.0, 100, 1},
-        {"abcdexyzabcde", "abccde", 3, 0.5, 100, 0},
-        {"abcdexyzabcde", "abccde", 5, 0.5, 100, 8},
-        {"abcdefghijklmnopqrstuvwxyz", "abcdefg", 24, 0.5, 10, -1},
-        {"abcdefghijklmnopqrstuvwxyz", "abcdxxefg", 1, 0.5, 10, 0},
-        {"abcdefghijklmnopqrstuvwxyz", "abcdefg", 24, 0.5, 1000, 0},
+        { "abcdef", "abcdef", 1000, 0.5, 1000, 0 },
+        { "", "abcdef", 1, 0.5, 1000, -1 },
+        { "abcdef", "", 3, 0.5, 1000, 3 },
+        { "abcdef", "de", 3, 0.5, 1000, 3 },
+        { "abcdefghijk", "fgh", 5, 0.5, 100, 5 },
+        { "abcdefghijk", "fgh", 0, 0.5, 100, 5 },
+        { "abcdefghijk", "efxhi", 0, 0.5, 100, 4 },
+        { "abcdefghijk", "cdefxyhijk", 5, 0.5, 100, 2 },
+        { "abcdefghijk", "bxy", 1, 0.5, 100, -1 },
+        { "123456789xx0", "3456789x0", 2, 0.5, 100, 2 },
+        { "abcdef", "xxabc", 4, 0.5, 100, 0 },
+        { "abcdef", "defyy", 4, 0.5, 100, 3 },
+        { "abcdef", "xabcdefy", 0, 0.5, 100, 0 },
+        { "abcdefghijk", "efxyhi", 1, 0.4, 100, 4 },
+        { "abcdefghijk", "efxyhi", 1, 0.3, 100, -1 },
+        { "abcdefghijk", "bcdef", 1, 0.0, 100, 1 },
+        { "abcdexyzabcde", "abccde", 3, 0.5, 100, 0 },
+        { "abcdexyzabcde", "abccde", 5, 0.5, 100, 8 },
+        { "abcdefghijklmnopqrstuvwxyz", "abcdefg", 24, 0.5, 10, -1 },
+        { "abcdefghijklmnopqrstuvwxyz", "abcdxxefg", 1, 0.5, 10, 0 },
+        { "abcdefghijklmnopqrstuvwxyz", "abcdefg", 24, 0.5, 1000, 0 },
     };
     for (const Case &c : cases) {
         DiffMatchPatch dmp;
@@ -313,24 +317,28 @@ TEST(DiffMatchPatch, ApplyFollowsTextThatDriftedAndReportsFailedHunks)
     const pennaro::PatchApplyResult drifted
         = dmp.patch_apply(patches, "The quick red rabbit jumps over the tired tiger.");
     EXPECT_EQ(drifted.text, "That quick red rabbit jumped over a tired tiger.");
-    EXPECT_EQ(drifted.applied, (QVector<bool>{true, true}));
+    EXPECT_EQ(drifted.applied, (QVector<bool> { true, true }));
 
     const pennaro::PatchApplyResult unrelated
         = dmp.patch_apply(patches, "I am the very model of a modern major general.");
     EXPECT_EQ(unrelated.text, "I am the very model of a modern major general.");
-    EXPECT_EQ(unrelated.applied, (QVector<bool>{false, false}));
+    EXPECT_EQ(unrelated.applied, (QVector<bool> { false, false }));
 }
 
 TEST(DiffMatchPatch, EditsAtTheEdgesApplyThroughThePadding)
 {
     const DiffMatchPatch dmp;
     const QVector<QPair<QString, QString>> table = {
-        {"", "test"}, {"test", ""}, {"XY", "XtestY"}, {"XXXXYYYY", "XXXXtestYYYY"},
-        {"x1234567890123456789012345678901234567890123456789012345678901234567890y", "xabcy"},
-        {QString("abcdef").repeated(20), QString("abcdef").repeated(20) + "123"},
+        { "", "test" },
+        { "test", "" },
+        { "XY", "XtestY" },
+        { "XXXXYYYY", "XXXXtestYYYY" },
+        { "x1234567890123456789012345678901234567890123456789012345678901234567890y", "xabcy" },
+        { QString("abcdef").repeated(20), QString("abcdef").repeated(20) + "123" },
     };
     for (const auto &pair : table) {
-        const pennaro::PatchApplyResult r = dmp.patch_apply(dmp.patch_make(pair.first, pair.second), pair.first);
+        const pennaro::PatchApplyResult r
+            = dmp.patch_apply(dmp.patch_make(pair.first, pair.second), pair.first);
         EXPECT_EQ(r.text, pair.second);
         EXPECT_FALSE(r.applied.contains(false));
     }
