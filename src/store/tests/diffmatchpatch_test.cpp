@@ -343,3 +343,37 @@ TEST(DiffMatchPatch, EditsAtTheEdgesApplyThroughThePadding)
         EXPECT_FALSE(r.applied.contains(false));
     }
 }
+
+// Whatever the time limit (none, cut short, standard), a diff rebuilds both
+// texts; a cut-short one is only coarser.
+TEST(DiffMatchPatch, DiffRebuildsBothTextsUnderAnyTimeLimit)
+{
+    PairGenerator gen(7);
+    const QString a = gen.Tokens(kMarkdown + kCjk + kEmoji, 1500).join(QString());
+    const QString b = gen.Tokens(kMarkdown + kCjk + kEmoji, 1500).join(QString());
+    for (double timeout : { 0.0, 0.001, 1.0 }) {
+        DiffMatchPatch dmp;
+        dmp.Diff_Timeout = timeout;
+        for (bool checklines : { false, true }) {
+            const DiffList diffs = dmp.diff_main(a, b, checklines);
+            EXPECT_EQ(DiffMatchPatch::diff_text1(diffs), a) << timeout;
+            EXPECT_EQ(DiffMatchPatch::diff_text2(diffs), b) << timeout;
+            EXPECT_FALSE(SplitsAnyPair(diffs));
+        }
+    }
+}
+
+// Line mode gives each distinct line one UTF-16 unit; a text with more
+// distinct lines than units left still diffs correctly.
+TEST(DiffMatchPatch, LineModeCopesWithMoreLinesThanIds)
+{
+    QString a, b;
+    for (int i = 0; i < 70000; ++i) {
+        a += QString::number(i) + "\n";
+        b += (i % 9000 == 0 ? QString("changed %1").arg(i) : QString::number(i)) + "\n";
+    }
+    const DiffMatchPatch dmp;
+    const DiffList diffs = dmp.diff_main(a, b, true);
+    EXPECT_EQ(DiffMatchPatch::diff_text1(diffs), a);
+    EXPECT_EQ(DiffMatchPatch::diff_text2(diffs), b);
+}
