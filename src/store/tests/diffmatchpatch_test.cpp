@@ -1,6 +1,7 @@
 // The diff library against the reference implementation of the patch text
 // format (Debian's python3-diff-match-patch, run as a separate process), and
 // the cases where we deliberately differ: surrogate pairs and malformed text.
+#include "diffhelper.h"
 #include "diffmatchpatch.h"
 
 #include <QJsonArray>
@@ -376,4 +377,20 @@ TEST(DiffMatchPatch, LineModeCopesWithMoreLinesThanIds)
     const DiffList diffs = dmp.diff_main(a, b, true);
     EXPECT_EQ(DiffMatchPatch::diff_text1(diffs), a);
     EXPECT_EQ(DiffMatchPatch::diff_text2(diffs), b);
+}
+
+TEST(DiffHelper, MakesAppliesAndShowsPatches)
+{
+    const QString before = QString::fromUtf8("中文 text\n");
+    const QString after = QString::fromUtf8("中文 more text 😀\n");
+    const QString patch = pennaro::DiffHelper::makePatch(before, after);
+    EXPECT_EQ(pennaro::DiffHelper::applyPatch(before, patch), after);
+    const QString readable = pennaro::DiffHelper::readableDiff(patch);
+    EXPECT_TRUE(readable.startsWith(QString::fromUtf8("@@ -1,8 +1,16 @@\n 中文 \n+more \n")))
+        << readable.toStdString();
+    EXPECT_TRUE(readable.contains(QString::fromUtf8("+ 😀\n")));
+
+    bool ok = true;
+    EXPECT_EQ(pennaro::DiffHelper::applyPatch(before, "@@ broken", &ok), before);
+    EXPECT_FALSE(ok);
 }
