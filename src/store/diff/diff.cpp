@@ -378,14 +378,13 @@ int DiffMatchPatch::diff_commonSuffix(const QString &text1, const QString &text2
 
 int DiffMatchPatch::diff_commonOverlap(const QString &text1, const QString &text2) const
 {
-    if (text1.isEmpty() || text2.isEmpty())
+    // An overlap starting with a low surrogate would cut a pair apart.
+    if (text1.isEmpty() || text2.isEmpty() || text2.front().isLowSurrogate())
         return 0;
     const int textLength = std::min(text1.size(), text2.size());
     const QString tail = text1.right(textLength);
     const QString head = text2.left(textLength);
-    auto whole = [&](int length) {
-        return !head.at(length - 1).isHighSurrogate() && !head.at(0).isLowSurrogate();
-    };
+    auto whole = [&](int length) { return !head.at(length - 1).isHighSurrogate(); };
     int best = 0;
     if (tail == head) {
         best = textLength;
