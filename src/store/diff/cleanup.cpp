@@ -9,8 +9,6 @@
 
 namespace pennaro {
 
-using namespace dmp_detail;
-
 namespace {
 
 bool IsLineBreak(QChar c)
