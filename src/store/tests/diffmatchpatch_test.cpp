@@ -394,3 +394,28 @@ TEST(DiffHelper, MakesAppliesAndShowsPatches)
     EXPECT_EQ(pennaro::DiffHelper::applyPatch(before, "@@ broken", &ok), before);
     EXPECT_FALSE(ok);
 }
+
+// Patch texts come from other clients through the server: damaged ones must
+// be refused or applied as far as they go, never crash or hang.
+TEST(DiffMatchPatch, DamagedPatchTextsNeverCrash)
+{
+    PairGenerator gen(99);
+    const DiffMatchPatch dmp;
+    const QString damage = "0123456789@%+- ,\n" + QString::fromUtf8("😀") + "x";
+    int parsed = 0;
+    for (int i = 0; i < 1000; ++i) {
+        const QStringList tokens = gen.Tokens(kMarkdown + kEmoji, 5 + gen.Pick(40));
+        const QString a = tokens.join(QString());
+        const QString b = gen.Mutate(tokens, kMarkdown + kEmoji).join(QString());
+        QString text = dmp.patch_toText(dmp.patch_make(a, b));
+        for (int k = 1 + gen.Pick(3); k > 0 && !text.isEmpty(); --k)
+            text[gen.Pick(text.size())] = damage[gen.Pick(damage.size())];
+        PatchList patches;
+        if (!dmp.patch_fromText(text, patches))
+            continue;
+        parsed++;
+        const pennaro::PatchApplyResult result = dmp.patch_apply(patches, gen.Pick(2) ? a : b);
+        EXPECT_LE(result.text.size(), a.size() + b.size() + text.size());
+    }
+    EXPECT_GT(parsed, 100);
+}
