@@ -1,5 +1,6 @@
 #include "mdbuffer.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -32,10 +33,11 @@ void MdBuffer::grow(size_t n)
 {
     if (n <= capacity)
         return;
-    size_t step = unit ? unit : 64;
-    size_t wanted = capacity + step;
-    if (wanted < n)
-        wanted += ((n - wanted + step - 1) / step) * step;
+    // Whole units, but at least half the capacity more: appending byte by
+    // byte must not reallocate every unit.
+    const size_t step = unit ? unit : 64;
+    size_t wanted = std::max(n, capacity + capacity / 2);
+    wanted = ((wanted + step - 1) / step) * step;
     data = static_cast<uint8_t *>(checkedRealloc(data, wanted));
     capacity = wanted;
 }

@@ -174,6 +174,7 @@ void MdParserCore::clearDefinitions()
     footnoteById_.clear();
     footnotesUsed_.clear();
     references_.clear();
+    referenceHashes_.clear();
     definitions_.clear();
 }
 
@@ -462,7 +463,10 @@ size_t MdParserCore::parseReferenceDefinition(const uint8_t *data, size_t begin,
     if (titleEnd > titleBegin)
         ref.title.assign(reinterpret_cast<const char *>(data + titleBegin), titleEnd - titleBegin);
     ref.definition = definitions_.size() - 1;
-    references_[definitionKey(data + idBegin, idEnd - idBegin)] = std::move(ref);
+    std::string key = definitionKey(data + idBegin, idEnd - idBegin);
+    referenceHashes_.insert(
+        MdSpanIndex::hashReferenceKey(reinterpret_cast<const uint8_t *>(key.data()), key.size()));
+    references_[std::move(key)] = std::move(ref);
     return lineEnd;
 }
 

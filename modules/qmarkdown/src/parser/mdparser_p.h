@@ -8,6 +8,7 @@
 
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "mdbuffer.h"
@@ -99,6 +100,9 @@ public:
     // Lookups by id (ASCII case ignored); null when not defined. Finding one
     // marks it used.
     const Reference *findReference(const uint8_t *id, size_t n);
+    // The reference a link text [begin, end) of the current span root names
+    // as a shortcut (line feeds normalised), or null.
+    const Reference *findShortcutReference(const uint8_t *text, size_t n);
     Footnote *findFootnote(const uint8_t *id, size_t n);
 
     MdBuffer *takeWorkBuffer(int kind) { return workStacks_[kind].take(); }
@@ -179,6 +183,7 @@ private:
 
     std::vector<Definition> definitions_;
     std::unordered_map<std::string, Reference> references_;
+    std::unordered_set<uint64_t> referenceHashes_; // MdSpanIndex::hashReferenceKey of each id
     std::vector<Footnote> footnotes_; // found, in text order
     std::unordered_map<std::string, size_t> footnoteById_; // first definition wins
     std::vector<size_t> footnotesUsed_; // in order of first use

@@ -6,6 +6,7 @@
 namespace {
 
 constexpr uint32_t kNoPosition = UINT32_MAX;
+constexpr uint64_t kHashBase = 0x100000001B3ull;
 
 // The bytes of the raw channels, in the order of their kinds.
 const uint8_t kRawBytes[] = { ']', ')', '[', '`', '*', '~', '"', '|', '>', '$', '\\' };
@@ -31,6 +32,7 @@ void MdSpanIndex::reset(const uint8_t *data, size_t size)
     linkBuilt_ = false;
     linkSpent_ = 0;
     emphasis_.clear();
+    idBuilt_ = false;
 }
 
 bool MdSpanIndex::isEscaped(size_t i)
@@ -409,4 +411,40 @@ size_t MdSpanIndex::findEmphasisChar(size_t start, size_t limit, uint8_t c)
             memo.active = true;
     }
     return result;
+}
+
+uint64_t MdSpanIndex::hashReferenceKey(const uint8_t *key, size_t n)
+{
+    uint64_t h = 0;
+    for (size_t i = 0; i < n; ++i)
+        h = h * kHashBase + key[i] + 1;
+    return h;
+}
+
+uint64_t MdSpanIndex::referenceIdHash(size_t begin, size_t end)
+{
+    if (begin >= end)
+        return 0;
+    auto lower = [](uint8_t c) { return (c >= 'A' && c <= 'Z') ? uint8_t(c + 32) : c; };
+    if (!idBuilt_) {
+        idPrefixHash_.assign(size_ + 1, 0);
+        idPrefixCount_.assign(size_ + 1, 0);
+        idPowers_.assign(size_ + 1, 1);
+        for (size_t i = 0; i < size_; ++i) {
+            idPowers_[i + 1] = idPowers_[i] * kHashBase;
+            const uint8_t c = data_[i];
+            const bool dropped = c == '\n' && i > 0 && data_[i - 1] == ' ';
+            const uint8_t value = c == '\n' ? ' ' : lower(c);
+            idPrefixHash_[i + 1] = dropped ? idPrefixHash_[i] : idPrefixHash_[i] * kHashBase + value + 1;
+            idPrefixCount_[i + 1] = idPrefixCount_[i] + (dropped ? 0 : 1);
+        }
+        idBuilt_ = true;
+    }
+    // The first byte has nothing before it inside the id: a line feed there
+    // is always a space.
+    const uint8_t first = data_[begin] == '\n' ? ' ' : lower(data_[begin]);
+    const size_t a = begin + 1;
+    const uint32_t count = idPrefixCount_[end] - idPrefixCount_[a];
+    const uint64_t rest = idPrefixHash_[end] - idPrefixHash_[a] * idPowers_[count];
+    return (uint64_t(first) + 1) * idPowers_[count] + rest;
 }

@@ -52,6 +52,13 @@ public:
     // ')' that closes depth 0, or the first unescaped quote or apostrophe
     // directly after a space or line feed, whichever comes first.
     size_t linkDestinationEnd(size_t from, size_t limit);
+    // Hash of the reference id that the link text [begin, end) stands for
+    // (ASCII lower-cased, a line feed made a space unless a space precedes
+    // it, then dropped), equal to hashReferenceKey() of that id. Lets long
+    // shortcut references be ruled out without building their ids.
+    uint64_t referenceIdHash(size_t begin, size_t end);
+    static uint64_t hashReferenceKey(const uint8_t *key, size_t n);
+
     // The search of emphasis closers (see MdParserCore::findEmphasisChar);
     // returns the absolute position found or kNone.
     size_t findEmphasisChar(size_t start, size_t limit, uint8_t c);
@@ -116,5 +123,9 @@ private:
     bool linkBuilt_ = false;
     size_t linkSpent_ = 0;
     std::unordered_map<uint64_t, EmphasisMemo> emphasis_;
+    std::vector<uint64_t> idPrefixHash_; // over the normalised id bytes of [0, i)
+    std::vector<uint32_t> idPrefixCount_; // normalised bytes in [0, i)
+    std::vector<uint64_t> idPowers_;
+    bool idBuilt_ = false;
     std::vector<uint32_t> tops_;
 };

@@ -334,6 +334,23 @@ void MdParserCore::appendReferenceId(MdBuffer *out, const uint8_t *data, size_t 
     }
 }
 
+const MdParserCore::Reference *MdParserCore::findShortcutReference(const uint8_t *text, size_t n)
+{
+    // Long link texts (nested brackets) are ruled out by hash first, so that
+    // failing lookups do not copy the text again for every bracket.
+    constexpr size_t kShortId = 64;
+    if (n > kShortId) {
+        const size_t p = spanIndex_.pos(text);
+        if (!referenceHashes_.count(spanIndex_.referenceIdHash(p, p + n)))
+            return nullptr;
+    }
+    MdBuffer *id = takeWorkBuffer(1);
+    appendReferenceId(id, text, n);
+    const Reference *ref = findReference(id->data, id->size);
+    releaseWorkBuffer(1);
+    return ref;
+}
+
 size_t MdParserCore::linkFootnoteReference(MdBuffer *ob, const uint8_t *data, size_t textEnd)
 {
     if (textEnd <= 2)
@@ -429,24 +446,20 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
         ++i;
     } else {
         const Reference *ref = nullptr;
-        MdBuffer *id = takeWorkBuffer(1);
         if (i < size && data[i] == '[') {
             const size_t idBegin = i + 1;
             const size_t idEnd = spanIndex_.next(']', s + idBegin, limit) - s;
             if (idEnd < size) {
                 if (idBegin == idEnd)
-                    appendReferenceId(id, data + 1, textEnd - 1);
+                    ref = findShortcutReference(data + 1, textEnd - 1);
                 else
-                    id->append(data + idBegin, idEnd - idBegin);
-                ref = findReference(id->data, id->size);
+                    ref = findReference(data + idBegin, idEnd - idBegin);
                 i = idEnd + 1;
             }
         } else {
-            appendReferenceId(id, data + 1, textEnd - 1);
-            ref = findReference(id->data, id->size);
+            ref = findShortcutReference(data + 1, textEnd - 1);
             i = textEnd + 1;
         }
-        releaseWorkBuffer(1);
         if (!ref) {
             releaseWorkBuffer(1);
             return 0;
