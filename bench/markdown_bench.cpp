@@ -117,9 +117,9 @@ const bool kPathologicalRegistered = [] {
             const std::string name
                 = std::string("BM_Pathological/") + input.name + "/" + std::to_string(n);
             auto make = input.make;
-            benchmark::RegisterBenchmark(name.c_str(),
-                [make, n](benchmark::State &state) { Run<RenderOurs>(state, make(n)); })
-                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(name.c_str(), [make, n](benchmark::State &state) {
+                Run<RenderOurs>(state, make(n));
+            })->Unit(benchmark::kMillisecond);
         }
     }
     return true;

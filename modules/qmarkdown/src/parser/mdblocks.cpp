@@ -397,7 +397,7 @@ void MdParserCore::writeCodeBlock(
     MdBuffer text = MdBuffer::view(code, n);
     MdBuffer *restored = nullptr;
     bool hasMarkers = false;
-    for (size_t i = 0; markTabs_ && i < n && !hasMarkers; ++i)
+    for (size_t i = 0; tabMarkersWritten_ && i < n && !hasMarkers; ++i)
         hasMarkers = code[i] >= kTabMarkerFirst && code[i] <= kTabMarkerLast;
     if (hasMarkers) {
         restored = newBuffer(64);
@@ -461,7 +461,8 @@ size_t MdParserCore::parseFencedCode(MdBuffer *ob, const uint8_t *data, size_t s
         }
         beg = le;
     }
-    writeCodeBlock(ob, data + codeBegin, codeEnd - codeBegin, data + langBegin, langEnd - langBegin);
+    writeCodeBlock(
+        ob, data + codeBegin, codeEnd - codeBegin, data + langBegin, langEnd - langBegin);
     return end;
 }
 
@@ -578,8 +579,8 @@ size_t MdParserCore::parseTable(MdBuffer *ob, uint8_t *data, size_t size)
     return beg;
 }
 
-void MdParserCore::parseTableRow(MdBuffer *ob, const uint8_t *data, size_t size,
-    const std::vector<int> &aligns, int headerFlag)
+void MdParserCore::parseTableRow(
+    MdBuffer *ob, const uint8_t *data, size_t size, const std::vector<int> &aligns, int headerFlag)
 {
     // Cells are span texts of the row: the row is the root of the span index.
     beginSpanRoot(data, size);
@@ -701,8 +702,7 @@ size_t MdParserCore::parseListItem(MdBuffer *ob, const uint8_t *data, size_t siz
         bool isUnordered = false;
         bool isOrdered = false;
         if (!inFence) {
-            isUnordered
-                = unorderedItemPrefix(line, lineSize) && !isHorizontalRule(line, lineSize);
+            isUnordered = unorderedItemPrefix(line, lineSize) && !isHorizontalRule(line, lineSize);
             isOrdered = orderedItemPrefix(line, lineSize) != 0;
         }
         if (isUnordered || isOrdered) {

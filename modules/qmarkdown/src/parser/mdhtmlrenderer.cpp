@@ -322,8 +322,7 @@ int onQuote(MdBuffer *out, const MdBuffer *content, void *)
     return wrapSpan(out, content, "<q>", "</q>");
 }
 
-int onImage(MdBuffer *out, const MdBuffer *link, const MdBuffer *title, const MdBuffer *alt,
-    void *)
+int onImage(MdBuffer *out, const MdBuffer *link, const MdBuffer *title, const MdBuffer *alt, void *)
 {
     if (isEmpty(link))
         return 0;
@@ -345,8 +344,8 @@ int onLineBreak(MdBuffer *out, void *)
     return 1;
 }
 
-int onLink(MdBuffer *out, const MdBuffer *content, const MdBuffer *link, const MdBuffer *title,
-    void *)
+int onLink(
+    MdBuffer *out, const MdBuffer *content, const MdBuffer *link, const MdBuffer *title, void *)
 {
     out->appendString("<a href=\"");
     if (!isEmpty(link))
@@ -378,9 +377,8 @@ int onSuperscript(MdBuffer *out, const MdBuffer *content, void *)
 
 int onFootnoteRef(MdBuffer *out, unsigned number, void *)
 {
-    out->appendFormat(
-        "<sup id=\"fnref%u\"><a href=\"#fn%u\" rel=\"footnote\">%u</a></sup>", number, number,
-        number);
+    out->appendFormat("<sup id=\"fnref%u\"><a href=\"#fn%u\" rel=\"footnote\">%u</a></sup>", number,
+        number, number);
     return 1;
 }
 

@@ -1,5 +1,6 @@
 #include "mdparser.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "mdparser_p.h"
@@ -91,7 +92,11 @@ void MdParserCore::render(MdBuffer *ob, const uint8_t *data, size_t size)
         begin = 3;
     data += begin;
     size -= begin;
-    markTabs_ = !holdsTabMarkerBytes(data, size);
+    input_ = data;
+    inputSize_ = size;
+    markTabsChecked_ = false;
+    markTabs_ = false;
+    tabMarkersWritten_ = false;
 
     const size_t start = ob->size;
     std::unordered_map<size_t, size_t> keptAsText;
@@ -112,8 +117,9 @@ void MdParserCore::render(MdBuffer *ob, const uint8_t *data, size_t size)
             writeUnusedDefinitions(ob, data);
     }
     clearDefinitions();
-    if (markTabs_)
+    if (tabMarkersWritten_)
         replaceTabMarkers(ob, start);
+    assert(nestingDepth() == 0 && "every work buffer is given back");
 }
 
 void MdParserCore::renderOnce(MdBuffer *ob, const uint8_t *data, size_t size,
@@ -246,7 +252,7 @@ size_t MdParserCore::copyLine(
         const bool wasInFence = inFence_;
         trackFence(data + begin, end - begin);
         const bool inCode = wasInFence && inFence_;
-        expandTabs(text, data + begin, end - begin, markTabs_ && inCode, literal && !inCode);
+        expandTabs(text, data + begin, end - begin, inCode && canMarkTabs(), literal && !inCode);
     }
     while (end < size && (data[end] == '\n' || data[end] == '\r')) {
         if (data[end] == '\n' || (end + 1 < size && data[end + 1] != '\n'))
@@ -281,11 +287,23 @@ void MdParserCore::expandTabs(
             break;
         const size_t width = 4 - column % 4;
         text->appendChar(markTabs ? static_cast<uint8_t>(kTabMarkerFirst + width - 1) : ' ');
+        tabMarkersWritten_ = tabMarkersWritten_ || markTabs;
         for (size_t k = 1; k < width; ++k)
             text->appendChar(' ');
         column += width;
         ++i;
     }
+}
+
+// Tabs are marked only when the page holds none of the marker bytes itself;
+// the page is looked at once, when the first tab inside fenced code shows up.
+bool MdParserCore::canMarkTabs()
+{
+    if (!markTabsChecked_) {
+        markTabs_ = !holdsTabMarkerBytes(input_, inputSize_);
+        markTabsChecked_ = true;
+    }
+    return markTabs_;
 }
 
 // A light guess at where fenced code is, made before the block grammar runs:
@@ -365,8 +383,8 @@ size_t lineEndLength(const uint8_t *data, size_t i, size_t size)
 
 // "[id]:" with up to three spaces before; on success returns the position
 // after the colon and the id range.
-size_t definitionHead(const uint8_t *data, size_t begin, size_t size, bool footnote,
-    size_t *idBegin, size_t *idEnd)
+size_t definitionHead(
+    const uint8_t *data, size_t begin, size_t size, bool footnote, size_t *idBegin, size_t *idEnd)
 {
     if (begin + 3 >= size)
         return 0;

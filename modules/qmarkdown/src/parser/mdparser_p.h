@@ -113,7 +113,7 @@ public:
     // Byte class of the block grammar: a space, or a tab marker of fenced code.
     bool isBlockSpace(uint8_t c) const
     {
-        return c == ' ' || (markTabs_ && c >= kTabMarkerFirst && c <= kTabMarkerLast);
+        return c == ' ' || (tabMarkersWritten_ && c >= kTabMarkerFirst && c <= kTabMarkerLast);
     }
 
 private:
@@ -123,7 +123,8 @@ private:
     bool isHorizontalRule(const uint8_t *data, size_t size) const;
     bool isAtxHeading(const uint8_t *data, size_t size) const;
     int isSetextUnderline(const uint8_t *data, size_t size) const;
-    size_t isFenceLine(const uint8_t *data, size_t size, uint8_t *fenceChar, size_t *fenceLength) const;
+    size_t isFenceLine(
+        const uint8_t *data, size_t size, uint8_t *fenceChar, size_t *fenceLength) const;
     size_t quotePrefix(const uint8_t *data, size_t size) const;
     size_t codePrefix(const uint8_t *data, size_t size) const;
     size_t unorderedItemPrefix(const uint8_t *data, size_t size) const;
@@ -135,14 +136,15 @@ private:
         MdBuffer *ob, const uint8_t *text, size_t size, size_t begin, HtmlEndCache &cache);
     size_t parseFencedCode(MdBuffer *ob, const uint8_t *data, size_t size);
     size_t parseTable(MdBuffer *ob, uint8_t *data, size_t size);
-    void parseTableRow(MdBuffer *ob, const uint8_t *data, size_t size, const std::vector<int> &aligns,
-        int headerFlag);
+    void parseTableRow(MdBuffer *ob, const uint8_t *data, size_t size,
+        const std::vector<int> &aligns, int headerFlag);
     size_t parseQuote(MdBuffer *ob, uint8_t *data, size_t size);
     size_t parseIndentedCode(MdBuffer *ob, const uint8_t *data, size_t size);
     size_t parseList(MdBuffer *ob, uint8_t *data, size_t size, int flags);
     size_t parseListItem(MdBuffer *ob, const uint8_t *data, size_t size, int *flags);
     size_t parseParagraph(MdBuffer *ob, uint8_t *data, size_t size);
-    void writeCodeBlock(MdBuffer *ob, const uint8_t *code, size_t n, const uint8_t *lang, size_t langSize);
+    void writeCodeBlock(
+        MdBuffer *ob, const uint8_t *code, size_t n, const uint8_t *lang, size_t langSize);
 
     // --- Span grammar (mdspans.cpp) ---
     void initSpanTriggers();
@@ -153,8 +155,8 @@ private:
     size_t parseSingleEmphasis(MdBuffer *ob, const uint8_t *data, size_t size, uint8_t c);
     size_t parseDoubleEmphasis(MdBuffer *ob, const uint8_t *data, size_t size, uint8_t c);
     size_t parseTripleEmphasis(MdBuffer *ob, const uint8_t *data, size_t size, uint8_t c);
-    size_t parseMath(MdBuffer *ob, const uint8_t *data, size_t size, const char *end, size_t delimiterSize,
-        int display);
+    size_t parseMath(MdBuffer *ob, const uint8_t *data, size_t size, const char *end,
+        size_t delimiterSize, int display);
     void writeText(MdBuffer *ob, const uint8_t *data, size_t size);
     void appendUnescaped(MdBuffer *out, const uint8_t *data, size_t size);
     void appendReferenceId(MdBuffer *out, const uint8_t *data, size_t size);
@@ -188,7 +190,12 @@ private:
     std::unordered_map<std::string, size_t> footnoteById_; // first definition wins
     std::vector<size_t> footnotesUsed_; // in order of first use
 
-    bool markTabs_ = false;
+    bool canMarkTabs();
+    const uint8_t *input_ = nullptr; // the text being rendered
+    size_t inputSize_ = 0;
+    bool markTabsChecked_ = false;
+    bool markTabs_ = false; // tab markers may be used in this render
+    bool tabMarkersWritten_ = false;
     bool inFence_ = false;
     uint8_t fenceChar_ = 0;
     size_t fenceLength_ = 0;

@@ -64,8 +64,8 @@ void MdSpanIndex::buildEscaped()
 
 bool MdSpanIndex::usesEscapes(int kind)
 {
-    return kind == kEscQuote || kind == kEscApostrophe || kind == kEscParenClose
-        || kind == kUrlStop || kind == kQuoteAfterSpace;
+    return kind == kEscQuote || kind == kEscApostrophe || kind == kEscParenClose || kind == kUrlStop
+        || kind == kQuoteAfterSpace;
 }
 
 int MdSpanIndex::kindOfByte(uint8_t byte, bool unescaped)
@@ -339,8 +339,7 @@ size_t MdSpanIndex::findEmphasisChar(size_t start, size_t limit, uint8_t c)
             tops_.push_back(static_cast<uint32_t>(i));
         }
         ++steps;
-        const size_t j = std::min(
-            { next(c, i, limit), next('[', i, limit), next('`', i, limit) });
+        const size_t j = std::min({ next(c, i, limit), next('[', i, limit), next('`', i, limit) });
         if (j >= limit)
             break;
         if (isEscaped(j)) {
@@ -435,7 +434,8 @@ uint64_t MdSpanIndex::referenceIdHash(size_t begin, size_t end)
             const uint8_t c = data_[i];
             const bool dropped = c == '\n' && i > 0 && data_[i - 1] == ' ';
             const uint8_t value = c == '\n' ? ' ' : lower(c);
-            idPrefixHash_[i + 1] = dropped ? idPrefixHash_[i] : idPrefixHash_[i] * kHashBase + value + 1;
+            idPrefixHash_[i + 1]
+                = dropped ? idPrefixHash_[i] : idPrefixHash_[i] * kHashBase + value + 1;
             idPrefixCount_[i + 1] = idPrefixCount_[i] + (dropped ? 0 : 1);
         }
         idBuilt_ = true;

@@ -170,7 +170,8 @@ size_t MdParserCore::charEmphasis(MdBuffer *ob, const uint8_t *data, size_t, siz
         return n + 1;
     }
     if (size > 3 && data[1] == c && data[2] != c) {
-        if (mdIsSpaceOrNewline(data[2]) || (n = parseDoubleEmphasis(ob, data + 2, size - 2, c)) == 0)
+        if (mdIsSpaceOrNewline(data[2])
+            || (n = parseDoubleEmphasis(ob, data + 2, size - 2, c)) == 0)
             return 0;
         return n + 2;
     }
@@ -474,11 +475,13 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
     int r = 0;
     if (isPicture) {
         const MdBuffer alt = MdBuffer::view(data + 1, textEnd - 1);
-        r = renderer_.onImage(ob, hasLink ? &link : nullptr, hasTitle ? &title : nullptr, &alt, data_);
+        r = renderer_.onImage(
+            ob, hasLink ? &link : nullptr, hasTitle ? &title : nullptr, &alt, data_);
     } else {
         MdBuffer *content = takeWorkBuffer(1);
         parseNestedSpans(content, data + 1, textEnd - 1);
-        r = renderer_.onLink(ob, content, hasLink ? &link : nullptr, hasTitle ? &title : nullptr, data_);
+        r = renderer_.onLink(
+            ob, content, hasLink ? &link : nullptr, hasTitle ? &title : nullptr, data_);
         releaseWorkBuffer(1);
     }
     releaseWorkBuffer(1);
