@@ -81,6 +81,11 @@ inline const std::vector<PathologicalInput> &PathologicalInputs()
             } },
         { "NestedSuperscripts", [](size_t n) { return RepeatTo("^a", n); } },
         { "EmphasisInLinks", [](size_t n) { return RepeatTo("[*a](", n); } },
+        // Openers inside failed references, each chasing the same candidates.
+        { "HiddenDoubleOpeners",
+            [](size_t n) { return RepeatTo("[**][x] ", n / 2) + RepeatTo("*y ", n / 2); } },
+        { "HiddenQuotationOpeners",
+            [](size_t n) { return RepeatTo("[\"\"][x] ", n / 2) + RepeatTo("\"y ", n / 2); } },
     };
     return inputs;
 }

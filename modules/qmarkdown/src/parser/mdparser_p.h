@@ -78,8 +78,6 @@ private:
     };
     struct HtmlEndCache; // per parseBlocks call, mdblocks.cpp
 
-    using SpanHandler = size_t (MdParserCore::*)(MdBuffer *, const uint8_t *, size_t, size_t);
-
     // --- Preparation (mdparser.cpp) ---
     void renderOnce(MdBuffer *ob, const uint8_t *data, size_t size,
         const std::unordered_map<size_t, size_t> &keptAsText);
@@ -161,6 +159,7 @@ private:
     void appendUnescaped(MdBuffer *out, const uint8_t *data, size_t size);
     void appendReferenceId(MdBuffer *out, const uint8_t *data, size_t size);
 
+    size_t runTrigger(uint8_t kind, MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
     size_t charEmphasis(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
     size_t charCodeSpan(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
     size_t charLineBreak(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);

@@ -32,6 +32,7 @@ void MdSpanIndex::reset(const uint8_t *data, size_t size)
     linkBuilt_ = false;
     linkSpent_ = 0;
     emphasis_.clear();
+    chains_.clear();
     idBuilt_ = false;
 }
 
@@ -447,4 +448,82 @@ uint64_t MdSpanIndex::referenceIdHash(size_t begin, size_t end)
     const uint32_t count = idPrefixCount_[end] - idPrefixCount_[a];
     const uint64_t rest = idPrefixHash_[end] - idPrefixHash_[a] * idPowers_[count];
     return (uint64_t(first) + 1) * idPowers_[count] + rest;
+}
+
+// Follows a chain of candidates from start: step(i) either settles the
+// result or names the next position. Once the chains of one kind have cost a
+// few times their text, every position visited is remembered with the result
+// of its chain, so no chain is walked twice.
+template <class Step>
+size_t MdSpanIndex::chase(EmphasisMemo &memo, size_t start, size_t limit, Step step)
+{
+    memo.lowestStart = std::min(memo.lowestStart, start);
+    chainTops_.clear();
+    size_t steps = 0;
+    size_t result = kNone;
+    size_t i = start;
+    while (i < limit) {
+        if (memo.active) {
+            auto it = memo.results.find(static_cast<uint32_t>(i));
+            if (it != memo.results.end()) {
+                result = it->second == kNoPosition ? kNone : it->second;
+                break;
+            }
+            chainTops_.push_back(static_cast<uint32_t>(i));
+        }
+        ++steps;
+        bool done = false;
+        i = step(i, &done, &result);
+        if (done)
+            break;
+    }
+    if (memo.active) {
+        const uint32_t stored = result == kNone ? kNoPosition : static_cast<uint32_t>(result);
+        for (uint32_t top : chainTops_)
+            memo.results[top] = stored;
+    } else {
+        memo.spent += steps;
+        if (memo.spent > 4 * (limit - memo.lowestStart) + 256 && size_ < kNoPosition)
+            memo.active = true;
+    }
+    return result;
+}
+
+size_t MdSpanIndex::findDoubleEmphasisCloser(size_t start, size_t limit, uint8_t c)
+{
+    EmphasisMemo &memo = chains_[(uint64_t(c) << 32) | limit];
+    return chase(memo, start, limit, [&](size_t i, bool *done, size_t *result) {
+        const size_t q = findEmphasisChar(i, limit, c);
+        if (q == kNone || q == i) {
+            *done = true;
+            return i;
+        }
+        if (q + 1 < limit && data_[q + 1] == c && !isSpaceOrNewline(data_[q - 1])) {
+            *result = q;
+            *done = true;
+        }
+        return q + 1;
+    });
+}
+
+size_t MdSpanIndex::findQuotationCloser(size_t start, size_t limit, size_t n)
+{
+    constexpr size_t kMaxKeyedRun = size_t(1) << 22;
+    EmphasisMemo scratch;
+    EmphasisMemo &memo = n < kMaxKeyedRun
+        ? chains_[(uint64_t(n) << 42) | (uint64_t(1) << 41) | (uint64_t('"') << 32) | limit]
+        : scratch;
+    return chase(memo, start, limit, [&](size_t i, bool *done, size_t *result) {
+        const size_t q = findEmphasisChar(i, limit, '"');
+        if (q == kNone || q == i) {
+            *done = true;
+            return i;
+        }
+        const size_t run = runEnd(q, limit) - q;
+        if (run >= n) {
+            *result = q;
+            *done = true;
+        }
+        return q + run;
+    });
 }

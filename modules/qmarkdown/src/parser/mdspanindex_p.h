@@ -52,6 +52,15 @@ public:
     // ')' that closes depth 0, or the first unescaped quote or apostrophe
     // directly after a space or line feed, whichever comes first.
     size_t linkDestinationEnd(size_t from, size_t limit);
+    // The closer of a double emphasis: the first position q found by chaining
+    // findEmphasisChar from start (after each single c, from the next byte)
+    // where two c stand after a byte that is not a space or line feed; kNone
+    // when the chain ends first.
+    size_t findDoubleEmphasisCloser(size_t start, size_t limit, uint8_t c);
+    // The closer of a quotation opened by n quotes: the first run of at least
+    // n quotes found by chaining findEmphasisChar from start; or kNone.
+    size_t findQuotationCloser(size_t start, size_t limit, size_t n);
+
     // Hash of the reference id that the link text [begin, end) stands for
     // (ASCII lower-cased, a line feed made a space unless a space precedes
     // it, then dropped), equal to hashReferenceKey() of that id. Lets long
@@ -101,6 +110,7 @@ private:
         std::unordered_map<uint32_t, uint32_t> results;
     };
 
+    template <class Step> size_t chase(EmphasisMemo &memo, size_t start, size_t limit, Step step);
     static int kindOfByte(uint8_t byte, bool unescaped);
     static bool usesEscapes(int kind);
     void buildEscaped();
@@ -128,4 +138,6 @@ private:
     std::vector<uint64_t> idPowers_;
     bool idBuilt_ = false;
     std::vector<uint32_t> tops_;
+    std::unordered_map<uint64_t, EmphasisMemo> chains_; // double emphasis and quotation closers
+    std::vector<uint32_t> chainTops_;
 };

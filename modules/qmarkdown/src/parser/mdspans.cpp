@@ -97,23 +97,6 @@ void MdParserCore::parseSpansIn(MdBuffer *ob, const uint8_t *data, size_t size)
         writeText(ob, data, size);
         return;
     }
-    static const SpanHandler kHandlers[] = {
-        nullptr,
-        &MdParserCore::charEmphasis,
-        &MdParserCore::charCodeSpan,
-        &MdParserCore::charLineBreak,
-        &MdParserCore::charLink,
-        &MdParserCore::charPicture,
-        &MdParserCore::charAngleBracket,
-        &MdParserCore::charEscape,
-        &MdParserCore::charEntity,
-        nullptr,
-        nullptr,
-        nullptr,
-        &MdParserCore::charSuperscript,
-        &MdParserCore::charQuotation,
-        &MdParserCore::charFormula,
-    };
     size_t i = 0;
     size_t end = 0;
     size_t consumed = 0;
@@ -126,7 +109,7 @@ void MdParserCore::parseSpansIn(MdBuffer *ob, const uint8_t *data, size_t size)
         if (end >= size)
             break;
         i = end;
-        const size_t n = (this->*kHandlers[kind])(ob, data + i, i - consumed, size - i);
+        const size_t n = runTrigger(kind, ob, data + i, i - consumed, size - i);
         if (!n) {
             end = i + 1;
         } else {
@@ -134,6 +117,37 @@ void MdParserCore::parseSpansIn(MdBuffer *ob, const uint8_t *data, size_t size)
             end = i;
             consumed = i;
         }
+    }
+}
+
+size_t MdParserCore::runTrigger(
+    uint8_t kind, MdBuffer *ob, const uint8_t *data, size_t offset, size_t size)
+{
+    switch (kind) {
+    case kEmphasisTrigger:
+        return charEmphasis(ob, data, offset, size);
+    case kCodeSpanTrigger:
+        return charCodeSpan(ob, data, offset, size);
+    case kLineBreakTrigger:
+        return charLineBreak(ob, data, offset, size);
+    case kLinkTrigger:
+        return charLink(ob, data, offset, size);
+    case kPictureTrigger:
+        return charPicture(ob, data, offset, size);
+    case kAngleBracketTrigger:
+        return charAngleBracket(ob, data, offset, size);
+    case kEscapeTrigger:
+        return charEscape(ob, data, offset, size);
+    case kEntityTrigger:
+        return charEntity(ob, data, offset, size);
+    case kSuperscriptTrigger:
+        return charSuperscript(ob, data, offset, size);
+    case kQuotationTrigger:
+        return charQuotation(ob, data, offset, size);
+    case kFormulaTrigger:
+        return charFormula(ob, data, offset, size);
+    default:
+        return 0;
     }
 }
 
@@ -212,25 +226,16 @@ size_t MdParserCore::parseSingleEmphasis(MdBuffer *ob, const uint8_t *data, size
 size_t MdParserCore::parseDoubleEmphasis(MdBuffer *ob, const uint8_t *data, size_t size, uint8_t c)
 {
     const auto render = c == '~' ? renderer_.onStrikethrough : renderer_.onStrong;
-    size_t i = 0;
-    while (i < size) {
-        const size_t len = findEmphasisChar(data + i, size - i, c);
-        if (!len)
-            return 0;
-        i += len;
-        if (i + 1 < size && data[i] == c && data[i + 1] == c && i
-            && !mdIsSpaceOrNewline(data[i - 1])) {
-            if (!render)
-                return 0;
-            MdBuffer *work = takeWorkBuffer(1);
-            parseNestedSpans(work, data, i);
-            const int r = render(ob, work, data_);
-            releaseWorkBuffer(1);
-            return r ? i + 2 : 0;
-        }
-        ++i;
-    }
-    return 0;
+    const size_t s = spanIndex_.pos(data);
+    const size_t closer = spanIndex_.findDoubleEmphasisCloser(s, s + size, c);
+    if (closer == MdSpanIndex::kNone || !render)
+        return 0;
+    const size_t i = closer - s;
+    MdBuffer *work = takeWorkBuffer(1);
+    parseNestedSpans(work, data, i);
+    const int r = render(ob, work, data_);
+    releaseWorkBuffer(1);
+    return r ? i + 2 : 0;
 }
 
 size_t MdParserCore::parseTripleEmphasis(MdBuffer *ob, const uint8_t *data, size_t size, uint8_t c)
@@ -643,22 +648,10 @@ size_t MdParserCore::charQuotation(MdBuffer *ob, const uint8_t *data, size_t, si
     const size_t s = spanIndex_.pos(data);
     const size_t limit = s + size;
     const size_t quotes = spanIndex_.runEnd(s, limit) - s;
-    size_t i = quotes;
-    size_t close = 0;
-    while (i < size) {
-        const size_t len = findEmphasisChar(data + i, size - i, '"');
-        if (!len)
-            return 0;
-        i += len;
-        const size_t run = spanIndex_.runEnd(s + i, limit) - s - i;
-        if (run >= quotes) {
-            close = i;
-            break;
-        }
-        i += run;
-    }
-    if (!close)
+    const size_t found = spanIndex_.findQuotationCloser(s + quotes, limit, quotes);
+    if (found == MdSpanIndex::kNone)
         return 0;
+    const size_t close = found - s;
     size_t b = quotes;
     size_t e = close;
     while (b < e && data[b] == ' ')
