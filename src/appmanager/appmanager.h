@@ -6,7 +6,6 @@
 #include <QString>
 #include <QUrl>
 
-
 class Bridge;
 class NoteContext;
 class Option;
@@ -64,6 +63,9 @@ public:
     int GetUserCount() const { return user_count_; }
     void SetUserCount(int count) { user_count_ = count; }
 
+    // The in-app log list; exists from construction on, never null.
+    LogManager *GetLogManager() const { return log_manager_; }
+
     QObject *FindQmlObject(const QString &name) const;
     QObject *FindQmlObjectByUniqueId(qint64 id) const;
     void CreateStandaloneWindow(const QUrl &url);
@@ -81,6 +83,7 @@ private:
     AppManager();
     void QuitEventLoop();
 
+    LogManager *log_manager_ = nullptr;
     QPointer<QQmlApplicationEngine> engine_;
     QObject *qml_theme_ = nullptr;
     QMetaObject::Connection qml_theme_destroyed_;
