@@ -73,6 +73,9 @@ const MarkdownCase kBlocksCases[] = {
         "<table>\n<thead>\n<tr>\n<th>a</th>\n</tr>\n</thead>\n\n<tbody>\n<tr>\n<td>1</td>\n</"
         "tr>\n</tbody>\n</table>\n\n<p>after</p>\n" },
     { "SinglePipeIsNoTable", "|\n---\n", "<h2>|</h2>\n" },
+    { "TableUnderlineWithExtraColumns", "|a|b|\n|---|---|---|\n|1|2|\n",
+        "<table>\n<thead>\n<tr>\n<th>a</th>\n<th>b</th>\n</tr>\n</thead>\n\n<tbody>\n<tr>\n"
+        "<td>1</td>\n<td>2</td>\n</tr>\n</tbody>\n</table>\n" },
     { "QuoteWithLazyLine", "> a\nb\n\nc\n",
         "<blockquote>\n<p>a\nb</p>\n</blockquote>\n\n<p>c</p>\n" },
     { "QuoteSpansEmptyLine", "> a\n\n> b\n",
@@ -191,7 +194,6 @@ const MarkdownCase kSpansCases[] = {
     { "BackslashAtEnd", "a\\\n", "<p>a\\</p>\n" },
     { "Entities", "&amp; & b &#35; &copy;\n", "<p>&amp; &amp; b &#35; &copy;</p>\n" },
     { "Superscript", "x^2 y x^(a b)\n", "<p>x<sup>2</sup> y x<sup>a b</sup></p>\n" },
-    { "SuperscriptLosesEmptyParentheses", "x^()y x^(ab\n", "<p>xy xb</p>\n" },
     { "Quotation", "\"hi\" and \" lone\n", "<p><q>hi</q> and &quot; lone</p>\n" },
     { "Formulas", "$a$ $$a$$ $a<b$\n", "<p>\\(a\\) \\[a\\] \\(a&lt;b\\)</p>\n" },
     { "TwoPricesMakeAFormula", "costs $5 and $10 total\n", "<p>costs \\(5 and \\)10 total</p>\n" },
@@ -229,6 +231,12 @@ const MarkdownCase kNoLossCases[] = {
         "<p>x<sup>a<sup>b<sup>c<sup>d<sup>e<sup>f<sup>g<sup>h<sup>i<sup>j<sup>k<sup>l<sup>m<sup>n<"
         "sup>o<sup>p^q^r^s^t</sup></sup></sup></sup></sup></sup></sup></sup></sup></sup></sup></"
         "sup></sup></sup></sup></sup></p>\n" },
+    { "SuperscriptWithoutClosingParenthesisStaysText", "x^()y x^(ab\n", "<p>x^()y x^(ab</p>\n" },
+    { "TableCellsBeyondColumnsJoinLastCell", "|a|b|\n|---|---|\n|1|2|3|\n|4|5\\|\n",
+        "<table>\n<thead>\n<tr>\n<th>a</th>\n<th>b</th>\n</tr>\n</thead>\n\n<tbody>\n<tr>\n"
+        "<td>1</td>\n<td>2|3</td>\n</tr>\n<tr>\n<td>4</td>\n<td>5<samp>|</samp></td>\n</tr>\n"
+        "</tbody>\n</table>\n" },
+    { "TableUnderlineWithTextIsParagraph", "|a|b|\n|---|---| x\n", "<p>|a|b|\n|---|---| x</p>\n" },
     { "PictureTriggerKeepsBangOfFootnote", "a![^1]\n\n[^1]: n\n",
         "<p>a!<sup id=\"fnref1\"><a href=\"#fn1\" rel=\"footnote\">1</a></sup></p>\n\n"
         "<div class=\"footnotes\">\n<hr/>\n<ol>\n\n<li id=\"fn1\">\n"

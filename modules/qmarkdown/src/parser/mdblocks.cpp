@@ -553,6 +553,12 @@ size_t MdParserCore::parseTable(MdBuffer *ob, uint8_t *data, size_t size)
     }
     if (col < columns)
         return 0;
+    // Text after the last column means this was no underline: as a table
+    // row separator it would vanish from the page.
+    for (; i < underEnd; ++i) {
+        if (!std::strchr(" |+-:\n", data[i]))
+            return 0;
+    }
 
     MdBuffer *content = takeWorkBuffer(0);
     MdBuffer *rows = takeWorkBuffer(0);
@@ -599,6 +605,17 @@ void MdParserCore::parseTableRow(
             const size_t found = findEmphasisChar(data + i, size - i, '|');
             if (found)
                 cellEnd = i + found;
+        }
+        if (col + 1 == aligns.size() && cellEnd < size) {
+            // More cells than columns: the rest of the row joins the last
+            // cell instead of being dropped (less a closing '|').
+            size_t rest = size;
+            while (rest > cellEnd + 1 && data[rest - 1] == ' ')
+                --rest;
+            if (rest > cellEnd + 1 && data[rest - 1] == '|' && !spanIndex_.isEscaped(rest - 1))
+                --rest;
+            if (rest > cellEnd + 1)
+                cellEnd = rest;
         }
         size_t end = cellEnd;
         while (end > i && data[end - 1] == ' ')

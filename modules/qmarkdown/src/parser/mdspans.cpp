@@ -624,8 +624,10 @@ size_t MdParserCore::charSuperscript(MdBuffer *ob, const uint8_t *data, size_t, 
         if (size == 2)
             return 0;
         const size_t found = findEmphasisChar(data + 2, size - 2, ')');
+        // Unclosed or empty: the Part's dialect would swallow "^(" and the byte
+        // after it; the page keeps them as text instead.
         if (!found)
-            return 3;
+            return 0;
         begin = 2;
         end = 2 + found;
     } else {
@@ -633,7 +635,7 @@ size_t MdParserCore::charSuperscript(MdBuffer *ob, const uint8_t *data, size_t, 
         end = spanIndex_.nextSpaceOrNewline(s + 1, s + size) - s;
     }
     if (end == begin)
-        return begin == 2 ? 3 : 0;
+        return 0;
     MdBuffer *work = takeWorkBuffer(1);
     parseNestedSpans(work, data + begin, end - begin);
     renderer_.onSuperscript(ob, work, data_);
