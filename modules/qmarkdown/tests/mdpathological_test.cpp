@@ -33,14 +33,25 @@ class Pathological : public testing::TestWithParam<PathologicalInput>
 };
 
 // Letters are never markup in these inputs: each one typed must be written.
+// The output stays proportional to the input (no quadratic expansion).
 TEST_P(Pathological, FinishesAndKeepsEveryLetter)
 {
     const std::string input = GetParam().make(20000);
     const std::string xhtml = RenderXhtml(input);
+    EXPECT_LT(xhtml.size(), 64 * input.size() + (size_t(4) << 20));
+    // The text between the tags (tag names such as "tbody" hold letters too).
+    std::string text;
+    bool inTag = false;
+    for (char c : xhtml) {
+        if (c == '<' || c == '>')
+            inTag = c == '<';
+        else if (!inTag)
+            text += c;
+    }
     auto letters = [](const std::string &s, char c) { return std::count(s.begin(), s.end(), c); };
     EXPECT_FALSE(xhtml.empty());
     for (char c : { 'x', 'y' })
-        EXPECT_EQ(letters(xhtml, c), letters(input, c)) << "letter " << c;
+        EXPECT_EQ(letters(text, c), letters(input, c)) << "letter " << c;
 }
 
 std::string CaseName(const testing::TestParamInfo<PathologicalInput> &info)

@@ -86,6 +86,18 @@ inline const std::vector<PathologicalInput> &PathologicalInputs()
             [](size_t n) { return RepeatTo("[**][x] ", n / 2) + RepeatTo("*y ", n / 2); } },
         { "HiddenQuotationOpeners",
             [](size_t n) { return RepeatTo("[\"\"][x] ", n / 2) + RepeatTo("\"y ", n / 2); } },
+        // Output that grows faster than the input: empty cells padding many
+        // short rows of a wide table, one long link copied by many uses.
+        { "WideTableShortRows",
+            [](size_t n) {
+                const size_t columns = n / 16;
+                return "|" + RepeatTo("x|", 2 * columns) + "\n|" + RepeatTo("---|", 4 * columns)
+                    + "\n" + RepeatTo("|y|\n", n / 2);
+            } },
+        { "LongReferenceManyUses",
+            [](size_t n) {
+                return "[r]: /" + std::string(n / 2, 'u') + "\n\n" + RepeatTo("[r]", n / 2);
+            } },
     };
     return inputs;
 }

@@ -560,6 +560,10 @@ size_t MdParserCore::parseTable(MdBuffer *ob, uint8_t *data, size_t size)
             return 0;
     }
 
+    // Short rows get empty cells up to the column count; a very wide header
+    // over many short rows would make that quadratic, so the padding is
+    // limited to a multiple of the table's own bytes (seeded by its head).
+    tablePaddingLeft_ = 4 * underEnd + 1024;
     MdBuffer *content = takeWorkBuffer(0);
     MdBuffer *rows = takeWorkBuffer(0);
     parseTableRow(rows, data, trimmed, aligns, MdTableFlags::HeaderCell);
@@ -573,6 +577,7 @@ size_t MdParserCore::parseTable(MdBuffer *ob, uint8_t *data, size_t size)
             break;
         if (!std::memchr(data + beg, '|', le - beg))
             break;
+        tablePaddingLeft_ += 4 * (le - beg);
         parseTableRow(rows, data + beg, le - 1 - beg, aligns, 0);
         beg = le;
     }
@@ -627,6 +632,11 @@ void MdParserCore::parseTableRow(
         releaseWorkBuffer(1);
         i = cellEnd + 1;
     }
+    const size_t missing = aligns.size() - col;
+    if (missing > tablePaddingLeft_)
+        col = aligns.size();
+    else
+        tablePaddingLeft_ -= missing;
     for (; col < aligns.size(); ++col) {
         if (renderer_.onTableCell)
             renderer_.onTableCell(row, nullptr, aligns[col] | headerFlag, data_);

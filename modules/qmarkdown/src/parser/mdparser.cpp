@@ -1,5 +1,6 @@
 #include "mdparser.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 
@@ -126,6 +127,7 @@ void MdParserCore::renderOnce(MdBuffer *ob, const uint8_t *data, size_t size,
     const std::unordered_map<size_t, size_t> &keptAsText)
 {
     clearDefinitions();
+    referenceExpansionLeft_ = std::max<size_t>(size_t(1) << 20, 4 * size);
     MdBuffer *text = text_;
     text->size = 0;
     text->grow(size);

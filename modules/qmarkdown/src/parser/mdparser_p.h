@@ -188,6 +188,8 @@ private:
     std::vector<Footnote> footnotes_; // found, in text order
     std::unordered_map<std::string, size_t> footnoteById_; // first definition wins
     std::vector<size_t> footnotesUsed_; // in order of first use
+    size_t referenceExpansionLeft_ = 0; // bytes of reference links and titles still allowed
+    size_t tablePaddingLeft_ = 0; // empty cells a table may still add to short rows
 
     bool canMarkTabs();
     const uint8_t *input_ = nullptr; // the text being rendered

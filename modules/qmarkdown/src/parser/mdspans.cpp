@@ -466,10 +466,16 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
             ref = findShortcutReference(data + 1, textEnd - 1);
             i = textEnd + 1;
         }
-        if (!ref) {
+        // Every use copies the definition's link and title into the output:
+        // a long link used many times would make the output quadratic in
+        // the page, so the copies are capped at a few times the page size
+        // (uses beyond it stay text).
+        const size_t expansion = ref ? ref->link.size() + ref->title.size() : 0;
+        if (!ref || expansion > referenceExpansionLeft_) {
             releaseWorkBuffer(1);
             return 0;
         }
+        referenceExpansionLeft_ -= expansion;
         unescaped->append(ref->link.data(), ref->link.size());
         link = MdBuffer::view(unescaped->data, unescaped->size);
         hasLink = link.size > 0;
