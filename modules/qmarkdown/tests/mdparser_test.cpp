@@ -277,7 +277,7 @@ INSTANTIATE_TEST_SUITE_P(NoLoss, MarkdownTable, testing::ValuesIn(kNoLossCases),
 TEST(MarkdownInput, CrLfAndByteOrderMarkRenderAsLf)
 {
     const std::string lf = "# T\n\na\nb\n\n> q\n\n- x\n- y\n\n```\ncode\n```\n\n|a|b|\n|---|---|\n"
-                           "|1|2|\n\n[r]\n\n[r]: /r \"T\"\n";
+                           "|1|2|\n\n[r] x[^1]\n\n[r]: /r\n  \"T\"\n[^1]: n\n\n    more\n";
     std::string crlf;
     for (char c : lf) {
         if (c == '\n')

@@ -196,6 +196,8 @@ std::string MdParserCore::definitionKey(const uint8_t *id, size_t n)
 
 const MdParserCore::Reference *MdParserCore::findReference(const uint8_t *id, size_t n)
 {
+    if (references_.empty())
+        return nullptr;
     auto it = references_.find(definitionKey(id, n));
     if (it == references_.end())
         return nullptr;

@@ -345,6 +345,8 @@ const MdParserCore::Reference *MdParserCore::findShortcutReference(const uint8_t
     // Long link texts (nested brackets) are ruled out by hash first, so that
     // failing lookups do not copy the text again for every bracket.
     constexpr size_t kShortId = 64;
+    if (references_.empty())
+        return nullptr;
     if (n > kShortId) {
         const size_t p = spanIndex_.pos(text);
         if (!referenceHashes_.count(spanIndex_.referenceIdHash(p, p + n)))
