@@ -382,11 +382,14 @@ int onFootnoteRef(MdBuffer *out, unsigned number, void *)
     return 1;
 }
 
+// Formulas are written as the elements the node tree reads, not as
+// backslash delimiters: a later pass could not tell those from backslashes
+// that code, pictures or raw HTML carry, and would eat or change their text.
 int onMath(MdBuffer *out, const MdBuffer *text, int display, void *)
 {
-    out->appendString(display ? "\\[" : "\\(");
+    out->appendString(display ? "<time type=\"block\">" : "<time type=\"span\">");
     escapeBuffer(out, text);
-    out->appendString(display ? "\\]" : "\\)");
+    out->appendString("</time>");
     return 1;
 }
 
