@@ -127,6 +127,14 @@ const MarkdownCase kBlocksCases[] = {
         "class=\"footnotes\">\n<hr/>\n<ol>\n\n<li id=\"fn1\">\n<p>two&nbsp;<a href=\"#fnref1\" "
         "rev=\"footnote\">&#8617;</a></p>\n</li>\n\n<li id=\"fn2\">\n<p>one&nbsp;<a "
         "href=\"#fnref2\" rev=\"footnote\">&#8617;</a></p>\n</li>\n\n</ol>\n</div>\n" },
+    // Regression: a footnote referring to another one grew the list being walked.
+    { "FootnoteReferencedFromFootnote", "a[^1]\n\n[^1]: see[^2]\n[^2]: two\n",
+        "<p>a<sup id=\"fnref1\"><a href=\"#fn1\" rel=\"footnote\">1</a></sup></p>\n\n"
+        "<div class=\"footnotes\">\n<hr/>\n<ol>\n\n<li id=\"fn1\">\n"
+        "<p>see<sup id=\"fnref2\"><a href=\"#fn2\" rel=\"footnote\">2</a></sup>&nbsp;"
+        "<a href=\"#fnref1\" rev=\"footnote\">&#8617;</a></p>\n</li>\n\n<li id=\"fn2\">\n"
+        "<p>two&nbsp;<a href=\"#fnref2\" "
+        "rev=\"footnote\">&#8617;</a></p>\n</li>\n\n</ol>\n</div>\n" },
     { "CrLfEqualsLf", "a\r\nb\r\n\r\n- c\r\n- d\r\n",
         "<p>a\nb</p>\n\n<ul>\n<li>c</li>\n<li>d</li>\n</ul>\n" },
     { "LoneCarriageReturns", "a\rb\r\rc", "<p>a\nb</p>\n\n<p>c</p>\n" },
