@@ -382,11 +382,13 @@ int onFootnoteRef(MdBuffer *out, unsigned number, void *)
     return 1;
 }
 
+// The formula's own element, so that the node tree never has to tell
+// formula delimiters from backslashes in code, titles or raw HTML.
 int onMath(MdBuffer *out, const MdBuffer *text, int display, void *)
 {
-    out->appendString(display ? "\\[" : "\\(");
+    out->appendString(display ? "<time type=\"block\">" : "<time type=\"span\">");
     escapeBuffer(out, text);
-    out->appendString(display ? "\\]" : "\\)");
+    out->appendString("</time>");
     return 1;
 }
 
