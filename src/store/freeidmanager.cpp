@@ -178,11 +178,10 @@ void FreeIdManager::StoreBatch(size_t pool, qint64 start, qint64 count)
 
 QSet<qint64> FreeIdManager::PoolIds(size_t pool)
 {
+    std::vector<std::string> values;
+    lists_->values(kPools[pool].list, &values);
     QSet<qint64> ids;
-    const quint64 length = PoolLength(kPools[pool].list);
-    for (unsigned i = 0; i < length; ++i) {
-        std::string value;
-        lists_->at(kPools[pool].list, i, &value);
+    for (const std::string &value : values) {
         if (const std::optional<qint64> id = pennaro::ParseInt64(value))
             ids.insert(*id);
     }

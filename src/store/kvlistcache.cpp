@@ -65,6 +65,22 @@ int KVListCache::at(const char *name, unsigned index, std::string *value)
     return 0;
 }
 
+int KVListCache::values(const char *name, std::vector<std::string> *values)
+{
+    const std::vector<std::string> &front = keys(FrontPrefix(name).c_str());
+    const std::vector<std::string> &back = keys(BackPrefix(name).c_str());
+    std::vector<std::string> ordered(front.rbegin(), front.rend());
+    ordered.insert(ordered.end(), back.begin(), back.end());
+    values->clear();
+    for (const std::string &key : ordered) {
+        std::string value;
+        if (const int rc = engine_->get(key.c_str(), &value))
+            return rc;
+        values->push_back(std::move(value));
+    }
+    return 0;
+}
+
 int KVListCache::popFront(const char *name)
 {
     std::vector<std::string> &front = keys(FrontPrefix(name).c_str());

@@ -38,6 +38,8 @@ public:
     // The element at the index counted from the front; `value` is left empty
     // when the index is at or beyond the length.
     int at(const char *name, unsigned index, std::string *value);
+    // Every element, front first.
+    int values(const char *name, std::vector<std::string> *values);
     int popFront(const char *name);
     int pushBack(const char *name, const char *value);
     // Appends all values in order with one write to the store.

@@ -83,6 +83,9 @@ TEST_F(ListCache, TheFrontHalfIsReadAndPoppedFromItsHighestPosition)
     EXPECT_EQ(At(*lists, "n", 0), "front");
     EXPECT_EQ(At(*lists, "n", 1), "older");
     EXPECT_EQ(At(*lists, "n", 2), "back");
+    std::vector<std::string> values;
+    EXPECT_EQ(lists->values("n", &values), 0);
+    EXPECT_EQ(values, (std::vector<std::string> { "front", "older", "back" }));
     ASSERT_EQ(lists->popFront("n"), 0);
     EXPECT_EQ(store->get("q:n:l:1000000000000000002"), "");
     EXPECT_EQ(At(*lists, "n", 0), "older");
