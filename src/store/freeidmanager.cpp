@@ -1,6 +1,8 @@
 #include "freeidmanager.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QThread>
 
 #include <climits>
 #include <limits>
@@ -33,6 +35,14 @@ constexpr size_t kPoolCount = sizeof(kPools) / sizeof(kPools[0]);
 // Set in the per-user store once the guest's ranges were handed out.
 constexpr char kGuestSeededKey[] = "free_id_guest_seeded";
 
+// The pools, their cache and the sync client's replies belong to the main
+// thread; the cache is not locked.
+void AssertOnMainThread()
+{
+    Q_ASSERT(!QCoreApplication::instance()
+        || QThread::currentThread() == QCoreApplication::instance()->thread());
+}
+
 } // namespace
 
 FreeIdManager::FreeIdManager(FreeIdClient *client, UsedIdChecker *used_ids)
@@ -55,6 +65,7 @@ quint64 FreeIdManager::PoolLength(const QString &list_name)
 
 qint64 FreeIdManager::GenerateId(const QString &list_name)
 {
+    AssertOnMainThread();
     const QByteArray list = list_name.toUtf8();
     if (PoolLength(list_name) == 0)
         return 0;
@@ -93,6 +104,7 @@ void FreeIdManager::CheckSectionFreeIds()
 
 void FreeIdManager::CheckFrom(size_t pool)
 {
+    AssertOnMainThread();
     for (; pool < kPoolCount; ++pool) {
         const qint64 length = static_cast<qint64>(PoolLength(kPools[pool].list));
         if (length < low_water_) {
@@ -130,6 +142,7 @@ void FreeIdManager::TickSync()
 
 void FreeIdManager::OnAllocFreeIdReply(const QString &kind, qint64 start, qint64 count)
 {
+    AssertOnMainThread();
     size_t pool = 0;
     while (pool < kPoolCount && kind != QLatin1String(kPools[pool].kind))
         ++pool;
@@ -190,6 +203,7 @@ QSet<qint64> FreeIdManager::PoolIds(size_t pool)
 
 void FreeIdManager::InitGuestFreeIds()
 {
+    AssertOnMainThread();
     if (PoolLength(kPools[0].list) != 0)
         return;
     std::string seeded;
