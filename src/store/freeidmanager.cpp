@@ -178,7 +178,8 @@ void FreeIdManager::StoreBatch(size_t pool, qint64 start, qint64 count)
         = used_ids_ ? used_ids_->UsedIds(spec.kind, start, last) : QSet<qint64>();
     std::vector<std::string> ids;
     ids.reserve(static_cast<size_t>(count));
-    for (qint64 id = start; id <= last && id > 0; ++id) {
+    for (qint64 offset = 0; offset < count; ++offset) {
+        const qint64 id = start + offset;
         if (!pooled.contains(id) && !used.contains(id))
             ids.push_back(std::to_string(id));
     }

@@ -185,6 +185,13 @@ TEST_F(FreeIds, HostileRepliesAreRefusedAndLogged)
         manager_.reset();
     }
 
+    // The last page id of the 64-bit range is still an id.
+    Manager().CheckSectionFreeIds();
+    Manager().OnAllocFreeIdReply("section", LLONG_MAX - 1, 2);
+    EXPECT_EQ(Manager().PoolLength(kSections), 2u);
+    EXPECT_EQ(Manager().GenerateId(kSections), LLONG_MAX - 1);
+    EXPECT_EQ(Manager().GenerateId(kSections), LLONG_MAX);
+
     // A notebook id must fit the model's int.
     Manager().CheckFreeIds();
     Manager().OnAllocFreeIdReply("course", 2147483600, 100);
