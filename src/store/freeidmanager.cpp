@@ -173,9 +173,13 @@ void FreeIdManager::StoreBatch(size_t pool, qint64 start, qint64 count)
     qDebug().noquote() << QStringLiteral("[FreeIdManager] alloc %1 free id reply:").arg(spec.kind)
                        << start << count;
     const qint64 last = start + count - 1;
+    QSet<qint64> used;
+    if (used_ids_ && !used_ids_->UsedIds(spec.kind, start, last, &used)) {
+        qWarning() << "[FreeIdManager] cannot tell which" << spec.kind << "ids are in use;"
+                   << "dropped ids from" << start << "to" << last;
+        return;
+    }
     const QSet<qint64> pooled = PoolIds(pool);
-    const QSet<qint64> used
-        = used_ids_ ? used_ids_->UsedIds(spec.kind, start, last) : QSet<qint64>();
     std::vector<std::string> ids;
     ids.reserve(static_cast<size_t>(count));
     for (qint64 offset = 0; offset < count; ++offset) {

@@ -11,7 +11,8 @@ class UsedIdChecker
 {
 public:
     virtual ~UsedIdChecker() = default;
-    // The ids in [first, last] used by a record of the kind: "course"
-    // (notebooks), "chapter" (sections) or "section" (pages).
-    virtual QSet<qint64> UsedIds(const QString &kind, qint64 first, qint64 last) = 0;
+    // Adds to `ids` the ids in [first, last] used by a record of the kind:
+    // "course" (notebooks), "chapter" (sections) or "section" (pages). False
+    // when it cannot tell; no id of the range may be handed out then.
+    virtual bool UsedIds(const QString &kind, qint64 first, qint64 last, QSet<qint64> *ids) = 0;
 };

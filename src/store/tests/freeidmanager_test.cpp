@@ -30,15 +30,15 @@ public:
 class StoredIds : public UsedIdChecker
 {
 public:
-    QSet<qint64> UsedIds(const QString &kind, qint64 first, qint64 last) override
+    bool UsedIds(const QString &kind, qint64 first, qint64 last, QSet<qint64> *found) override
     {
-        QSet<qint64> found;
         for (qint64 id : ids.value(kind))
             if (id >= first && id <= last)
-                found.insert(id);
-        return found;
+                found->insert(id);
+        return answers;
     }
     QHash<QString, QSet<qint64>> ids;
+    bool answers = true;
 };
 
 class FreeIds : public testing::Test
@@ -225,6 +225,16 @@ TEST_F(FreeIds, IdsAlreadyPooledOrUsedAreSkipped)
     Manager().CheckSectionFreeIds();
     Manager().OnAllocFreeIdReply("section", 1, 10);
     EXPECT_EQ(Manager().PoolLength(kSections), 10u);
+}
+
+TEST_F(FreeIds, ABatchThatCannotBeCheckedIsDropped)
+{
+    stored_.answers = false;
+    Manager().CheckSectionFreeIds();
+    pennaro::test::LogCapture log;
+    Manager().OnAllocFreeIdReply("section", 1, 1000);
+    EXPECT_EQ(Manager().PoolLength(kSections), 0u);
+    EXPECT_TRUE(log.contains("[FreeIdManager] cannot tell which section ids are in use"));
 }
 
 TEST_F(FreeIds, ADamagedStoredIdIsDroppedNotHandedOut)
