@@ -1,5 +1,7 @@
 #include "appmanager.h"
 
+#include "logmanager.h"
+
 #include <QCoreApplication>
 #include <QDebug>
 #include <QQmlApplicationEngine>
@@ -29,7 +31,10 @@ QObject *FindByUniqueId(QObject *object, qint64 id)
 
 } // namespace
 
-AppManager::AppManager() = default;
+AppManager::AppManager()
+    : log_manager_(new LogManager())
+{
+}
 
 AppManager *AppManager::GetInstance()
 {

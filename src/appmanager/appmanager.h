@@ -86,6 +86,9 @@ public:
     // managers made afterwards.
     void SetFreeIdClient(FreeIdClient *client) { free_id_client_ = client; }
 
+    // The in-app log list; exists from construction on, never null.
+    LogManager *GetLogManager() const { return log_manager_; }
+
     QObject *FindQmlObject(const QString &name) const;
     QObject *FindQmlObjectByUniqueId(qint64 id) const;
     void CreateStandaloneWindow(const QUrl &url);
@@ -103,6 +106,7 @@ private:
     AppManager();
     void QuitEventLoop();
 
+    LogManager *log_manager_ = nullptr;
     QPointer<QQmlApplicationEngine> engine_;
     QObject *qml_theme_ = nullptr;
     QMetaObject::Connection qml_theme_destroyed_;

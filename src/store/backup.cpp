@@ -9,8 +9,8 @@
 #include <cmath>
 
 #include "leveldbstore.h"
+#include "pathhelper.h"
 #include "snapinfo.h"
-#include "writepath.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ Backup::Backup(qint64 user_id)
     , user_id_(user_id)
 {
     const QString name = QString::asprintf("data/%lld.leveldb", static_cast<long long>(user_id));
-    store_->open(QFile::encodeName(pennaro::StoreWritePath(name)));
+    store_->open(QFile::encodeName(PathHelper::GetWritePath(name)));
 }
 
 Backup::~Backup() = default;

@@ -3,7 +3,7 @@
 #include <QFile>
 
 #include "leveldbstore.h"
-#include "writepath.h"
+#include "pathhelper.h"
 
 SettingStore::SettingStore() = default;
 SettingStore::~SettingStore() = default;
@@ -13,7 +13,7 @@ void SettingStore::open()
     if (store_)
         return;
     store_ = std::make_unique<LeveldbStore>();
-    store_->open(QFile::encodeName(pennaro::StoreWritePath(QStringLiteral("note.setting"))));
+    store_->open(QFile::encodeName(PathHelper::GetWritePath(QStringLiteral("note.setting"))));
 }
 
 bool SettingStore::isOpen() const

@@ -93,7 +93,7 @@ TEST_F(FreeIds, RefillChainAsksForAtMostOneBatch)
     };
     for (const ChainCase &c : cases) {
         storetest::SignOut();
-        QDir(pennaro::StoreWritePath("data/0.leveldb")).removeRecursively();
+        QDir(PathHelper::GetWritePath("data/0.leveldb")).removeRecursively();
         storetest::SignIn(0);
         manager_.reset();
         client_.calls.clear();

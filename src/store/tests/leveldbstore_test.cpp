@@ -12,14 +12,14 @@
 #include "backup.h"
 #include "leveldbstore.h"
 #include "logcapture.h"
+#include "pathhelper.h"
 #include "settingstore.h"
-#include "writepath.h"
 
 namespace {
 
 QByteArray DataPath(const QString &name)
 {
-    return QFile::encodeName(pennaro::StoreWritePath(name));
+    return QFile::encodeName(PathHelper::GetWritePath(name));
 }
 
 struct IntCase
@@ -201,8 +201,8 @@ INSTANTIATE_TEST_SUITE_P(Store, UnopenableStore, testing::Values("locked", "file
 
 TEST(Backup, UnopenableUserStoreListsNothing)
 {
-    QFile::remove(pennaro::StoreWritePath("data"));
-    QFile file(pennaro::StoreWritePath("data")); // "data" is a file: no directory for the store
+    QFile::remove(PathHelper::GetWritePath("data"));
+    QFile file(PathHelper::GetWritePath("data")); // "data" is a file: no directory for the store
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     pennaro::test::LogCapture log;
     Backup backup(0);

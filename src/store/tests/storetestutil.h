@@ -14,7 +14,7 @@
 #include "backup.h"
 #include "kvlistcache.h"
 #include "kvstorageengine.h"
-#include "writepath.h"
+#include "pathhelper.h"
 
 // Readable QString values in test failures.
 inline void PrintTo(const QString &text, std::ostream *out)
@@ -28,7 +28,7 @@ namespace storetest {
 // closing the previous one first.
 inline Backup *SignIn(qint64 user_id)
 {
-    QDir().mkpath(pennaro::StoreWritePath("data"));
+    PathHelper::CreateWriteDirectory("data");
     pennaro::AppManager::GetInstance()->SetBackup(nullptr);
     auto *backup = new Backup(user_id);
     pennaro::AppManager::GetInstance()->SetBackup(backup);

@@ -1,0 +1,5 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<!-- The screens' source texts are Chinese: this catalogue translates nothing. -->
+<TS version="2.1" language="zh_CN" sourcelanguage="zh_CN">
+</TS>
