@@ -48,3 +48,11 @@ struct Init
 } g_init;
 
 } // namespace
+
+// Qt's platform plugins keep allocations until exit by design; the address
+// sanitizer build would report them as leaks in every test process, including
+// ctest's test discovery runs, which cannot be given an environment.
+extern "C" const char *__asan_default_options()
+{
+    return "detect_leaks=0";
+}
