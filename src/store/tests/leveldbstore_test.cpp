@@ -1,6 +1,7 @@
 // The leveldb wrapper and the settings store on real databases in the test's
 // private application data directory.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 
@@ -139,6 +140,26 @@ TEST(LeveldbStore, MissingKeyReadsEmptyWithoutAWarning)
     EXPECT_EQ(store.getInt("nothing"), 0);
     EXPECT_TRUE(store.del("nothing"));
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
+}
+
+TEST(LeveldbStore, AFailedReadIsLoggedAndReadsEmpty)
+{
+    const QByteArray path = DataPath("damaged.leveldb");
+    LeveldbStore(path).put("k", "v");
+    LeveldbStore(path).isOpen(); // reopening moves the write into a table file
+    LeveldbStore store(path);
+    ASSERT_TRUE(store.isOpen());
+    // The table is opened on the first read; empty it before that.
+    const QDir dir(QFile::decodeName(path));
+    const QStringList tables = dir.entryList({ "*.ldb" }, QDir::Files);
+    ASSERT_FALSE(tables.isEmpty());
+    for (const QString &table : tables)
+        QFile(dir.filePath(table)).resize(0);
+
+    pennaro::test::LogCapture log;
+    EXPECT_EQ(store.get("k"), "");
+    EXPECT_TRUE(log.contains("[LeveldbStore] leveldb get error:"))
+        << log.lines().join('\n').toStdString();
 }
 
 TEST(LeveldbStore, PutBatchWritesEveryPair)
