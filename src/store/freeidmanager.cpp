@@ -172,7 +172,7 @@ void FreeIdManager::StoreBatch(size_t pool, qint64 start, qint64 count)
     const PoolSpec &spec = kPools[pool];
     qDebug().noquote() << QStringLiteral("[FreeIdManager] alloc %1 free id reply:").arg(spec.kind)
                        << start << count;
-    const qint64 last = start + count - 1;
+    const qint64 last = start + (count - 1);
     QSet<qint64> used;
     if (used_ids_ && !used_ids_->UsedIds(spec.kind, start, last, &used)) {
         qWarning() << "[FreeIdManager] cannot tell which" << spec.kind << "ids are in use;"
