@@ -22,6 +22,7 @@ class FreeIdManager;
 class Backup;
 class QtAwesome;
 class LeveldbStore;
+class FreeIdClient;
 
 namespace Core {
 class Sandbox;
@@ -84,6 +85,28 @@ public:
     int GetUserCount() const { return user_count_; }
     void SetUserCount(int count) { user_count_ = count; }
 
+    // The global settings store, made closed on first call; start-up opens it.
+    SettingStore *GetSettingStore();
+
+    // The signed-in user's backup and its key-value store; null while signed
+    // out. SetBackup takes ownership, deletes the previous backup (closing its
+    // store) and drops the free-id manager, whose cached keys belong to that
+    // store. Clear the old backup first when the new one opens the same
+    // store: leveldb allows one open handle per database.
+    Backup *GetBackup() const { return backup_; }
+    LeveldbStore *GetUserStore() const;
+    void SetBackup(Backup *backup);
+
+    // The free-id manager, made on first call; ClearFreeIdManager drops it.
+    FreeIdManager *GetFreeIdManager();
+    void ClearFreeIdManager();
+    // The next id of the pool named by the key ("course_free_id_list",
+    // "chapter_free_id_list", "section_free_id_list"); 0 when it is empty.
+    qint64 GenerateId(const QString &list_key);
+    // Where the id pools send their requests; not owned. Applies to free-id
+    // managers made afterwards.
+    void SetFreeIdClient(FreeIdClient *client) { free_id_client_ = client; }
+
     // The in-app log list; exists from construction on, never null.
     LogManager *GetLogManager() const { return log_manager_; }
 
@@ -111,7 +134,11 @@ private:
     std::function<qint64(const QString &)> id_generator_for_testing_;
     QObject *qml_theme_ = nullptr;
     QMetaObject::Connection qml_theme_destroyed_;
+    Backup *backup_ = nullptr;
     int user_count_ = 0;
+    SettingStore *setting_store_ = nullptr;
+    FreeIdManager *free_id_manager_ = nullptr;
+    FreeIdClient *free_id_client_ = nullptr;
     bool is_guest_ = false;
     int exiting_ = 0;
 };
