@@ -76,11 +76,6 @@ void AppManager::ClearFreeIdManager()
     free_id_manager_ = nullptr;
 }
 
-qint64 AppManager::GenerateId(const QString &list_key)
-{
-    return GetFreeIdManager()->GenerateId(list_key);
-}
-
 QObject *AppManager::FindQmlObject(const QString &name) const
 {
     if (!engine_)
@@ -125,8 +120,7 @@ qint64 AppManager::GenerateId(const QString &list_key)
 {
     if (id_generator_for_testing_)
         return id_generator_for_testing_(list_key);
-    qWarning() << "[AppManager] GenerateId: no free-id pool for" << list_key;
-    return 0;
+    return GetFreeIdManager()->GenerateId(list_key);
 }
 
 void AppManager::SetIdGeneratorForTesting(std::function<qint64(const QString &)> generator)

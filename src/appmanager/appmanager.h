@@ -100,9 +100,6 @@ public:
     // The free-id manager, made on first call; ClearFreeIdManager drops it.
     FreeIdManager *GetFreeIdManager();
     void ClearFreeIdManager();
-    // The next id of the pool named by the key ("course_free_id_list",
-    // "chapter_free_id_list", "section_free_id_list"); 0 when it is empty.
-    qint64 GenerateId(const QString &list_key);
     // Where the id pools send their requests; not owned. Applies to free-id
     // managers made afterwards.
     void SetFreeIdClient(FreeIdClient *client) { free_id_client_ = client; }
