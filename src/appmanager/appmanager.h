@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include <QObject>
@@ -135,7 +136,8 @@ private:
     SettingStore *setting_store_ = nullptr;
     FreeIdManager *free_id_manager_ = nullptr;
     FreeIdClient *free_id_client_ = nullptr;
-    bool is_guest_ = false;
+    // Read by the TCP thread before every send.
+    std::atomic<bool> is_guest_ { false };
     int exiting_ = 0;
 };
 
