@@ -78,6 +78,19 @@ void AppManager::CreateStandaloneWindow(const QUrl &url)
         object->setParent(parent);
 }
 
+qint64 AppManager::GenerateId(const QString &list_key)
+{
+    if (id_generator_for_testing_)
+        return id_generator_for_testing_(list_key);
+    qWarning() << "[AppManager] GenerateId: no free-id pool for" << list_key;
+    return 0;
+}
+
+void AppManager::SetIdGeneratorForTesting(std::function<qint64(const QString &)> generator)
+{
+    id_generator_for_testing_ = std::move(generator);
+}
+
 void AppManager::setQmlTheme(QObject *theme)
 {
     qDebug() << "[AppManager] setQmlTheme" << theme;

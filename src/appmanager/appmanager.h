@@ -1,10 +1,14 @@
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QString>
 #include <QUrl>
+
+#include "store/sqlconnection.h"
 
 class Bridge;
 class NoteContext;
@@ -60,6 +64,23 @@ public:
     void SetGuest(bool guest) { is_guest_ = guest; }
     bool IsExiting() const { return exiting_ != 0; }
 
+    // The signed-in user's notebook model; null while signed out. Not owned
+    // here: the per-user set-up makes it and logout schedules its deletion.
+    CourseManager *GetCourseManager() const { return course_manager_; }
+    void SetCourseManager(CourseManager *manager) { course_manager_ = manager; }
+
+    // A copy of the signed-in user's database connection (not open while
+    // signed out).
+    SqlConnection GetDB() const { return db_; }
+    void SetDB(const SqlConnection &db) { db_ = db; }
+
+    // The next id of the free-id pool named by the key ("course_free_id_list",
+    // "chapter_free_id_list", "section_free_id_list"); 0 when it is empty.
+    qint64 GenerateId(const QString &list_key);
+    // Makes GenerateId answer from `generator` instead; an empty function
+    // restores the pools.
+    void SetIdGeneratorForTesting(std::function<qint64(const QString &)> generator);
+
     int GetUserCount() const { return user_count_; }
     void SetUserCount(int count) { user_count_ = count; }
 
@@ -85,6 +106,9 @@ private:
 
     LogManager *log_manager_ = nullptr;
     QPointer<QQmlApplicationEngine> engine_;
+    CourseManager *course_manager_ = nullptr;
+    SqlConnection db_;
+    std::function<qint64(const QString &)> id_generator_for_testing_;
     QObject *qml_theme_ = nullptr;
     QMetaObject::Connection qml_theme_destroyed_;
     int user_count_ = 0;
