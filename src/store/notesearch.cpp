@@ -65,6 +65,8 @@ public:
         : searcher_(searcher)
         , words_(words)
     {
+        for (const QString &word : words)
+            folded_words_ << word.toCaseFolded();
     }
 
     bool IsFull() const { return hits_.size() >= kMaxHits; }
@@ -120,7 +122,8 @@ private:
         const int position = DirectMatch(page.GetContent(), words_);
         if (position >= 0)
             return position;
-        if (searcher_.table_ && ContainsAllWords(searcher_.PagePinyin(page), words_))
+        if (searcher_.table_
+            && ContainsAllWords(searcher_.PagePinyin(page), folded_words_, Qt::CaseSensitive))
             return kPinyinPosition;
         return kPinyinPosition - 1;
     }
@@ -133,6 +136,9 @@ private:
 
     NoteSearcher &searcher_;
     const QStringList &words_;
+    // Pinyin is made of case-folded readings, so page texts' pinyin is
+    // compared with these without folding every character again.
+    QStringList folded_words_;
     QList<SearchNode *> hits_;
     std::unordered_set<qint64> listed_;
 };

@@ -35,7 +35,7 @@ void PinyinTable::Read(QIODevice *device)
         }
         QString &slot = slots_[unit.unicode()];
         if (slot.isNull() && fields.size() > 1)
-            slot = fields[1];
+            slot = fields[1].toCaseFolded();
     }
 }
 
@@ -54,12 +54,13 @@ bool PinyinTable::MatchPinyin(const QString &text, const QStringList &words) con
     return ContainsAllWords(ToPinyin(end < 0 ? text : text.left(end)), words);
 }
 
-bool ContainsAllWords(const QString &pinyin, const QStringList &words)
+bool ContainsAllWords(
+    const QString &pinyin, const QStringList &words, Qt::CaseSensitivity sensitivity)
 {
     if (words.isEmpty())
         return false;
     for (const QString &word : words) {
-        if (pinyin.indexOf(word, 0, Qt::CaseInsensitive) < 0)
+        if (pinyin.indexOf(word, 0, sensitivity) < 0)
             return false;
     }
     return true;

@@ -21,10 +21,11 @@ public:
     // U+0000 or U+FFFF is logged ("unknow character ") and skipped.
     void Read(QIODevice *device);
 
-    // The reading of `unit`; empty when it has none.
+    // The reading of `unit`, case-folded ("bei"); empty when it has none.
     const QString &Reading(QChar unit) const { return slots_[unit.unicode()]; }
-    // The concatenated readings of the text's units; units without one
-    // (Latin letters, digits, punctuation) contribute nothing.
+    // The concatenated readings of the text's units, so case-folded too;
+    // units without one (Latin letters, digits, punctuation) contribute
+    // nothing.
     QString ToPinyin(const QString &text) const;
     // True when there is at least one word and every word occurs in the
     // pinyin of the text up to its first U+0000, ignoring case.
@@ -34,9 +35,11 @@ private:
     std::vector<QString> slots_;
 };
 
-// True when there is at least one word and every word occurs in `pinyin`,
-// ignoring case. Words are plain text, never patterns.
-bool ContainsAllWords(const QString &pinyin, const QStringList &words);
+// True when there is at least one word and every word occurs in `pinyin`
+// (ignoring case unless told otherwise). Words are plain text, never
+// patterns.
+bool ContainsAllWords(const QString &pinyin, const QStringList &words,
+    Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive);
 
 // The process-wide table behind ":/assets/pinyin_utf8.txt".
 //

@@ -17,11 +17,12 @@ using pennaro::test::TableFromText;
 TEST(PinyinTableRead, FirstReadingWinsAndBadLinesAreSkipped)
 {
     pennaro::test::LogCapture log;
-    const QByteArray lines = QByteArray("参 can\n参 shen\n北 bei\n京 jing\n\n")
+    const QByteArray lines = QByteArray("参 can\n参 shen\n北 bei\n京 JING\n\n")
         + QByteArray("\0 zero\n", 7) + "\xEF\xBF\xBF ffff\n" + " leading\n" + "行\n" + "行 xing\n";
     const auto table = TableFromText(lines);
     EXPECT_EQ(table->Reading(QChar(0x53C2)), "can");
     EXPECT_EQ(table->Reading(QChar(0x5317)), "bei");
+    EXPECT_EQ(table->Reading(QChar(0x4EAC)), "jing") << "kept case-folded";
     EXPECT_EQ(table->Reading(QChar(0)), "");
     EXPECT_EQ(table->Reading(QChar(0xFFFF)), "");
     // A line without a reading leaves the slot to a later line.
