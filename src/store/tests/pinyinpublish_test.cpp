@@ -28,20 +28,21 @@ TEST(PinyinTablePublish, LoadedOnAnotherThreadWhileSearching)
     EXPECT_FALSE(MatchPinyin("北京", { "beijing" }));
 
     std::atomic<bool> go { false };
-    auto load = [&go] {
+    std::atomic<int> returned { 0 };
+    auto load = [&go, &returned] {
         while (!go.load())
             std::this_thread::yield();
         InitPinyinTable();
+        ++returned;
     };
     std::thread extension(load);
     std::thread second(load);
     go = true;
-    int searches = 0;
-    while (!PublishedPinyinTable() || searches < 3) {
+    // Search all the while the table is being loaded and published.
+    while (returned.load() < 2) {
         const test::Hits hits(SearchNotes("BEI jing"));
         // Before the table a search finds nothing; after, all 51 pages.
         EXPECT_TRUE(hits.nodes.empty() || hits.nodes.size() == 51u) << hits.nodes.size();
-        ++searches;
     }
     extension.join();
     second.join();
