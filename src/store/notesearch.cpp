@@ -188,7 +188,7 @@ const QString &NoteSearcher::PagePinyin(const pennaro::Section &page)
         || !cached.text.isSharedWith(text)) {
         cached.modify_time = page.GetModifyTime();
         cached.text = text;
-        cached.pinyin = table_->ToPinyin(text);
+        cached.pinyin = table_->MatchablePinyin(text);
     }
     cached.last_used = search_count_;
     return cached.pinyin;

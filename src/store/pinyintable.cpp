@@ -48,10 +48,15 @@ QString PinyinTable::ToPinyin(const QString &text) const
     return pinyin;
 }
 
-bool PinyinTable::MatchPinyin(const QString &text, const QStringList &words) const
+QString PinyinTable::MatchablePinyin(const QString &text) const
 {
     const int end = text.indexOf(QChar(0));
-    return ContainsAllWords(ToPinyin(end < 0 ? text : text.left(end)), words);
+    return ToPinyin(end < 0 ? text : text.left(end));
+}
+
+bool PinyinTable::MatchPinyin(const QString &text, const QStringList &words) const
+{
+    return ContainsAllWords(MatchablePinyin(text), words);
 }
 
 bool ContainsAllWords(

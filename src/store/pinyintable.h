@@ -27,8 +27,11 @@ public:
     // units without one (Latin letters, digits, punctuation) contribute
     // nothing.
     QString ToPinyin(const QString &text) const;
+    // The pinyin words are matched against: that of the text up to its first
+    // U+0000.
+    QString MatchablePinyin(const QString &text) const;
     // True when there is at least one word and every word occurs in the
-    // pinyin of the text up to its first U+0000, ignoring case.
+    // text's MatchablePinyin, ignoring case.
     bool MatchPinyin(const QString &text, const QStringList &words) const;
 
 private:

@@ -130,7 +130,7 @@ struct SnippetCase
     QString name;
     QString text;
     QString query;
-    int type;
+    int type; // 0: not found
     QString snippet;
 };
 
@@ -155,6 +155,7 @@ TEST(SearchSnippet, ShowsTheTextAroundTheMatch)
             "hello", SearchNode::kPageByText, QString(9, '.') + "hello!!!!!" },
         { "end inside a pair", "hello", QString(19, 'a') + smile + "tail", "hello",
             SearchNode::kPageByName, QString(19, 'a') },
+        { "pinyin after U+0000", "page", QString("上海") + QChar(0) + "北京", "beijing", 0, "" },
         { "pair kept whole", "page", "ab" + smile + "hello", "hello", SearchNode::kPageByText,
             "ab" + smile + "hello" },
     };
@@ -165,6 +166,10 @@ TEST(SearchSnippet, ShowsTheTextAroundTheMatch)
         model.AddPage(chapter, 100, c.name, c.text);
         NoteSearcher searcher(table.get());
         Hits hits(searcher.Search(model.manager, c.query));
+        if (c.type == 0) {
+            EXPECT_TRUE(hits.nodes.empty()) << c.label;
+            continue;
+        }
         ASSERT_EQ(hits.nodes.size(), 1u) << c.label;
         EXPECT_EQ(hits.nodes[0]->type, c.type) << c.label;
         EXPECT_EQ(hits.nodes[0]->content, c.snippet) << c.label;
