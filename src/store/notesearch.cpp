@@ -184,8 +184,10 @@ const QString &NoteSearcher::PagePinyin(const pennaro::Section &page)
 {
     CachedPinyin &cached = page_pinyin_[page.GetId()];
     const QString &text = page.GetContent();
+    // The cache holds a reference to the text it converted, so that buffer
+    // cannot be freed or changed in place: the same buffer is the same text.
     if (cached.last_used == 0 || cached.modify_time != page.GetModifyTime()
-        || !cached.text.isSharedWith(text)) {
+        || cached.text.constData() != text.constData() || cached.text.size() != text.size()) {
         cached.modify_time = page.GetModifyTime();
         cached.text = text;
         cached.pinyin = table_->MatchablePinyin(text);
