@@ -75,6 +75,11 @@ void MPictureDownload::startHttp(const QString &url)
     request.setMaximumRedirectsAllowed(kMaxRedirects);
     request.setTransferTimeout(kTransferTimeoutMs);
     reply_ = manager_->get(request);
+    // A stated length is refused as soon as the headers arrive; a body
+    // without one is cut off once it has grown past the cap.
+    connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
+        onProgress(0, reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong());
+    });
     connect(reply_, &QNetworkReply::downloadProgress, this, &MPictureDownload::onProgress);
     connect(reply_, &QNetworkReply::finished, this, &MPictureDownload::onFinished);
 }
