@@ -101,6 +101,12 @@ const SpanCase kSpanCases[] = {
     { "LineBreakStartsABlock", "<p>a<br/>b</p>", { "a", "b" } },
     { "ParagraphTextKeepsItsSpaces", "<p>x<em> a </em></p>", { "x", " a : italic" } },
     { "HeaderTextIsTrimmed", "<h3> t </h3>", { "t: bold px=22.4" } },
+    // Trimming takes the white space at the block's edges, never the spaces
+    // between words and spans.
+    { "HeaderKeepsSpacesBesideSpans", "<h2>a <em>b</em> c</h2>",
+        { "a : bold px=24", "b: italic bold px=24", " c: bold px=24" } },
+    { "TightItemKeepsSpacesBesideSpans", "<ul>\n<li> a <code>b</code> c \n</li>\n</ul>",
+        { "a ", "b: fg=#1e6bb9 bg=#fafafa", " c" } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Spans, SpanFormats, testing::ValuesIn(kSpanCases),

@@ -6,6 +6,8 @@
 #include <QTextCursor>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 
 void SetCharProperty(QTextCursor *cursor, int property, const QVariant &value)
@@ -29,6 +31,56 @@ bool IsCodeBlockText(const MRendererNode *node)
         && code->parentNode()->nodeType() == MNodePre;
 }
 
+bool IsBlockType(int type)
+{
+    return type >= MNodePre && type <= 23;
+}
+
+bool IsBlank(const MRendererNode *node)
+{
+    const auto *text = qobject_cast<const MRendererTextNode *>(node);
+    return text && text->text().trimmed().isEmpty();
+}
+
+// True when inline content follows the node inside its block: then the
+// node's trailing spaces separate words and are kept.
+bool HasInlineContentAfter(const MRendererNode *node)
+{
+    for (const MRendererNode *current = node; current->parentNode();
+         current = current->parentNode()) {
+        const MRendererNode *parent = current->parentNode();
+        const auto &siblings = parent->children();
+        auto it = std::find(siblings.begin(), siblings.end(), current);
+        for (++it; it != siblings.end(); ++it) {
+            if (!IsBlockType((*it)->nodeType()) && !IsBlank(*it))
+                return true;
+        }
+        if (IsBlockType(parent->nodeType()))
+            return false;
+    }
+    return false;
+}
+
+// Text outside a paragraph loses the white space at the edges of its block
+// (the line feeds the parser writes around tight list items, cells and
+// headers), but not the spaces between its words and the spans beside it.
+QString TrimAtBlockEdges(const MRendererNode *node, const QTextCursor &cursor, QString text)
+{
+    if (cursor.atBlockStart()) {
+        int start = 0;
+        while (start < text.size() && text.at(start).isSpace())
+            ++start;
+        text.remove(0, start);
+    }
+    if (!HasInlineContentAfter(node)) {
+        int end = text.size();
+        while (end > 0 && text.at(end - 1).isSpace())
+            --end;
+        text.truncate(end);
+    }
+    return text;
+}
+
 } // namespace
 
 MRendererTextNode::MRendererTextNode(const QString &text)
@@ -45,7 +97,7 @@ void MRendererTextNode::render(QTextCursor *cursor)
         if (text.endsWith(QLatin1Char('\n')))
             text.chop(1);
     } else if (!findAncestor(MNodeParagraph)) {
-        text = text.trimmed();
+        text = TrimAtBlockEdges(this, *cursor, text);
     }
     if (!text.isEmpty())
         cursor->insertText(text);

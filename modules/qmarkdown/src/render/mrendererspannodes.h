@@ -21,8 +21,9 @@ public:
     explicit MRendererTextNode(const QString &text);
     const QString &text() const { return text_; }
 
-    // Text outside a paragraph (in a header, list item or cell) is trimmed;
-    // code is written as it stands. Line feeds become blocks.
+    // Text outside a paragraph (in a header, list item or cell) loses the
+    // white space at the edges of its block; code is written as it stands.
+    // Line feeds become blocks.
     void render(QTextCursor *cursor) override;
 
 private:
