@@ -55,6 +55,10 @@ public:
     // queued through the tree when its options defer tasks, else run now.
     void runOrQueueTask(std::function<void()> task);
 
+protected:
+    // The cursor's character format when render() began.
+    const QTextCharFormat &savedCharFormat() const { return savedCharFormat_; }
+
 private:
     friend class MRendererNodeFactory;
     friend class silk::MRendererTree;

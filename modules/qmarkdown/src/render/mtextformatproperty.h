@@ -22,6 +22,9 @@ constexpr int FrameLanguageProperty = QTextFormat::UserProperty + 5;
 // independent pixels) before it was fitted to the editor's width.
 constexpr int ImageOriginWidthProperty = QTextFormat::UserProperty + 6;
 constexpr int ImageOriginHeightProperty = QTextFormat::UserProperty + 7;
+// On the placeholder of a picture still loading: the id (the picture node's
+// serial) by which its completion finds exactly that character again.
+constexpr int PicturePlaceholderProperty = QTextFormat::UserProperty + 8;
 
 static_assert(MathImageProperty == 0x100002 && ImageOriginHeightProperty == 0x100007,
     "stored documents rely on these numbers");

@@ -1,0 +1,334 @@
+#include "mrendererblocknodes.h"
+
+#include "mnode.h"
+#include "mrenderertree.h"
+#include "mtextedithost.h"
+#include "mtextformatproperty.h"
+#include "theme/mtheme.h"
+
+#include "moduleoption.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QTextCursor>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+#include <QThread>
+#include <QTimer>
+
+namespace {
+
+constexpr int kFirstBlockType = 3;
+constexpr int kLastBlockType = 23;
+constexpr int kTableWidthDelayMs = 100;
+
+bool IsBlockType(int type)
+{
+    return type >= kFirstBlockType && type <= kLastBlockType;
+}
+
+// True when the node is the last block child of a block parent: it then
+// leaves no new block behind, its parent does.
+bool IsLastBlockChild(const MRendererNode *node)
+{
+    const MRendererNode *parent = node->parentNode();
+    if (!parent || !IsBlockType(parent->nodeType()))
+        return false;
+    const MRendererNode *last = nullptr;
+    for (const MRendererNode *child : parent->children()) {
+        if (IsBlockType(child->nodeType()))
+            last = child;
+    }
+    return last == node;
+}
+
+bool IsMainMode(const MRendererNode *node)
+{
+    return node->tree()->mode() == silk::MRendererTree::Main;
+}
+
+qreal EditorWidth(const MRendererNode *node)
+{
+    silk::MTextEditHost *editor = node->tree()->editor();
+    return editor ? editor->width() : 0;
+}
+
+// Removes the empty block the previous block node left, never a character
+// of the page: markdown inserted in the middle of a line keeps the text
+// before the cursor.
+void DeleteLeftEmptyBlock(QTextCursor *cursor)
+{
+    if (cursor->atBlockStart() && cursor->position() > 0)
+        cursor->deletePreviousChar();
+}
+
+// The first position after a frame (or table): the block that holds what
+// followed the cursor when the frame was inserted.
+void MoveAfterFrame(QTextCursor *cursor, const QTextFrame *frame)
+{
+    if (frame)
+        cursor->setPosition(frame->lastPosition() + 1);
+    else
+        cursor->movePosition(QTextCursor::End);
+}
+
+void SetZeroLineHeight(QTextCursor *cursor)
+{
+    QTextBlockFormat format = cursor->blockFormat();
+    format.setLineHeight(0, QTextBlockFormat::LineDistanceHeight);
+    cursor->setBlockFormat(format);
+}
+
+// A new table gets its width once more after layout has settled. Only a
+// table of a main-thread document is touched, from the main thread, and only
+// while it exists: the timer dies with the table.
+void ReapplyTableWidth(QTextTable *table, qreal width)
+{
+    if (!QCoreApplication::instance() || table->thread() != QCoreApplication::instance()->thread())
+        return;
+    QTimer::singleShot(kTableWidthDelayMs, table, [table, width] {
+        QTextTableFormat format = table->format();
+        format.setWidth(QTextLength(QTextLength::FixedLength, width));
+        table->setFormat(format);
+    });
+}
+
+} // namespace
+
+// --- Paragraph ---------------------------------------------------------
+
+void MRendererParagraphNode::begin(QTextCursor *cursor)
+{
+    MRendererNode *item = parentNode();
+    if (item && item->nodeType() == MNodeListItem) {
+        const auto paragraphs = item->childrenOfType(MNodeParagraph);
+        QTextList *list = cursor->currentList();
+        if (paragraphs.front() == this || !list)
+            return;
+        // A later paragraph of an item stands at the item's level, outside
+        // the list.
+        QTextBlockFormat indented;
+        indented.setIndent(list->format().indent());
+        cursor->setBlockFormat(indented);
+        return;
+    }
+    QTextBlockFormat format = cursor->blockFormat();
+    format.merge(MTheme::markdownBlockFormat());
+    if (cursor->currentTable())
+        format.setLineHeight(0, QTextBlockFormat::LineDistanceHeight);
+    cursor->setBlockFormat(format);
+}
+
+void MRendererParagraphNode::end(QTextCursor *cursor)
+{
+    if (!IsLastBlockChild(this))
+        insertBlock(cursor);
+}
+
+// --- Header ------------------------------------------------------------
+
+MRendererHeaderNode::MRendererHeaderNode(int level)
+    : level_(level)
+{
+}
+
+void MRendererHeaderNode::begin(QTextCursor *cursor)
+{
+    cursor->setCharFormat(MTheme::headerCharFormat(level_));
+    const qreal margin = MTheme::headerMarginUnit() * (7 - level_);
+    QTextBlockFormat format = cursor->blockFormat();
+    format.setHeadingLevel(level_);
+    format.setTopMargin(margin);
+    format.setBottomMargin(margin);
+    cursor->setBlockFormat(format);
+}
+
+void MRendererHeaderNode::end(QTextCursor *cursor)
+{
+    QTextCharFormat format = cursor->charFormat();
+    format.setFontWeight(QFont::Normal);
+    cursor->setCharFormat(format);
+    insertBlock(cursor);
+    resetFormats(cursor);
+}
+
+// --- Code block --------------------------------------------------------
+
+void MRendererPreNode::begin(QTextCursor *cursor)
+{
+    // The parser writes the class as "language-" and the name.
+    QString language = QStringLiteral("C++");
+    if (!children().empty()) {
+        const QVariant value = children().front()->property("language");
+        if (value.isValid())
+            language = value.toString().mid(9);
+    }
+    const qreal margin
+        = MTheme::pixelRelative(silk::GetModuleOptionBool(silk::kOptionCodeGutter) ? 40 : 10);
+    QTextFrameFormat format;
+    format.setBackground(MTheme::codeBackgroundColor());
+    format.setMargin(margin);
+    format.setTopMargin(MTheme::pixelRelative(30));
+    format.setWidth(EditorWidth(this));
+    format.setProperty(silk::FrameTypeProperty, QStringLiteral("blockcode"));
+    format.setProperty(silk::FrameLanguageProperty, language.toLower());
+    DeleteLeftEmptyBlock(cursor);
+    QTextFrame *frame = cursor->insertFrame(format);
+    if (!IsMainMode(this))
+        cursor->setPosition(frame->lastPosition());
+}
+
+void MRendererPreNode::end(QTextCursor *cursor)
+{
+    const bool main = IsMainMode(this);
+    if (main)
+        MoveAfterFrame(cursor, cursor->currentFrame());
+    resetFormats(cursor);
+    if (main)
+        insertBlock(cursor);
+}
+
+// --- Quote -------------------------------------------------------------
+
+void MRendererBlockQuoteNode::begin(QTextCursor *cursor)
+{
+    QTextFrameFormat format;
+    format.setProperty(silk::FrameTypeProperty, QStringLiteral("quote"));
+    format.setBackground(MTheme::quoteBackgroundColor());
+    format.setTopMargin(MTheme::pixelRelative(10));
+    format.setLeftMargin(MTheme::pixelRelative(22));
+    format.setRightMargin(MTheme::pixelRelative(10));
+    DeleteLeftEmptyBlock(cursor);
+    cursor->insertFrame(format);
+    resetFormats(cursor);
+}
+
+void MRendererBlockQuoteNode::end(QTextCursor *cursor)
+{
+    const bool main = IsMainMode(this);
+    if (main)
+        MoveAfterFrame(cursor, cursor->currentFrame());
+    else
+        cursor->movePosition(QTextCursor::EndOfBlock);
+    resetFormats(cursor);
+    if (main)
+        insertBlock(cursor);
+}
+
+// --- Rule --------------------------------------------------------------
+
+void MRendererHRuleNode::begin(QTextCursor *cursor)
+{
+    QTextBlockFormat block;
+    block.setTopMargin(MTheme::pixelRelative(5));
+    block.setBottomMargin(MTheme::pixelRelative(5));
+    cursor->setBlockFormat(block);
+    QTextFrameFormat format;
+    format.setHeight(QTextLength(QTextLength::FixedLength, 1));
+    format.setBackground(QColor("#999"));
+    format.setMargin(0);
+    DeleteLeftEmptyBlock(cursor);
+    cursor->insertFrame(format);
+}
+
+void MRendererHRuleNode::end(QTextCursor *cursor)
+{
+    MoveAfterFrame(cursor, cursor->currentFrame());
+    cursor->setBlockFormat(QTextBlockFormat());
+    insertBlock(cursor);
+}
+
+// --- Lists -------------------------------------------------------------
+
+void MRendererListNode::begin(QTextCursor *cursor)
+{
+    if (parentNode() && parentNode()->nodeType() == MNodeListItem)
+        insertBlock(cursor);
+    cursor->setCharFormat(MTheme::markdownCharFormat());
+    cursor->setBlockFormat(MTheme::markdownBlockFormat());
+    int depth = 1;
+    for (MRendererNode *node = parentNode(); node; node = node->parentNode()) {
+        if (node->nodeType() == MNodeList)
+            ++depth;
+    }
+    QTextListFormat format;
+    format.setStyle(
+        property("sort").toBool() ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
+    format.setIndent(depth);
+    list_ = cursor->createList(format);
+}
+
+void MRendererListNode::end(QTextCursor *cursor)
+{
+    if (findAncestor(MNodeListItem))
+        return;
+    insertBlock(cursor);
+    resetFormats(cursor);
+}
+
+void MRendererListItemNode::end(QTextCursor *cursor)
+{
+    const MRendererNode *parent = parentNode();
+    if (!parent || parent->childrenOfType(MNodeListItem).back() == this)
+        return;
+    insertBlock(cursor);
+    // After a nested list, or a later paragraph indented outside the list,
+    // the new block would not be an item of this list; the next item is.
+    auto *list = qobject_cast<const MRendererListNode *>(parent);
+    QTextList *own = list ? list->textList() : nullptr;
+    if (own && cursor->currentList() != own) {
+        cursor->setBlockFormat(MTheme::markdownBlockFormat());
+        own->add(cursor->block());
+    }
+}
+
+// --- Tables ------------------------------------------------------------
+
+void MRendererTableNode::begin(QTextCursor *cursor)
+{
+    resetFormats(cursor);
+}
+
+void MRendererTableNode::end(QTextCursor *cursor)
+{
+    MoveAfterFrame(cursor, cursor->currentTable());
+    resetFormats(cursor);
+    insertBlock(cursor);
+}
+
+void MRendererTableHeaderCellNode::begin(QTextCursor *cursor)
+{
+    if (QTextTable *table = cursor->currentTable()) {
+        table->appendColumns(1);
+        cursor->setPosition(table->cellAt(0, table->columns() - 1).firstPosition());
+    } else {
+        const qreal width = EditorWidth(this) - MTheme::pixelRelative(4);
+        QTextTableFormat format = MTheme::markdownTableFormat();
+        format.setWidth(QTextLength(QTextLength::FixedLength, width));
+        ReapplyTableWidth(cursor->insertTable(1, 1, format), width);
+    }
+    resetFormats(cursor);
+    SetZeroLineHeight(cursor);
+}
+
+void MRendererTableBodyNode::begin(QTextCursor *cursor)
+{
+    const int rows = static_cast<int>(childrenOfType(MNodeTableRow).size());
+    QTextTable *table = cursor->currentTable();
+    if (rows <= 0 || !table)
+        return;
+    table->appendRows(rows);
+    cursor->setPosition(table->cellAt(1, 0).firstPosition());
+}
+
+void MRendererTableCellNode::begin(QTextCursor *cursor)
+{
+    resetFormats(cursor);
+    SetZeroLineHeight(cursor);
+}
+
+void MRendererTableCellNode::end(QTextCursor *cursor)
+{
+    cursor->movePosition(QTextCursor::NextCell);
+}

@@ -1,0 +1,197 @@
+#include "mrendererspannodes.h"
+
+#include "mnode.h"
+#include "theme/mtheme.h"
+
+#include <QTextCursor>
+#include <QVariant>
+
+#include <algorithm>
+
+namespace {
+
+void SetCharProperty(QTextCursor *cursor, int property, const QVariant &value)
+{
+    QTextCharFormat format = cursor->charFormat();
+    format.setProperty(property, value);
+    cursor->setCharFormat(format);
+}
+
+void MergeAndSet(QTextCursor *cursor, const QTextCharFormat &modifier)
+{
+    QTextCharFormat format = cursor->charFormat();
+    format.merge(modifier);
+    cursor->setCharFormat(format);
+}
+
+bool IsCodeBlockText(const MRendererNode *node)
+{
+    const MRendererNode *code = node->parentNode();
+    return code && code->nodeType() == MNodeCode && code->parentNode()
+        && code->parentNode()->nodeType() == MNodePre;
+}
+
+bool IsBlockType(int type)
+{
+    return type >= MNodePre && type <= 23;
+}
+
+bool IsBlank(const MRendererNode *node)
+{
+    const auto *text = qobject_cast<const MRendererTextNode *>(node);
+    return text && text->text().trimmed().isEmpty();
+}
+
+// True when inline content follows the node inside its block: then the
+// node's trailing spaces separate words and are kept.
+bool HasInlineContentAfter(const MRendererNode *node)
+{
+    for (const MRendererNode *current = node; current->parentNode();
+         current = current->parentNode()) {
+        const MRendererNode *parent = current->parentNode();
+        const auto &siblings = parent->children();
+        auto it = std::find(siblings.begin(), siblings.end(), current);
+        for (++it; it != siblings.end(); ++it) {
+            if (!IsBlockType((*it)->nodeType()) && !IsBlank(*it))
+                return true;
+        }
+        if (IsBlockType(parent->nodeType()))
+            return false;
+    }
+    return false;
+}
+
+bool FollowsLineBreak(const MRendererNode *node)
+{
+    const MRendererNode *parent = node->parentNode();
+    if (!parent)
+        return false;
+    const auto &siblings = parent->children();
+    const auto it = std::find(siblings.begin(), siblings.end(), node);
+    return it != siblings.begin() && (*(it - 1))->nodeType() == MNodeLineBreak;
+}
+
+// Text outside a paragraph loses the white space at the edges of its block
+// (the line feeds the parser writes around tight list items, cells and
+// headers), but not the spaces between its words and the spans beside it.
+QString TrimAtBlockEdges(const MRendererNode *node, const QTextCursor &cursor, QString text)
+{
+    if (cursor.atBlockStart()) {
+        int start = 0;
+        while (start < text.size() && text.at(start).isSpace())
+            ++start;
+        text.remove(0, start);
+    }
+    if (!HasInlineContentAfter(node)) {
+        int end = text.size();
+        while (end > 0 && text.at(end - 1).isSpace())
+            --end;
+        text.truncate(end);
+    }
+    return text;
+}
+
+} // namespace
+
+MRendererTextNode::MRendererTextNode(const QString &text)
+    : text_(text)
+{
+}
+
+void MRendererTextNode::render(QTextCursor *cursor)
+{
+    QString text = text_;
+    if (IsCodeBlockText(this)) {
+        // Indentation and blank lines are part of the code; only the line
+        // feed that closes the last line ends no line of its own.
+        if (text.endsWith(QLatin1Char('\n')))
+            text.chop(1);
+    } else {
+        // The parser writes a line feed after a hard break, which has
+        // already started the new block.
+        if (FollowsLineBreak(this) && text.startsWith(QLatin1Char('\n')))
+            text.remove(0, 1);
+        if (!findAncestor(MNodeParagraph))
+            text = TrimAtBlockEdges(this, *cursor, text);
+    }
+    if (!text.isEmpty())
+        cursor->insertText(text);
+}
+
+void MRendererEmphasisNode::begin(QTextCursor *cursor)
+{
+    SetCharProperty(cursor, QTextFormat::FontItalic, true);
+}
+
+void MRendererEmphasisNode::end(QTextCursor *cursor)
+{
+    SetCharProperty(cursor, QTextFormat::FontItalic, false);
+}
+
+void MRendererDoubleEmphasisNode::begin(QTextCursor *cursor)
+{
+    SetCharProperty(cursor, QTextFormat::FontWeight, QFont::Bold);
+}
+
+void MRendererDoubleEmphasisNode::end(QTextCursor *cursor)
+{
+    SetCharProperty(cursor, QTextFormat::FontWeight, QFont::Normal);
+}
+
+void MRendererUnderlineNode::begin(QTextCursor *cursor)
+{
+    QTextCharFormat format = MTheme::markdownCharFormat();
+    format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+    format.setUnderlineColor(QColor("#cc0000"));
+    cursor->mergeCharFormat(format);
+}
+
+void MRendererStrikeThroughNode::begin(QTextCursor *cursor)
+{
+    SetCharProperty(cursor, QTextFormat::FontStrikeOut, true);
+}
+
+void MRendererCodeNode::begin(QTextCursor *cursor)
+{
+    if (parentNode() && parentNode()->nodeType() == MNodePre)
+        cursor->setCharFormat(MTheme::codeCharFormat());
+    else
+        cursor->mergeCharFormat(MTheme::inlineCodeCharFormat());
+}
+
+void MRendererQuoteNode::begin(QTextCursor *cursor)
+{
+    cursor->insertText(QStringLiteral("\""));
+}
+
+void MRendererQuoteNode::end(QTextCursor *cursor)
+{
+    cursor->insertText(QStringLiteral("\""));
+}
+
+void MRendererEscapeNode::begin(QTextCursor *cursor)
+{
+    QTextCharFormat background;
+    background.setBackground(MTheme::escapeBackgroundColor());
+    MergeAndSet(cursor, background);
+}
+
+void MRendererEscapeNode::end(QTextCursor *cursor)
+{
+    cursor->setCharFormat(savedCharFormat());
+}
+
+void MRendererLineBreakNode::render(QTextCursor *cursor)
+{
+    insertBlock(cursor);
+}
+
+void MRendererLinkNode::begin(QTextCursor *cursor)
+{
+    QTextCharFormat format = cursor->charFormat();
+    format.setAnchor(true);
+    format.setAnchorHref(property("href").toString());
+    format.merge(MTheme::linkCharFormat());
+    format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
+    cursor->setCharFormat(format);
+}

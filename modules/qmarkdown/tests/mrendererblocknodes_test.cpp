@@ -1,0 +1,216 @@
+// Block render nodes: the blocks, frames, lists and tables a page becomes.
+#include "documentdump.h"
+#include "fakeeditorhost.h"
+#include "render/mtextformatproperty.h"
+#include "renderhelpers.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <gtest/gtest.h>
+
+using pennaro::test::dumpDocument;
+using pennaro::test::FakeEditorHost;
+
+namespace {
+
+struct StructureCase
+{
+    const char *name;
+    const char *xhtml;
+    const char *dump;
+};
+
+class BlockStructure : public testing::TestWithParam<StructureCase>
+{
+};
+
+TEST_P(BlockStructure, Dump)
+{
+    FakeEditorHost host;
+    pennaro::test::RenderPage(&host, GetParam().xhtml);
+    EXPECT_EQ(dumpDocument(host.document()).toStdString(), GetParam().dump);
+}
+
+// A frame always has a block before and after it in a text document; a
+// frame opened at the start of the page therefore follows an empty block.
+const StructureCase kStructureCases[] = {
+    { "Paragraphs", "<p>a</p>\n<p>b c</p>", "\"a\"\n\"b c\"" },
+    // As the parser writes it: the line feed after a hard break adds no
+    // block of its own; a soft line feed starts a block too.
+    { "LineBreakSwallowsTheParsersLineFeed", "<p>a<br/>\nb\nc</p>", "\"a\"\n\"b\"\n\"c\"" },
+    { "HeaderThenParagraph", "<h1>Title</h1>\n<p>a</p>", "\"Title\" heading=1\n\"a\"" },
+    { "HeaderLevels", "<h2>b</h2><h6>f</h6>", "\"b\" heading=2\n\"f\" heading=6" },
+    { "FencedCodeWithLanguage",
+        "<p>a</p>\n<pre><code class=\"language-SQL\">select 1;\n</code></pre>\n<p>b</p>",
+        "\"a\"\nframe blockcode sql\n  \"select 1;\"\n\"\"\n\"b\"" },
+    { "CodeWithoutLanguageIsCpp", "<pre><code>x\n</code></pre>",
+        "\"\"\nframe blockcode c++\n  \"x\"\n\"\"" },
+    { "CodeKeepsIndentationAndBlankLines", "<pre><code>\n  x\n\n\ty \n\n</code></pre>",
+        "\"\"\nframe blockcode c++\n  \"\"\n  \"  x\"\n  \"\"\n  \"\ty \"\n  \"\"\n\"\"" },
+    { "QuoteWithTwoParagraphs", "<blockquote>\n<p>a</p>\n<p>b</p>\n</blockquote>\n<p>c</p>",
+        "\"\"\nframe quote\n  \"a\"\n  \"b\"\n\"\"\n\"c\"" },
+    { "Rule", "<p>a</p>\n<hr/>\n<p>b</p>", "\"a\"\nframe height=1\n  \"\"\n\"\"\n\"b\"" },
+    { "OrderedList", "<ol>\n<li>a</li>\n<li>b</li>\n</ol>\n<p>c</p>",
+        "\"a\" list=1 style=-4 indent=1\n\"b\" list=1 style=-4 indent=1\n\"c\"" },
+    { "UnorderedListItemsTrimmed", "<ul>\n<li> a </li>\n<li>b</li>\n</ul>",
+        "\"a\" list=1 style=-1 indent=1\n\"b\" list=1 style=-1 indent=1" },
+    { "NestedListThenOuterItem", "<ol>\n<li>a\n<ul>\n<li>x</li>\n</ul></li>\n<li>b</li>\n</ol>",
+        "\"a\" list=1 style=-4 indent=1\n\"x\" list=2 style=-1 indent=2\n"
+        "\"b\" list=1 style=-4 indent=1" },
+    { "LooseItemWithTwoParagraphs", "<ul>\n<li><p>a</p>\n<p>b</p></li>\n<li><p>c</p></li>\n</ul>",
+        "\"a\" list=1 style=-1 indent=1\n\"b\" blockindent=1\n\"c\" list=1 style=-1 indent=1" },
+    { "Table",
+        "<table><thead>\n<tr>\n<th>a</th>\n<th>b</th>\n</tr>\n</thead>\n\n<tbody>\n<tr>\n"
+        "<td>1</td>\n<td>2</td>\n</tr>\n\n<tr>\n<td>3</td>\n<td>4</td>\n</tr>\n</tbody>\n"
+        "</table>\n<p>after</p>",
+        "\"\"\ntable 3x2\n  cell 0,0\n    \"a\"\n  cell 0,1\n    \"b\"\n  cell 1,0\n    \"1\"\n"
+        "  cell 1,1\n    \"2\"\n  cell 2,0\n    \"3\"\n  cell 2,1\n    \"4\"\n\"\"\n\"after\"" },
+    { "CodeInQuoteStaysInTheQuote",
+        "<blockquote>\n<pre><code>x\n</code></pre>\n<p>b</p>\n</blockquote>",
+        "\"\"\nframe quote\n  \"\"\n  frame blockcode c++\n    \"x\"\n  \"\"\n  \"b\"\n\"\"" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Blocks, BlockStructure, testing::ValuesIn(kStructureCases),
+    [](const testing::TestParamInfo<StructureCase> &info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+QTextFrame *FirstChildFrame(QTextDocument *document)
+{
+    const QList<QTextFrame *> frames = document->rootFrame()->childFrames();
+    return frames.isEmpty() ? nullptr : frames.first();
+}
+
+TEST(BlockFormats, CodeFrameQuoteFrameAndRule)
+{
+    FakeEditorHost host;
+    host.setWidth(640);
+    pennaro::test::RenderPage(&host, "<pre><code class=\"language-js\">x\n</code></pre>");
+    QTextFrameFormat code = FirstChildFrame(host.document())->frameFormat();
+    EXPECT_EQ(code.background().color(), QColor("#fafafa"));
+    EXPECT_EQ(code.leftMargin(), 10);
+    EXPECT_EQ(code.rightMargin(), 10);
+    EXPECT_EQ(code.bottomMargin(), 10);
+    EXPECT_EQ(code.topMargin(), 30);
+    EXPECT_EQ(code.width().rawValue(), 640);
+    EXPECT_EQ(code.property(silk::FrameLanguageProperty).toString(), "js");
+
+    FakeEditorHost quoteHost;
+    pennaro::test::RenderPage(&quoteHost, "<blockquote><p>q</p></blockquote>");
+    QTextFrameFormat quote = FirstChildFrame(quoteHost.document())->frameFormat();
+    EXPECT_EQ(quote.property(silk::FrameTypeProperty).toString(), "quote");
+    EXPECT_EQ(quote.background().color(), QColor("#fafafb"));
+    EXPECT_EQ(quote.topMargin(), 10);
+    EXPECT_EQ(quote.leftMargin(), 22);
+    EXPECT_EQ(quote.rightMargin(), 10);
+
+    FakeEditorHost ruleHost;
+    pennaro::test::RenderPage(&ruleHost, "<hr/>");
+    QTextFrameFormat rule = FirstChildFrame(ruleHost.document())->frameFormat();
+    EXPECT_EQ(rule.height().rawValue(), 1);
+    EXPECT_EQ(rule.background().color(), QColor("#999"));
+    EXPECT_FALSE(rule.hasProperty(silk::FrameTypeProperty));
+}
+
+TEST(BlockFormats, HeaderMarginsAndWeight)
+{
+    FakeEditorHost host;
+    pennaro::test::RenderPage(&host, "<h1>a</h1>\n<h6>f</h6>\n<p>p</p>");
+    const QTextBlock h1 = host.document()->begin();
+    EXPECT_EQ(h1.blockFormat().topMargin(), 30);
+    EXPECT_EQ(h1.blockFormat().bottomMargin(), 30);
+    EXPECT_EQ(h1.begin().fragment().charFormat().fontWeight(), 75);
+    const QTextBlock h6 = h1.next();
+    EXPECT_EQ(h6.blockFormat().topMargin(), 5);
+    EXPECT_DOUBLE_EQ(
+        h6.begin().fragment().charFormat().doubleProperty(QTextFormat::FontPixelSize), 1.1 * 16);
+    const QTextBlock paragraph = h6.next();
+    EXPECT_EQ(paragraph.blockFormat().headingLevel(), 0);
+    EXPECT_EQ(paragraph.blockFormat().topMargin(), 0);
+    EXPECT_NE(paragraph.begin().fragment().charFormat().fontWeight(), 75);
+}
+
+TEST(BlockFormats, TableWidthFollowsTheEditorAndIsReappliedWhileTheTableLives)
+{
+    FakeEditorHost host;
+    host.setWidth(500);
+    pennaro::test::RenderPage(&host, "<table><thead><tr><th>a</th></tr></thead></table>");
+    auto *table = qobject_cast<QTextTable *>(FirstChildFrame(host.document()));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->format().width().rawValue(), 496);
+    EXPECT_EQ(table->format().cellPadding(), 10);
+    QTextTableFormat narrowed = table->format();
+    narrowed.setWidth(QTextLength(QTextLength::FixedLength, 100));
+    table->setFormat(narrowed);
+    EXPECT_TRUE(
+        pennaro::test::WaitUntil([table] { return table->format().width().rawValue() == 496; }));
+}
+
+TEST(BlockFormats, TableClearedBeforeItsWidthTimerIsLeftAlone)
+{
+    FakeEditorHost host;
+    pennaro::test::RenderPage(&host, "<table><thead><tr><th>a</th></tr></thead></table>");
+    host.document()->clear();
+    pennaro::test::WaitUntil([] { return false; }, 200);
+    EXPECT_TRUE(host.document()->rootFrame()->childFrames().isEmpty());
+}
+
+// Markdown inserted where the user's cursor stands (paste, insert commands)
+// keeps the text around it and leaves the cursor after what it inserted.
+TEST(BlockInsertInPage, MultiLineMarkdownSplitsTheBlockAndContinuesAfterIt)
+{
+    FakeEditorHost host;
+    QTextCursor cursor(host.document());
+    cursor.insertText("hello world");
+    cursor.insertBlock();
+    cursor.insertText("last line");
+    cursor.setPosition(5);
+    MRendererTreeOptions options;
+    options.deletePrevious = true;
+    pennaro::test::RenderXhtml(&host, &cursor,
+        "<p>one</p>\n<pre><code class=\"language-js\">x\n</code></pre>\n<p>two</p>", options);
+    EXPECT_EQ(dumpDocument(host.document()).toStdString(),
+        "\"helloone\"\nframe blockcode js\n  \"x\"\n\"\"\n\"two world\"\n\"last line\"");
+    EXPECT_EQ(cursor.block().text(), "two world");
+    EXPECT_EQ(cursor.positionInBlock(), 3);
+}
+
+TEST(BlockInsertInPage, CodeBlockAloneInTheMiddleOfALine)
+{
+    FakeEditorHost host;
+    QTextCursor cursor(host.document());
+    cursor.insertText("hello world");
+    cursor.setPosition(5);
+    MRendererTreeOptions options;
+    options.deletePrevious = true;
+    pennaro::test::RenderXhtml(&host, &cursor, "<pre><code>x\n</code></pre>", options);
+    EXPECT_EQ(dumpDocument(host.document()).toStdString(),
+        "\"hello\"\nframe blockcode c++\n  \"x\"\n\" world\"");
+    EXPECT_EQ(cursor.block().text(), " world");
+    EXPECT_EQ(cursor.positionInBlock(), 0);
+}
+
+// The editor inserts a code-block skeleton as a snippet: the cursor stays in
+// the frame for the user to type the code.
+TEST(BlockSnippet, CodeBlockLeavesTheCursorInItsFrame)
+{
+    FakeEditorHost host;
+    QTextCursor cursor(host.document());
+    cursor.insertText("a");
+    cursor.insertBlock();
+    MThemePrivate::setScale(1);
+    insertNodeTreeSnippet(
+        1, &host, &cursor, xhtmlToNodeTree("<pre><code class=\"language-sql\">\n</code></pre>"));
+    ASSERT_NE(cursor.currentFrame(), host.document()->rootFrame());
+    EXPECT_EQ(cursor.currentFrame()->frameFormat().property(silk::FrameLanguageProperty), "sql");
+}
+
+} // namespace

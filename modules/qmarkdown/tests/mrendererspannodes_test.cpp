@@ -1,0 +1,67 @@
+// Span render nodes: the character formats of inline markdown, which the
+// save path reads back (inline-code colour, escape background, anchors).
+#include "documentdump.h"
+#include "fakeeditorhost.h"
+#include "renderhelpers.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+using pennaro::test::FakeEditorHost;
+
+namespace {
+
+struct SpanCase
+{
+    const char *name;
+    const char *xhtml;
+    std::vector<const char *> fragments;
+};
+
+class SpanFormats : public testing::TestWithParam<SpanCase>
+{
+};
+
+TEST_P(SpanFormats, Fragments)
+{
+    FakeEditorHost host;
+    pennaro::test::RenderPage(&host, GetParam().xhtml);
+    QStringList expected;
+    for (const char *fragment : GetParam().fragments)
+        expected << QString::fromUtf8(fragment);
+    EXPECT_EQ(pennaro::test::dumpFragments(host.document()).join(" | ").toStdString(),
+        expected.join(" | ").toStdString());
+}
+
+const SpanCase kSpanCases[] = {
+    { "Emphasis", "<p>a <em>b</em> c</p>", { "a ", "b: italic", " c" } },
+    { "DoubleEmphasis", "<p><strong>b</strong> c</p>", { "b: bold", " c" } },
+    { "NestedEmphasis", "<p><strong>a<em>b</em></strong></p>", { "a: bold", "b: italic bold" } },
+    { "Underline", "<p><u>u</u> v</p>", { "u: underline=#cc0000", " v" } },
+    { "StrikeThrough", "<p><del>s</del>x</p>", { "s: strike", "x" } },
+    { "InlineCode", "<p>a <code>c</code></p>", { "a ", "c: fg=#1e6bb9 bg=#fafafa" } },
+    { "CodeBlockText", "<pre><code>x\n</code></pre>", { "x: family=Consolas px=14" } },
+    { "Escape", "<p>a<samp>*</samp>b</p>", { "a", "*: bg=#fafbfc", "b" } },
+    { "EmphasisInsideLink", "<p><a href=\"http://h/\"><em>l</em>k</a> after</p>",
+        { "l: italic underline fg=#1e6bb8 anchor=http://h/",
+            "k: underline fg=#1e6bb8 anchor=http://h/", " after" } },
+    { "Quotation", "<p>say <q>hi</q>.</p>", { "say \"hi\"." } },
+    { "LineBreakStartsABlock", "<p>a<br/>b</p>", { "a", "b" } },
+    { "ParagraphTextKeepsItsSpaces", "<p>x<em> a </em></p>", { "x", " a : italic" } },
+    { "HeaderTextIsTrimmed", "<h3> t </h3>", { "t: bold px=22.4" } },
+    // Trimming takes the white space at the block's edges, never the spaces
+    // between words and spans.
+    { "HeaderKeepsSpacesBesideSpans", "<h2>a <em>b</em> c</h2>",
+        { "a : bold px=24", "b: italic bold px=24", " c: bold px=24" } },
+    { "TightItemKeepsSpacesBesideSpans", "<ul>\n<li> a <code>b</code> c \n</li>\n</ul>",
+        { "a ", "b: fg=#1e6bb9 bg=#fafafa", " c" } },
+};
+
+INSTANTIATE_TEST_SUITE_P(Spans, SpanFormats, testing::ValuesIn(kSpanCases),
+    [](const testing::TestParamInfo<SpanCase> &info) { return std::string(info.param.name); });
+
+} // namespace

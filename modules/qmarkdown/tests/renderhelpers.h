@@ -1,0 +1,51 @@
+#pragma once
+
+// Renders hand-written parser XHTML with the standard node classes into a
+// plain editor, at scale 1.
+
+#include "fakeeditorhost.h"
+#include "render/mnode.h"
+#include "render/mrenderertree.h"
+#include "theme/mtheme_p.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTextCursor>
+#include <QThread>
+
+#include <functional>
+
+namespace pennaro::test {
+
+inline void RenderXhtml(FakeEditorHost *host, QTextCursor *cursor, const QByteArray &xhtml,
+    MRendererTreeOptions options = {})
+{
+    MThemePrivate::setScale(1);
+    silk::MRendererTree *tree
+        = insertNodeTree(host->currentTextId(), host, cursor, xhtmlToNodeTree(xhtml), options);
+    tree->destroy();
+}
+
+// A whole page: rendered at the start of an empty document, the last empty
+// block deleted.
+inline void RenderPage(FakeEditorHost *host, const QByteArray &xhtml)
+{
+    QTextCursor cursor(host->document());
+    MRendererTreeOptions options;
+    options.deletePrevious = true;
+    RenderXhtml(host, &cursor, xhtml, options);
+}
+
+// Runs the event loop until `done` or `ms` have passed; returns `done()`.
+inline bool WaitUntil(const std::function<bool()> &done, int ms = 5000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return done();
+}
+
+} // namespace pennaro::test

@@ -1,0 +1,147 @@
+#include "documentdump.h"
+
+#include "render/mtextformatproperty.h"
+
+#include <QBrush>
+#include <QHash>
+#include <QStringList>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+
+namespace pennaro::test {
+
+namespace {
+
+QString ColorName(const QBrush &brush)
+{
+    return brush.style() == Qt::NoBrush ? QString() : brush.color().name();
+}
+
+struct Dump
+{
+    QStringList lines;
+    QHash<const QTextList *, int> lists;
+
+    void block(const QTextBlock &block, int depth)
+    {
+        QString text = block.text();
+        text.replace(QChar::ObjectReplacementCharacter, QStringLiteral("\\ufffc"));
+        text.replace(QChar::LineSeparator, QStringLiteral("\\n"));
+        QStringList parts { QStringLiteral("\"%1\"").arg(text) };
+        if (const QTextList *list = block.textList()) {
+            if (!lists.contains(list))
+                lists.insert(list, lists.size() + 1);
+            parts << QStringLiteral("list=%1 style=%2 indent=%3")
+                         .arg(lists.value(list))
+                         .arg(list->format().style())
+                         .arg(list->format().indent());
+        }
+        const QTextBlockFormat format = block.blockFormat();
+        if (format.headingLevel() > 0)
+            parts << QStringLiteral("heading=%1").arg(format.headingLevel());
+        if (format.indent() > 0)
+            parts << QStringLiteral("blockindent=%1").arg(format.indent());
+        line(depth, parts.join(' '));
+    }
+
+    void table(QTextTable *table, int depth)
+    {
+        line(depth, QStringLiteral("table %1x%2").arg(table->rows()).arg(table->columns()));
+        for (int row = 0; row < table->rows(); ++row) {
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                line(depth + 1, QStringLiteral("cell %1,%2").arg(row).arg(column));
+                for (auto it = cell.begin(); !it.atEnd(); ++it)
+                    item(it, depth + 2);
+            }
+        }
+    }
+
+    void frame(QTextFrame *frame, int depth)
+    {
+        const QTextFrameFormat format = frame->frameFormat();
+        const QString type = format.property(silk::FrameTypeProperty).toString();
+        if (type.isEmpty())
+            line(depth, QStringLiteral("frame height=%1").arg(format.height().rawValue()));
+        else
+            line(depth,
+                QStringLiteral("frame %1 %2")
+                    .arg(type, format.property(silk::FrameLanguageProperty).toString())
+                    .trimmed());
+        children(frame, depth + 1);
+    }
+
+    void item(const QTextFrame::iterator &it, int depth)
+    {
+        if (QTextFrame *child = it.currentFrame()) {
+            if (auto *asTable = qobject_cast<QTextTable *>(child))
+                table(asTable, depth);
+            else
+                frame(child, depth);
+        } else {
+            block(it.currentBlock(), depth);
+        }
+    }
+
+    void children(QTextFrame *parent, int depth)
+    {
+        for (auto it = parent->begin(); !it.atEnd(); ++it)
+            item(it, depth);
+    }
+
+    void line(int depth, const QString &text) { lines << QString(depth * 2, ' ') + text; }
+};
+
+} // namespace
+
+QString dumpDocument(const QTextDocument *document)
+{
+    Dump dump;
+    dump.children(document->rootFrame(), 0);
+    return dump.lines.join('\n');
+}
+
+QString describeCharFormat(const QTextCharFormat &format)
+{
+    QStringList parts;
+    if (format.fontItalic())
+        parts << "italic";
+    if (format.hasProperty(QTextFormat::FontWeight) && format.fontWeight() > QFont::Normal)
+        parts << "bold";
+    if (format.fontStrikeOut())
+        parts << "strike";
+    if (format.underlineStyle() != QTextCharFormat::NoUnderline) {
+        parts << (format.hasProperty(QTextFormat::TextUnderlineColor)
+                ? "underline=" + format.underlineColor().name()
+                : QString("underline"));
+    }
+    if (format.hasProperty(QTextFormat::ForegroundBrush))
+        parts << "fg=" + ColorName(format.foreground());
+    if (format.hasProperty(QTextFormat::BackgroundBrush))
+        parts << "bg=" + ColorName(format.background());
+    if (format.isAnchor())
+        parts << "anchor=" + format.anchorHref();
+    if (format.hasProperty(QTextFormat::FontFamily))
+        parts << "family=" + format.fontFamily();
+    if (format.hasProperty(QTextFormat::FontPixelSize))
+        parts << "px=" + QString::number(format.doubleProperty(QTextFormat::FontPixelSize));
+    return parts.join(' ');
+}
+
+QStringList dumpFragments(const QTextDocument *document)
+{
+    QStringList fragments;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QString format = describeCharFormat(it.fragment().charFormat());
+            fragments << it.fragment().text() + (format.isEmpty() ? QString() : ": " + format);
+        }
+    }
+    return fragments;
+}
+
+} // namespace pennaro::test

@@ -1,0 +1,53 @@
+#pragma once
+
+// A small HTTP/1.1 server on 127.0.0.1 for download tests: fixed responses
+// by path, and paths whose answer is held back until the test releases it.
+// Runs on the thread that made it (the test's main thread).
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+namespace pennaro::test {
+
+class LoopbackHttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    struct Response
+    {
+        QByteArray status = "200 OK";
+        QByteArray body;
+        // Sent instead of the body's length when set (to announce more).
+        qint64 contentLength = -1;
+    };
+
+    LoopbackHttpServer();
+
+    // "http://127.0.0.1:<port><path>"
+    QString url(const QString &path) const;
+    void respond(const QByteArray &path, const Response &response);
+    // Requests for `path` wait until release(path).
+    void hold(const QByteArray &path);
+    void release(const QByteArray &path);
+
+    // Paths requested so far, in order.
+    QList<QByteArray> requests;
+
+private:
+    void onConnection();
+    void onReadyRead(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const QByteArray &path);
+
+    QTcpServer server_;
+    QHash<QByteArray, Response> responses_;
+    QHash<QByteArray, QList<QPointer<QTcpSocket>>> held_;
+    QHash<QTcpSocket *, QByteArray> buffers_;
+};
+
+} // namespace pennaro::test
