@@ -5,8 +5,6 @@
 #include "renderhelpers.h"
 
 #include <QStringList>
-#include <QTextBlock>
-#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -16,52 +14,6 @@
 using pennaro::test::FakeEditorHost;
 
 namespace {
-
-QString ColorName(const QBrush &brush)
-{
-    return brush.style() == Qt::NoBrush ? QString() : brush.color().name();
-}
-
-// The format properties a span node may set, in a fixed order.
-QString DescribeFormat(const QTextCharFormat &format)
-{
-    QStringList parts;
-    if (format.fontItalic())
-        parts << "italic";
-    if (format.hasProperty(QTextFormat::FontWeight) && format.fontWeight() > QFont::Normal)
-        parts << "bold";
-    if (format.fontStrikeOut())
-        parts << "strike";
-    if (format.underlineStyle() != QTextCharFormat::NoUnderline) {
-        parts << (format.hasProperty(QTextFormat::TextUnderlineColor)
-                ? "underline=" + format.underlineColor().name()
-                : QString("underline"));
-    }
-    if (format.hasProperty(QTextFormat::ForegroundBrush))
-        parts << "fg=" + ColorName(format.foreground());
-    if (format.hasProperty(QTextFormat::BackgroundBrush))
-        parts << "bg=" + ColorName(format.background());
-    if (format.isAnchor())
-        parts << "anchor=" + format.anchorHref();
-    if (format.hasProperty(QTextFormat::FontFamily))
-        parts << "family=" + format.fontFamily();
-    if (format.hasProperty(QTextFormat::FontPixelSize))
-        parts << "px=" + QString::number(format.doubleProperty(QTextFormat::FontPixelSize));
-    return parts.join(' ');
-}
-
-// Every fragment of the document as "text: format".
-QStringList DescribeFragments(const QTextDocument *document)
-{
-    QStringList fragments;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QString format = DescribeFormat(it.fragment().charFormat());
-            fragments << it.fragment().text() + (format.isEmpty() ? QString() : ": " + format);
-        }
-    }
-    return fragments;
-}
 
 struct SpanCase
 {
@@ -81,7 +33,7 @@ TEST_P(SpanFormats, Fragments)
     QStringList expected;
     for (const char *fragment : GetParam().fragments)
         expected << QString::fromUtf8(fragment);
-    EXPECT_EQ(DescribeFragments(host.document()).join(" | ").toStdString(),
+    EXPECT_EQ(pennaro::test::dumpFragments(host.document()).join(" | ").toStdString(),
         expected.join(" | ").toStdString());
 }
 

@@ -2,8 +2,11 @@
 
 #include "render/mtextformatproperty.h"
 
+#include <QBrush>
 #include <QHash>
 #include <QStringList>
+#include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextList>
@@ -12,6 +15,11 @@
 namespace pennaro::test {
 
 namespace {
+
+QString ColorName(const QBrush &brush)
+{
+    return brush.style() == Qt::NoBrush ? QString() : brush.color().name();
+}
 
 struct Dump
 {
@@ -95,6 +103,45 @@ QString dumpDocument(const QTextDocument *document)
     Dump dump;
     dump.children(document->rootFrame(), 0);
     return dump.lines.join('\n');
+}
+
+QString describeCharFormat(const QTextCharFormat &format)
+{
+    QStringList parts;
+    if (format.fontItalic())
+        parts << "italic";
+    if (format.hasProperty(QTextFormat::FontWeight) && format.fontWeight() > QFont::Normal)
+        parts << "bold";
+    if (format.fontStrikeOut())
+        parts << "strike";
+    if (format.underlineStyle() != QTextCharFormat::NoUnderline) {
+        parts << (format.hasProperty(QTextFormat::TextUnderlineColor)
+                ? "underline=" + format.underlineColor().name()
+                : QString("underline"));
+    }
+    if (format.hasProperty(QTextFormat::ForegroundBrush))
+        parts << "fg=" + ColorName(format.foreground());
+    if (format.hasProperty(QTextFormat::BackgroundBrush))
+        parts << "bg=" + ColorName(format.background());
+    if (format.isAnchor())
+        parts << "anchor=" + format.anchorHref();
+    if (format.hasProperty(QTextFormat::FontFamily))
+        parts << "family=" + format.fontFamily();
+    if (format.hasProperty(QTextFormat::FontPixelSize))
+        parts << "px=" + QString::number(format.doubleProperty(QTextFormat::FontPixelSize));
+    return parts.join(' ');
+}
+
+QStringList dumpFragments(const QTextDocument *document)
+{
+    QStringList fragments;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QString format = describeCharFormat(it.fragment().charFormat());
+            fragments << it.fragment().text() + (format.isEmpty() ? QString() : ": " + format);
+        }
+    }
+    return fragments;
 }
 
 } // namespace pennaro::test

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+class QTextCharFormat;
 class QTextDocument;
 
 namespace pennaro::test {
@@ -15,5 +17,14 @@ namespace pennaro::test {
 //   "table <rows>x<columns>", each cell "cell <row>,<column>" above its blocks.
 // Object replacement characters are written \ufffc, line separators \n.
 QString dumpDocument(const QTextDocument *document);
+
+// The properties span formats set, in a fixed order: "italic", "bold",
+// "strike", "underline[=<colour>]", "fg=", "bg=", "anchor=<href>",
+// "family=", "px=".
+QString describeCharFormat(const QTextCharFormat &format);
+
+// Every text fragment of the document, in order, as "text" or
+// "text: <describeCharFormat>".
+QStringList dumpFragments(const QTextDocument *document);
 
 } // namespace pennaro::test
