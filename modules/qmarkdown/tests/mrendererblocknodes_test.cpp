@@ -41,6 +41,9 @@ TEST_P(BlockStructure, Dump)
 // frame opened at the start of the page therefore follows an empty block.
 const StructureCase kStructureCases[] = {
     { "Paragraphs", "<p>a</p>\n<p>b c</p>", "\"a\"\n\"b c\"" },
+    // As the parser writes it: the line feed after a hard break adds no
+    // block of its own; a soft line feed starts a block too.
+    { "LineBreakSwallowsTheParsersLineFeed", "<p>a<br/>\nb\nc</p>", "\"a\"\n\"b\"\n\"c\"" },
     { "HeaderThenParagraph", "<h1>Title</h1>\n<p>a</p>", "\"Title\" heading=1\n\"a\"" },
     { "HeaderLevels", "<h2>b</h2><h6>f</h6>", "\"b\" heading=2\n\"f\" heading=6" },
     { "FencedCodeWithLanguage",

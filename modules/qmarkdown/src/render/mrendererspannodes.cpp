@@ -61,6 +61,16 @@ bool HasInlineContentAfter(const MRendererNode *node)
     return false;
 }
 
+bool FollowsLineBreak(const MRendererNode *node)
+{
+    const MRendererNode *parent = node->parentNode();
+    if (!parent)
+        return false;
+    const auto &siblings = parent->children();
+    const auto it = std::find(siblings.begin(), siblings.end(), node);
+    return it != siblings.begin() && (*(it - 1))->nodeType() == MNodeLineBreak;
+}
+
 // Text outside a paragraph loses the white space at the edges of its block
 // (the line feeds the parser writes around tight list items, cells and
 // headers), but not the spaces between its words and the spans beside it.
@@ -96,8 +106,13 @@ void MRendererTextNode::render(QTextCursor *cursor)
         // feed that closes the last line ends no line of its own.
         if (text.endsWith(QLatin1Char('\n')))
             text.chop(1);
-    } else if (!findAncestor(MNodeParagraph)) {
-        text = TrimAtBlockEdges(this, *cursor, text);
+    } else {
+        // The parser writes a line feed after a hard break, which has
+        // already started the new block.
+        if (FollowsLineBreak(this) && text.startsWith(QLatin1Char('\n')))
+            text.remove(0, 1);
+        if (!findAncestor(MNodeParagraph))
+            text = TrimAtBlockEdges(this, *cursor, text);
     }
     if (!text.isEmpty())
         cursor->insertText(text);
