@@ -127,6 +127,14 @@ const MarkdownCase kBlocksCases[] = {
         "class=\"footnotes\">\n<hr/>\n<ol>\n\n<li id=\"fn1\">\n<p>two&nbsp;<a href=\"#fnref1\" "
         "rev=\"footnote\">&#8617;</a></p>\n</li>\n\n<li id=\"fn2\">\n<p>one&nbsp;<a "
         "href=\"#fnref2\" rev=\"footnote\">&#8617;</a></p>\n</li>\n\n</ol>\n</div>\n" },
+    // Regression: a footnote referring to another one grew the list being walked.
+    { "FootnoteReferencedFromFootnote", "a[^1]\n\n[^1]: see[^2]\n[^2]: two\n",
+        "<p>a<sup id=\"fnref1\"><a href=\"#fn1\" rel=\"footnote\">1</a></sup></p>\n\n"
+        "<div class=\"footnotes\">\n<hr/>\n<ol>\n\n<li id=\"fn1\">\n"
+        "<p>see<sup id=\"fnref2\"><a href=\"#fn2\" rel=\"footnote\">2</a></sup>&nbsp;"
+        "<a href=\"#fnref1\" rev=\"footnote\">&#8617;</a></p>\n</li>\n\n<li id=\"fn2\">\n"
+        "<p>two&nbsp;<a href=\"#fnref2\" "
+        "rev=\"footnote\">&#8617;</a></p>\n</li>\n\n</ol>\n</div>\n" },
     { "CrLfEqualsLf", "a\r\nb\r\n\r\n- c\r\n- d\r\n",
         "<p>a\nb</p>\n\n<ul>\n<li>c</li>\n<li>d</li>\n</ul>\n" },
     { "LoneCarriageReturns", "a\rb\r\rc", "<p>a\nb</p>\n\n<p>c</p>\n" },
@@ -195,10 +203,17 @@ const MarkdownCase kSpansCases[] = {
     { "Entities", "&amp; & b &#35; &copy;\n", "<p>&amp; &amp; b &#35; &copy;</p>\n" },
     { "Superscript", "x^2 y x^(a b)\n", "<p>x<sup>2</sup> y x<sup>a b</sup></p>\n" },
     { "Quotation", "\"hi\" and \" lone\n", "<p><q>hi</q> and &quot; lone</p>\n" },
-    { "Formulas", "$a$ $$a$$ $a<b$\n", "<p><time type=\"span\">a</time> <time type=\"block\">a</time> <time type=\"span\">a&lt;b</time></p>\n" },
-    { "TwoPricesMakeAFormula", "costs $5 and $10 total\n", "<p>costs <time type=\"span\">5 and </time>10 total</p>\n" },
-    { "EscapedDollar", "\\$5 and $x$\n", "<p><samp>$</samp>5 and <time type=\"span\">x</time></p>\n" },
-    { "BackslashParenFormula", "\\\\(a<b\\\\) \\\\[x\\\\]\n", "<p><time type=\"span\">a&lt;b</time> <time type=\"block\">x</time></p>\n" },
+    { "Formulas", "$a$ $$a$$ $a<b$\n",
+        "<p><time type=\"span\">a</time> <time type=\"block\">a</time> <time "
+        "type=\"span\">a&lt;b</time></p>\n" },
+    { "TwoPricesMakeAFormula", "costs $5 and $10 total\n",
+        "<p>costs <time type=\"span\">5 and </time>10 total</p>\n" },
+    { "EscapedDollar", "\\$5 and $x$\n",
+        "<p><samp>$</samp>5 and <time type=\"span\">x</time></p>\n" },
+    { "BackslashParenFormula", "\\\\(a<b\\\\) \\\\[x\\\\]\n",
+        "<p><time type=\"span\">a&lt;b</time> <time type=\"block\">x</time></p>\n" },
+    { "BackslashesOutsideFormulasStayAsTyped", "`\\\\(a` and \\\\[2pt] $\\\\(x$\n",
+        "<p><code>\\\\(a</code> and <samp>\\</samp>[2pt] <time type=\"span\">\\\\(x</time></p>\n" },
     { "BackslashParenWithoutClose", "\\\\(x\n", "<p><samp>\\</samp>(x</p>\n" },
     { "TextIsEscaped", "a < b > c \" d ' e & f\n",
         "<p>a &lt; b &gt; c &quot; d &#39; e &amp; f</p>\n" },

@@ -11,6 +11,7 @@
 #include "renderhelpers.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QImage>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -86,6 +87,23 @@ QString FirstBlockText(FakeEditorHost &host)
 {
     return host.document()->begin().text();
 }
+
+// Finished downloads delete themselves, with their network objects, from
+// the event loop; they must be gone before the application is.
+class DrainFinishedDownloads : public testing::Environment
+{
+public:
+    void TearDown() override
+    {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+};
+
+testing::Environment *const kDrainFinishedDownloads
+    = testing::AddGlobalTestEnvironment(new DrainFinishedDownloads);
 
 const QString kPlaceholderText
     = QStringLiteral("ab") + QChar(QChar::ObjectReplacementCharacter) + "cd";

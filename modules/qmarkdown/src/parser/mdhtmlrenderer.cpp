@@ -382,8 +382,9 @@ int onFootnoteRef(MdBuffer *out, unsigned number, void *)
     return 1;
 }
 
-// The formula's own element, so that the node tree never has to tell
-// formula delimiters from backslashes in code, titles or raw HTML.
+// Formulas are written as the elements the node tree reads, not as
+// backslash delimiters: a later pass could not tell those from backslashes
+// that code, pictures or raw HTML carry, and would eat or change their text.
 int onMath(MdBuffer *out, const MdBuffer *text, int display, void *)
 {
     out->appendString(display ? "<time type=\"block\">" : "<time type=\"span\">");

@@ -147,8 +147,10 @@ void MdParserCore::renderOnce(MdBuffer *ob, const uint8_t *data, size_t size,
 void MdParserCore::renderFootnotes(MdBuffer *ob)
 {
     MdBuffer *work = takeWorkBuffer(0);
-    for (size_t index : footnotesUsed_) {
-        Footnote &fn = footnotes_[index];
+    // A footnote may refer to another one: that one joins the list while it
+    // is walked, so the list is walked by index.
+    for (size_t k = 0; k < footnotesUsed_.size(); ++k) {
+        Footnote &fn = footnotes_[footnotesUsed_[k]];
         MdBuffer *content = takeWorkBuffer(1);
         parseBlocks(content, fn.contents->data, fn.contents->size);
         if (renderer_.onFootnoteDef)

@@ -168,7 +168,10 @@ void MdSpanIndex::build(int kind)
     if (escapes)
         buildEscaped();
     Channel &ch = channels_[kind];
-    ch.next.resize(size_ + 1);
+    if (ch.capacity < size_ + 1) {
+        ch.next.reset(new uint32_t[size_ + 1]);
+        ch.capacity = size_ + 1;
+    }
     ch.next[size_] = static_cast<uint32_t>(size_);
     for (size_t i = size_; i-- > 0;) {
         const bool hit = matches(kind, i, escapes && escaped_[i]);
@@ -324,93 +327,72 @@ size_t MdSpanIndex::linkDestinationEnd(size_t from, size_t limit)
 
 size_t MdSpanIndex::findEmphasisChar(size_t start, size_t limit, uint8_t c)
 {
-    EmphasisMemo &memo = emphasis_[(uint64_t(c) << 40) | limit];
-    memo.lowestStart = std::min(memo.lowestStart, start);
-    tops_.clear();
-    size_t steps = 0;
-    size_t result = kNone;
-    size_t i = start;
-    for (;;) {
-        if (memo.active) {
-            auto it = memo.results.find(static_cast<uint32_t>(i));
-            if (it != memo.results.end()) {
-                result = it->second == kNoPosition ? kNone : it->second;
-                break;
-            }
-            tops_.push_back(static_cast<uint32_t>(i));
-        }
-        ++steps;
-        const size_t j = std::min({ next(c, i, limit), next('[', i, limit), next('`', i, limit) });
-        if (j >= limit)
-            break;
-        if (isEscaped(j)) {
-            i = j + 1;
-            continue;
-        }
-        const uint8_t b = data_[j];
-        if (b == c) {
-            result = j;
-            break;
-        }
-        if (b == '`') {
-            const size_t runStop = runEnd(j, limit);
-            if (runStop >= limit)
-                break;
-            const size_t close = nextBacktickRun(runStop, limit, runStop - j);
-            if (close >= limit) {
-                const size_t firstC = next(c, runStop, limit);
-                if (firstC < limit)
-                    result = firstC;
-                break;
-            }
-            i = close + (runStop - j);
-            continue;
-        }
-        // '[': skip a bracketed text and a following (...) or [...].
-        const size_t closeBracket = next(']', j + 1, limit);
-        size_t remembered = kNone;
-        const size_t firstC = next(c, j + 1, limit);
-        if (firstC < closeBracket)
-            remembered = firstC;
-        if (closeBracket >= limit) {
-            result = remembered;
-            break;
-        }
-        i = skipSpaceOrNewline(closeBracket + 1, limit);
-        if (i >= limit) {
-            result = remembered;
-            break;
-        }
-        if (data_[i] != '(' && data_[i] != '[') {
-            if (remembered != kNone) {
-                result = remembered;
-                break;
-            }
-            continue;
-        }
-        const uint8_t closer = data_[i] == '(' ? ')' : ']';
-        const size_t closeAt = next(closer, i + 1, limit);
-        if (remembered == kNone) {
-            const size_t innerC = next(c, i + 1, limit);
-            if (innerC < closeAt)
-                remembered = innerC;
-        }
-        if (closeAt >= limit) {
-            result = remembered;
-            break;
-        }
-        i = closeAt + 1;
+    ChainMemo &memo = emphasis_[(uint64_t(c) << 40) | limit];
+    return chase(memo, tops_, start, limit, [&](size_t i, bool *done, size_t *result) {
+        return emphasisStep(i, limit, c, done, result);
+    });
+}
+
+// One step of the closer search from i: the next c, '[' or backtick; an
+// escaped one is passed, c is the answer, a closed code span or bracketed
+// text (with a following (...) or [...]) is skipped, and an unclosed one
+// answers with the first c inside it.
+size_t MdSpanIndex::emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, size_t *result)
+{
+    const size_t j = std::min({ next(c, i, limit), next('[', i, limit), next('`', i, limit) });
+    if (j >= limit) {
+        *done = true;
+        return limit;
     }
-    if (memo.active) {
-        const uint32_t stored = result == kNone ? kNoPosition : static_cast<uint32_t>(result);
-        for (uint32_t top : tops_)
-            memo.results[top] = stored;
-    } else {
-        memo.spent += steps;
-        if (memo.spent > 4 * (limit - memo.lowestStart) + 256 && size_ < kNoPosition)
-            memo.active = true;
+    if (isEscaped(j))
+        return j + 1;
+    *done = true;
+    const uint8_t b = data_[j];
+    if (b == c) {
+        *result = j;
+        return j;
     }
-    return result;
+    if (b == '`') {
+        const size_t runStop = runEnd(j, limit);
+        if (runStop >= limit)
+            return limit;
+        const size_t close = nextBacktickRun(runStop, limit, runStop - j);
+        if (close >= limit) {
+            const size_t firstC = next(c, runStop, limit);
+            if (firstC < limit)
+                *result = firstC;
+            return limit;
+        }
+        *done = false;
+        return close + (runStop - j);
+    }
+    const size_t closeBracket = next(']', j + 1, limit);
+    size_t remembered = kNone;
+    const size_t firstC = next(c, j + 1, limit);
+    if (firstC < closeBracket)
+        remembered = firstC;
+    *result = remembered;
+    if (closeBracket >= limit)
+        return limit;
+    const size_t after = skipSpaceOrNewline(closeBracket + 1, limit);
+    if (after >= limit)
+        return limit;
+    if (data_[after] != '(' && data_[after] != '[') {
+        *done = remembered != kNone;
+        return after;
+    }
+    const uint8_t closer = data_[after] == '(' ? ')' : ']';
+    const size_t closeAt = next(closer, after + 1, limit);
+    if (remembered == kNone) {
+        const size_t innerC = next(c, after + 1, limit);
+        if (innerC < closeAt)
+            *result = innerC;
+    }
+    if (closeAt >= limit)
+        return limit;
+    *result = kNone;
+    *done = false;
+    return closeAt + 1;
 }
 
 uint64_t MdSpanIndex::hashReferenceKey(const uint8_t *key, size_t n)
@@ -455,21 +437,32 @@ uint64_t MdSpanIndex::referenceIdHash(size_t begin, size_t end)
 // few times their text, every position visited is remembered with the result
 // of its chain, so no chain is walked twice.
 template <class Step>
-size_t MdSpanIndex::chase(EmphasisMemo &memo, size_t start, size_t limit, Step step)
+size_t MdSpanIndex::chase(
+    ChainMemo &memo, std::vector<uint32_t> &tops, size_t start, size_t limit, Step step)
 {
     memo.lowestStart = std::min(memo.lowestStart, start);
-    chainTops_.clear();
+    if (memo.active && start < memo.base) {
+        // Cover the new start, at least doubling the range so that starts
+        // creeping lower cost amortised linear time.
+        const size_t range = limit - memo.base;
+        const size_t base = std::min(start, memo.base > range ? memo.base - range : 0);
+        std::vector<uint32_t> results(limit - base, 0);
+        std::copy(memo.results.begin(), memo.results.end(), results.begin() + (memo.base - base));
+        memo.results.swap(results);
+        memo.base = base;
+    }
+    tops.clear();
     size_t steps = 0;
     size_t result = kNone;
     size_t i = start;
     while (i < limit) {
         if (memo.active) {
-            auto it = memo.results.find(static_cast<uint32_t>(i));
-            if (it != memo.results.end()) {
-                result = it->second == kNoPosition ? kNone : it->second;
+            const uint32_t known = memo.results[i - memo.base];
+            if (known) {
+                result = known == kNoPosition ? kNone : known - 1;
                 break;
             }
-            chainTops_.push_back(static_cast<uint32_t>(i));
+            tops.push_back(static_cast<uint32_t>(i));
         }
         ++steps;
         bool done = false;
@@ -478,21 +471,24 @@ size_t MdSpanIndex::chase(EmphasisMemo &memo, size_t start, size_t limit, Step s
             break;
     }
     if (memo.active) {
-        const uint32_t stored = result == kNone ? kNoPosition : static_cast<uint32_t>(result);
-        for (uint32_t top : chainTops_)
-            memo.results[top] = stored;
+        const uint32_t stored = result == kNone ? kNoPosition : static_cast<uint32_t>(result + 1);
+        for (uint32_t top : tops)
+            memo.results[top - memo.base] = stored;
     } else {
         memo.spent += steps;
-        if (memo.spent > 4 * (limit - memo.lowestStart) + 256 && size_ < kNoPosition)
+        if (memo.spent > 4 * (limit - memo.lowestStart) + 256 && size_ + 1 < kNoPosition) {
             memo.active = true;
+            memo.base = memo.lowestStart;
+            memo.results.assign(limit - memo.base, 0);
+        }
     }
     return result;
 }
 
 size_t MdSpanIndex::findDoubleEmphasisCloser(size_t start, size_t limit, uint8_t c)
 {
-    EmphasisMemo &memo = chains_[(uint64_t(c) << 32) | limit];
-    return chase(memo, start, limit, [&](size_t i, bool *done, size_t *result) {
+    ChainMemo &memo = chains_[(uint64_t(c) << 32) | limit];
+    return chase(memo, chainTops_, start, limit, [&](size_t i, bool *done, size_t *result) {
         const size_t q = findEmphasisChar(i, limit, c);
         if (q == kNone || q == i) {
             *done = true;
@@ -508,12 +504,16 @@ size_t MdSpanIndex::findDoubleEmphasisCloser(size_t start, size_t limit, uint8_t
 
 size_t MdSpanIndex::findQuotationCloser(size_t start, size_t limit, size_t n)
 {
+    // Most openers have no quote after them at all: answer those before
+    // keeping a chain per run length.
+    if (findEmphasisChar(start, limit, '"') == kNone)
+        return kNone;
     constexpr size_t kMaxKeyedRun = size_t(1) << 22;
-    EmphasisMemo scratch;
-    EmphasisMemo &memo = n < kMaxKeyedRun
+    ChainMemo scratch;
+    ChainMemo &memo = n < kMaxKeyedRun
         ? chains_[(uint64_t(n) << 42) | (uint64_t(1) << 41) | (uint64_t('"') << 32) | limit]
         : scratch;
-    return chase(memo, start, limit, [&](size_t i, bool *done, size_t *result) {
+    return chase(memo, chainTops_, start, limit, [&](size_t i, bool *done, size_t *result) {
         const size_t q = findEmphasisChar(i, limit, '"');
         if (q == kNone || q == i) {
             *done = true;

@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -98,19 +99,27 @@ private:
     };
     struct Channel
     {
-        std::vector<uint32_t> next;
+        std::unique_ptr<uint32_t[]> next; // kept across resets, never zero-filled
+        size_t capacity = 0;
         size_t spent = 0;
         bool built = false;
     };
-    struct EmphasisMemo
+    // Results of chains of candidates (see chase()) for one search kind and
+    // limit: memory is taken only once direct walks have cost more than a
+    // few times the text they cover.
+    struct ChainMemo
     {
         size_t spent = 0;
         size_t lowestStart = SIZE_MAX;
         bool active = false;
-        std::unordered_map<uint32_t, uint32_t> results;
+        size_t base = 0; // results[i - base] for positions i in [base, limit)
+        std::vector<uint32_t> results; // 0 unknown, else the result + 1 (UINT32_MAX none)
     };
 
-    template <class Step> size_t chase(EmphasisMemo &memo, size_t start, size_t limit, Step step);
+    template <class Step>
+    size_t chase(
+        ChainMemo &memo, std::vector<uint32_t> &tops, size_t start, size_t limit, Step step);
+    size_t emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, size_t *result);
     static int kindOfByte(uint8_t byte, bool unescaped);
     static bool usesEscapes(int kind);
     void buildEscaped();
@@ -132,12 +141,12 @@ private:
     std::vector<uint32_t> linkDrop_; // next position where the paren balance drops
     bool linkBuilt_ = false;
     size_t linkSpent_ = 0;
-    std::unordered_map<uint64_t, EmphasisMemo> emphasis_;
+    std::unordered_map<uint64_t, ChainMemo> emphasis_;
     std::vector<uint64_t> idPrefixHash_; // over the normalised id bytes of [0, i)
     std::vector<uint32_t> idPrefixCount_; // normalised bytes in [0, i)
     std::vector<uint64_t> idPowers_;
     bool idBuilt_ = false;
     std::vector<uint32_t> tops_;
-    std::unordered_map<uint64_t, EmphasisMemo> chains_; // double emphasis and quotation closers
+    std::unordered_map<uint64_t, ChainMemo> chains_; // double emphasis and quotation closers
     std::vector<uint32_t> chainTops_;
 };

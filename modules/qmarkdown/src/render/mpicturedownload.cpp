@@ -1,9 +1,11 @@
 #include "mpicturedownload.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -64,6 +66,11 @@ void MPictureDownload::getData(const QString &url, Callback callback)
 MPictureDownload::MPictureDownload(Callback callback)
     : callback_(std::move(callback))
 {
+    // A fetch still running when the program quits goes with the
+    // application object, network thread and all, before the statics do.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && app->thread() == QThread::currentThread())
+        setParent(app);
 }
 
 void MPictureDownload::startHttp(const QString &url)
