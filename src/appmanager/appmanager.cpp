@@ -8,6 +8,10 @@
 #include <QQmlComponent>
 #include <QThread>
 
+#include "backup.h"
+#include "freeidmanager.h"
+#include "settingstore.h"
+
 namespace pennaro {
 
 namespace {
@@ -36,6 +40,47 @@ AppManager *AppManager::GetInstance()
 {
     static AppManager *instance = new AppManager();
     return instance;
+}
+
+SettingStore *AppManager::GetSettingStore()
+{
+    if (!setting_store_)
+        setting_store_ = new SettingStore;
+    return setting_store_;
+}
+
+LeveldbStore *AppManager::GetUserStore() const
+{
+    return backup_ ? backup_->store() : nullptr;
+}
+
+void AppManager::SetBackup(Backup *backup)
+{
+    if (backup == backup_)
+        return;
+    ClearFreeIdManager();
+    delete backup_;
+    backup_ = backup;
+}
+
+FreeIdManager *AppManager::GetFreeIdManager()
+{
+    if (!free_id_manager_)
+        free_id_manager_ = new FreeIdManager(free_id_client_, nullptr);
+    return free_id_manager_;
+}
+
+void AppManager::ClearFreeIdManager()
+{
+    delete free_id_manager_;
+    free_id_manager_ = nullptr;
+}
+
+qint64 AppManager::GenerateId(const QString &list_key)
+{
+    if (id_generator_for_testing_)
+        return id_generator_for_testing_(list_key);
+    return GetFreeIdManager()->GenerateId(list_key);
 }
 
 QObject *AppManager::FindQmlObject(const QString &name) const
@@ -76,6 +121,11 @@ void AppManager::CreateStandaloneWindow(const QUrl &url)
     }
     if (parent)
         object->setParent(parent);
+}
+
+void AppManager::SetIdGeneratorForTesting(std::function<qint64(const QString &)> generator)
+{
+    id_generator_for_testing_ = std::move(generator);
 }
 
 void AppManager::setQmlTheme(QObject *theme)
