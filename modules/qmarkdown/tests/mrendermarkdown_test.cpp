@@ -1,0 +1,167 @@
+// From a page's markdown to the editor document: the parser, the node tree
+// and the standard render nodes together.
+#include "documentdump.h"
+#include "fakecachedelegate.h"
+#include "fakeeditorhost.h"
+#include "render/mrenderertree.h"
+#include "theme/mtheme_p.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+using pennaro::test::dumpDocument;
+using pennaro::test::FakeEditorHost;
+
+namespace {
+
+void InsertPage(FakeEditorHost *host, QTextCursor *cursor, const char *markdown)
+{
+    MThemePrivate::setScale(1);
+    MRendererTreeOptions options;
+    options.deletePrevious = true;
+    insertMarkdown(host->currentTextId(), host, cursor, QString::fromUtf8(markdown), options)
+        ->destroy();
+}
+
+struct PageCase
+{
+    const char *name;
+    const char *markdown;
+    const char *dump;
+};
+
+class MarkdownStructure : public testing::TestWithParam<PageCase>
+{
+};
+
+TEST_P(MarkdownStructure, Dump)
+{
+    FakeEditorHost host;
+    QTextCursor cursor(host.document());
+    InsertPage(&host, &cursor, GetParam().markdown);
+    EXPECT_EQ(dumpDocument(host.document()).toStdString(), GetParam().dump);
+}
+
+const PageCase kStructureCases[] = {
+    { "HeadingsAndParagraphs", "# Title\n\npara one\n\n###### six\npara two",
+        "\"Title\" heading=1\n\"para one\"\n\"six\" heading=6\n\"para two\"" },
+    { "NestedListThenOuterItem", "1. a\n   - x\n2. b",
+        "\"a\" list=1 style=-4 indent=1\n\"x\" list=2 style=-1 indent=2\n\"b\" list=1 style=-4 "
+        "indent=1" },
+    { "Quote", "> a\n>\n> b\n\nc", "\"\"\nframe quote\n  \"a\"\n  \"b\"\n\"\"\n\"c\"" },
+    { "CodeKeepsIndentationAndEmptyLines", "```Python\n\n    x = 1\n\n```\nafter",
+        "\"\"\nframe blockcode python\n  \"\"\n  \"    x = 1\"\n  \"\"\n\"\"\n\"after\"" },
+    { "CodeWithoutLanguage", "```\nx\n```", "\"\"\nframe blockcode c++\n  \"x\"\n\"\"" },
+    { "Rule", "a\n\n---\n\nb", "\"a\"\nframe height=1\n  \"\"\n\"\"\n\"b\"" },
+    { "Table", "| a | b |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n\nafter",
+        "\"\"\ntable 3x2\n  cell 0,0\n    \"a\"\n  cell 0,1\n    \"b\"\n  cell 1,0\n    \"1\"\n"
+        "  cell 1,1\n    \"2\"\n  cell 2,0\n    \"3\"\n  cell 2,1\n    \"4\"\n\"\"\n\"after\"" },
+    { "LineBreak", "a  \nb", "\"a\"\n\"b\"" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, MarkdownStructure, testing::ValuesIn(kStructureCases),
+    [](const testing::TestParamInfo<PageCase> &info) { return std::string(info.param.name); });
+
+class MarkdownSpans : public testing::TestWithParam<PageCase>
+{
+};
+
+TEST_P(MarkdownSpans, Fragments)
+{
+    FakeEditorHost host;
+    QTextCursor cursor(host.document());
+    InsertPage(&host, &cursor, GetParam().markdown);
+    EXPECT_EQ(
+        pennaro::test::dumpFragments(host.document()).join(" | ").toStdString(), GetParam().dump);
+}
+
+const PageCase kSpanCases[] = {
+    { "Emphasis", "a *b* **c** ***d***", "a  | b: italic |   | c: bold |   | d: italic bold" },
+    { "StrikeThrough", "~~s~~ t", "s: strike |  t" },
+    { "UnderlineFromInlineHtml", "<u>u</u> v", "u: underline=#cc0000 |  v" },
+    { "Link", "[t *e*](http://h/) x",
+        "t : underline fg=#1e6bb8 anchor=http://h/ | e: italic underline fg=#1e6bb8 "
+        "anchor=http://h/ |  x" },
+    { "InlineCode", "a `c` d", "a  | c: fg=#1e6bb9 bg=#fafafa |  d" },
+    { "Escape", "\\*a\\*", "*: bg=#fafbfc | a | *: bg=#fafbfc" },
+    { "Quotation", "say \"hi\" now", "say \"hi\" now" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, MarkdownSpans, testing::ValuesIn(kSpanCases),
+    [](const testing::TestParamInfo<PageCase> &info) { return std::string(info.param.name); });
+
+TEST(MarkdownPicture, CachedPictureTakesItsPlaceInTheParagraph)
+{
+    QImage picture(12, 6, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QBuffer png;
+    png.open(QIODevice::WriteOnly);
+    picture.save(&png, "PNG");
+    pennaro::test::FakeCacheDelegate cache;
+    const QString url = "http://127.0.0.1:9/p.png";
+    cache.images.insert(url, png.data());
+    FakeEditorHost host(1, &cache);
+    QTextCursor cursor(host.document());
+    InsertPage(&host, &cursor, "a ![pic](http://127.0.0.1:9/p.png) b");
+    EXPECT_EQ(host.document()->toPlainText(), QString("a \ufffc b"));
+    QTextCursor at(host.document());
+    at.setPosition(3);
+    const QTextImageFormat image = at.charFormat().toImageFormat();
+    EXPECT_EQ(image.name(), url);
+    EXPECT_EQ(image.toolTip(), "pic");
+    EXPECT_EQ(image.width(), 12);
+    EXPECT_EQ(host.loadingObjects(), 0);
+}
+
+// Paste and the insert commands put markdown where the cursor stands: the
+// text before the cursor stays, the block is split around what was inserted
+// and the cursor continues right after it, not at the end of the page.
+struct InsertCase
+{
+    const char *name;
+    const char *markdown;
+    const char *dump;
+    const char *cursorBlock;
+    int cursorOffset;
+};
+
+class MarkdownInsertInPage : public testing::TestWithParam<InsertCase>
+{
+};
+
+TEST_P(MarkdownInsertInPage, SplitsTheBlockAndContinuesAfterTheInsertion)
+{
+    FakeEditorHost host;
+    QTextCursor cursor(host.document());
+    cursor.insertText("hello world");
+    cursor.insertBlock();
+    cursor.insertText("last line");
+    cursor.setPosition(5);
+    InsertPage(&host, &cursor, GetParam().markdown);
+    EXPECT_EQ(dumpDocument(host.document()).toStdString(), GetParam().dump);
+    EXPECT_EQ(cursor.block().text().toStdString(), GetParam().cursorBlock);
+    EXPECT_EQ(cursor.positionInBlock(), GetParam().cursorOffset);
+}
+
+const InsertCase kInsertCases[] = {
+    { "Paragraphs", "one\n\ntwo", "\"helloone\"\n\"two world\"\n\"last line\"", "two world", 3 },
+    { "CodeBlockBetweenParagraphs", "one\n\n```js\nx\n```\n\ntwo",
+        "\"helloone\"\nframe blockcode js\n  \"x\"\n\"\"\n\"two world\"\n\"last line\"",
+        "two world", 3 },
+    { "CodeBlockAlone", "```\nx\n```",
+        "\"hello\"\nframe blockcode c++\n  \"x\"\n\" world\"\n\"last line\"", " world", 0 },
+    // The rest of the line joins the last inserted block, as it does for text.
+    { "List", "- a\n- b",
+        "\"helloa\" list=1 style=-1 indent=1\n\"b world\" list=1 style=-1 indent=1\n\"last line\"",
+        "b world", 1 },
+};
+
+INSTANTIATE_TEST_SUITE_P(Pages, MarkdownInsertInPage, testing::ValuesIn(kInsertCases),
+    [](const testing::TestParamInfo<InsertCase> &info) { return std::string(info.param.name); });
+
+} // namespace
