@@ -1,9 +1,13 @@
 // From a page's markdown to the editor document: the parser, the node tree
 // and the standard render nodes together.
+#include "browsermainloop.h"
 #include "documentdump.h"
 #include "fakecachedelegate.h"
 #include "fakeeditorhost.h"
+#include "mmathrenderer.h"
 #include "render/mrenderertree.h"
+#include "render/mtextformatproperty.h"
+#include "renderhelpers.h"
 #include "theme/mtheme_p.h"
 
 #include <QBuffer>
@@ -163,5 +167,105 @@ const InsertCase kInsertCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Pages, MarkdownInsertInPage, testing::ValuesIn(kInsertCases),
     [](const testing::TestParamInfo<InsertCase> &info) { return std::string(info.param.name); });
+
+// Formulas: a placeholder carrying the formula during the render, a picture
+// once the formula worker has typeset it.
+class MarkdownFormula : public testing::Test
+{
+protected:
+    void SetUp() override { BrowserMainLoop::GetInstance()->CreateThreads(); }
+    void TearDown() override { BrowserMainLoop::GetInstance()->ShutdownThreads(); }
+
+    struct Formula
+    {
+        bool picture = false;
+        bool math = false;
+        QString kind;
+        QString source;
+        QString name;
+    };
+
+    // Every U+FFFC of the page with the format it carries.
+    static std::vector<Formula> formulas(QTextDocument *document)
+    {
+        std::vector<Formula> found;
+        const QString text = document->toPlainText();
+        for (int i = 0; i < text.size(); ++i) {
+            if (text.at(i) != QChar::ObjectReplacementCharacter)
+                continue;
+            QTextCursor at(document);
+            at.setPosition(i + 1);
+            const QTextCharFormat format = at.charFormat();
+            found.push_back(
+                { format.isImageFormat(), format.property(silk::MathImageProperty).toBool(),
+                    format.property(silk::MathTypeProperty).toString(), format.toolTip(),
+                    format.toImageFormat().name() });
+        }
+        return found;
+    }
+
+    // The formula worker answers in posting order: once a formula posted
+    // now has come back, every earlier one has been handled.
+    static void drainFormulaWorker()
+    {
+        bool back = false;
+        silk::MMathRenderer::queueTask("x", 16, [&back](const QImage &) { back = true; });
+        ASSERT_TRUE(pennaro::test::WaitUntil([&] { return back; }));
+    }
+
+    FakeEditorHost host_;
+};
+
+TEST_F(MarkdownFormula, InlineAndBlockFormulasBecomePicturesCarryingTheirSource)
+{
+    QTextCursor cursor(host_.document());
+    InsertPage(&host_, &cursor, "a $a^2$ b\n\n$$\\frac{1}{2}$$");
+    drainFormulaWorker();
+    EXPECT_EQ(host_.loadingObjects(), 0);
+    EXPECT_EQ(host_.refreshes(), 2);
+    const auto found = formulas(host_.document());
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(host_.document()->toPlainText(), QString("a \ufffc b\n\ufffc"));
+    const std::pair<const char *, const char *> expected[]
+        = { { "span", "a^2" }, { "block", "\\frac{1}{2}" } };
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(found[i].picture);
+        EXPECT_TRUE(found[i].math);
+        EXPECT_EQ(found[i].kind, expected[i].first);
+        EXPECT_EQ(found[i].source, expected[i].second);
+        EXPECT_TRUE(found[i].name.startsWith("file://img_mathjax_"));
+    }
+    EXPECT_NE(found[0].name, found[1].name);
+}
+
+TEST_F(MarkdownFormula, BadFormulaLeavesThePlaceholderWithItsSource)
+{
+    QTextCursor cursor(host_.document());
+    InsertPage(&host_, &cursor, "x $\\frac{1}{$ y");
+    drainFormulaWorker();
+    EXPECT_EQ(host_.loadingObjects(), 0);
+    EXPECT_EQ(host_.refreshes(), 0);
+    const auto found = formulas(host_.document());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_FALSE(found[0].picture);
+    EXPECT_TRUE(found[0].math);
+    EXPECT_EQ(found[0].kind, "span");
+    EXPECT_EQ(found[0].source, "\\frac{1}{");
+}
+
+TEST_F(MarkdownFormula, AnotherPageLoadedMeanwhileGetsNothingWritten)
+{
+    QTextCursor cursor(host_.document());
+    InsertPage(&host_, &cursor, "$a^2$");
+    host_.setTextId(2);
+    drainFormulaWorker();
+    const auto found = formulas(host_.document());
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_FALSE(found[0].picture);
+    EXPECT_EQ(host_.refreshes(), 0);
+    // The counter belongs to the dropped load, which the next load resets.
+    EXPECT_EQ(host_.loadingObjects(), 1);
+}
 
 } // namespace

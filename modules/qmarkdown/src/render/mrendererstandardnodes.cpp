@@ -3,6 +3,7 @@
 #include "mnode.h"
 #include "mrendererblocknodes.h"
 #include "mrendererimagenode.h"
+#include "mrenderermathlocalnode.h"
 #include "mrendererspannodes.h"
 
 namespace {
@@ -14,7 +15,6 @@ template <typename Node> void RegisterPlain(MRendererNodeFactory &factory, int t
 
 } // namespace
 
-// The formula node (type 41) registers with its own library.
 void registerStandardRendererNodes(MRendererNodeFactory &factory)
 {
     RegisterPlain<MRendererPreNode>(factory, MNodePre);
@@ -44,6 +44,7 @@ void registerStandardRendererNodes(MRendererNodeFactory &factory)
     RegisterPlain<MRendererEscapeNode>(factory, MNodeEscape);
     RegisterPlain<MRendererLinkNode>(factory, MNodeLink);
     RegisterPlain<MRendererStrikeThroughNode>(factory, MNodeStrikeThrough);
+    RegisterPlain<MRendererMathLocalNode>(factory, MNodeMathLocal);
     factory.registerNode(MNodeText,
         [](const MNode &node) { return new MRendererTextNode(QString::fromUtf8(node.text())); });
 }
