@@ -2,9 +2,10 @@
 # points HOME and the XDG directories at a fresh temporary directory before
 # main runs, so no test touches the real user's files.
 #
-# pennaro_add_gtest(<name> LABELS <subsystem> [gui] SOURCES ... LIBS ...)
+# pennaro_add_gtest(<name> [NO_APP] LABELS <subsystem> [gui] SOURCES ... LIBS ...)
 #   GoogleTest executable; each case becomes its own ctest test (its own
-#   process, so its own temporary home).
+#   process, so its own temporary home). The cases run inside a QApplication
+#   unless NO_APP is given (for cases that make and destroy their own).
 # pennaro_add_qtest(<name> LABELS ... SOURCES ... LIBS ...)
 #   Qt Test executable, one ctest test.
 # Tests without the "gui" label run with QT_QPA_PLATFORM=offscreen; "gui"
@@ -21,10 +22,14 @@ function(_pennaro_test_env out labels)
 endfunction()
 
 function(pennaro_add_gtest name)
-  cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "NO_APP" "" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  set(main pennaro_gtest_main)
+  if(T_NO_APP)
+    set(main GTest::gtest_main)
+  endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} pennaro_test_isolation pennaro_testsupport
-    pennaro_gtest_main GTest::gtest GTest::gmock)
+    ${main} GTest::gtest GTest::gmock)
   _pennaro_test_env(env "${T_LABELS}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -1,5 +1,7 @@
 #include "threadlist.h"
 
+#include "threadname.h"
+
 #include <QDir>
 #include <QFile>
 #include <QVector>
@@ -11,7 +13,7 @@ namespace {
 
 ThreadNameSource &Source()
 {
-    static ThreadNameSource source;
+    static ThreadNameSource source = silk::GetThreadNames;
     return source;
 }
 

@@ -8,8 +8,8 @@
 // The names the program gave its threads, by kernel thread id (gettid()).
 using ThreadNameSource = std::function<QHash<qint64, QString>()>;
 
-// Plugs in the named-thread registry; its full names win over the kernel's
-// 15-byte ones. Main thread only.
+// Plugs in the source of full thread names, which win over the kernel's
+// 15-byte ones; by default the registry of threadname.h. Main thread only.
 void SetThreadNameSource(ThreadNameSource source);
 
 // The calling thread's kernel id.

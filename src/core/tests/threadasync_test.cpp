@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include "logcapture.h"
+#include "threadasync.h"
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char kTooSlow[] = "[ThreadAsyncKFifo][Process] process is too slow and it's unsafe to use "
+                        "this type task queue";
+
+void DispatchMany(async::ThreadAsync &queue, int n, std::vector<int> *seen, int first = 0)
+{
+    for (int i = first; i < first + n; ++i)
+        queue.Dispatch([seen, i] { seen->push_back(i); });
+}
+
+std::vector<int> Sequence(int n)
+{
+    std::vector<int> v(n);
+    for (int i = 0; i < n; ++i)
+        v[i] = i;
+    return v;
+}
+
+} // namespace
+
+TEST(ThreadAsyncKFifo, EmptyProcessRunsNothingAndLogsNothing)
+{
+    pennaro::test::LogCapture log;
+    async::ThreadAsyncKFifo queue("script");
+    EXPECT_EQ(queue.Process(), 0);
+    EXPECT_TRUE(log.lines().isEmpty());
+    EXPECT_EQ(queue.name(), "script");
+}
+
+TEST(ThreadAsyncKFifo, RunsEachClosureOnceInDispatchOrder)
+{
+    async::ThreadAsyncKFifo queue("script");
+    std::vector<int> seen;
+    DispatchMany(queue, 100, &seen);
+    EXPECT_EQ(queue.Process(), 100);
+    EXPECT_EQ(queue.Process(), 0);
+    EXPECT_EQ(seen, Sequence(100));
+}
+
+TEST(ThreadAsyncKFifo, ClosureDispatchedDuringProcessWaitsForTheNextCall)
+{
+    async::ThreadAsyncKFifo queue("script");
+    std::vector<int> seen;
+    queue.Dispatch([&] {
+        seen.push_back(0);
+        queue.Dispatch([&] { seen.push_back(1); });
+    });
+    EXPECT_EQ(queue.Process(), 1);
+    EXPECT_EQ(seen, std::vector<int> { 0 });
+    EXPECT_EQ(queue.Process(), 1);
+    EXPECT_EQ(seen, (std::vector<int> { 0, 1 }));
+}
+
+TEST(ThreadAsyncKFifo, TooSlowWarningOnceForANewPeakFrom615)
+{
+    struct Case
+    {
+        std::vector<int> backlogs;
+        int warnings;
+        const char *numbers;
+    } cases[] = {
+        { { 614 }, 0, "" },
+        { { 615 }, 1, "615/1024" },
+        { { 615, 615, 300 }, 1, "615/1024" },
+        { { 700, 800 }, 2, "800/1024" },
+    };
+    for (const Case &c : cases) {
+        pennaro::test::LogCapture log;
+        async::ThreadAsyncKFifo queue("script");
+        std::vector<int> seen;
+        for (int backlog : c.backlogs) {
+            DispatchMany(queue, backlog, &seen);
+            EXPECT_EQ(queue.Process(), backlog);
+        }
+        EXPECT_EQ(log.count(kTooSlow), c.warnings) << c.backlogs.front();
+        if (c.warnings > 0) {
+            EXPECT_TRUE(log.lines().last().endsWith(c.numbers)) << log.lines().last().toStdString();
+        }
+    }
+}
+
+TEST(ThreadAsyncKFifo, FullRingOverflowsWithoutLossOrReordering)
+{
+    async::ThreadAsyncKFifo queue("script");
+    std::vector<int> seen;
+    DispatchMany(queue, 3000, &seen);
+    // The ring runs first; the overflow waits until the ring is empty.
+    int ran = queue.Process();
+    EXPECT_EQ(ran, 3000);
+    DispatchMany(queue, 10, &seen, 3000);
+    ran += queue.Process();
+    EXPECT_EQ(ran, 3010);
+    EXPECT_EQ(seen, Sequence(3010));
+}
+
+TEST(ThreadAsyncKFifo, NullClosureIsLoggedAndTheRestRun)
+{
+    pennaro::test::LogCapture log;
+    async::ThreadAsyncKFifo queue("script");
+    std::vector<int> seen;
+    queue.Dispatch([&] { seen.push_back(1); });
+    queue.Dispatch(std::function<void()>());
+    queue.Dispatch([&] { seen.push_back(2); });
+    EXPECT_EQ(queue.Process(), 3);
+    EXPECT_EQ(seen, (std::vector<int> { 1, 2 }));
+    EXPECT_EQ(log.count("[ThreadAsyncKFifo] Process null function"), 1);
+}
+
+TEST(ThreadAsyncKFifo, ProcessReleasesWhatAClosureCaptured)
+{
+    async::ThreadAsyncKFifo queue("script");
+    auto held = std::make_shared<int>(7);
+    queue.Dispatch([held] {});
+    EXPECT_EQ(held.use_count(), 2);
+    queue.Process();
+    EXPECT_EQ(held.use_count(), 1);
+}
+
+// One producer, one consumer that is slow now and then, so the ring fills
+// and the overflow is used: every number arrives once, in order.
+TEST(ThreadAsyncKFifo, MillionClosuresFromAnotherThreadArriveInOrder)
+{
+    constexpr int kCount = 1000000;
+    async::ThreadAsyncKFifo queue("script");
+    std::vector<int> seen;
+    seen.reserve(kCount);
+    std::atomic<int> dispatched { 0 };
+    std::atomic<bool> produced { false };
+    std::thread producer([&] {
+        for (int i = 0; i < kCount; ++i) {
+            queue.Dispatch([&seen, i] { seen.push_back(i); });
+            dispatched.store(i + 1, std::memory_order_relaxed);
+        }
+        produced.store(true);
+    });
+    // Start late, so the first pass finds a full ring and an overflow.
+    while (dispatched.load(std::memory_order_relaxed) < 2000)
+        std::this_thread::yield();
+    int passes = 0;
+    for (;;) {
+        const bool last = produced.load();
+        queue.Process();
+        if (++passes % 64 == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (last && queue.Process() == 0)
+            break;
+    }
+    producer.join();
+    ASSERT_EQ(seen.size(), static_cast<size_t>(kCount));
+    for (int i = 0; i < kCount; ++i)
+        ASSERT_EQ(seen[i], i);
+}
+
+TEST(ThreadAsyncRegistry, RegisterKeepsTheFirstQueueOfAName)
+{
+    pennaro::test::LogCapture log;
+    async::ThreadAsyncKFifo first("registry-test");
+    async::ThreadAsyncKFifo second("registry-test");
+    EXPECT_EQ(async::RegisterThreadAsync(&first), &first);
+    EXPECT_EQ(async::RegisterThreadAsync(&second), &second);
+    EXPECT_TRUE(log.contains("queue name already registered: \"registry-test\""));
+    EXPECT_EQ(async::GetThreadAsync("registry-test"), &first);
+    async::UnregisterThreadAsync("registry-test");
+    EXPECT_EQ(async::GetThreadAsync("registry-test"), nullptr);
+    EXPECT_EQ(async::RegisterThreadAsync(&second), &second);
+    EXPECT_EQ(async::GetThreadAsync("registry-test"), &second);
+    async::UnregisterThreadAsync("registry-test");
+}
+
+TEST(ThreadAsync, BaseQueueLogsAndDrops)
+{
+    pennaro::test::LogCapture log;
+    async::ThreadAsync queue("base");
+    bool ran = false;
+    queue.Dispatch([&ran] { ran = true; });
+    EXPECT_EQ(queue.Process(), 0);
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(log.contains("[ThreadAsync][Dispatch] empty function"));
+    EXPECT_TRUE(log.contains("[ThreadAsync][Process] empty function"));
+}
