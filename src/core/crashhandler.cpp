@@ -30,14 +30,6 @@ volatile sig_atomic_t g_handling = 0;
 
 // --- Async-signal-safe text output -----------------------------------------
 
-std::size_t Length(const char *text)
-{
-    std::size_t n = 0;
-    while (text[n])
-        ++n;
-    return n;
-}
-
 void WriteAll(int fd, const char *data, std::size_t size)
 {
     while (fd >= 0 && size > 0) {
@@ -89,10 +81,13 @@ struct Line
     void WriteTo(int fd) const { WriteAll(fd, data, size); }
 };
 
+// One line to stderr and to the log file, which ends its lines with "\r\n".
 void Log(const Line &line)
 {
     line.WriteTo(STDERR_FILENO);
+    WriteAll(STDERR_FILENO, "\n", 1);
     line.WriteTo(g_log_fd);
+    WriteAll(g_log_fd, "\r\n", 2);
 }
 
 const char *SignalName(int signal_number)
@@ -149,12 +144,12 @@ void HandleSignal(int signal_number, siginfo_t *info, void *)
     if (!g_handling) {
         g_handling = 1;
         if (signal_number == SIGABRT)
-            Log(Line().Add("[Sandbox]abort: ").Signed(signal_number).Add("\n"));
+            Log(Line().Add("[Sandbox]abort: ").Signed(signal_number));
         Line name;
         if (WriteDump(signal_number, info, &name))
-            Log(Line().Add("[Sandbox]dump guid is ").Add(name.data).Add("\n"));
+            Log(Line().Add("[Sandbox]dump guid is ").Add(name.data));
         else if (g_dump_dir[0])
-            Log(Line().Add("[Sandbox]dump failed\n"));
+            Log(Line().Add("[Sandbox]dump failed"));
     }
     struct sigaction fallback = {};
     fallback.sa_handler = SIG_DFL;
