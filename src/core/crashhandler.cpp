@@ -125,8 +125,8 @@ bool WriteDump(int signal_number, const siginfo_t *info, Line *name)
     Line head;
     head.Add("Pennaro crash dump\nsignal: ").Signed(signal_number);
     head.Add(" (").Add(SignalName(signal_number)).Add(")\ncode: ").Signed(info ? info->si_code : 0);
-    head.Add("\naddress: 0x").Number(
-        reinterpret_cast<unsigned long>(info ? info->si_addr : nullptr), 16);
+    head.Add("\naddress: 0x")
+        .Number(reinterpret_cast<unsigned long>(info ? info->si_addr : nullptr), 16);
     head.Add("\npid: ").Number(static_cast<unsigned long>(getpid()));
     head.Add("\nthread: ").Signed(static_cast<long>(syscall(SYS_gettid)));
     head.Add("\nbacktrace:\n");
@@ -189,8 +189,8 @@ bool CrashHandler::Install(const QString &dump_dir, const QString &log_file)
     const QByteArray dir = QFile::encodeName(QDir(dump_dir).absolutePath());
     if (static_cast<std::size_t>(dir.size()) < kPathMax)
         std::memcpy(g_dump_dir, dir.constData(), static_cast<std::size_t>(dir.size()) + 1);
-    g_log_fd = open(QFile::encodeName(log_file).constData(),
-        O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    g_log_fd = open(
+        QFile::encodeName(log_file).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     // The first backtrace() loads the unwinder, which allocates: do it now,
     // not inside the handler.
     void *frames[1];

@@ -7,8 +7,8 @@ SingleApplication::SingleApplication(int &argc, char **argv)
     , guard_(new SingleInstanceGuard(
           SingleInstanceGuard::DefaultDirectory(), SingleInstanceGuard::DefaultKey(), this))
 {
-    connect(guard_, &SingleInstanceGuard::receivedMessage, this,
-        &SingleApplication::receivedMessage);
+    connect(
+        guard_, &SingleInstanceGuard::receivedMessage, this, &SingleApplication::receivedMessage);
 }
 
 SingleApplication::~SingleApplication() = default;
