@@ -3,10 +3,10 @@
 #include <QObject>
 #include <QPointer>
 
-#include <atomic>
 #include <QQmlApplicationEngine>
 #include <QString>
 #include <QUrl>
+#include <atomic>
 
 class Bridge;
 class NoteContext;

@@ -14,8 +14,7 @@
 #include <algorithm>
 
 // tcmalloc's version, when the program runs on it.
-extern "C" const char *tc_version(int *major, int *minor, const char **patch)
-    __attribute__((weak));
+extern "C" const char *tc_version(int *major, int *minor, const char **patch) __attribute__((weak));
 
 namespace Core {
 

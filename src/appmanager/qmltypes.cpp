@@ -13,8 +13,7 @@ namespace {
 constexpr const char *kWindowModule = "an.window";
 constexpr const char *kItemModule = "com.corvane";
 
-template <typename T>
-void Register(const char *module, const char *name)
+template <typename T> void Register(const char *module, const char *name)
 {
     qmlRegisterType<T>(module, 1, 0, name);
 }

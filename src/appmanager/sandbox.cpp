@@ -31,8 +31,8 @@ int Sandbox::start()
 {
     // The working directory is often not ours to write; dumps go with the
     // program's other files.
-    CrashHandler::Install(
-        PathHelper::GetWritePath(QStringLiteral("crashes")), PathHelper::GetWritePath("pennaro.log"));
+    CrashHandler::Install(PathHelper::GetWritePath(QStringLiteral("crashes")),
+        PathHelper::GetWritePath("pennaro.log"));
     setQuitOnLastWindowClosed(false);
     CrashHandler::InstallAbortHandler();
     const qint64 started_ms = QDateTime::currentMSecsSinceEpoch();

@@ -21,7 +21,8 @@ void MHttpRequest::getData(const QString &url, DataCallback callback)
 {
     qDebug() << "[MHttpRequest] get data url:" << url;
     if (!manager_) {
-        qWarning() << "[MHttpRequest] get data error:" << "the request object was used already";
+        qWarning() << "[MHttpRequest] get data error:"
+                   << "the request object was used already";
         callback(QByteArray());
         return;
     }
