@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QtTest/QTest>
 
 namespace {
 
@@ -30,18 +31,23 @@ QByteArray LogFile(const char *program)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Runs the child to its end; its exit code, or -1000 when it did not end.
-int RunChild(const char *program, const QString &screen, qint64 *elapsed_ms)
+void StartChild(QProcess &child, const char *program, const QString &screen)
 {
-    QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("QT_QUICK_BACKEND", "software");
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(program, { screen });
+}
+
+// Runs the child to its end; its exit code, or -1000 when it did not end.
+int RunChild(const char *program, const QString &screen, qint64 *elapsed_ms)
+{
+    QProcess child;
     QElapsedTimer timer;
     timer.start();
-    child.start(program, { screen });
+    StartChild(child, program, screen);
     if (!child.waitForFinished(30000)) {
         child.kill();
         child.waitForFinished(5000);
@@ -76,4 +82,21 @@ TEST(StartUp, ExitRequestedDuringStartUpEndsTheProgramPromptlyWithZero)
     // The remaining steps still ran, then the loop returned at once.
     EXPECT_GT(log.indexOf("[Sandbox]app started within "), exit_line);
     EXPECT_LT(elapsed, 20000);
+}
+
+TEST(StartUp, ClosingTheLastWindowLeavesTheProgramRunning)
+{
+    QProcess child;
+    StartChild(child, PENNARO_SANDBOX_CHILD,
+        WriteScreen(
+            "import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
+            "Window { id: window; visible: true\n"
+            "  Timer { interval: 50; running: true\n"
+            "    onTriggered: { window.close(); console.log('[Test] window closed') } } }"));
+    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return LogFile(PENNARO_SANDBOX_CHILD).contains("[Test] window closed"); }, 20000));
+    EXPECT_FALSE(child.waitForFinished(500)) << "the program ended with its last window";
+    child.terminate();
+    child.waitForFinished(5000);
 }
