@@ -120,6 +120,10 @@ void AppManager::CreateLanguage()
 
 void AppManager::CreateTheme()
 {
+    if (theme_proxy_)
+        theme_proxy_->deleteLater();
+    if (theme_bright_)
+        theme_bright_->deleteLater();
     theme_bright_ = new stone::ThemeBright(this);
     theme_proxy_ = new stone::ThemeProxy(this, theme_bright_);
     SetContextProperty(QStringLiteral("Theme"), theme_proxy_);
