@@ -11,10 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
 #include <pwd.h>
 #include <unistd.h>
 
 #include "testhome.h"
+
+#include <leveldb/db.h>
 
 namespace {
 
@@ -138,6 +141,32 @@ TEST(Launch, SecondStartHandsItsUserNameToTheFirstAndExitsZero)
     EXPECT_EQ(display.CountWindowsTitled("Pennaro"), 1);
     EXPECT_EQ(first.state(), QProcess::Running);
     Stop(first);
+}
+
+TEST(Launch, SettingsStoreInUseEndsStartUpPromptlyWithZero)
+{
+    // This process holds the settings store open, so the program cannot.
+    const QString store = AppDataPath() + "/note.setting";
+    ASSERT_TRUE(QDir().mkpath(AppDataPath()));
+    leveldb::Options options;
+    options.create_if_missing = true;
+    leveldb::DB *db = nullptr;
+    ASSERT_TRUE(leveldb::DB::Open(options, QFile::encodeName(store).toStdString(), &db).ok());
+    std::unique_ptr<leveldb::DB> holder(db);
+
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QUICK_BACKEND", "software");
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    app.start(QStringLiteral(PENNARO_EXE), QStringList());
+    ASSERT_TRUE(app.waitForFinished(20000)) << "the program kept running";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_TRUE(
+        LogFile().contains("App exit abnormal.Reason is leveldb open failed:" + store.toUtf8()))
+        << LogFile().constData();
 }
 
 namespace {
