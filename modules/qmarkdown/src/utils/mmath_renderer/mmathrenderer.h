@@ -5,6 +5,8 @@
 #include <QTextBlock>
 #include <QTextCharFormat>
 
+#include "render/mtextformatproperty.h"
+
 #include <functional>
 #include <memory>
 
@@ -12,12 +14,6 @@ class QObject;
 class QTextDocument;
 
 namespace silk {
-
-// Text-format user properties of a formula picture: a bool that marks it,
-// and its kind ("block" or "span"). The save path writes such a picture
-// back as a formula from them and its tool tip (the source).
-constexpr int MathImageProperty = 0x100002;
-constexpr int MathTypeProperty = 0x100003;
 
 // One typesetting request, shared by the poster and the worker.
 struct MathRendererInfo

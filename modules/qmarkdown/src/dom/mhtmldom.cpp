@@ -1,0 +1,141 @@
+#include "mhtmldom.h"
+
+#include <gumbo.h>
+
+#include <cstring>
+
+namespace silk {
+
+QByteArray MHtmlNode::attribute(const char *name) const
+{
+    for (const auto &attribute : attributes_) {
+        if (attribute.first == name)
+            return attribute.second.isNull() ? QByteArray("") : attribute.second;
+    }
+    return QByteArray();
+}
+
+QByteArray MHtmlNode::innerText() const
+{
+    QByteArray joined;
+    for (const auto &child : children_) {
+        if (child->kind_ == Text)
+            joined += child->text_;
+        else if (child->kind_ == Element)
+            joined += child->innerText();
+    }
+    return joined;
+}
+
+namespace {
+
+QByteArray PieceText(const GumboStringPiece &piece)
+{
+    return QByteArray(piece.data, static_cast<int>(piece.length));
+}
+
+QByteArray ElementName(const GumboElement &element)
+{
+    if (element.tag != GUMBO_TAG_UNKNOWN)
+        return QByteArray(gumbo_normalized_tagname(element.tag));
+    GumboStringPiece name = element.original_tag;
+    gumbo_tag_from_original_text(&name);
+    return PieceText(name).toLower();
+}
+
+bool WrittenSelfClosed(const GumboElement &element)
+{
+    const QByteArray original = PieceText(element.original_tag).trimmed();
+    return original.startsWith('<') && original.endsWith("/>");
+}
+
+} // namespace
+
+// Copies gumbo's nodes; the only place that knows the parser library.
+class MHtmlNodeBuilder
+{
+public:
+    static void copyChildren(const GumboVector &children, MHtmlNode *into)
+    {
+        for (unsigned i = 0; i < children.length; ++i) {
+            if (auto node = copy(*static_cast<const GumboNode *>(children.data[i]))) {
+                node->parent_ = into;
+                into->children_.push_back(std::move(node));
+            }
+        }
+    }
+
+    static std::unique_ptr<MHtmlNode> copy(const GumboNode &source)
+    {
+        auto node = std::make_unique<MHtmlNode>();
+        switch (source.type) {
+        case GUMBO_NODE_ELEMENT:
+        case GUMBO_NODE_TEMPLATE: {
+            const GumboElement &element = source.v.element;
+            node->kind_ = MHtmlNode::Element;
+            node->tag_ = ElementName(element);
+            node->selfClosed_ = WrittenSelfClosed(element);
+            for (unsigned i = 0; i < element.attributes.length; ++i) {
+                const auto *attribute
+                    = static_cast<const GumboAttribute *>(element.attributes.data[i]);
+                node->attributes_.emplace_back(QByteArray(attribute->name),
+                    QByteArray(attribute->value, static_cast<int>(std::strlen(attribute->value))));
+            }
+            copyChildren(element.children, node.get());
+            return node;
+        }
+        case GUMBO_NODE_TEXT:
+        case GUMBO_NODE_WHITESPACE:
+        case GUMBO_NODE_CDATA:
+            node->kind_ = MHtmlNode::Text;
+            node->tag_ = "#text";
+            node->text_ = QByteArray(source.v.text.text);
+            return node;
+        case GUMBO_NODE_COMMENT:
+            node->kind_ = MHtmlNode::Comment;
+            node->tag_ = "#comment";
+            node->text_ = QByteArray(source.v.text.text);
+            return node;
+        case GUMBO_NODE_DOCUMENT:
+            break;
+        }
+        return nullptr;
+    }
+};
+
+namespace {
+
+std::unique_ptr<MHtmlNode> Parse(const QByteArray &utf8, bool fragment)
+{
+    GumboOptions options = kGumboDefaultOptions;
+    if (fragment) {
+        options.fragment_context = GUMBO_TAG_DIV;
+        options.fragment_namespace = GUMBO_NAMESPACE_HTML;
+    }
+    GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), utf8.size());
+    auto root = std::make_unique<MHtmlNode>();
+    if (!output)
+        return root;
+    // A fragment parse puts the fragment's nodes under a synthetic html
+    // element.
+    if (fragment && output->root && output->root->type == GUMBO_NODE_ELEMENT)
+        MHtmlNodeBuilder::copyChildren(output->root->v.element.children, root.get());
+    else if (!fragment && output->document)
+        MHtmlNodeBuilder::copyChildren(output->document->v.document.children, root.get());
+    gumbo_destroy_output(&options, output);
+    return root;
+}
+
+} // namespace
+
+std::unique_ptr<MHtmlNode> parseHtmlFragment(const QByteArray &utf8)
+{
+    return Parse(utf8, true);
+}
+
+std::unique_ptr<MHtmlNode> parseHtmlDocument(const QByteArray &utf8)
+{
+    return Parse(utf8, false);
+}
+
+} // namespace silk

@@ -1,0 +1,66 @@
+#pragma once
+
+// The one HTML reader of the markdown module. Both directions of the
+// pipeline read HTML through it: the XHTML of the markdown parser on the way
+// into the editor, the editor's exported HTML on the way back to markdown.
+// It copies the HTML5 parser's tree into plain nodes so that no caller sees
+// the parser library, and keeps what those callers need that HTML5 itself
+// forgets: whether a start tag was written self-closed, whitespace-only text
+// as ordinary text, and comments.
+
+#include <QByteArray>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace silk {
+
+class MHtmlNode
+{
+public:
+    enum Kind { Element, Text, Comment };
+
+    Kind kind() const { return kind_; }
+    bool isElement() const { return kind_ == Element; }
+    // Lower-case element name; "#text" and "#comment" for the other kinds.
+    const QByteArray &tag() const { return tag_; }
+    // Text and comment contents, character references decoded; empty for
+    // elements.
+    const QByteArray &text() const { return text_; }
+    // True when the element's start tag was written "<name .../>".
+    bool selfClosed() const { return selfClosed_; }
+    // The attribute's value, or a null array when the element has none of
+    // that name (an attribute written without value gives an empty one).
+    QByteArray attribute(const char *name) const;
+    bool hasAttribute(const char *name) const { return !attribute(name).isNull(); }
+    const std::vector<std::pair<QByteArray, QByteArray>> &attributes() const { return attributes_; }
+
+    const MHtmlNode *parent() const { return parent_; }
+    const std::vector<std::unique_ptr<MHtmlNode>> &children() const { return children_; }
+    // The texts of every text node below this one, in document order.
+    QByteArray innerText() const;
+
+private:
+    friend class MHtmlNodeBuilder;
+
+    Kind kind_ = Element;
+    bool selfClosed_ = false;
+    QByteArray tag_;
+    QByteArray text_;
+    std::vector<std::pair<QByteArray, QByteArray>> attributes_;
+    const MHtmlNode *parent_ = nullptr;
+    std::vector<std::unique_ptr<MHtmlNode>> children_;
+};
+
+// Parses UTF-8 HTML as the content of a div element, repairing it by the
+// HTML5 rules. The result is a nameless element whose children are the
+// fragment's top-level nodes. Safe on any thread; parses share nothing.
+std::unique_ptr<MHtmlNode> parseHtmlFragment(const QByteArray &utf8);
+
+// Parses a whole UTF-8 HTML document (the editor's export): a nameless root
+// holding the document's top-level nodes, among them the html element with
+// its head and body, which HTML5 supplies when the text lacks them.
+std::unique_ptr<MHtmlNode> parseHtmlDocument(const QByteArray &utf8);
+
+} // namespace silk

@@ -1,0 +1,132 @@
+#include "mnode.h"
+
+#include "debugobjectregistry.h"
+#include "dom/mhtmldom.h"
+
+#include <QHash>
+#include <QVariant>
+
+MNode::MNode()
+{
+    DebugObjectRegistry::registerDebugObject(this, QStringLiteral("MNode"));
+}
+
+MNode::~MNode()
+{
+    DebugObjectRegistry::unregisterDebugObject(this);
+}
+
+void MNode::appendChild(MNode *child)
+{
+    child->parent_ = this;
+    children_.push_back(child);
+}
+
+namespace {
+
+int ElementType(const silk::MHtmlNode &element)
+{
+    static const QHash<QByteArray, int> types = {
+        { "pre", MNodePre },
+        { "blockquote", MNodeBlockQuote },
+        { "h1", MNodeHeader1 },
+        { "h2", MNodeHeader1 + 1 },
+        { "h3", MNodeHeader1 + 2 },
+        { "h4", MNodeHeader1 + 3 },
+        { "h5", MNodeHeader1 + 4 },
+        { "h6", MNodeHeader6 },
+        { "hr", MNodeHRule },
+        { "ol", MNodeList },
+        { "ul", MNodeList },
+        { "li", MNodeListItem },
+        { "p", MNodeParagraph },
+        { "table", MNodeTable },
+        { "thead", MNodeTableHeader },
+        { "th", MNodeTableHeaderCell },
+        { "tbody", MNodeTableBody },
+        { "tr", MNodeTableRow },
+        { "td", MNodeTableCell },
+        { "code", MNodeCode },
+        { "strong", MNodeDoubleEmphasis },
+        { "em", MNodeEmphasis },
+        { "u", MNodeUnderline },
+        { "q", MNodeQuote },
+        { "img", MNodeImage },
+        { "image", MNodeImage },
+        { "samp", MNodeEscape },
+        { "a", MNodeLink },
+        { "del", MNodeStrikeThrough },
+        { "time", MNodeMathLocal },
+    };
+    // Only a self-closed <br/> is the markdown's hard break; a <br> came
+    // from raw HTML in the page and stays plain flow.
+    if (element.tag() == "br")
+        return element.selfClosed() ? MNodeLineBreak : MNodeNone;
+    return types.value(element.tag(), MNodeNone);
+}
+
+void SetAttributes(MNode *node, const silk::MHtmlNode &element)
+{
+    switch (node->type()) {
+    case MNodeList:
+        node->setProperty("sort", element.tag() == "ol");
+        break;
+    case MNodeCode: {
+        const QByteArray language = element.attribute("class");
+        if (!language.isEmpty())
+            node->setProperty("language", QString::fromUtf8(language));
+        break;
+    }
+    case MNodeImage:
+        node->setProperty("src", QString::fromUtf8(element.attribute("src")));
+        node->setProperty("alt", QString::fromUtf8(element.attribute("alt")));
+        break;
+    case MNodeLink:
+        if (element.hasAttribute("href"))
+            node->setProperty("href", QString::fromUtf8(element.attribute("href")));
+        break;
+    case MNodeMathLocal:
+        node->setProperty("type", QString::fromUtf8(element.attribute("type")));
+        node->setProperty("latex", QString::fromUtf8(element.innerText()));
+        break;
+    default:
+        break;
+    }
+}
+
+void CopyNode(const silk::MHtmlNode &source, MNode *parent)
+{
+    auto *node = new MNode();
+    parent->appendChild(node);
+    if (source.kind() == silk::MHtmlNode::Text)
+        node->setType(MNodeText);
+    else if (source.isElement())
+        node->setType(ElementType(source));
+    SetAttributes(node, source);
+    if (!source.text().isEmpty())
+        node->setText(source.text());
+    node->setTag(source.tag());
+    for (const auto &child : source.children())
+        CopyNode(*child, node);
+}
+
+} // namespace
+
+MNode *xhtmlToNodeTree(const QByteArray &xhtml)
+{
+    auto *root = new MNode();
+    const QByteArray trimmed = QString::fromUtf8(xhtml).trimmed().toUtf8();
+    const auto fragment = silk::parseHtmlFragment(trimmed);
+    for (const auto &child : fragment->children())
+        CopyNode(*child, root);
+    return root;
+}
+
+void freeNodeTree(MNode *root)
+{
+    if (!root)
+        return;
+    for (MNode *child : root->children())
+        freeNodeTree(child);
+    delete root;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+// The parsed form of a page: one MNode per HTML node of the markdown
+// parser's XHTML, typed by element so that the render tree can pick a render
+// node for each. Attributes the renderer needs are dynamic properties:
+//   List "sort" (bool), Code "language", Image "src" and "alt", Link "href",
+//   MathLocal "type" ("span"/"block") and "latex" (the formula source).
+
+#include <QByteArray>
+#include <QObject>
+
+#include <vector>
+
+enum MNodeType {
+    MNodeNone = 0,
+    MNodePre = 3,
+    MNodeBlockQuote = 4,
+    MNodeHeader1 = 5,
+    MNodeHeader6 = 10,
+    MNodeHRule = 11,
+    MNodeList = 12,
+    MNodeListItem = 13,
+    MNodeParagraph = 14,
+    MNodeTable = 15,
+    MNodeTableHeader = 16,
+    MNodeTableHeaderCell = 17,
+    MNodeTableBody = 18,
+    MNodeTableRow = 19,
+    MNodeTableCell = 20,
+    MNodeCode = 27,
+    MNodeDoubleEmphasis = 28,
+    MNodeEmphasis = 29,
+    MNodeUnderline = 30,
+    MNodeQuote = 32,
+    MNodeImage = 33,
+    MNodeLineBreak = 34,
+    MNodeEscape = 35,
+    MNodeLink = 36,
+    MNodeStrikeThrough = 38,
+    MNodeMathLocal = 41,
+    MNodeText = 43,
+};
+
+class MNode : public QObject
+{
+    Q_OBJECT
+public:
+    // Registers itself in the live-object registry.
+    MNode();
+    ~MNode() override;
+
+    std::vector<MNode *> children() const { return children_; }
+    MNode *parentNode() const { return parent_; }
+    int type() const { return type_; }
+    // Own text of text and comment nodes (UTF-8, references decoded).
+    QByteArray text() const { return text_; }
+    // Element name; "#text" and "#comment" for text and comments.
+    QByteArray tag() const { return tag_; }
+
+    void appendChild(MNode *child);
+    void setType(int type) { type_ = type; }
+    void setText(const QByteArray &text) { text_ = text; }
+    void setTag(const QByteArray &tag) { tag_ = tag; }
+
+private:
+    std::vector<MNode *> children_;
+    MNode *parent_ = nullptr;
+    int type_ = MNodeNone;
+    QByteArray text_;
+    QByteArray tag_;
+};
+
+// The node tree of the parser's XHTML (formulas written as
+// <time type="span|block">source</time>): a root of type 0 whose children
+// are the fragment's top-level nodes. The caller frees it with
+// freeNodeTree(). Any thread.
+MNode *xhtmlToNodeTree(const QByteArray &xhtml);
+
+// Deletes the tree bottom-up, children first, in order.
+void freeNodeTree(MNode *root);

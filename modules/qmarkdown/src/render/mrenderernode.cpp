@@ -1,0 +1,94 @@
+#include "mrenderernode.h"
+
+#include "debugobjectregistry.h"
+#include "mrenderertree.h"
+#include "theme/mtheme.h"
+
+#include <QTextCursor>
+
+#include <atomic>
+
+namespace {
+
+// Nodes are made on the page-load worker and on the main thread.
+std::atomic<qint64> g_nextSerial { 1 };
+
+} // namespace
+
+MRendererNode::MRendererNode()
+    : serial_(g_nextSerial.fetch_add(1))
+{
+}
+
+MRendererNode::~MRendererNode()
+{
+    DebugObjectRegistry::unregisterDebugObject(this);
+}
+
+void MRendererNode::insertBlock(QTextCursor *cursor)
+{
+    cursor->insertBlock();
+}
+
+void MRendererNode::render(QTextCursor *cursor)
+{
+    savedCharFormat_ = cursor->charFormat();
+    begin(cursor);
+    for (MRendererNode *child : children_)
+        child->render(cursor);
+    end(cursor);
+    cursor->setCharFormat(savedCharFormat_);
+}
+
+void MRendererNode::begin(QTextCursor *)
+{
+}
+
+void MRendererNode::end(QTextCursor *)
+{
+}
+
+void MRendererNode::resetFormats(QTextCursor *cursor)
+{
+    cursor->setCharFormat(MTheme::markdownCharFormat());
+    cursor->setBlockCharFormat(MTheme::markdownCharFormat());
+    cursor->setBlockFormat(MTheme::markdownBlockFormat());
+}
+
+MRendererNode *MRendererNode::findAncestor(int type) const
+{
+    for (MRendererNode *node = parent_; node; node = node->parent_) {
+        if (node->nodeType_ == type)
+            return node;
+    }
+    return nullptr;
+}
+
+std::vector<MRendererNode *> MRendererNode::childrenOfType(int type) const
+{
+    std::vector<MRendererNode *> found;
+    for (MRendererNode *child : children_) {
+        if (child->nodeType_ == type)
+            found.push_back(child);
+    }
+    return found;
+}
+
+void MRendererNode::queueTask(qint64 textId, std::function<void()> task)
+{
+    tree_->queueTask(textId, std::move(task));
+}
+
+void MRendererNode::runOrQueueTask(std::function<void()> task)
+{
+    if (tree_->options().deferTasks)
+        queueTask(tree_->textId(), std::move(task));
+    else
+        task();
+}
+
+void MRendererNode::appendChild(MRendererNode *child)
+{
+    child->parent_ = this;
+    children_.push_back(child);
+}

@@ -1,0 +1,150 @@
+#include "mrenderertree.h"
+
+#include "debugobjectregistry.h"
+#include "mnode.h"
+#include "mrenderernode.h"
+#include "mrenderernodefactory.h"
+#include "mtextedithost.h"
+#include "theme/mtheme.h"
+
+#include "mticker.h"
+
+#include <QDebug>
+#include <QTextCursor>
+
+namespace {
+
+const QString kInsertTicker = QStringLiteral("insert_document");
+constexpr double kSlowInsertMs = 30;
+
+void DestroyNode(MRendererNode *node)
+{
+    for (MRendererNode *child : node->children())
+        DestroyNode(child);
+    delete node;
+}
+
+} // namespace
+
+namespace silk {
+
+MRendererTree::MRendererTree(MNode *root, int mode, const MRendererTreeOptions &options)
+    : theme_(std::make_unique<MTheme>())
+    , mode_(mode)
+    , options_(options)
+    , elapsedMs_([] { return MTicker::elapsedMs(kInsertTicker); })
+{
+    DebugObjectRegistry::registerDebugObject(this, QStringLiteral("silk::MRendererTree"));
+    root_ = new MRendererNode();
+    root_->tree_ = this;
+    DebugObjectRegistry::registerDebugObject(root_, QStringLiteral("MRendererNode"));
+    if (root)
+        buildChildren(root, root_);
+}
+
+MRendererTree::~MRendererTree()
+{
+    qDebug() << "destroy tree text_id:" << textId_;
+    DebugObjectRegistry::unregisterDebugObject(this);
+}
+
+void MRendererTree::buildChildren(MNode *from, MRendererNode *into)
+{
+    for (MNode *child : from->children()) {
+        MRendererNode *node = MRendererNodeFactory::instance().createRendererNode(this, *child);
+        into->appendChild(node);
+        buildChildren(child, node);
+    }
+}
+
+void MRendererTree::insertDocument(MTextEditHost *editor, QTextCursor *cursor)
+{
+    cursor->setCharFormat(MTheme::markdownCharFormat());
+    cursor->setBlockCharFormat(MTheme::markdownCharFormat());
+    editor_ = editor;
+    MTicker::start(kInsertTicker);
+    beforeRender(cursor);
+    for (MRendererNode *child : root_->children())
+        child->render(cursor);
+    afterRender(cursor);
+    const double elapsed = elapsedMs_();
+    if (elapsed > kSlowInsertMs)
+        qWarning() << "render tree insert document:" << elapsed << "ms";
+}
+
+void MRendererTree::destroy()
+{
+    DestroyNode(root_);
+    root_ = nullptr;
+    delete this;
+}
+
+void MRendererTree::queueTask(qint64 textId, std::function<void()> task)
+{
+    if (options_.delegate)
+        options_.delegate->queueTask(textId, task);
+    tasks_.push_back(std::move(task));
+    ++taskCount_;
+}
+
+void MRendererTree::beginQueueTask()
+{
+    const int index = ++beginCount_;
+    if (options_.delegate)
+        options_.delegate->beginQueueTask(textId_, index, taskCount_.load());
+}
+
+void MRendererTree::endQueueTask()
+{
+    const int index = ++endCount_;
+    if (options_.delegate) {
+        qDebug() << "end queue task " << textId_;
+        options_.delegate->endQueueTask(textId_, index, taskCount_.load());
+    }
+}
+
+void MRendererTree::setElapsedClock(std::function<double()> elapsedMs)
+{
+    elapsedMs_ = std::move(elapsedMs);
+}
+
+void MRendererTree::beforeRender(QTextCursor *)
+{
+}
+
+void MRendererTree::afterRender(QTextCursor *)
+{
+}
+
+} // namespace silk
+
+silk::MRendererTree *insertNodeTree(qint64 textId, silk::MTextEditHost *editor, QTextCursor *cursor,
+    MNode *root, const MRendererTreeOptions &options)
+{
+    qDebug() << "main insert begin";
+    editor->beginInsert();
+    auto *tree = new silk::MRendererTree(root, silk::MRendererTree::Main, options);
+    tree->setTextId(textId);
+    freeNodeTree(root);
+    tree->insertDocument(editor, cursor);
+    if (options.deletePrevious)
+        cursor->deletePreviousChar();
+    editor->endInsert();
+    qDebug() << "main insert end";
+    return tree;
+}
+
+void insertNodeTreeSnippet(
+    qint64 textId, silk::MTextEditHost *editor, QTextCursor *cursor, MNode *root)
+{
+    editor->beginInsert();
+    MRendererTreeOptions options;
+    options.deletePrevious = true;
+    auto *tree = new silk::MRendererTree(root, silk::MRendererTree::Snippet, options);
+    tree->setTextId(textId);
+    freeNodeTree(root);
+    tree->insertDocument(editor, cursor);
+    tree->destroy();
+    cursor->deletePreviousChar();
+    editor->endInsert();
+}

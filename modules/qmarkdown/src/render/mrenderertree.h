@@ -1,0 +1,121 @@
+#pragma once
+
+// The render tree writes a parsed page into a QTextDocument through a cursor:
+// it builds one render node per MNode and lets each write its blocks, frames,
+// formats and text. Pictures and formulas cannot be finished in that pass;
+// their nodes leave a placeholder and a task that completes it later. The
+// tree runs those tasks at once or hands them to its delegate, which runs
+// them and learns from the begin/end counts when the last one has ended.
+
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class MNode;
+class MRendererNode;
+class MTheme;
+class QTextCursor;
+
+namespace silk {
+
+class MTextEditHost;
+
+// Receives the queued tasks of a render and their progress. A page load
+// queues on the worker that renders; the tasks run on the UI thread.
+class MRendererTreeDelegate
+{
+public:
+    virtual void queueTask(qint64 textId, std::function<void()> task) = 0;
+    // `index` tasks have started / ended so far, of `count` queued. The
+    // end call whose index equals count is the last completion.
+    virtual void beginQueueTask(qint64 textId, int index, int count) = 0;
+    virtual void endQueueTask(qint64 textId, int index, int count) = 0;
+
+protected:
+    ~MRendererTreeDelegate() = default;
+};
+
+} // namespace silk
+
+struct MRendererTreeOptions
+{
+    // false: picture and formula tasks run inside the render pass.
+    bool deferTasks = false;
+    // After the pass, delete the character before the cursor (the empty
+    // block the last block node leaves).
+    bool deletePrevious = false;
+    silk::MRendererTreeDelegate *delegate = nullptr;
+};
+
+namespace silk {
+
+class MRendererTree
+{
+public:
+    enum Mode { Main = 0, Snippet = 1 };
+
+    // Builds the render nodes from the MNode tree, which is not kept.
+    MRendererTree(MNode *root, int mode, const MRendererTreeOptions &options);
+    // Frees the task copies; does not delete nodes (destroy() does).
+    virtual ~MRendererTree();
+    MRendererTree(const MRendererTree &) = delete;
+    MRendererTree &operator=(const MRendererTree &) = delete;
+
+    // The render pass. A pass over 30 ms is logged as a warning.
+    virtual void insertDocument(MTextEditHost *editor, QTextCursor *cursor);
+    // Deletes every node, children first, then the tree.
+    void destroy();
+
+    void queueTask(qint64 textId, std::function<void()> task);
+    // Called by every task: first thing when it runs, and once its result is
+    // in the document.
+    void beginQueueTask();
+    void endQueueTask();
+
+    qint64 textId() const { return textId_; }
+    void setTextId(qint64 textId) { textId_ = textId; }
+    int mode() const { return mode_; }
+    const MRendererTreeOptions &options() const { return options_; }
+    MTheme *theme() const { return theme_.get(); }
+    MTextEditHost *editor() const { return editor_; }
+    MRendererNode *root() const { return root_; }
+    int taskCount() const { return taskCount_.load(); }
+
+    // The milliseconds the render pass took; MTicker's "insert_document" by
+    // default. Tests inject a clock.
+    void setElapsedClock(std::function<double()> elapsedMs);
+
+protected:
+    virtual void beforeRender(QTextCursor *cursor);
+    virtual void afterRender(QTextCursor *cursor);
+
+private:
+    void buildChildren(MNode *from, MRendererNode *into);
+
+    qint64 textId_ = 0;
+    std::atomic<int> beginCount_ { 0 };
+    std::atomic<int> endCount_ { 0 };
+    std::atomic<int> taskCount_ { 0 };
+    std::vector<std::function<void()>> tasks_;
+    MRendererNode *root_ = nullptr;
+    std::unique_ptr<MTheme> theme_;
+    MTextEditHost *editor_ = nullptr;
+    int mode_ = Main;
+    MRendererTreeOptions options_;
+    std::function<double()> elapsedMs_;
+};
+
+} // namespace silk
+
+// Renders an MNode tree (freed here) at the cursor in mode main; the
+// markdown insertion of a page once the markdown parser feeds it. The caller
+// owns the tree; with deferTasks it must live until its last task has ended.
+silk::MRendererTree *insertNodeTree(qint64 textId, silk::MTextEditHost *editor, QTextCursor *cursor,
+    MNode *root, const MRendererTreeOptions &options);
+// Renders a short MNode tree (freed here) in mode snippet, without deferred
+// tasks, deletes the character before the cursor and destroys the tree.
+void insertNodeTreeSnippet(
+    qint64 textId, silk::MTextEditHost *editor, QTextCursor *cursor, MNode *root);

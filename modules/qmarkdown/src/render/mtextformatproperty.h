@@ -1,0 +1,29 @@
+#pragma once
+
+// The user properties by which the editor document marks what plain rich
+// text cannot say: formula pictures, code-block and quote frames, and the
+// size a fitted picture had before fitting. The HTML export, the editor, the
+// highlighter and the save path recognise those structures only by them, so
+// the numbers are part of every stored document format.
+
+#include <QTextFormat>
+
+namespace silk {
+
+// bool true on the QTextImageFormat of a formula picture.
+constexpr int MathImageProperty = QTextFormat::UserProperty + 2;
+// The formula kind on that image format: "block" or "span".
+constexpr int MathTypeProperty = QTextFormat::UserProperty + 3;
+// On a QTextFrameFormat: "blockcode" (fenced code block) or "quote".
+constexpr int FrameTypeProperty = QTextFormat::UserProperty + 4;
+// On a "blockcode" frame: its language, lower-cased.
+constexpr int FrameLanguageProperty = QTextFormat::UserProperty + 5;
+// On a picture's QTextImageFormat: its width and height (reals, device
+// independent pixels) before it was fitted to the editor's width.
+constexpr int ImageOriginWidthProperty = QTextFormat::UserProperty + 6;
+constexpr int ImageOriginHeightProperty = QTextFormat::UserProperty + 7;
+
+static_assert(MathImageProperty == 0x100002 && ImageOriginHeightProperty == 0x100007,
+    "stored documents rely on these numbers");
+
+} // namespace silk

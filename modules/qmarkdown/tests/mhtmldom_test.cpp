@@ -1,0 +1,88 @@
+// The HTML reader shared by the load and the save path.
+#include "dom/mhtmldom.h"
+
+#include <gtest/gtest.h>
+
+using silk::MHtmlNode;
+using silk::parseHtmlDocument;
+using silk::parseHtmlFragment;
+
+TEST(HtmlDom, TellsSelfClosedBreakFromPlainBreak)
+{
+    const auto root = parseHtmlFragment("a<br/>b<br>c<br />d");
+    ASSERT_EQ(root->children().size(), 7u);
+    EXPECT_TRUE(root->children()[1]->selfClosed());
+    EXPECT_FALSE(root->children()[3]->selfClosed());
+    EXPECT_TRUE(root->children()[5]->selfClosed());
+    EXPECT_EQ(root->children()[3]->tag(), "br");
+}
+
+TEST(HtmlDom, WhiteSpaceOnlyNodesAreTextAndCommentsAreKept)
+{
+    const auto root = parseHtmlFragment("<p>a</p>\n  <!--note--><p> </p>");
+    ASSERT_EQ(root->children().size(), 4u);
+    const MHtmlNode &space = *root->children()[1];
+    EXPECT_EQ(space.kind(), MHtmlNode::Text);
+    EXPECT_EQ(space.text(), "\n  ");
+    const MHtmlNode &comment = *root->children()[2];
+    EXPECT_EQ(comment.kind(), MHtmlNode::Comment);
+    EXPECT_EQ(comment.tag(), "#comment");
+    EXPECT_EQ(comment.text(), "note");
+    ASSERT_EQ(root->children()[3]->children().size(), 1u);
+    EXPECT_EQ(root->children()[3]->children()[0]->text(), " ");
+}
+
+TEST(HtmlDom, AttributesAndNames)
+{
+    const auto root = parseHtmlFragment(
+        "<SPAN Style=\"color:#1e6bb9\" hidden>x</SPAN><my-tag>y</my-tag><image src=\"i\">");
+    ASSERT_EQ(root->children().size(), 3u);
+    const MHtmlNode &span = *root->children()[0];
+    EXPECT_EQ(span.tag(), "span");
+    EXPECT_EQ(span.attribute("style"), "color:#1e6bb9");
+    EXPECT_TRUE(span.hasAttribute("hidden"));
+    EXPECT_TRUE(span.attribute("hidden").isEmpty());
+    EXPECT_FALSE(span.hasAttribute("class"));
+    EXPECT_EQ(root->children()[1]->tag(), "my-tag");
+    EXPECT_EQ(root->children()[2]->tag(), "img");
+    EXPECT_EQ(root->children()[2]->attribute("src"), "i");
+    EXPECT_EQ(span.children()[0]->parent(), &span);
+}
+
+TEST(HtmlDom, InnerTextDecodesReferencesInOrder)
+{
+    const auto root = parseHtmlFragment("<div>a &lt; <b>b&amp;</b><!--x-->c</div>");
+    EXPECT_EQ(root->children()[0]->innerText(), "a < b&c");
+}
+
+TEST(HtmlDom, RepairsMalformedInput)
+{
+    const auto root = parseHtmlFragment("<p><em>a</p>b</em><");
+    ASSERT_FALSE(root->children().empty());
+    EXPECT_EQ(root->children()[0]->innerText(), "a");
+    QByteArray all;
+    for (const auto &child : root->children())
+        all += child->kind() == MHtmlNode::Text ? child->text() : child->innerText();
+    EXPECT_EQ(all, "ab<");
+}
+
+TEST(HtmlDom, DocumentParseKeepsHtmlHeadAndBody)
+{
+    const auto root = parseHtmlDocument("<!DOCTYPE html><!--exported--><html><head><meta "
+                                        "charset=\"utf-8\"/></head><body style=\"font-size:16px\">"
+                                        "<p>a</p></body></html>");
+    ASSERT_EQ(root->children().size(), 2u);
+    EXPECT_EQ(root->children()[0]->kind(), MHtmlNode::Comment);
+    const MHtmlNode &html = *root->children()[1];
+    EXPECT_EQ(html.tag(), "html");
+    ASSERT_EQ(html.children().size(), 2u);
+    EXPECT_EQ(html.children()[0]->tag(), "head");
+    const MHtmlNode &body = *html.children()[1];
+    EXPECT_EQ(body.tag(), "body");
+    EXPECT_EQ(body.attribute("style"), "font-size:16px");
+    EXPECT_EQ(body.innerText(), "a");
+
+    const auto bare = parseHtmlDocument("<p>b</p>");
+    ASSERT_EQ(bare->children().size(), 1u);
+    EXPECT_EQ(bare->children()[0]->children()[1]->tag(), "body");
+}

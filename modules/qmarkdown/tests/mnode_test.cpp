@@ -1,0 +1,110 @@
+// The node tree of the markdown parser's XHTML: element types, attributes,
+// white space between blocks, formulas, and text that only looks like one.
+#include "nodetreedump.h"
+#include "render/debugobjectregistry.h"
+#include "render/mnode.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DumpCase
+{
+    const char *name;
+    const char *xhtml;
+    const char *dump;
+};
+
+const DumpCase kCases[] = {
+    { "Empty", "", "" },
+    { "Paragraph", "<p>a</p>\n", "14 p\n  43 #text \"a\"" },
+    { "WhiteSpaceBetweenBlocksButNotAfterTheLast", "<p>a</p>\n\n<hr/>\n",
+        "14 p\n  43 #text \"a\"\n43 #text \"\\n\\n\"\n11 hr" },
+    { "FencedCodeWithLanguage", "<pre><code class=\"language-js\">x = 1;\n</code></pre>\n",
+        "3 pre\n  27 code language=\"language-js\"\n    43 #text \"x = 1;\\n\"" },
+    { "CodeWithoutOrWithEmptyClassHasNoLanguage", "<p><code>a</code><code class=\"\">b</code></p>",
+        "14 p\n  27 code\n    43 #text \"a\"\n  27 code\n    43 #text \"b\"" },
+    { "PictureAndLink",
+        "<p><img src=\"u.png\" alt=\"a &amp; b\"/><a href=\"h?x=1&amp;y\">t</a></p>",
+        "14 p\n  33 img src=\"u.png\" alt=\"a & b\"\n  36 a href=\"h?x=1&y\"\n    43 #text \"t\"" },
+    { "PictureWithoutAttributesLinkWithoutHref", "<p><img/><a>t</a></p>",
+        "14 p\n  33 img src=\"\" alt=\"\"\n  36 a\n    43 #text \"t\"" },
+    { "SelfClosedBreakIsALineBreak", "<p>a<br/>\nb</p>",
+        "14 p\n  43 #text \"a\"\n  34 br\n  43 #text \"\\nb\"" },
+    { "PlainBreakFromRawHtmlIsNot", "<p>a<br>b</p>",
+        "14 p\n  43 #text \"a\"\n  0 br\n  43 #text \"b\"" },
+    { "EscapedStar", "<p><samp>*</samp></p>", "14 p\n  35 samp\n    43 #text \"*\"" },
+    { "EscapedLessThanStaysText", "<p><samp><</samp>x</p>",
+        "14 p\n  35 samp\n    43 #text \"<\"\n  43 #text \"x\"" },
+    { "InlineFormulaWithLessThan", "<p>a <time type=\"span\">x &lt; y</time></p>",
+        "14 p\n  43 #text \"a \"\n  41 time type=\"span\" latex=\"x < y\"\n    43 #text \"x < "
+        "y\"" },
+    { "DisplayFormulaInParagraph", "<p><time type=\"block\">\\sum_i a_i</time></p>",
+        "14 p\n  41 time type=\"block\" latex=\"\\sum_i a_i\"\n    43 #text \"\\sum_i a_i\"" },
+    { "LineBreakCommandInsideFormulaIsKept",
+        "<p><time type=\"block\">a \\\\[2pt] b \\(c\\)</time></p>",
+        "14 p\n  41 time type=\"block\" latex=\"a \\\\[2pt] b \\(c\\)\"\n"
+        "    43 #text \"a \\\\[2pt] b \\(c\\)\"" },
+    { "FormulaWithoutTypeHasEmptyType", "<time>x</time>",
+        "41 time type=\"\" latex=\"x\"\n  43 #text \"x\"" },
+    { "RegularExpressionInCodeIsNotAFormula",
+        "<pre><code>re = /\\(a\\)|\\[b/\n</code></pre><p>after</p>",
+        "3 pre\n  27 code\n    43 #text \"re = /\\(a\\)|\\[b/\\n\"\n14 p\n  43 #text \"after\"" },
+    { "AllSpaceCodeLineIsText", "<pre><code>x\n    \n</code></pre>",
+        "3 pre\n  27 code\n    43 #text \"x\\n    \\n\"" },
+    { "CodeKeepsLeadingBlankLinesAndTabs", "<pre><code>\n\n\tx\n</code></pre>",
+        "3 pre\n  27 code\n    43 #text \"\\n\\n\tx\\n\"" },
+    { "CodeOfSpacesOnly", "<pre><code>   \n</code></pre>",
+        "3 pre\n  27 code\n    43 #text \"   \\n\"" },
+    { "UntypedElementsKeepTypedChildren",
+        "<p>x<sup>2</sup></p>\n<div class=\"footnotes\"><hr/><ol><li><p>n</p></li></ol></div>",
+        "14 p\n  43 #text \"x\"\n  0 sup\n    43 #text \"2\"\n43 #text \"\\n\"\n"
+        "0 div\n  11 hr\n  12 ol sort=\"true\"\n    13 li\n      14 p\n        43 #text \"n\"" },
+    { "UnorderedList", "<ul>\n<li>a</li>\n</ul>",
+        "12 ul sort=\"false\"\n  43 #text \"\\n\"\n  13 li\n    43 #text \"a\"\n  43 #text "
+        "\"\\n\"" },
+    { "CommentKeptAsUntypedNode", "<!-- c --><p>a</p>",
+        "0 #comment \" c \"\n14 p\n  43 #text \"a\"" },
+    { "Table",
+        "<table><thead><tr><th>h</th></tr></thead><tbody><tr><td>d</td></tr></tbody></table>",
+        "15 table\n  16 thead\n    19 tr\n      17 th\n        43 #text \"h\"\n"
+        "  18 tbody\n    19 tr\n      20 td\n        43 #text \"d\"" },
+    { "SpansAndHeaders",
+        "<h1>a</h1><h6><strong>b</strong><em>c</em><u>d</u><q>e</q><del>f</del></h6><blockquote>g</"
+        "blockquote>",
+        "5 h1\n  43 #text \"a\"\n10 h6\n  28 strong\n    43 #text \"b\"\n  29 em\n    43 #text "
+        "\"c\"\n"
+        "  30 u\n    43 #text \"d\"\n  32 q\n    43 #text \"e\"\n  38 del\n    43 #text \"f\"\n"
+        "4 blockquote\n  43 #text \"g\"" },
+};
+
+class NodeTreeDump : public testing::TestWithParam<DumpCase>
+{
+};
+
+TEST_P(NodeTreeDump, MatchesExpectedTree)
+{
+    MNode *root = xhtmlToNodeTree(GetParam().xhtml);
+    EXPECT_EQ(root->type(), 0);
+    EXPECT_EQ(root->parentNode(), nullptr);
+    EXPECT_EQ(pennaro::test::dumpNodeTree(root).toStdString(), GetParam().dump);
+    freeNodeTree(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(Xhtml, NodeTreeDump, testing::ValuesIn(kCases),
+    [](const testing::TestParamInfo<DumpCase> &info) { return std::string(info.param.name); });
+
+TEST(NodeTree, ParentsPointUpAndFreeingUnregistersEveryNode)
+{
+    const int before = DebugObjectRegistry::count("MNode");
+    MNode *root = xhtmlToNodeTree("<ul><li><p>a</p></li></ul>");
+    EXPECT_EQ(DebugObjectRegistry::count("MNode"), before + 5);
+    const MNode *text = root->children()[0]->children()[0]->children()[0]->children()[0];
+    EXPECT_EQ(text->type(), MNodeText);
+    EXPECT_EQ(text->parentNode()->type(), MNodeParagraph);
+    EXPECT_EQ(text->parentNode()->parentNode()->parentNode()->parentNode(), root);
+    freeNodeTree(root);
+    EXPECT_EQ(DebugObjectRegistry::count("MNode"), before);
+}
+
+} // namespace
