@@ -15,6 +15,7 @@
 #include "settingstore.h"
 #include "taskmanager.h"
 #include "theme.h"
+#include "theme/mtheme.h"
 #include "windowmanager.h"
 
 #include <QCoreApplication>
@@ -76,6 +77,9 @@ void AppManager::OnAppPreInit(Core::Sandbox *sandbox, QQmlApplicationEngine *eng
     SetContextProperty(QStringLiteral("bridge"), bridge_);
     window_manager_ = new WindowManager(engine);
     SetContextProperty(QStringLiteral("window_manager"), window_manager_);
+    // Fixed here, on the main thread, before any worker renders a page.
+    MTheme::initScale();
+    SetContextProperty(QStringLiteral("MTheme"), new MTheme);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     RegisterQmlTypes();
     if (!awesome_) {

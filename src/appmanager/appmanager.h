@@ -73,10 +73,10 @@ public:
     // --- Start-up -------------------------------------------------------
     // The two steps of the QML context that Core::Sandbox::start runs, in
     // this order, with the settings store and the text table opened between
-    // them. Pre-init: the context objects "bridge" and "window_manager", the
-    // QML types, the icon font and the formula resource directory. Init:
-    // "Language", "Theme", "NoteContext", "NetWatcher", "LogManager" and
-    // "TaskManager", then the script system.
+    // them. Pre-init: the context objects "bridge", "window_manager" and
+    // "MTheme", the QML types, the icon font and the formula resource
+    // directory. Init: "Language", "Theme", "NoteContext", "NetWatcher",
+    // "LogManager" and "TaskManager", then the script system.
     void OnAppPreInit(Core::Sandbox *sandbox, QQmlApplicationEngine *engine);
     void OnAppInit(Core::Sandbox *sandbox, QQmlApplicationEngine *engine);
 

@@ -179,6 +179,7 @@ TEST(AppManager, StartUpStepsFillTheQmlContext)
     EXPECT_EQ(
         context->contextProperty("window_manager").value<QObject *>(), manager->GetWindowManager());
     EXPECT_TRUE(manager->GetBridge() && manager->GetWindowManager());
+    EXPECT_TRUE(context->contextProperty("MTheme").value<QObject *>());
     // The light icon font is not shipped: logged, and the other still paints.
     EXPECT_TRUE(log.contains("init fontawesome failed."));
     EXPECT_FALSE(manager->GetAwesome()->icon(0xf015).pixmap(16, 16).isNull());
