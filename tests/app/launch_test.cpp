@@ -136,6 +136,7 @@ TEST(Launch, SecondStartHandsItsUserNameToTheFirstAndExitsZero)
     const QByteArray received = "[MessageReceiver] recv second app message: \"" + user + "\"";
     EXPECT_TRUE(QTest::qWaitFor([&] { return LogFile().contains(received); }, 10000))
         << LogFile().constData();
+    EXPECT_EQ(LogFile().count("[MessageReceiver] recv second app message:"), 1);
     // The second start brought up nothing of its own.
     EXPECT_EQ(LogFile().count("[Launcher] Pennaro main begin."), 1);
     EXPECT_EQ(display.CountWindowsTitled("Pennaro"), 1);
