@@ -17,7 +17,8 @@ function(_pennaro_test_env out labels)
   if("gui" IN_LIST labels)
     set(env "QT_QPA_PLATFORM=xcb" "LIBGL_ALWAYS_SOFTWARE=1")
   endif()
-  list(APPEND env "QT_QUICK_BACKEND=" "ASAN_OPTIONS=detect_leaks=0")
+  list(APPEND env "QT_QUICK_BACKEND=" "ASAN_OPTIONS=detect_leaks=0"
+    "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
   set(${out} "${env}" PARENT_SCOPE)
 endfunction()
 
@@ -31,10 +32,15 @@ function(pennaro_add_gtest name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} pennaro_test_isolation pennaro_testsupport
     ${main} GTest::gtest GTest::gmock)
   _pennaro_test_env(env "${T_LABELS}")
+  # The environment goes on the command line through `cmake -E env`: a list
+  # given as the ENVIRONMENT test property is flattened by the discovery
+  # script, and only its first variable would be set.
+  set_target_properties(${name} PROPERTIES
+    CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT 300)
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
 endfunction()
 
 function(pennaro_add_qtest name)

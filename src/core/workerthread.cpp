@@ -163,10 +163,14 @@ bool WorkerThread::TakeNextTask(PendingTask *out)
             state_ = State::kEnded;
             break;
         }
-        if (delayed_.empty())
+        if (delayed_.empty()) {
             wake_.wait(lock);
-        else
-            wake_.wait_until(lock, delayed_.front().due);
+        } else {
+            // A copy: wait_until reads its deadline again after waking, and a
+            // post meanwhile may have moved the heap's storage.
+            const Clock::time_point due = delayed_.front().due;
+            wake_.wait_until(lock, due);
+        }
     }
     lock.unlock();
     DropDelayedTasks();

@@ -4,10 +4,22 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <deque>
 #include <memory>
 #include <mutex>
 
 namespace silk {
+
+// Runs the oldest queued closure, once per queued call. The closures wait in
+// our own locked queue rather than inside Qt's event: Qt only carries the
+// call by name, so every byte a closure holds crosses threads under our
+// mutex, which thread checkers see.
+class MainThreadRunner : public QObject
+{
+    Q_OBJECT
+public slots:
+    void RunNext();
+};
 
 namespace {
 
@@ -40,36 +52,6 @@ thread_local int t_current_identifier = -1;
 // marks it gone. Both take the lock that every post holds, so no post races
 // with the destruction.
 
-struct MainThreadPosting
-{
-    std::mutex mutex;
-    bool app_alive = false;
-};
-
-MainThreadPosting &MainPosting()
-{
-    static MainThreadPosting *posting = new MainThreadPosting;
-    return *posting;
-}
-
-void OnApplicationGone()
-{
-    MainThreadPosting &posting = MainPosting();
-    std::lock_guard<std::mutex> lock(posting.mutex);
-    posting.app_alive = false;
-}
-
-void OnApplicationCreated()
-{
-    MainThreadPosting &posting = MainPosting();
-    std::lock_guard<std::mutex> lock(posting.mutex);
-    posting.app_alive = true;
-    qAddPostRoutine(OnApplicationGone);
-}
-
-// Runs inside every QCoreApplication constructor.
-Q_COREAPP_STARTUP_FUNCTION(OnApplicationCreated)
-
 // A closure on its way to the main thread. When the application object goes
 // with the closure still queued, the event that carries it is destroyed
 // unrun: say so instead of losing it silently.
@@ -99,15 +81,56 @@ private:
     std::function<void()> task_;
 };
 
+struct MainThreadPosting
+{
+    std::mutex mutex;
+    bool app_alive = false;
+    MainThreadRunner *runner = nullptr; // main thread object, while app_alive
+    std::deque<std::unique_ptr<MainThreadTask>> tasks;
+};
+
+MainThreadPosting &MainPosting()
+{
+    static MainThreadPosting *posting = new MainThreadPosting;
+    return *posting;
+}
+
+void OnApplicationGone()
+{
+    MainThreadPosting &posting = MainPosting();
+    std::deque<std::unique_ptr<MainThreadTask>> unrun;
+    MainThreadRunner *runner = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(posting.mutex);
+        posting.app_alive = false;
+        unrun.swap(posting.tasks);
+        std::swap(runner, posting.runner);
+    }
+    // Outside the lock: each unrun closure logs itself as dropped.
+    delete runner;
+}
+
+void OnApplicationCreated()
+{
+    MainThreadPosting &posting = MainPosting();
+    auto *runner = new MainThreadRunner;
+    std::lock_guard<std::mutex> lock(posting.mutex);
+    posting.app_alive = true;
+    posting.runner = runner;
+    qAddPostRoutine(OnApplicationGone);
+}
+
+// Runs inside every QCoreApplication constructor.
+Q_COREAPP_STARTUP_FUNCTION(OnApplicationCreated)
+
 bool PostToMainThread(const Location &from_here, std::function<void()> task)
 {
     MainThreadPosting &posting = MainPosting();
     {
         std::lock_guard<std::mutex> lock(posting.mutex);
         if (posting.app_alive) {
-            auto pending = std::make_shared<MainThreadTask>(from_here, std::move(task));
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [pending] { pending->Run(); }, Qt::QueuedConnection);
+            posting.tasks.push_back(std::make_unique<MainThreadTask>(from_here, std::move(task)));
+            QMetaObject::invokeMethod(posting.runner, "RunNext", Qt::QueuedConnection);
             return true;
         }
     }
@@ -211,4 +234,20 @@ void NoteThreadImpl::CleanUp()
         globals.threads[identifier_] = nullptr;
 }
 
+void MainThreadRunner::RunNext()
+{
+    std::unique_ptr<MainThreadTask> next;
+    {
+        MainThreadPosting &posting = MainPosting();
+        std::lock_guard<std::mutex> lock(posting.mutex);
+        if (posting.tasks.empty())
+            return;
+        next = std::move(posting.tasks.front());
+        posting.tasks.pop_front();
+    }
+    next->Run();
+}
+
 } // namespace silk
+
+#include "notethread.moc"

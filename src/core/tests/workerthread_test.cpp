@@ -147,6 +147,33 @@ TEST(WorkerThread, DelayedTasksRunByDueTimeAfterImmediateOnes)
     EXPECT_EQ(order.values(), (std::vector<int> { 1, 2, 3 }));
 }
 
+TEST(WorkerThread, DelayedPostsFromOtherThreadsWhileTheWorkerWaitsForADueTime)
+{
+    // The worker sleeps until its earliest delayed task while other threads
+    // keep adding later ones (the heap grows under it), as a poll timer and a
+    // poster do; each of them still runs once.
+    silk::WorkerThread thread("DelayedMany");
+    ASSERT_TRUE(thread.Start());
+    std::atomic<int> ran { 0 };
+    constexpr int kPosts = 20000;
+    std::vector<std::thread> posters;
+    for (int p = 0; p < 4; ++p) {
+        posters.emplace_back([&] {
+            for (int i = 0; i < kPosts / 4; ++i)
+                thread.PostDelayedTask(
+                    FROM_HERE, [&ran] { ++ran; }, std::chrono::milliseconds(1 + i % 50));
+        });
+    }
+    for (std::thread &poster : posters)
+        poster.join();
+    Latch done;
+    thread.PostDelayedTask(
+        FROM_HERE, [&] { done.Signal(); }, 50ms);
+    done.Wait();
+    thread.Stop();
+    EXPECT_EQ(ran.load(), kPosts);
+}
+
 TEST(WorkerThread, DelayedTaskNotYetDueAtStopIsDroppedAndLogged)
 {
     pennaro::test::LogCapture log;

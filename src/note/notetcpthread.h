@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+
+#include <QByteArray>
+
+#include "core/workerthread.h"
+#include "note/threadnet.h"
+
+namespace silk {
+
+// The sync connection's own thread, "TcpThread": one per process, created
+// once and never stopped. It owns the connection (ThreadNet), polls its loop
+// every 10 ms and is where every message to the sync server is encoded and
+// written (PostTask, inherited), so messages leave in the order their tasks
+// were posted and no caller waits on the socket.
+//
+// On start it reads the server's address from the text table ("server_ip",
+// "server_port") and makes the first connection attempt at once.
+class NoteTcpThread : public WorkerThread
+{
+public:
+    using FrameWriter = ThreadNet::FrameWriter;
+
+    static constexpr size_t kMaxPayload = ThreadNet::kMaxPayload;
+
+    // Creates and starts the thread; false when it exists already.
+    static bool Create();
+    // The thread, or null before Create.
+    static NoteTcpThread *GetInstance();
+
+    ~NoteTcpThread() override;
+
+    // TCP thread. The connection; null only before the thread has started.
+    ThreadNet *GetThreadNet() { return net_.get(); }
+
+    // TCP thread. ThreadNet::Send on the connection.
+    void Send(const char *data, size_t size);
+
+    // TCP thread. While a writer is set, frames go to it instead of the
+    // socket (tests capture what would be sent).
+    void SetFrameWriter(FrameWriter writer);
+
+protected:
+    void Init() override;
+
+private:
+    NoteTcpThread();
+    void RunTimer();
+
+    // Owned by the TCP thread.
+    std::unique_ptr<ThreadNet> net_;
+};
+
+} // namespace silk
