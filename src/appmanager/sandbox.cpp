@@ -5,6 +5,7 @@
 #include "crashhandler.h"
 #include "languagetable.h"
 #include "mticker.h"
+#include "note/notetcpthread.h"
 #include "pathhelper.h"
 #include "settingstore.h"
 
@@ -57,6 +58,7 @@ int Sandbox::start()
     qInfo().noquote() << "[Sandbox]app started within "
             + QString::number(QDateTime::currentMSecsSinceEpoch() - started_ms) + "ms";
     BrowserMainLoop::GetInstance()->CreateThreads();
+    silk::NoteTcpThread::Create();
     return exec();
 }
 

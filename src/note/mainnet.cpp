@@ -1,8 +1,28 @@
 #include "mainnet.h"
 
+#include "net/netmessages.h"
+#include "note/notetcpthread.h"
+
 #include <QDebug>
 
 namespace silk {
+
+namespace {
+
+// Runs `action` on the connection thread with its connection; nothing before
+// the thread exists.
+void PostToConnection(const Location &from, void (ThreadNet::*action)())
+{
+    NoteTcpThread *thread = NoteTcpThread::GetInstance();
+    if (!thread)
+        return;
+    thread->PostTask(from, [thread, action] {
+        if (ThreadNet *net = thread->GetThreadNet())
+            (net->*action)();
+    });
+}
+
+} // namespace
 
 MainNet::MainNet() = default;
 
@@ -17,6 +37,7 @@ void MainNet::StartNet()
         return;
     }
     state_ = State::kConnecting;
+    PostToConnection(FROM_HERE, &ThreadNet::Start);
 }
 
 void MainNet::Disconnect()
@@ -26,11 +47,13 @@ void MainNet::Disconnect()
         return;
     }
     state_ = State::kDisconnected;
+    PostToConnection(FROM_HERE, &ThreadNet::Disconnect);
 }
 
 void MainNet::TestError()
 {
     qDebug() << "[Net] send error";
+    net::SendTestError();
 }
 
 } // namespace silk

@@ -5,8 +5,9 @@ namespace silk {
 // The sync client: the connection state and the requests to the sync server.
 // Made by the application manager's constructor, before anything else, and
 // never destroyed; starts disconnected. The connection itself runs on
-// "TcpThread" and is plugged in by the sync client's connection work; until
-// then the state changes below are all that happens. Main thread only.
+// "TcpThread"; before that thread exists only the state changes. Replies and
+// connection events reach the client through the reply sink, which the sync
+// state machine installs. Main thread only.
 class MainNet
 {
 public:
@@ -18,13 +19,16 @@ public:
 
     MainNet();
 
-    // From the disconnected state only: becomes connecting. Otherwise logs
-    // "[MainNet] StartNet already connected" or "... already connecting".
+    // From the disconnected state only: becomes connecting and has the
+    // connection started. Otherwise logs "[MainNet] StartNet already
+    // connected" or "... already connecting".
     void StartNet();
-    // When connected or connecting: becomes disconnected. Otherwise logs
-    // "[MainNet] StartNet already not connect".
+    // When connected or connecting: becomes disconnected and has the
+    // connection closed. Otherwise logs "[MainNet] StartNet already not
+    // connect".
     void Disconnect();
-    // The log console's "error" command: logs "[Net] send error".
+    // The log console's "error" command: logs "[Net] send error" and sends
+    // the server the test-error command.
     void TestError();
 
     State GetState() const { return state_; }
