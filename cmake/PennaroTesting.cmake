@@ -40,7 +40,15 @@ function(pennaro_add_gtest name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
+  # The discovery script flattens list values as well, so the labels are set
+  # by a script of our own that runs after it.
+  set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${name}[1]_tests.cmake")
+  set(labels "${T_LABELS}")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/PennaroTestLabels.cmake.in"
+    "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake" @ONLY)
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+    "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
 endfunction()
 
 function(pennaro_add_qtest name)

@@ -11,7 +11,7 @@ namespace {
 struct DumpCase
 {
     const char *name;
-    const char *xhtml;
+    const char *input; // XHTML or markdown
     const char *dump;
 };
 
@@ -84,7 +84,7 @@ class NodeTreeDump : public testing::TestWithParam<DumpCase>
 
 TEST_P(NodeTreeDump, MatchesExpectedTree)
 {
-    MNode *root = xhtmlToNodeTree(GetParam().xhtml);
+    MNode *root = xhtmlToNodeTree(GetParam().input);
     EXPECT_EQ(root->type(), 0);
     EXPECT_EQ(root->parentNode(), nullptr);
     EXPECT_EQ(pennaro::test::dumpNodeTree(root).toStdString(), GetParam().dump);
@@ -92,6 +92,49 @@ TEST_P(NodeTreeDump, MatchesExpectedTree)
 }
 
 INSTANTIATE_TEST_SUITE_P(Xhtml, NodeTreeDump, testing::ValuesIn(kCases),
+    [](const testing::TestParamInfo<DumpCase> &info) { return std::string(info.param.name); });
+
+// The same trees reached from the markdown of a page.
+const DumpCase kMarkdownCases[] = {
+    { "Empty", "", "" },
+    { "Paragraph", "a", "14 p\n  43 #text \"a\"" },
+    { "FencedCodeWithLanguage", "```js\nx = 1;\n```",
+        "3 pre\n  27 code language=\"language-js\"\n    43 #text \"x = 1;\\n\"" },
+    { "PictureLinkAndLineBreak", "![pic](u.png) [t](h)  \nb",
+        "14 p\n  33 img src=\"u.png\" alt=\"pic\"\n  43 #text \" \"\n  36 a href=\"h\"\n"
+        "    43 #text \"t\"\n  34 br\n  43 #text \"\\nb\"" },
+    { "EscapedStar", "\\*", "14 p\n  35 samp\n    43 #text \"*\"" },
+    { "InlineFormulaWithLessThan", "$a<b$",
+        "14 p\n  41 time type=\"span\" latex=\"a<b\"\n    43 #text \"a<b\"" },
+    { "DisplayFormula", "$$x$$", "14 p\n  41 time type=\"block\" latex=\"x\"\n    43 #text \"x\"" },
+    { "LineBreakCommandInsideFormula", "$a \\\\[2pt] b$",
+        "14 p\n  41 time type=\"span\" latex=\"a \\\\[2pt] b\"\n    43 #text \"a \\\\[2pt] b\"" },
+    { "RegularExpressionAndAllSpaceLineInCode", "```\nre = /\\(a\\)|\\[b/\n    \n```\n\nafter \\\\(x",
+        "3 pre\n  27 code\n    43 #text \"re = /\\(a\\)|\\[b/\\n    \\n\"\n43 #text \"\\n\\n\"\n"
+        "14 p\n  43 #text \"after \"\n  35 samp\n    43 #text \"\\\"\n  43 #text \"(x\"" },
+    { "Superscript", "x^2", "14 p\n  43 #text \"x\"\n  0 sup\n    43 #text \"2\"" },
+    { "HtmlDivBlock", "<div>\n<b>a</b>\n</div>",
+        "0 div\n  43 #text \"\\n\"\n  0 b\n    43 #text \"a\"\n  43 #text \"\\n\"" },
+    { "OrderedAndUnorderedLists", "1. a\n\n- b",
+        "12 ol sort=\"true\"\n  43 #text \"\\n\"\n  13 li\n    14 p\n      43 #text \"a\"\n  43 #text \"\\n\"\n"
+        "43 #text \"\\n\\n\"\n12 ul sort=\"false\"\n  43 #text \"\\n\"\n  13 li\n    43 #text "
+        "\"b\"\n"
+        "  43 #text \"\\n\"" },
+};
+
+class MarkdownNodeTreeDump : public testing::TestWithParam<DumpCase>
+{
+};
+
+TEST_P(MarkdownNodeTreeDump, MatchesExpectedTree)
+{
+    const QByteArray markdown(GetParam().input);
+    MNode *root = markdownToNodeTree(markdown.constData(), static_cast<size_t>(markdown.size()));
+    EXPECT_EQ(pennaro::test::dumpNodeTree(root).toStdString(), GetParam().dump);
+    freeNodeTree(root);
+}
+
+INSTANTIATE_TEST_SUITE_P(Markdown, MarkdownNodeTreeDump, testing::ValuesIn(kMarkdownCases),
     [](const testing::TestParamInfo<DumpCase> &info) { return std::string(info.param.name); });
 
 TEST(NodeTree, ParentsPointUpAndFreeingUnregistersEveryNode)

@@ -162,6 +162,24 @@ TEST_F(RenderTreeTest, ThreePicturesEndInCompletionOrder)
     tree->destroy();
 }
 
+TEST_F(RenderTreeTest, MarkdownEntryPointsParseAndRender)
+{
+    MRendererTreeOptions options;
+    options.deferTasks = true;
+    options.delegate = &delegate_;
+    QTextCursor cursor(host_.document());
+    silk::MRendererTree *tree
+        = insertMarkdown(7, &host_, &cursor, "![a](a)\n\n![b](b) ![c](c) $x$", options);
+    EXPECT_EQ(delegate_.calls, QStringList({ "queue 7", "queue 7", "queue 7" }));
+    EXPECT_EQ(tree->mode(), silk::MRendererTree::Main);
+    tree->destroy();
+
+    QTextDocument snippet;
+    QTextCursor at(&snippet);
+    insertMarkdownSnippet(7, &host_, &at, "  \n a  \n\n");
+    EXPECT_EQ(snippet.toPlainText(), "a");
+}
+
 TEST_F(RenderTreeTest, PageWithoutTasksCallsNoDelegate)
 {
     MRendererTreeOptions options;

@@ -2,6 +2,8 @@
 
 #include "debugobjectregistry.h"
 #include "dom/mhtmldom.h"
+#include "parser/mdhtmlrenderer.h"
+#include "parser/mdparser.h"
 
 #include <QHash>
 #include <QVariant>
@@ -111,6 +113,19 @@ void CopyNode(const silk::MHtmlNode &source, MNode *parent)
 }
 
 } // namespace
+
+MNode *markdownToNodeTree(const char *utf8, size_t length)
+{
+    MdRenderer *renderer = createHtmlRenderer(MdHtmlFlags::Xhtml, 0);
+    MdParser *parser = createMdParser(renderer, MdExtensions::PageDialect, 16);
+    MdBuffer *out = newBuffer(64);
+    parser->render(out, reinterpret_cast<const uint8_t *>(utf8), length);
+    const QByteArray xhtml(reinterpret_cast<const char *>(out->data), static_cast<int>(out->size));
+    freeBuffer(out);
+    freeMdParser(parser);
+    freeHtmlRenderer(renderer);
+    return xhtmlToNodeTree(xhtml);
+}
 
 MNode *xhtmlToNodeTree(const QByteArray &xhtml)
 {

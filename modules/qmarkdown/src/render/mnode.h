@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QObject>
 
+#include <cstddef>
 #include <vector>
 
 enum MNodeType {
@@ -69,6 +70,11 @@ private:
     QByteArray text_;
     QByteArray tag_;
 };
+
+// The node tree of a page's markdown (UTF-8): the markdown parser's XHTML
+// read by xhtmlToNodeTree(). The caller frees it with freeNodeTree(). Any
+// thread; conversions share nothing.
+MNode *markdownToNodeTree(const char *utf8, size_t length);
 
 // The node tree of the parser's XHTML (formulas written as
 // <time type="span|block">source</time>): a root of type 0 whose children

@@ -148,3 +148,25 @@ void insertNodeTreeSnippet(
     cursor->deletePreviousChar();
     editor->endInsert();
 }
+
+namespace {
+
+MNode *ParseMarkdown(const QString &markdown)
+{
+    const QByteArray utf8 = markdown.toUtf8();
+    return markdownToNodeTree(utf8.constData(), static_cast<size_t>(utf8.size()));
+}
+
+} // namespace
+
+silk::MRendererTree *insertMarkdown(qint64 textId, silk::MTextEditHost *editor, QTextCursor *cursor,
+    const QString &markdown, const MRendererTreeOptions &options)
+{
+    return insertNodeTree(textId, editor, cursor, ParseMarkdown(markdown), options);
+}
+
+void insertMarkdownSnippet(
+    qint64 textId, silk::MTextEditHost *editor, QTextCursor *cursor, const QString &markdown)
+{
+    insertNodeTreeSnippet(textId, editor, cursor, ParseMarkdown(markdown.trimmed()));
+}

@@ -110,12 +110,19 @@ private:
 
 } // namespace silk
 
-// Renders an MNode tree (freed here) at the cursor in mode main; the
-// markdown insertion of a page once the markdown parser feeds it. The caller
-// owns the tree; with deferTasks it must live until its last task has ended.
+// Renders a markdown text at the cursor in mode main. The caller owns the
+// tree: with deferTasks it must live until its last task has ended; without,
+// it may be destroyed at once.
+silk::MRendererTree *insertMarkdown(qint64 textId, silk::MTextEditHost *editor, QTextCursor *cursor,
+    const QString &markdown, const MRendererTreeOptions &options);
+// Renders a short markdown text (a code-block skeleton, one block's markdown)
+// at the cursor in mode snippet, without deferred tasks, deletes the
+// character before the cursor and destroys the tree.
+void insertMarkdownSnippet(
+    qint64 textId, silk::MTextEditHost *editor, QTextCursor *cursor, const QString &markdown);
+
+// The two above with the markdown already parsed; the node tree is freed.
 silk::MRendererTree *insertNodeTree(qint64 textId, silk::MTextEditHost *editor, QTextCursor *cursor,
     MNode *root, const MRendererTreeOptions &options);
-// Renders a short MNode tree (freed here) in mode snippet, without deferred
-// tasks, deletes the character before the cursor and destroys the tree.
 void insertNodeTreeSnippet(
     qint64 textId, silk::MTextEditHost *editor, QTextCursor *cursor, MNode *root);

@@ -1,0 +1,128 @@
+// Our markdown parser side by side with the reference renderers, on the same
+// bytes in one run:
+//   BM_Corpus/*        a generated corpus of about 6 MB (markdown_corpus.py)
+//   BM_Mixed*          the shared mixed page of benchinput.h
+//   BM_Pathological/*  inputs that are quadratic for naive parsers, at 50,000
+//                      and 500,000 bytes; a time ratio near 10 means linear.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#ifdef PENNARO_HAVE_REFERENCE_MARKDOWN
+#include <cmark.h>
+#include <md4c-html.h>
+#endif
+
+#include "benchinput.h"
+#include "parser/mdhtmlrenderer.h"
+#include "parser/mdparser.h"
+#include "pathologicalinputs.h"
+
+namespace {
+
+const std::string &Corpus()
+{
+    static const std::string corpus = [] {
+        std::string s;
+        if (std::FILE *f = std::fopen(PENNARO_MARKDOWN_CORPUS, "rb")) {
+            char chunk[1 << 16];
+            size_t n = 0;
+            while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0)
+                s.append(chunk, n);
+            std::fclose(f);
+        }
+        return s;
+    }();
+    return corpus;
+}
+
+void RenderOurs(const std::string &input)
+{
+    MdRenderer *renderer = createHtmlRenderer(MdHtmlFlags::Xhtml, 0);
+    MdParser *parser = createMdParser(renderer, MdExtensions::PageDialect, 16);
+    MdBuffer *out = newBuffer(64);
+    parser->render(out, reinterpret_cast<const uint8_t *>(input.data()), input.size());
+    benchmark::DoNotOptimize(out->data);
+    freeBuffer(out);
+    freeMdParser(parser);
+    freeHtmlRenderer(renderer);
+}
+
+#ifdef PENNARO_HAVE_REFERENCE_MARKDOWN
+void RenderMd4c(const std::string &input)
+{
+    std::string out;
+    md_html(
+        input.data(), static_cast<MD_SIZE>(input.size()),
+        [](const MD_CHAR *text, MD_SIZE size, void *user) {
+            static_cast<std::string *>(user)->append(text, size);
+        },
+        &out, MD_DIALECT_GITHUB, 0);
+    benchmark::DoNotOptimize(out);
+}
+
+void RenderCmark(const std::string &input)
+{
+    char *html = cmark_markdown_to_html(input.data(), input.size(), CMARK_OPT_DEFAULT);
+    benchmark::DoNotOptimize(html);
+    std::free(html);
+}
+#endif
+
+template <void (*Render)(const std::string &)>
+void Run(benchmark::State &state, const std::string &input)
+{
+    if (input.empty()) {
+        state.SkipWithError("no input (run markdown_corpus.py)");
+        return;
+    }
+    for (auto _ : state)
+        Render(input);
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(input.size()));
+}
+
+void BM_Corpus_Pennaro(benchmark::State &state)
+{
+    Run<RenderOurs>(state, Corpus());
+}
+BENCHMARK(BM_Corpus_Pennaro)->Unit(benchmark::kMillisecond);
+
+void BM_Mixed_Pennaro(benchmark::State &state)
+{
+    Run<RenderOurs>(state, pennaro::bench::MixedMarkdown(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_Mixed_Pennaro)->Arg(1)->Arg(100);
+
+#ifdef PENNARO_HAVE_REFERENCE_MARKDOWN
+void BM_Corpus_Md4c(benchmark::State &state)
+{
+    Run<RenderMd4c>(state, Corpus());
+}
+BENCHMARK(BM_Corpus_Md4c)->Unit(benchmark::kMillisecond);
+
+void BM_Corpus_Cmark(benchmark::State &state)
+{
+    Run<RenderCmark>(state, Corpus());
+}
+BENCHMARK(BM_Corpus_Cmark)->Unit(benchmark::kMillisecond);
+#endif
+
+// One benchmark per pathological input and size, named after the input.
+const bool kPathologicalRegistered = [] {
+    for (const auto &input : pennaro::markdown::PathologicalInputs()) {
+        for (size_t n : { size_t(50000), size_t(500000) }) {
+            const std::string name
+                = std::string("BM_Pathological/") + input.name + "/" + std::to_string(n);
+            auto make = input.make;
+            benchmark::RegisterBenchmark(name.c_str(), [make, n](benchmark::State &state) {
+                Run<RenderOurs>(state, make(n));
+            })->Unit(benchmark::kMillisecond);
+        }
+    }
+    return true;
+}();
+
+} // namespace

@@ -1,0 +1,518 @@
+#include "mdhtmlrenderer.h"
+
+#include <cstring>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Escaping
+// ---------------------------------------------------------------------------
+
+// 0: copied; otherwise an index into kHtmlEntities.
+const uint8_t *htmlEscapeTable()
+{
+    static uint8_t table[256];
+    static bool filled = [] {
+        table[static_cast<uint8_t>('"')] = 1;
+        table[static_cast<uint8_t>('&')] = 2;
+        table[static_cast<uint8_t>('\'')] = 3;
+        table[static_cast<uint8_t>('<')] = 4;
+        table[static_cast<uint8_t>('>')] = 5;
+        return true;
+    }();
+    (void)filled;
+    return table;
+}
+
+const char *const kHtmlEntities[] = { "", "&quot;", "&amp;", "&#39;", "&lt;", "&gt;" };
+
+const uint8_t *hrefSafeTable()
+{
+    static uint8_t table[256];
+    static bool filled = [] {
+        for (int c = '0'; c <= '9'; ++c)
+            table[c] = 1;
+        for (int c = 'a'; c <= 'z'; ++c)
+            table[c] = table[c - 'a' + 'A'] = 1;
+        for (const char *p = "!#$%()*+,-./:;=?@_"; *p; ++p)
+            table[static_cast<uint8_t>(*p)] = 1;
+        return true;
+    }();
+    (void)filled;
+    return table;
+}
+
+MdHtmlState *stateOf(void *data)
+{
+    return static_cast<MdHtmlState *>(data);
+}
+
+bool isEmpty(const MdBuffer *b)
+{
+    return !b || !b->size;
+}
+
+void appendBuffer(MdBuffer *out, const MdBuffer *b)
+{
+    if (b)
+        out->append(b->data, b->size);
+}
+
+void escapeBuffer(MdBuffer *out, const MdBuffer *b)
+{
+    if (b)
+        escapeHtml(out, b->data, b->size);
+}
+
+// Blocks are separated by one line feed once the output holds anything.
+void separate(MdBuffer *out)
+{
+    if (out->size)
+        out->appendChar('\n');
+}
+
+// Writes open + content + close for the simple span elements, failing on
+// empty content as the parser expects.
+int wrapSpan(MdBuffer *out, const MdBuffer *content, const char *open, const char *close)
+{
+    if (isEmpty(content))
+        return 0;
+    out->appendString(open);
+    appendBuffer(out, content);
+    out->appendString(close);
+    return 1;
+}
+
+bool isAsciiSpace(uint8_t c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// ---------------------------------------------------------------------------
+// Block operations
+// ---------------------------------------------------------------------------
+
+void onCodeBlock(MdBuffer *out, const MdBuffer *text, const MdBuffer *language, void *)
+{
+    separate(out);
+    if (!isEmpty(language)) {
+        out->appendString("<pre><code class=\"language-");
+        escapeBuffer(out, language);
+        out->appendString("\">");
+    } else {
+        out->appendString("<pre><code>");
+    }
+    escapeBuffer(out, text);
+    out->appendString("</code></pre>\n");
+}
+
+void onQuoteBlock(MdBuffer *out, const MdBuffer *content, void *)
+{
+    separate(out);
+    out->appendString("<blockquote>\n");
+    appendBuffer(out, content);
+    out->appendString("</blockquote>\n");
+}
+
+void onHeading(MdBuffer *out, const MdBuffer *content, int level, void *data)
+{
+    MdHtmlState *state = stateOf(data);
+    separate(out);
+    if (level <= state->headingIdLevel)
+        out->appendFormat("<h%d id=\"toc_%d\">", level, state->headingCount++);
+    else
+        out->appendFormat("<h%d>", level);
+    appendBuffer(out, content);
+    out->appendFormat("</h%d>\n", level);
+}
+
+void onRule(MdBuffer *out, void *)
+{
+    separate(out);
+    out->appendString("<hr/>\n");
+}
+
+void onList(MdBuffer *out, const MdBuffer *content, int flags, void *)
+{
+    const bool ordered = flags & MdListFlags::Ordered;
+    separate(out);
+    out->appendString(ordered ? "<ol>\n" : "<ul>\n");
+    appendBuffer(out, content);
+    out->appendString(ordered ? "</ol>\n" : "</ul>\n");
+}
+
+void onListItem(MdBuffer *out, const MdBuffer *content, int, void *)
+{
+    out->appendString("<li>");
+    if (content) {
+        size_t n = content->size;
+        while (n && content->data[n - 1] == '\n')
+            --n;
+        out->append(content->data, n);
+    }
+    out->appendString("</li>\n");
+}
+
+void onParagraph(MdBuffer *out, const MdBuffer *content, void *)
+{
+    separate(out);
+    if (!content)
+        return;
+    size_t i = 0;
+    while (i < content->size && isAsciiSpace(content->data[i]))
+        ++i;
+    if (i == content->size)
+        return;
+    out->appendString("<p>");
+    out->append(content->data + i, content->size - i);
+    out->appendString("</p>\n");
+}
+
+void onTable(MdBuffer *out, const MdBuffer *content, void *)
+{
+    separate(out);
+    out->appendString("<table>\n");
+    appendBuffer(out, content);
+    out->appendString("</table>\n");
+}
+
+void onTableHead(MdBuffer *out, const MdBuffer *content, void *)
+{
+    separate(out);
+    out->appendString("<thead>\n");
+    appendBuffer(out, content);
+    out->appendString("</thead>\n");
+}
+
+void onTableBody(MdBuffer *out, const MdBuffer *content, void *)
+{
+    separate(out);
+    out->appendString("<tbody>\n");
+    appendBuffer(out, content);
+    out->appendString("</tbody>\n");
+}
+
+void onTableRow(MdBuffer *out, const MdBuffer *content, void *)
+{
+    out->appendString("<tr>\n");
+    appendBuffer(out, content);
+    out->appendString("</tr>\n");
+}
+
+void onTableCell(MdBuffer *out, const MdBuffer *content, int flags, void *)
+{
+    const bool header = flags & MdTableFlags::HeaderCell;
+    out->appendString(header ? "<th" : "<td");
+    switch (flags & MdTableFlags::AlignMask) {
+    case MdTableFlags::AlignCenter:
+        out->appendString(" style=\"text-align: center\">");
+        break;
+    case MdTableFlags::AlignLeft:
+        out->appendString(" style=\"text-align: left\">");
+        break;
+    case MdTableFlags::AlignRight:
+        out->appendString(" style=\"text-align: right\">");
+        break;
+    default:
+        out->appendString(">");
+    }
+    appendBuffer(out, content);
+    out->appendString(header ? "</th>\n" : "</td>\n");
+}
+
+void onFootnotes(MdBuffer *out, const MdBuffer *content, void *)
+{
+    separate(out);
+    out->appendString("<div class=\"footnotes\">\n<hr/>\n<ol>\n");
+    appendBuffer(out, content);
+    out->appendString("\n</ol>\n</div>\n");
+}
+
+void onFootnoteDef(MdBuffer *out, const MdBuffer *content, unsigned number, void *)
+{
+    out->appendFormat("\n<li id=\"fn%u\">\n", number);
+    size_t split = content ? content->size : 0;
+    bool hasParagraphEnd = false;
+    if (content) {
+        static const char kEnd[] = "</p>";
+        const size_t n = sizeof(kEnd) - 1;
+        for (size_t i = 0; i + n <= content->size; ++i) {
+            if (content->data[i] == '<' && std::memcmp(content->data + i, kEnd, n) == 0) {
+                split = i;
+                hasParagraphEnd = true;
+                break;
+            }
+        }
+        out->append(content->data, split);
+    }
+    if (hasParagraphEnd) {
+        out->appendFormat("&nbsp;<a href=\"#fnref%u\" rev=\"footnote\">&#8617;</a>", number);
+        out->append(content->data + split, content->size - split);
+    }
+    out->appendString("</li>\n");
+}
+
+void onHtmlBlock(MdBuffer *out, const MdBuffer *text, void *)
+{
+    if (!text)
+        return;
+    size_t begin = 0;
+    size_t end = text->size;
+    while (begin < end && text->data[begin] == '\n')
+        ++begin;
+    while (end > begin && text->data[end - 1] == '\n')
+        --end;
+    if (begin == end)
+        return;
+    separate(out);
+    out->append(text->data + begin, end - begin);
+    out->appendChar('\n');
+}
+
+// ---------------------------------------------------------------------------
+// Span operations
+// ---------------------------------------------------------------------------
+
+int onAutolink(MdBuffer *out, const MdBuffer *link, int kind, void *)
+{
+    if (isEmpty(link))
+        return 0;
+    out->appendString("<a href=\"");
+    if (kind == MdAutolinkKind::Email)
+        out->appendString("mailto:");
+    escapeHref(out, link->data, link->size);
+    out->appendString("\">");
+    static const char kMailto[] = "mailto:";
+    const size_t skip = link->startsWith(kMailto) == 0 ? sizeof(kMailto) - 1 : 0;
+    escapeHtml(out, link->data + skip, link->size - skip);
+    out->appendString("</a>");
+    return 1;
+}
+
+int onCodeSpan(MdBuffer *out, const MdBuffer *text, void *)
+{
+    out->appendString("<code>");
+    escapeBuffer(out, text);
+    out->appendString("</code>");
+    return 1;
+}
+
+int onStrong(MdBuffer *out, const MdBuffer *content, void *)
+{
+    return wrapSpan(out, content, "<strong>", "</strong>");
+}
+
+int onEmphasis(MdBuffer *out, const MdBuffer *content, void *)
+{
+    return wrapSpan(out, content, "<em>", "</em>");
+}
+
+int onUnderline(MdBuffer *out, const MdBuffer *content, void *)
+{
+    return wrapSpan(out, content, "<u>", "</u>");
+}
+
+int onHighlight(MdBuffer *out, const MdBuffer *content, void *)
+{
+    return wrapSpan(out, content, "<mark>", "</mark>");
+}
+
+int onQuote(MdBuffer *out, const MdBuffer *content, void *)
+{
+    return wrapSpan(out, content, "<q>", "</q>");
+}
+
+int onImage(MdBuffer *out, const MdBuffer *link, const MdBuffer *title, const MdBuffer *alt, void *)
+{
+    if (isEmpty(link))
+        return 0;
+    out->appendString("<img src=\"");
+    escapeHref(out, link->data, link->size);
+    out->appendString("\" alt=\"");
+    escapeBuffer(out, alt);
+    if (!isEmpty(title)) {
+        out->appendString("\" title=\"");
+        escapeBuffer(out, title);
+    }
+    out->appendString("\"/>");
+    return 1;
+}
+
+int onLineBreak(MdBuffer *out, void *)
+{
+    out->appendString("<br/>\n");
+    return 1;
+}
+
+int onLink(
+    MdBuffer *out, const MdBuffer *content, const MdBuffer *link, const MdBuffer *title, void *)
+{
+    out->appendString("<a href=\"");
+    if (!isEmpty(link))
+        escapeHref(out, link->data, link->size);
+    if (!isEmpty(title)) {
+        out->appendString("\" title=\"");
+        escapeBuffer(out, title);
+    }
+    out->appendString("\">");
+    appendBuffer(out, content);
+    out->appendString("</a>");
+    return 1;
+}
+
+int onStrongEmphasis(MdBuffer *out, const MdBuffer *content, void *)
+{
+    return wrapSpan(out, content, "<strong><em>", "</em></strong>");
+}
+
+int onStrikethrough(MdBuffer *out, const MdBuffer *content, void *)
+{
+    return wrapSpan(out, content, "<del>", "</del>");
+}
+
+int onSuperscript(MdBuffer *out, const MdBuffer *content, void *)
+{
+    return wrapSpan(out, content, "<sup>", "</sup>");
+}
+
+int onFootnoteRef(MdBuffer *out, unsigned number, void *)
+{
+    out->appendFormat("<sup id=\"fnref%u\"><a href=\"#fn%u\" rel=\"footnote\">%u</a></sup>", number,
+        number, number);
+    return 1;
+}
+
+// Formulas are written as the elements the node tree reads, not as
+// backslash delimiters: a later pass could not tell those from backslashes
+// that code, pictures or raw HTML carry, and would eat or change their text.
+int onMath(MdBuffer *out, const MdBuffer *text, int display, void *)
+{
+    out->appendString(display ? "<time type=\"block\">" : "<time type=\"span\">");
+    escapeBuffer(out, text);
+    out->appendString("</time>");
+    return 1;
+}
+
+int onInlineHtml(MdBuffer *out, const MdBuffer *text, void *data)
+{
+    const unsigned flags = stateOf(data)->flags;
+    if (flags & MdHtmlFlags::SkipHtml)
+        return 1;
+    if (flags & MdHtmlFlags::EscapeHtml)
+        escapeBuffer(out, text);
+    else
+        appendBuffer(out, text);
+    return 1;
+}
+
+int onEscape(MdBuffer *out, const MdBuffer *text, void *)
+{
+    if (isEmpty(text))
+        return 0;
+    out->appendString("<samp>");
+    out->append(text->data, text->size);
+    out->appendString("</samp>");
+    return 1;
+}
+
+void onText(MdBuffer *out, const MdBuffer *text, void *)
+{
+    escapeBuffer(out, text);
+}
+
+} // namespace
+
+void escapeHtml(MdBuffer *out, const uint8_t *bytes, size_t n)
+{
+    const uint8_t *table = htmlEscapeTable();
+    size_t i = 0;
+    while (i < n) {
+        size_t start = i;
+        while (i < n && !table[bytes[i]])
+            ++i;
+        if (start == 0 && i == n) {
+            out->append(bytes, n);
+            return;
+        }
+        out->append(bytes + start, i - start);
+        if (i < n)
+            out->appendString(kHtmlEntities[table[bytes[i++]]]);
+    }
+}
+
+void escapeHref(MdBuffer *out, const uint8_t *bytes, size_t n)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    const uint8_t *safe = hrefSafeTable();
+    size_t i = 0;
+    while (i < n) {
+        size_t start = i;
+        while (i < n && safe[bytes[i]])
+            ++i;
+        out->append(bytes + start, i - start);
+        if (i >= n)
+            break;
+        const uint8_t c = bytes[i++];
+        if (c == '&') {
+            out->appendString("&amp;");
+        } else if (c == '\'') {
+            out->appendString("&#x27;");
+        } else {
+            const char hex[3] = { '%', kHex[c >> 4], kHex[c & 0xF] };
+            out->append(hex, 3);
+        }
+    }
+}
+
+MdRenderer *createHtmlRenderer(unsigned flags, int headingIdLevel)
+{
+    auto *state = new MdHtmlState;
+    state->flags = flags;
+    state->headingIdLevel = headingIdLevel;
+
+    auto *r = new MdRenderer;
+    r->state = state;
+    r->onCodeBlock = onCodeBlock;
+    r->onQuoteBlock = onQuoteBlock;
+    r->onHeading = onHeading;
+    r->onRule = onRule;
+    r->onList = onList;
+    r->onListItem = onListItem;
+    r->onParagraph = onParagraph;
+    r->onTable = onTable;
+    r->onTableHead = onTableHead;
+    r->onTableBody = onTableBody;
+    r->onTableRow = onTableRow;
+    r->onTableCell = onTableCell;
+    r->onFootnotes = onFootnotes;
+    r->onFootnoteDef = onFootnoteDef;
+    if (!(flags & (MdHtmlFlags::SkipHtml | MdHtmlFlags::EscapeHtml)))
+        r->onHtmlBlock = onHtmlBlock;
+    r->onAutolink = onAutolink;
+    r->onCodeSpan = onCodeSpan;
+    r->onStrong = onStrong;
+    r->onEmphasis = onEmphasis;
+    r->onUnderline = onUnderline;
+    r->onHighlight = onHighlight;
+    r->onQuote = onQuote;
+    r->onImage = onImage;
+    r->onLineBreak = onLineBreak;
+    r->onLink = onLink;
+    r->onStrongEmphasis = onStrongEmphasis;
+    r->onStrikethrough = onStrikethrough;
+    r->onSuperscript = onSuperscript;
+    r->onFootnoteRef = onFootnoteRef;
+    r->onMath = onMath;
+    r->onInlineHtml = onInlineHtml;
+    r->onEscape = onEscape;
+    r->onText = onText;
+    return r;
+}
+
+void freeHtmlRenderer(MdRenderer *renderer)
+{
+    if (!renderer)
+        return;
+    delete static_cast<MdHtmlState *>(renderer->state);
+    delete renderer;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// The XHTML renderer: the only MdRenderer of the program. Its output is the
+// intermediate XHTML that the node tree is built from, so the exact elements
+// and attributes it writes are a contract with that reader.
+
+#include "mdrenderer.h"
+
+namespace MdHtmlFlags {
+enum : unsigned {
+    SkipHtml = 1, // drop raw HTML
+    EscapeHtml = 2, // escape raw HTML
+    HardWrap = 4,
+    Xhtml = 8, // <br/>, <hr/>, <img .../>
+};
+}
+
+struct MdHtmlState
+{
+    unsigned flags = 0;
+    int headingCount = 0;
+    int headingIdLevel = 0; // headings up to this level get an id
+};
+
+// A renderer with a fresh MdHtmlState; free it with freeHtmlRenderer().
+// The program uses createHtmlRenderer(MdHtmlFlags::Xhtml, 0).
+MdRenderer *createHtmlRenderer(unsigned flags, int headingIdLevel);
+void freeHtmlRenderer(MdRenderer *renderer);
+
+// Appends bytes with ", &, ', <, > written as entities.
+void escapeHtml(MdBuffer *out, const uint8_t *bytes, size_t n);
+// Appends bytes for an attribute holding a URL: letters, digits and
+// !#$%()*+,-./:;=?@_ are copied, & and ' become entities, every other byte
+// (UTF-8 included) is percent-encoded in upper-case hexadecimal.
+void escapeHref(MdBuffer *out, const uint8_t *bytes, size_t n);

@@ -1,0 +1,550 @@
+#include "mdparser.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "mdparser_p.h"
+
+// ---------------------------------------------------------------------------
+// Public API
+// ---------------------------------------------------------------------------
+
+MdParser::MdParser(const MdRenderer &renderer, unsigned extensions, size_t nestingLimit)
+    : d_(new MdParserCore(renderer, extensions, nestingLimit))
+{
+}
+
+MdParser::~MdParser() = default;
+
+void MdParser::render(MdBuffer *output, const uint8_t *data, size_t size)
+{
+    d_->render(output, data, size);
+}
+
+MdParser *createMdParser(const MdRenderer *renderer, unsigned extensions, size_t nestingLimit)
+{
+    return new MdParser(*renderer, extensions, nestingLimit);
+}
+
+void freeMdParser(MdParser *parser)
+{
+    delete parser;
+}
+
+// ---------------------------------------------------------------------------
+// Parser object
+// ---------------------------------------------------------------------------
+
+MdParserCore::MdParserCore(const MdRenderer &renderer, unsigned extensions, size_t nestingLimit)
+    : renderer_(renderer)
+    , data_(renderer.state)
+    , extensions_(extensions)
+    , nestingLimit_(nestingLimit)
+{
+    workStacks_[0].init(4, 256);
+    workStacks_[1].init(8, 64);
+    initSpanTriggers();
+    scratch_ = newBuffer(64);
+    text_ = newBuffer(64);
+}
+
+MdParserCore::~MdParserCore()
+{
+    clearDefinitions();
+    workStacks_[0].clear();
+    workStacks_[1].clear();
+    freeBuffer(scratch_);
+    freeBuffer(text_);
+}
+
+namespace {
+
+bool holdsTabMarkerBytes(const uint8_t *data, size_t size)
+{
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] >= kTabMarkerFirst && data[i] <= kTabMarkerLast)
+            return true;
+    }
+    return false;
+}
+
+// Bytes of tab markers that did not end up in a code block are the spaces
+// the tab was expanded to.
+void replaceTabMarkers(MdBuffer *ob, size_t from)
+{
+    for (size_t i = from; i < ob->size; ++i) {
+        if (ob->data[i] >= kTabMarkerFirst && ob->data[i] <= kTabMarkerLast)
+            ob->data[i] = ' ';
+    }
+}
+
+} // namespace
+
+// Definitions are consumed by the preparation pass before anyone knows
+// whether the text refers to them. Since the editor saves what was rendered,
+// a definition nothing uses would vanish from the page; so the text is
+// rendered again with such definitions kept as ordinary lines, until every
+// consumed definition is used.
+void MdParserCore::render(MdBuffer *ob, const uint8_t *data, size_t size)
+{
+    size_t begin = 0;
+    if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
+        begin = 3;
+    data += begin;
+    size -= begin;
+    input_ = data;
+    inputSize_ = size;
+    markTabsChecked_ = false;
+    markTabs_ = false;
+    tabMarkersWritten_ = false;
+
+    const size_t start = ob->size;
+    std::unordered_map<size_t, size_t> keptAsText;
+    constexpr int kMaxPasses = 4;
+    for (int pass = 0; pass < kMaxPasses; ++pass) {
+        ob->size = start;
+        renderOnce(ob, data, size, keptAsText);
+        bool allUsed = true;
+        for (const Definition &def : definitions_) {
+            if (!def.used) {
+                keptAsText.emplace(def.begin, def.end);
+                allUsed = false;
+            }
+        }
+        if (allUsed)
+            break;
+        if (pass + 1 == kMaxPasses)
+            writeUnusedDefinitions(ob, data);
+    }
+    clearDefinitions();
+    if (tabMarkersWritten_)
+        replaceTabMarkers(ob, start);
+    assert(nestingDepth() == 0 && "every work buffer is given back");
+}
+
+void MdParserCore::renderOnce(MdBuffer *ob, const uint8_t *data, size_t size,
+    const std::unordered_map<size_t, size_t> &keptAsText)
+{
+    clearDefinitions();
+    referenceExpansionLeft_ = std::max<size_t>(size_t(1) << 20, 4 * size);
+    MdBuffer *text = text_;
+    text->size = 0;
+    text->grow(size);
+    prepare(text, data, size, keptAsText);
+
+    ob->grow(ob->size + text->size + (text->size >> 1));
+    if (text->size) {
+        const uint8_t last = text->data[text->size - 1];
+        if (last != '\n' && last != '\r')
+            text->appendChar('\n');
+        parseBlocks(ob, text->data, text->size);
+    }
+    if ((extensions_ & MdExtensions::Footnotes) && !footnotesUsed_.empty())
+        renderFootnotes(ob);
+}
+
+void MdParserCore::renderFootnotes(MdBuffer *ob)
+{
+    MdBuffer *work = takeWorkBuffer(0);
+    // A footnote may refer to another one: that one joins the list while it
+    // is walked, so the list is walked by index.
+    for (size_t k = 0; k < footnotesUsed_.size(); ++k) {
+        Footnote &fn = footnotes_[footnotesUsed_[k]];
+        MdBuffer *content = takeWorkBuffer(1);
+        parseBlocks(content, fn.contents->data, fn.contents->size);
+        if (renderer_.onFootnoteDef)
+            renderer_.onFootnoteDef(work, content, fn.number, data_);
+        releaseWorkBuffer(1);
+    }
+    if (renderer_.onFootnotes)
+        renderer_.onFootnotes(ob, work, data_);
+    releaseWorkBuffer(0);
+}
+
+// Last resort when the passes did not settle: the definitions still unused
+// are appended as literal paragraphs rather than lost.
+void MdParserCore::writeUnusedDefinitions(MdBuffer *ob, const uint8_t *data)
+{
+    for (const Definition &def : definitions_) {
+        if (def.used)
+            continue;
+        scratch_->size = 0;
+        writeText(scratch_, data + def.begin, def.end - def.begin);
+        if (renderer_.onParagraph)
+            renderer_.onParagraph(ob, scratch_, data_);
+    }
+}
+
+void MdParserCore::clearDefinitions()
+{
+    for (Footnote &fn : footnotes_)
+        freeBuffer(fn.contents);
+    footnotes_.clear();
+    footnoteById_.clear();
+    footnotesUsed_.clear();
+    references_.clear();
+    referenceHashes_.clear();
+    definitions_.clear();
+}
+
+std::string MdParserCore::definitionKey(const uint8_t *id, size_t n)
+{
+    std::string key(reinterpret_cast<const char *>(id), n);
+    for (char &c : key)
+        c = static_cast<char>(mdLower(static_cast<uint8_t>(c)));
+    return key;
+}
+
+const MdParserCore::Reference *MdParserCore::findReference(const uint8_t *id, size_t n)
+{
+    if (references_.empty())
+        return nullptr;
+    auto it = references_.find(definitionKey(id, n));
+    if (it == references_.end())
+        return nullptr;
+    definitions_[it->second.definition].used = true;
+    return &it->second;
+}
+
+MdParserCore::Footnote *MdParserCore::findFootnote(const uint8_t *id, size_t n)
+{
+    auto it = footnoteById_.find(definitionKey(id, n));
+    return it == footnoteById_.end() ? nullptr : &footnotes_[it->second];
+}
+
+// ---------------------------------------------------------------------------
+// Preparation pass
+// ---------------------------------------------------------------------------
+
+void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
+    const std::unordered_map<size_t, size_t> &keptAsText)
+{
+    inFence_ = false;
+    size_t begin = 0;
+    while (begin < size) {
+        auto kept = keptAsText.find(begin);
+        if (kept != keptAsText.end()) {
+            while (begin < kept->second && begin < size)
+                begin = copyLine(text, data, begin, size, true);
+            continue;
+        }
+        size_t end = 0;
+        if (extensions_ & MdExtensions::Footnotes)
+            end = parseFootnoteDefinition(data, begin, size);
+        if (!end)
+            end = parseReferenceDefinition(data, begin, size);
+        if (end) {
+            definitions_.back().begin = begin;
+            definitions_.back().end = end;
+            begin = end;
+            continue;
+        }
+        begin = copyLine(text, data, begin, size, false);
+    }
+}
+
+// Copies one line with its tabs expanded, then its line ends as "\n" each
+// ("\r\n" counting once). Returns the start of the next line. A literal line
+// (an unused definition) gets its span triggers escaped outside fenced code,
+// so that it shows exactly as typed.
+size_t MdParserCore::copyLine(
+    MdBuffer *text, const uint8_t *data, size_t begin, size_t size, bool literal)
+{
+    size_t end = begin;
+    while (end < size && data[end] != '\n' && data[end] != '\r')
+        ++end;
+    if (end > begin) {
+        const bool wasInFence = inFence_;
+        trackFence(data + begin, end - begin);
+        const bool inCode = wasInFence && inFence_;
+        expandTabs(text, data + begin, end - begin, inCode && canMarkTabs(), literal && !inCode);
+    }
+    while (end < size && (data[end] == '\n' || data[end] == '\r')) {
+        if (data[end] == '\n' || (end + 1 < size && data[end + 1] != '\n'))
+            text->appendChar('\n');
+        ++end;
+    }
+    return end;
+}
+
+void MdParserCore::expandTabs(
+    MdBuffer *text, const uint8_t *line, size_t n, bool markTabs, bool escapeTriggers)
+{
+    size_t i = 0;
+    size_t column = 0;
+    while (i < n) {
+        const size_t start = i;
+        while (i < n && line[i] != '\t') {
+            if ((line[i] & 0xC0) != 0x80)
+                ++column;
+            ++i;
+        }
+        if (escapeTriggers) {
+            for (size_t k = start; k < i; ++k) {
+                if (spanTriggers_[line[k]] && line[k] != '\n')
+                    text->appendChar('\\');
+                text->appendChar(line[k]);
+            }
+        } else {
+            text->append(line + start, i - start);
+        }
+        if (i >= n)
+            break;
+        const size_t width = 4 - column % 4;
+        text->appendChar(markTabs ? static_cast<uint8_t>(kTabMarkerFirst + width - 1) : ' ');
+        tabMarkersWritten_ = tabMarkersWritten_ || markTabs;
+        for (size_t k = 1; k < width; ++k)
+            text->appendChar(' ');
+        column += width;
+        ++i;
+    }
+}
+
+// Tabs are marked only when the page holds none of the marker bytes itself;
+// the page is looked at once, when the first tab inside fenced code shows up.
+bool MdParserCore::canMarkTabs()
+{
+    if (!markTabsChecked_) {
+        markTabs_ = !holdsTabMarkerBytes(input_, inputSize_);
+        markTabsChecked_ = true;
+    }
+    return markTabs_;
+}
+
+// A light guess at where fenced code is, made before the block grammar runs:
+// containers (indentation, '>', list markers) are skipped, then a run of at
+// least three backticks or tildes opens a fence and the same run closes it.
+// Lines strictly inside get tab markers; a wrong guess only costs markers in
+// text, which are written as the spaces of the tab.
+void MdParserCore::trackFence(const uint8_t *line, size_t n)
+{
+    if (!(extensions_ & MdExtensions::FencedCode))
+        return;
+    size_t i = 0;
+    for (int guard = 0; guard < 32 && i < n; ++guard) {
+        if (line[i] == ' ' || line[i] == '\t') {
+            ++i;
+        } else if (line[i] == '>') {
+            ++i;
+        } else if ((line[i] == '-' || line[i] == '*' || line[i] == '+') && i + 1 < n
+            && (line[i + 1] == ' ' || line[i + 1] == '\t')) {
+            i += 2;
+        } else if (mdIsDigit(line[i])) {
+            size_t j = i;
+            while (j < n && mdIsDigit(line[j]))
+                ++j;
+            if (j + 1 < n && line[j] == '.' && (line[j + 1] == ' ' || line[j + 1] == '\t'))
+                i = j + 2;
+            else
+                break;
+        } else {
+            break;
+        }
+    }
+    if (i >= n || (line[i] != '`' && line[i] != '~'))
+        return;
+    const uint8_t c = line[i];
+    size_t run = 0;
+    while (i + run < n && line[i + run] == c)
+        ++run;
+    if (run < 3)
+        return;
+    if (!inFence_) {
+        for (size_t k = i + run, seen = 0; k < n; ++k) {
+            seen = line[k] == c ? seen + 1 : 0;
+            if (seen >= 3)
+                return; // a code span, not a fence
+        }
+        inFence_ = true;
+        fenceChar_ = c;
+        fenceLength_ = run;
+        return;
+    }
+    if (c != fenceChar_ || run != fenceLength_)
+        return;
+    for (size_t k = i + run; k < n; ++k) {
+        if (line[k] != ' ' && line[k] != '\t')
+            return;
+    }
+    inFence_ = false;
+}
+
+namespace {
+
+bool isLineEnd(uint8_t c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// Length of a line end at i: "\n", "\r", "\r\n" or "\n\r"; 0 when none.
+size_t lineEndLength(const uint8_t *data, size_t i, size_t size)
+{
+    if (i >= size || !isLineEnd(data[i]))
+        return 0;
+    if (i + 1 < size && isLineEnd(data[i + 1]) && data[i + 1] != data[i])
+        return 2;
+    return 1;
+}
+
+// "[id]:" with up to three spaces before; on success returns the position
+// after the colon and the id range.
+size_t definitionHead(
+    const uint8_t *data, size_t begin, size_t size, bool footnote, size_t *idBegin, size_t *idEnd)
+{
+    if (begin + 3 >= size)
+        return 0;
+    size_t i = begin;
+    while (i < size && i - begin < 3 && data[i] == ' ')
+        ++i;
+    if (i >= size || data[i] != '[')
+        return 0;
+    ++i;
+    if (footnote) {
+        if (i >= size || data[i] != '^')
+            return 0;
+        ++i;
+    }
+    *idBegin = i;
+    while (i < size && data[i] != '\n' && data[i] != '\r' && data[i] != ']')
+        ++i;
+    if (i >= size || data[i] != ']')
+        return 0;
+    *idEnd = i;
+    ++i;
+    if (i >= size || data[i] != ':')
+        return 0;
+    return i + 1;
+}
+
+} // namespace
+
+size_t MdParserCore::parseReferenceDefinition(const uint8_t *data, size_t begin, size_t size)
+{
+    size_t idBegin = 0;
+    size_t idEnd = 0;
+    size_t i = definitionHead(data, begin, size, false, &idBegin, &idEnd);
+    if (!i)
+        return 0;
+    while (i < size && data[i] == ' ')
+        ++i;
+    if (size_t n = lineEndLength(data, i, size)) {
+        i += n;
+        while (i < size && data[i] == ' ')
+            ++i;
+    }
+    if (i >= size)
+        return 0;
+    if (data[i] == '<')
+        ++i;
+    const size_t linkBegin = i;
+    while (i < size && data[i] != ' ' && !isLineEnd(data[i]))
+        ++i;
+    size_t linkEnd = i;
+    if (linkEnd > linkBegin && data[linkEnd - 1] == '>')
+        --linkEnd;
+    while (i < size && data[i] == ' ')
+        ++i;
+    if (i < size && !isLineEnd(data[i]) && data[i] != '\'' && data[i] != '"' && data[i] != '(')
+        return 0;
+
+    size_t lineEnd = 0;
+    if (i >= size) {
+        lineEnd = size; // the end of the input ends the line too
+    } else if (size_t n = lineEndLength(data, i, size)) {
+        lineEnd = i + n;
+        i = lineEnd;
+        while (i < size && data[i] == ' ')
+            ++i;
+    }
+
+    size_t titleBegin = 0;
+    size_t titleEnd = 0;
+    if (i + 1 < size && (data[i] == '\'' || data[i] == '"' || data[i] == '(')) {
+        titleBegin = i + 1;
+        size_t end = titleBegin;
+        while (end < size && !isLineEnd(data[end]))
+            ++end;
+        const size_t titleLineEnd = end + lineEndLength(data, end, size);
+        size_t last = end;
+        while (last > titleBegin && data[last - 1] == ' ')
+            --last;
+        if (last > titleBegin
+            && (data[last - 1] == '\'' || data[last - 1] == '"' || data[last - 1] == ')')) {
+            titleEnd = last - 1;
+            lineEnd = titleLineEnd;
+        } else {
+            titleEnd = end;
+        }
+    }
+    if (!lineEnd || linkEnd == linkBegin)
+        return 0;
+
+    Definition def;
+    definitions_.push_back(def);
+    Reference ref;
+    ref.link.assign(reinterpret_cast<const char *>(data + linkBegin), linkEnd - linkBegin);
+    if (titleEnd > titleBegin)
+        ref.title.assign(reinterpret_cast<const char *>(data + titleBegin), titleEnd - titleBegin);
+    ref.definition = definitions_.size() - 1;
+    std::string key = definitionKey(data + idBegin, idEnd - idBegin);
+    referenceHashes_.insert(
+        MdSpanIndex::hashReferenceKey(reinterpret_cast<const uint8_t *>(key.data()), key.size()));
+    references_[std::move(key)] = std::move(ref);
+    return lineEnd;
+}
+
+size_t MdParserCore::parseFootnoteDefinition(const uint8_t *data, size_t begin, size_t size)
+{
+    size_t idBegin = 0;
+    size_t idEnd = 0;
+    const size_t afterColon = definitionHead(data, begin, size, true, &idBegin, &idEnd);
+    if (!afterColon)
+        return 0;
+
+    // The lines after the colon are taken as a list item's: blank lines are
+    // skipped (and remembered), indented lines continue the footnote, the
+    // first unindented line ends it and is not consumed.
+    MdBuffer *contents = newBuffer(64);
+    bool inEmpty = false;
+    size_t lineBegin = afterColon;
+    while (lineBegin < size) {
+        size_t end = lineBegin;
+        while (end < size && !isLineEnd(data[end]))
+            ++end;
+        const size_t lineEnd = end + lineEndLength(data, end, size);
+        size_t blank = lineBegin;
+        while (blank < end && (data[blank] == ' ' || data[blank] == '\t'))
+            ++blank;
+        if (blank == end) {
+            inEmpty = true;
+            lineBegin = lineEnd;
+            continue;
+        }
+        // Up to four spaces, or one tab standing for them.
+        size_t indent = 0;
+        if (data[lineBegin] == '\t')
+            indent = 1;
+        else
+            while (indent < 4 && data[lineBegin + indent] == ' ')
+                ++indent;
+        if (!indent)
+            break;
+        if (inEmpty)
+            contents->appendChar('\n');
+        inEmpty = false;
+        expandTabs(contents, data + lineBegin + indent, end - lineBegin - indent, false, false);
+        if (lineEnd > end)
+            contents->appendChar('\n');
+        lineBegin = lineEnd;
+    }
+
+    Definition def;
+    definitions_.push_back(def);
+    Footnote fn;
+    fn.contents = contents;
+    fn.definition = definitions_.size() - 1;
+    footnotes_.push_back(fn);
+    footnoteById_.emplace(definitionKey(data + idBegin, idEnd - idBegin), footnotes_.size() - 1);
+    return lineBegin;
+}

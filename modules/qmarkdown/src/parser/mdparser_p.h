@@ -1,0 +1,217 @@
+#pragma once
+
+// Internals of MdParser, shared by the preparation pass (mdparser.cpp), the
+// block grammar (mdblocks.cpp) and the span grammar (mdspans.cpp).
+//
+// Texts handed to the block grammar are mutable: block quotes join their
+// lines in place. Span texts are never written to.
+
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "mdbuffer.h"
+#include "mdparser.h"
+#include "mdrenderer.h"
+#include "mdspanindex_p.h"
+
+// Byte classes: ASCII only, independent of the locale.
+inline bool mdIsSpaceOrNewline(uint8_t c)
+{
+    return c == ' ' || c == '\n';
+}
+inline bool mdIsAlnum(uint8_t c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline bool mdIsDigit(uint8_t c)
+{
+    return c >= '0' && c <= '9';
+}
+inline uint8_t mdLower(uint8_t c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + 32) : c;
+}
+
+// A tab inside fenced code is prepared as one of these bytes (its width 1 to 4
+// is byte - 0xF7) followed by width - 1 spaces: the block grammar measures it
+// as spaces, the code block writes the tab back. The bytes never occur in
+// UTF-8; an input holding them is prepared without markers.
+constexpr uint8_t kTabMarkerFirst = 0xF8;
+constexpr uint8_t kTabMarkerLast = 0xFB;
+
+class MdParserCore
+{
+public:
+    MdParserCore(const MdRenderer &renderer, unsigned extensions, size_t nestingLimit);
+    ~MdParserCore();
+
+    void render(MdBuffer *ob, const uint8_t *data, size_t size);
+
+    // --- Blocks (mdblocks.cpp) ---
+    void parseBlocks(MdBuffer *ob, uint8_t *data, size_t size);
+
+    // --- Spans (mdspans.cpp) ---
+    // A span text parsed on its own (a paragraph, a heading).
+    void parseSpans(MdBuffer *ob, const uint8_t *data, size_t size);
+
+private:
+    struct Definition
+    {
+        size_t begin = 0; // byte range in the input
+        size_t end = 0;
+        bool used = false;
+    };
+    struct Reference
+    {
+        std::string link;
+        std::string title;
+        size_t definition = 0;
+    };
+    struct Footnote
+    {
+        MdBuffer *contents = nullptr;
+        size_t definition = 0;
+        unsigned number = 0;
+        bool used = false;
+    };
+    struct HtmlEndCache; // per parseBlocks call, mdblocks.cpp
+
+    // --- Preparation (mdparser.cpp) ---
+    void renderOnce(MdBuffer *ob, const uint8_t *data, size_t size,
+        const std::unordered_map<size_t, size_t> &keptAsText);
+    void prepare(MdBuffer *text, const uint8_t *data, size_t size,
+        const std::unordered_map<size_t, size_t> &keptAsText);
+    size_t copyLine(MdBuffer *text, const uint8_t *data, size_t begin, size_t size, bool literal);
+    void expandTabs(
+        MdBuffer *text, const uint8_t *line, size_t n, bool markTabs, bool escapeTriggers);
+    void trackFence(const uint8_t *line, size_t n);
+    size_t parseReferenceDefinition(const uint8_t *data, size_t begin, size_t size);
+    size_t parseFootnoteDefinition(const uint8_t *data, size_t begin, size_t size);
+    void clearDefinitions();
+    void renderFootnotes(MdBuffer *ob);
+    void writeUnusedDefinitions(MdBuffer *ob, const uint8_t *data);
+    static std::string definitionKey(const uint8_t *id, size_t n);
+
+public:
+    // Lookups by id (ASCII case ignored); null when not defined. Finding one
+    // marks it used.
+    const Reference *findReference(const uint8_t *id, size_t n);
+    // The reference a link text [begin, end) of the current span root names
+    // as a shortcut (line feeds normalised), or null.
+    const Reference *findShortcutReference(const uint8_t *text, size_t n);
+    Footnote *findFootnote(const uint8_t *id, size_t n);
+
+    MdBuffer *takeWorkBuffer(int kind) { return workStacks_[kind].take(); }
+    void releaseWorkBuffer(int kind) { workStacks_[kind].release(); }
+    size_t nestingDepth() const { return workStacks_[0].size + workStacks_[1].size; }
+    bool isBeyondNestingLimit() const { return nestingDepth() > nestingLimit_; }
+
+    // Byte class of the block grammar: a space, or a tab marker of fenced code.
+    bool isBlockSpace(uint8_t c) const
+    {
+        return c == ' ' || (tabMarkersWritten_ && c >= kTabMarkerFirst && c <= kTabMarkerLast);
+    }
+
+private:
+    // --- Block grammar (mdblocks.cpp) ---
+    size_t leadingSpaces(const uint8_t *data, size_t size, size_t max) const;
+    size_t isEmptyLine(const uint8_t *data, size_t size) const;
+    bool isHorizontalRule(const uint8_t *data, size_t size) const;
+    bool isAtxHeading(const uint8_t *data, size_t size) const;
+    int isSetextUnderline(const uint8_t *data, size_t size) const;
+    size_t isFenceLine(
+        const uint8_t *data, size_t size, uint8_t *fenceChar, size_t *fenceLength) const;
+    size_t quotePrefix(const uint8_t *data, size_t size) const;
+    size_t codePrefix(const uint8_t *data, size_t size) const;
+    size_t unorderedItemPrefix(const uint8_t *data, size_t size) const;
+    size_t orderedItemPrefix(const uint8_t *data, size_t size) const;
+
+    void writeBeyondLimit(MdBuffer *ob, const uint8_t *data, size_t size);
+    size_t parseAtxHeading(MdBuffer *ob, const uint8_t *data, size_t size);
+    size_t parseHtmlBlock(
+        MdBuffer *ob, const uint8_t *text, size_t size, size_t begin, HtmlEndCache &cache);
+    size_t parseFencedCode(MdBuffer *ob, const uint8_t *data, size_t size);
+    size_t parseTable(MdBuffer *ob, uint8_t *data, size_t size);
+    void parseTableRow(MdBuffer *ob, const uint8_t *data, size_t size,
+        const std::vector<int> &aligns, int headerFlag);
+    size_t parseQuote(MdBuffer *ob, uint8_t *data, size_t size);
+    size_t parseIndentedCode(MdBuffer *ob, const uint8_t *data, size_t size);
+    size_t parseList(MdBuffer *ob, uint8_t *data, size_t size, int flags);
+    size_t parseListItem(MdBuffer *ob, const uint8_t *data, size_t size, int *flags);
+    size_t parseParagraph(MdBuffer *ob, uint8_t *data, size_t size);
+    void writeCodeBlock(
+        MdBuffer *ob, const uint8_t *code, size_t n, const uint8_t *lang, size_t langSize);
+
+    // --- Span grammar (mdspans.cpp) ---
+    void initSpanTriggers();
+    void beginSpanRoot(const uint8_t *data, size_t size);
+    void parseSpansIn(MdBuffer *ob, const uint8_t *data, size_t size);
+    void parseNestedSpans(MdBuffer *ob, const uint8_t *data, size_t size);
+    size_t findEmphasisChar(const uint8_t *data, size_t size, uint8_t c);
+    size_t parseSingleEmphasis(MdBuffer *ob, const uint8_t *data, size_t size, uint8_t c);
+    size_t parseDoubleEmphasis(MdBuffer *ob, const uint8_t *data, size_t size, uint8_t c);
+    size_t parseTripleEmphasis(MdBuffer *ob, const uint8_t *data, size_t size, uint8_t c);
+    size_t parseMath(MdBuffer *ob, const uint8_t *data, size_t size, const char *end,
+        size_t delimiterSize, int display);
+    void writeText(MdBuffer *ob, const uint8_t *data, size_t size);
+    void appendUnescaped(MdBuffer *out, const uint8_t *data, size_t size);
+    void appendReferenceId(MdBuffer *out, const uint8_t *data, size_t size);
+
+    size_t runTrigger(uint8_t kind, MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
+    size_t charEmphasis(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
+    size_t charCodeSpan(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
+    size_t charLineBreak(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
+    size_t charLink(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
+    size_t charPicture(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
+    size_t charAngleBracket(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
+    size_t charEscape(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
+    size_t charEntity(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
+    size_t charSuperscript(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
+    size_t charQuotation(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
+    size_t charFormula(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
+    size_t tagLength(const uint8_t *data, size_t size, int *autolinkKind);
+    size_t linkFootnoteReference(MdBuffer *ob, const uint8_t *data, size_t textEnd);
+
+    // --- State ---
+    MdRenderer renderer_;
+    void *data_ = nullptr;
+    unsigned extensions_ = 0;
+    size_t nestingLimit_ = 16;
+    uint8_t spanTriggers_[256] = {};
+    MdWorkStack workStacks_[2];
+
+    std::vector<Definition> definitions_;
+    std::unordered_map<std::string, Reference> references_;
+    std::unordered_set<uint64_t> referenceHashes_; // MdSpanIndex::hashReferenceKey of each id
+    std::vector<Footnote> footnotes_; // found, in text order
+    std::unordered_map<std::string, size_t> footnoteById_; // first definition wins
+    std::vector<size_t> footnotesUsed_; // in order of first use
+    size_t referenceExpansionLeft_ = 0; // bytes of reference links and titles still allowed
+    size_t tablePaddingLeft_ = 0; // empty cells a table may still add to short rows
+
+    bool canMarkTabs();
+    const uint8_t *input_ = nullptr; // the text being rendered
+    size_t inputSize_ = 0;
+    bool markTabsChecked_ = false;
+    bool markTabs_ = false; // tab markers may be used in this render
+    bool tabMarkersWritten_ = false;
+    bool inFence_ = false;
+    uint8_t fenceChar_ = 0;
+    size_t fenceLength_ = 0;
+
+    MdSpanIndex spanIndex_;
+    bool spanIndexActive_ = false;
+    // Per formula delimiter ($$, $, \\), \\]): a closing delimiter is known
+    // to be missing from `from` up to `limit`. Reset with the span index.
+    struct MathMiss
+    {
+        size_t from = SIZE_MAX;
+        size_t limit = 0;
+    };
+    MathMiss mathMissing_[4];
+    bool pictureTrigger_ = false; // charLink runs for a "!" trigger
+    MdBuffer *scratch_ = nullptr; // text beyond the nesting limit, tab restoring
+    MdBuffer *text_ = nullptr; // the prepared text
+};

@@ -1,0 +1,86 @@
+#pragma once
+
+// The table of operations the markdown parser calls for every block and span
+// it recognises. The parser writes nothing itself: each operation appends to
+// the output buffer it is given. Block operations return nothing; span
+// operations return 0 when they did not render (the parser then writes the
+// span's first byte as text). Every text argument may be null.
+
+#include "mdbuffer.h"
+
+namespace MdListFlags {
+enum : int {
+    Ordered = 1, // <ol>
+    ItemBlock = 2, // the item holds blocks
+    ListEnd = 8, // internal: the list ends after this item
+};
+}
+
+namespace MdTableFlags {
+enum : int {
+    AlignLeft = 1,
+    AlignRight = 2,
+    AlignCenter = 3, // both
+    AlignMask = 3,
+    HeaderCell = 4, // <th>
+};
+}
+
+namespace MdAutolinkKind {
+enum : int {
+    Url = 1,
+    Email = 2,
+};
+}
+
+struct MdRenderer
+{
+    using Buf = MdBuffer;
+    using CBuf = const MdBuffer;
+
+    void *state = nullptr; // handed to every operation as its last argument
+
+    // Blocks.
+    void (*onCodeBlock)(Buf *out, CBuf *text, CBuf *language, void *data) = nullptr;
+    void (*onQuoteBlock)(Buf *out, CBuf *content, void *data) = nullptr;
+    void (*onHeading)(Buf *out, CBuf *content, int level, void *data) = nullptr;
+    void (*onRule)(Buf *out, void *data) = nullptr;
+    void (*onList)(Buf *out, CBuf *content, int flags, void *data) = nullptr;
+    void (*onListItem)(Buf *out, CBuf *content, int flags, void *data) = nullptr;
+    void (*onParagraph)(Buf *out, CBuf *content, void *data) = nullptr;
+    void (*onTable)(Buf *out, CBuf *content, void *data) = nullptr;
+    void (*onTableHead)(Buf *out, CBuf *content, void *data) = nullptr;
+    void (*onTableBody)(Buf *out, CBuf *content, void *data) = nullptr;
+    void (*onTableRow)(Buf *out, CBuf *content, void *data) = nullptr;
+    void (*onTableCell)(Buf *out, CBuf *content, int flags, void *data) = nullptr;
+    void (*onFootnotes)(Buf *out, CBuf *content, void *data) = nullptr;
+    void (*onFootnoteDef)(Buf *out, CBuf *content, unsigned number, void *data) = nullptr;
+    void (*onHtmlBlock)(Buf *out, CBuf *text, void *data) = nullptr;
+
+    // Spans.
+    int (*onAutolink)(Buf *out, CBuf *link, int kind, void *data) = nullptr;
+    int (*onCodeSpan)(Buf *out, CBuf *text, void *data) = nullptr;
+    int (*onStrong)(Buf *out, CBuf *content, void *data) = nullptr;
+    int (*onEmphasis)(Buf *out, CBuf *content, void *data) = nullptr;
+    int (*onUnderline)(Buf *out, CBuf *content, void *data) = nullptr;
+    int (*onHighlight)(Buf *out, CBuf *content, void *data) = nullptr;
+    int (*onQuote)(Buf *out, CBuf *content, void *data) = nullptr;
+    int (*onImage)(Buf *out, CBuf *link, CBuf *title, CBuf *alt, void *data) = nullptr;
+    int (*onLineBreak)(Buf *out, void *data) = nullptr;
+    int (*onLink)(Buf *out, CBuf *content, CBuf *link, CBuf *title, void *data) = nullptr;
+    int (*onStrongEmphasis)(Buf *out, CBuf *content, void *data) = nullptr;
+    int (*onStrikethrough)(Buf *out, CBuf *content, void *data) = nullptr;
+    int (*onSuperscript)(Buf *out, CBuf *content, void *data) = nullptr;
+    int (*onFootnoteRef)(Buf *out, unsigned number, void *data) = nullptr;
+    int (*onMath)(Buf *out, CBuf *text, int display, void *data) = nullptr;
+    int (*onInlineHtml)(Buf *out, CBuf *text, void *data) = nullptr;
+    int (*onEscape)(Buf *out, CBuf *text, void *data) = nullptr;
+
+    // Low level: null means the parser copies the bytes itself.
+    void (*onEntity)(Buf *out, CBuf *text, void *data) = nullptr;
+    void (*onText)(Buf *out, CBuf *text, void *data) = nullptr;
+
+    // Document: null in the XHTML renderer.
+    void (*onDocumentStart)(Buf *out, int inlineRender, void *data) = nullptr;
+    void (*onDocumentEnd)(Buf *out, int inlineRender, void *data) = nullptr;
+};

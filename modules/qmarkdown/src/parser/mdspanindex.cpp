@@ -1,0 +1,529 @@
+#include "mdspanindex_p.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kNoPosition = UINT32_MAX;
+constexpr uint64_t kHashBase = 0x100000001B3ull;
+
+// The bytes of the raw channels, in the order of their kinds.
+const uint8_t kRawBytes[] = { ']', ')', '[', '`', '*', '~', '"', '|', '>', '$', '\\' };
+
+bool isSpaceOrNewline(uint8_t c)
+{
+    return c == ' ' || c == '\n';
+}
+
+} // namespace
+
+void MdSpanIndex::reset(const uint8_t *data, size_t size)
+{
+    data_ = data;
+    size_ = size;
+    for (Channel &ch : channels_) {
+        ch.spent = 0;
+        ch.built = false;
+    }
+    escapedBuilt_ = false;
+    backtickBuilt_ = false;
+    backtickSpent_ = 0;
+    linkBuilt_ = false;
+    linkSpent_ = 0;
+    emphasis_.clear();
+    chains_.clear();
+    idBuilt_ = false;
+}
+
+bool MdSpanIndex::isEscaped(size_t i)
+{
+    if (escapedBuilt_)
+        return escaped_[i];
+    size_t run = 0;
+    while (run < i && data_[i - 1 - run] == '\\') {
+        if (++run > 32 && size_ < kNoPosition) {
+            buildEscaped();
+            return escaped_[i];
+        }
+    }
+    return run & 1;
+}
+
+void MdSpanIndex::buildEscaped()
+{
+    if (escapedBuilt_)
+        return;
+    escaped_.resize(size_ + 1);
+    size_t count = 0;
+    for (size_t k = 0; k <= size_; ++k) {
+        escaped_[k] = count & 1;
+        count = (k < size_ && data_[k] == '\\') ? count + 1 : 0;
+    }
+    escapedBuilt_ = true;
+}
+
+bool MdSpanIndex::usesEscapes(int kind)
+{
+    return kind == kEscQuote || kind == kEscApostrophe || kind == kEscParenClose || kind == kUrlStop
+        || kind == kQuoteAfterSpace;
+}
+
+int MdSpanIndex::kindOfByte(uint8_t byte, bool unescaped)
+{
+    if (unescaped) {
+        switch (byte) {
+        case '"':
+            return kEscQuote;
+        case '\'':
+            return kEscApostrophe;
+        case ')':
+            return kEscParenClose;
+        default:
+            return -1;
+        }
+    }
+    switch (byte) {
+    case ']':
+        return kRawBracketClose;
+    case ')':
+        return kRawParenClose;
+    case '[':
+        return kRawBracketOpen;
+    case '`':
+        return kRawBacktick;
+    case '*':
+        return kRawStar;
+    case '~':
+        return kRawTilde;
+    case '"':
+        return kRawQuote;
+    case '|':
+        return kRawPipe;
+    case '>':
+        return kRawGreater;
+    case '$':
+        return kRawDollar;
+    case '\\':
+        return kRawBackslash;
+    default:
+        return -1;
+    }
+}
+
+bool MdSpanIndex::matches(int kind, size_t i, bool escaped) const
+{
+    const uint8_t c = data_[i];
+    switch (kind) {
+    case kEscQuote:
+        return c == '"' && !escaped;
+    case kEscApostrophe:
+        return c == '\'' && !escaped;
+    case kEscParenClose:
+        return c == ')' && !escaped;
+    case kRunBoundary:
+        return i > 0 && c != data_[i - 1];
+    case kNotSpaceOrNewline:
+        return !isSpaceOrNewline(c);
+    case kSpaceOrNewline:
+        return isSpaceOrNewline(c);
+    case kUrlStop:
+        return !escaped && (c == '>' || c == '\'' || c == '"' || c == ' ' || c == '\n');
+    case kCommentEnd:
+        return c == '>' && i >= 2 && data_[i - 1] == '-' && data_[i - 2] == '-';
+    case kQuoteAfterSpace:
+        return !escaped && (c == '"' || c == '\'') && i >= 1 && isSpaceOrNewline(data_[i - 1]);
+    default:
+        return c == kRawBytes[kind];
+    }
+}
+
+size_t MdSpanIndex::find(int kind, size_t from, size_t limit)
+{
+    if (from >= limit)
+        return limit;
+    Channel &ch = channels_[kind];
+    if (ch.built) {
+        const size_t r = ch.next[from];
+        return r < limit ? r : limit;
+    }
+    size_t r = from;
+    if (kind <= kRawBackslash) {
+        const void *hit = std::memchr(data_ + from, kRawBytes[kind], limit - from);
+        r = hit ? static_cast<size_t>(static_cast<const uint8_t *>(hit) - data_) : limit;
+    } else {
+        const bool escapes = usesEscapes(kind);
+        while (r < limit && !matches(kind, r, escapes && isEscaped(r)))
+            ++r;
+    }
+    ch.spent += r - from + 1;
+    if (ch.spent > budget() && size_ < kNoPosition)
+        build(kind);
+    return r;
+}
+
+void MdSpanIndex::build(int kind)
+{
+    const bool escapes = usesEscapes(kind);
+    if (escapes)
+        buildEscaped();
+    Channel &ch = channels_[kind];
+    if (ch.capacity < size_ + 1) {
+        ch.next.reset(new uint32_t[size_ + 1]);
+        ch.capacity = size_ + 1;
+    }
+    ch.next[size_] = static_cast<uint32_t>(size_);
+    for (size_t i = size_; i-- > 0;) {
+        const bool hit = matches(kind, i, escapes && escaped_[i]);
+        ch.next[i] = hit ? static_cast<uint32_t>(i) : ch.next[i + 1];
+    }
+    ch.built = true;
+}
+
+size_t MdSpanIndex::next(uint8_t byte, size_t from, size_t limit)
+{
+    const int kind = kindOfByte(byte, false);
+    if (kind < 0) {
+        if (from >= limit)
+            return limit;
+        const void *hit = std::memchr(data_ + from, byte, limit - from);
+        return hit ? static_cast<size_t>(static_cast<const uint8_t *>(hit) - data_) : limit;
+    }
+    return find(kind, from, limit);
+}
+
+size_t MdSpanIndex::nextUnescaped(uint8_t byte, size_t from, size_t limit)
+{
+    const int kind = kindOfByte(byte, true);
+    if (kind >= 0)
+        return find(kind, from, limit);
+    size_t r = next(byte, from, limit);
+    while (r < limit && isEscaped(r))
+        r = next(byte, r + 1, limit);
+    return r;
+}
+
+size_t MdSpanIndex::runEnd(size_t from, size_t limit)
+{
+    if (from >= limit)
+        return limit;
+    return find(kRunBoundary, from + 1, limit);
+}
+
+size_t MdSpanIndex::skipSpaceOrNewline(size_t from, size_t limit)
+{
+    return find(kNotSpaceOrNewline, from, limit);
+}
+
+size_t MdSpanIndex::nextSpaceOrNewline(size_t from, size_t limit)
+{
+    return find(kSpaceOrNewline, from, limit);
+}
+
+size_t MdSpanIndex::nextUrlStop(size_t from, size_t limit)
+{
+    return find(kUrlStop, from, limit);
+}
+
+size_t MdSpanIndex::nextCommentEnd(size_t from, size_t limit)
+{
+    return find(kCommentEnd, from, limit);
+}
+
+size_t MdSpanIndex::nextBacktickRun(size_t from, size_t limit, size_t n)
+{
+    for (;;) {
+        const size_t s = next('`', from, limit);
+        if (s >= limit)
+            return limit;
+        if (backtickBuilt_ && backtickMaxFrom_[s] < n)
+            return limit;
+        const size_t e = runEnd(s, limit);
+        if (e - s >= n)
+            return s;
+        if (e >= limit)
+            return limit;
+        backtickSpent_ += e - from;
+        from = e;
+        if (!backtickBuilt_ && backtickSpent_ > budget() && size_ < kNoPosition) {
+            backtickMaxFrom_.assign(size_ + 1, 0);
+            uint32_t runFrom = 0;
+            for (size_t i = size_; i-- > 0;) {
+                runFrom = data_[i] == '`' ? runFrom + 1 : 0;
+                const bool starts = data_[i] == '`' && (i == 0 || data_[i - 1] != '`');
+                backtickMaxFrom_[i]
+                    = std::max(backtickMaxFrom_[i + 1], starts ? runFrom : uint32_t(0));
+            }
+            backtickBuilt_ = true;
+        }
+    }
+}
+
+size_t MdSpanIndex::directLinkEnd(size_t from, size_t limit)
+{
+    size_t depth = 0;
+    size_t i = from;
+    while (i < limit) {
+        const uint8_t c = data_[i];
+        if (c == '\\') {
+            i += 2;
+        } else if (c == '(') {
+            ++depth;
+            ++i;
+        } else if (c == ')') {
+            if (!depth)
+                break;
+            --depth;
+            ++i;
+        } else if ((c == '"' || c == '\'') && i >= 1 && isSpaceOrNewline(data_[i - 1])) {
+            break;
+        } else {
+            ++i;
+        }
+    }
+    linkSpent_ += i - from + 1;
+    return std::min(i, limit);
+}
+
+void MdSpanIndex::buildLinkIndex()
+{
+    buildEscaped();
+    // balance[x]: '(' minus ')' (unescaped) in [0, x). linkDrop_[x] is the
+    // first y > x with balance[y] < balance[x]: the ')' at y - 1 closes depth 0
+    // for a scan starting at x.
+    std::vector<int64_t> balance(size_ + 1, 0);
+    for (size_t i = 0; i < size_; ++i) {
+        int delta = 0;
+        if (!escaped_[i])
+            delta = data_[i] == '(' ? 1 : data_[i] == ')' ? -1 : 0;
+        balance[i + 1] = balance[i] + delta;
+    }
+    linkDrop_.assign(size_ + 1, kNoPosition);
+    std::vector<uint32_t> stack;
+    for (size_t x = size_ + 1; x-- > 0;) {
+        while (!stack.empty() && balance[stack.back()] >= balance[x])
+            stack.pop_back();
+        linkDrop_[x] = stack.empty() ? kNoPosition : stack.back();
+        stack.push_back(static_cast<uint32_t>(x));
+    }
+    linkBuilt_ = true;
+}
+
+size_t MdSpanIndex::linkDestinationEnd(size_t from, size_t limit)
+{
+    if (from >= limit)
+        return limit;
+    const size_t quote = find(kQuoteAfterSpace, from, limit);
+    if (!linkBuilt_) {
+        const size_t r = directLinkEnd(from, quote);
+        if (linkSpent_ > budget() && size_ < kNoPosition)
+            buildLinkIndex();
+        return r;
+    }
+    const uint32_t drop = linkDrop_[from];
+    const size_t close = drop == kNoPosition ? limit : drop - 1;
+    return std::min(std::min(close, quote), limit);
+}
+
+size_t MdSpanIndex::findEmphasisChar(size_t start, size_t limit, uint8_t c)
+{
+    ChainMemo &memo = emphasis_[(uint64_t(c) << 40) | limit];
+    return chase(memo, tops_, start, limit, [&](size_t i, bool *done, size_t *result) {
+        return emphasisStep(i, limit, c, done, result);
+    });
+}
+
+// One step of the closer search from i: the next c, '[' or backtick; an
+// escaped one is passed, c is the answer, a closed code span or bracketed
+// text (with a following (...) or [...]) is skipped, and an unclosed one
+// answers with the first c inside it.
+size_t MdSpanIndex::emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, size_t *result)
+{
+    const size_t j = std::min({ next(c, i, limit), next('[', i, limit), next('`', i, limit) });
+    if (j >= limit) {
+        *done = true;
+        return limit;
+    }
+    if (isEscaped(j))
+        return j + 1;
+    *done = true;
+    const uint8_t b = data_[j];
+    if (b == c) {
+        *result = j;
+        return j;
+    }
+    if (b == '`') {
+        const size_t runStop = runEnd(j, limit);
+        if (runStop >= limit)
+            return limit;
+        const size_t close = nextBacktickRun(runStop, limit, runStop - j);
+        if (close >= limit) {
+            const size_t firstC = next(c, runStop, limit);
+            if (firstC < limit)
+                *result = firstC;
+            return limit;
+        }
+        *done = false;
+        return close + (runStop - j);
+    }
+    const size_t closeBracket = next(']', j + 1, limit);
+    size_t remembered = kNone;
+    const size_t firstC = next(c, j + 1, limit);
+    if (firstC < closeBracket)
+        remembered = firstC;
+    *result = remembered;
+    if (closeBracket >= limit)
+        return limit;
+    const size_t after = skipSpaceOrNewline(closeBracket + 1, limit);
+    if (after >= limit)
+        return limit;
+    if (data_[after] != '(' && data_[after] != '[') {
+        *done = remembered != kNone;
+        return after;
+    }
+    const uint8_t closer = data_[after] == '(' ? ')' : ']';
+    const size_t closeAt = next(closer, after + 1, limit);
+    if (remembered == kNone) {
+        const size_t innerC = next(c, after + 1, limit);
+        if (innerC < closeAt)
+            *result = innerC;
+    }
+    if (closeAt >= limit)
+        return limit;
+    *result = kNone;
+    *done = false;
+    return closeAt + 1;
+}
+
+uint64_t MdSpanIndex::hashReferenceKey(const uint8_t *key, size_t n)
+{
+    uint64_t h = 0;
+    for (size_t i = 0; i < n; ++i)
+        h = h * kHashBase + key[i] + 1;
+    return h;
+}
+
+uint64_t MdSpanIndex::referenceIdHash(size_t begin, size_t end)
+{
+    if (begin >= end)
+        return 0;
+    auto lower = [](uint8_t c) { return (c >= 'A' && c <= 'Z') ? uint8_t(c + 32) : c; };
+    if (!idBuilt_) {
+        idPrefixHash_.assign(size_ + 1, 0);
+        idPrefixCount_.assign(size_ + 1, 0);
+        idPowers_.assign(size_ + 1, 1);
+        for (size_t i = 0; i < size_; ++i) {
+            idPowers_[i + 1] = idPowers_[i] * kHashBase;
+            const uint8_t c = data_[i];
+            const bool dropped = c == '\n' && i > 0 && data_[i - 1] == ' ';
+            const uint8_t value = c == '\n' ? ' ' : lower(c);
+            idPrefixHash_[i + 1]
+                = dropped ? idPrefixHash_[i] : idPrefixHash_[i] * kHashBase + value + 1;
+            idPrefixCount_[i + 1] = idPrefixCount_[i] + (dropped ? 0 : 1);
+        }
+        idBuilt_ = true;
+    }
+    // The first byte has nothing before it inside the id: a line feed there
+    // is always a space.
+    const uint8_t first = data_[begin] == '\n' ? ' ' : lower(data_[begin]);
+    const size_t a = begin + 1;
+    const uint32_t count = idPrefixCount_[end] - idPrefixCount_[a];
+    const uint64_t rest = idPrefixHash_[end] - idPrefixHash_[a] * idPowers_[count];
+    return (uint64_t(first) + 1) * idPowers_[count] + rest;
+}
+
+// Follows a chain of candidates from start: step(i) either settles the
+// result or names the next position. Once the chains of one kind have cost a
+// few times their text, every position visited is remembered with the result
+// of its chain, so no chain is walked twice.
+template <class Step>
+size_t MdSpanIndex::chase(
+    ChainMemo &memo, std::vector<uint32_t> &tops, size_t start, size_t limit, Step step)
+{
+    memo.lowestStart = std::min(memo.lowestStart, start);
+    if (memo.active && start < memo.base) {
+        // Cover the new start, at least doubling the range so that starts
+        // creeping lower cost amortised linear time.
+        const size_t range = limit - memo.base;
+        const size_t base = std::min(start, memo.base > range ? memo.base - range : 0);
+        std::vector<uint32_t> results(limit - base, 0);
+        std::copy(memo.results.begin(), memo.results.end(), results.begin() + (memo.base - base));
+        memo.results.swap(results);
+        memo.base = base;
+    }
+    tops.clear();
+    size_t steps = 0;
+    size_t result = kNone;
+    size_t i = start;
+    while (i < limit) {
+        if (memo.active) {
+            const uint32_t known = memo.results[i - memo.base];
+            if (known) {
+                result = known == kNoPosition ? kNone : known - 1;
+                break;
+            }
+            tops.push_back(static_cast<uint32_t>(i));
+        }
+        ++steps;
+        bool done = false;
+        i = step(i, &done, &result);
+        if (done)
+            break;
+    }
+    if (memo.active) {
+        const uint32_t stored = result == kNone ? kNoPosition : static_cast<uint32_t>(result + 1);
+        for (uint32_t top : tops)
+            memo.results[top - memo.base] = stored;
+    } else {
+        memo.spent += steps;
+        if (memo.spent > 4 * (limit - memo.lowestStart) + 256 && size_ + 1 < kNoPosition) {
+            memo.active = true;
+            memo.base = memo.lowestStart;
+            memo.results.assign(limit - memo.base, 0);
+        }
+    }
+    return result;
+}
+
+size_t MdSpanIndex::findDoubleEmphasisCloser(size_t start, size_t limit, uint8_t c)
+{
+    ChainMemo &memo = chains_[(uint64_t(c) << 32) | limit];
+    return chase(memo, chainTops_, start, limit, [&](size_t i, bool *done, size_t *result) {
+        const size_t q = findEmphasisChar(i, limit, c);
+        if (q == kNone || q == i) {
+            *done = true;
+            return i;
+        }
+        if (q + 1 < limit && data_[q + 1] == c && !isSpaceOrNewline(data_[q - 1])) {
+            *result = q;
+            *done = true;
+        }
+        return q + 1;
+    });
+}
+
+size_t MdSpanIndex::findQuotationCloser(size_t start, size_t limit, size_t n)
+{
+    // Most openers have no quote after them at all: answer those before
+    // keeping a chain per run length.
+    if (findEmphasisChar(start, limit, '"') == kNone)
+        return kNone;
+    constexpr size_t kMaxKeyedRun = size_t(1) << 22;
+    ChainMemo scratch;
+    ChainMemo &memo = n < kMaxKeyedRun
+        ? chains_[(uint64_t(n) << 42) | (uint64_t(1) << 41) | (uint64_t('"') << 32) | limit]
+        : scratch;
+    return chase(memo, chainTops_, start, limit, [&](size_t i, bool *done, size_t *result) {
+        const size_t q = findEmphasisChar(i, limit, '"');
+        if (q == kNone || q == i) {
+            *done = true;
+            return i;
+        }
+        const size_t run = runEnd(q, limit) - q;
+        if (run >= n) {
+            *result = q;
+            *done = true;
+        }
+        return q + run;
+    });
+}

@@ -1,0 +1,722 @@
+// The span grammar: one handler per trigger byte. A handler gets the text at
+// its trigger byte, the number of bytes since the end of the last span (it
+// may look back that far) and the bytes left; it returns how many bytes it
+// consumed, or 0 to leave the trigger byte as text.
+
+#include <cstring>
+#include <string>
+
+#include "mdparser_p.h"
+
+namespace {
+
+enum TriggerKind : uint8_t {
+    kNoTrigger = 0,
+    kEmphasisTrigger = 1,
+    kCodeSpanTrigger = 2,
+    kLineBreakTrigger = 3,
+    kLinkTrigger = 4,
+    kPictureTrigger = 5,
+    kAngleBracketTrigger = 6,
+    kEscapeTrigger = 7,
+    kEntityTrigger = 8,
+    kSuperscriptTrigger = 12,
+    kQuotationTrigger = 13,
+    kFormulaTrigger = 14,
+};
+
+bool isEscapable(uint8_t c)
+{
+    static const char kEscapable[] = "\\`*_{}[]()#+-.!:|&<>^~=\"$";
+    return c && std::strchr(kEscapable, c) != nullptr;
+}
+
+MdBuffer viewOf(const std::string &s)
+{
+    return MdBuffer::view(reinterpret_cast<const uint8_t *>(s.data()), s.size());
+}
+
+} // namespace
+
+void MdParserCore::initSpanTriggers()
+{
+    std::memset(spanTriggers_, 0, sizeof(spanTriggers_));
+    const MdRenderer &r = renderer_;
+    if (r.onEmphasis || r.onStrong || r.onStrongEmphasis) {
+        spanTriggers_['*'] = kEmphasisTrigger;
+        if (extensions_ & MdExtensions::Strikethrough)
+            spanTriggers_['~'] = kEmphasisTrigger;
+    }
+    if (r.onCodeSpan)
+        spanTriggers_['`'] = kCodeSpanTrigger;
+    if (r.onLineBreak)
+        spanTriggers_['\n'] = kLineBreakTrigger;
+    if (r.onImage || r.onLink) {
+        spanTriggers_['['] = kLinkTrigger;
+        spanTriggers_['!'] = kPictureTrigger;
+    }
+    spanTriggers_['<'] = kAngleBracketTrigger;
+    spanTriggers_['\\'] = kEscapeTrigger;
+    spanTriggers_['&'] = kEntityTrigger;
+    if ((extensions_ & MdExtensions::Superscript) && r.onSuperscript)
+        spanTriggers_['^'] = kSuperscriptTrigger;
+    if ((extensions_ & MdExtensions::Quote) && r.onQuote)
+        spanTriggers_['"'] = kQuotationTrigger;
+    if (extensions_ & MdExtensions::Math)
+        spanTriggers_['$'] = kFormulaTrigger;
+}
+
+// ---------------------------------------------------------------------------
+// parseSpans
+// ---------------------------------------------------------------------------
+
+void MdParserCore::beginSpanRoot(const uint8_t *data, size_t size)
+{
+    spanIndex_.reset(data, size);
+    spanIndexActive_ = true;
+    for (MathMiss &miss : mathMissing_)
+        miss = MathMiss();
+}
+
+void MdParserCore::parseSpans(MdBuffer *ob, const uint8_t *data, size_t size)
+{
+    beginSpanRoot(data, size);
+    parseSpansIn(ob, data, size);
+    spanIndexActive_ = false;
+}
+
+void MdParserCore::parseNestedSpans(MdBuffer *ob, const uint8_t *data, size_t size)
+{
+    parseSpansIn(ob, data, size);
+}
+
+void MdParserCore::parseSpansIn(MdBuffer *ob, const uint8_t *data, size_t size)
+{
+    // Beyond the nesting limit the text stays plain text instead of vanishing.
+    if (isBeyondNestingLimit()) {
+        writeText(ob, data, size);
+        return;
+    }
+    size_t i = 0;
+    size_t end = 0;
+    size_t consumed = 0;
+    while (i < size) {
+        uint8_t kind = kNoTrigger;
+        while (end < size && (kind = spanTriggers_[data[end]]) == kNoTrigger)
+            ++end;
+        if (end > i)
+            writeText(ob, data + i, end - i);
+        if (end >= size)
+            break;
+        i = end;
+        const size_t n = runTrigger(kind, ob, data + i, i - consumed, size - i);
+        if (!n) {
+            end = i + 1;
+        } else {
+            i += n;
+            end = i;
+            consumed = i;
+        }
+    }
+}
+
+size_t MdParserCore::runTrigger(
+    uint8_t kind, MdBuffer *ob, const uint8_t *data, size_t offset, size_t size)
+{
+    switch (kind) {
+    case kEmphasisTrigger:
+        return charEmphasis(ob, data, offset, size);
+    case kCodeSpanTrigger:
+        return charCodeSpan(ob, data, offset, size);
+    case kLineBreakTrigger:
+        return charLineBreak(ob, data, offset, size);
+    case kLinkTrigger:
+        return charLink(ob, data, offset, size);
+    case kPictureTrigger:
+        return charPicture(ob, data, offset, size);
+    case kAngleBracketTrigger:
+        return charAngleBracket(ob, data, offset, size);
+    case kEscapeTrigger:
+        return charEscape(ob, data, offset, size);
+    case kEntityTrigger:
+        return charEntity(ob, data, offset, size);
+    case kSuperscriptTrigger:
+        return charSuperscript(ob, data, offset, size);
+    case kQuotationTrigger:
+        return charQuotation(ob, data, offset, size);
+    case kFormulaTrigger:
+        return charFormula(ob, data, offset, size);
+    default:
+        return 0;
+    }
+}
+
+void MdParserCore::writeText(MdBuffer *ob, const uint8_t *data, size_t size)
+{
+    if (!size)
+        return;
+    const MdBuffer text = MdBuffer::view(data, size);
+    if (renderer_.onText)
+        renderer_.onText(ob, &text, data_);
+    else
+        ob->append(data, size);
+}
+
+size_t MdParserCore::findEmphasisChar(const uint8_t *data, size_t size, uint8_t c)
+{
+    const size_t start = spanIndex_.pos(data);
+    const size_t found = spanIndex_.findEmphasisChar(start, start + size, c);
+    return found == MdSpanIndex::kNone ? 0 : found - start;
+}
+
+// ---------------------------------------------------------------------------
+// Emphasis
+// ---------------------------------------------------------------------------
+
+size_t MdParserCore::charEmphasis(MdBuffer *ob, const uint8_t *data, size_t, size_t size)
+{
+    const uint8_t c = data[0];
+    size_t n = 0;
+    if (size > 2 && data[1] != c) {
+        if (c == '~' || mdIsSpaceOrNewline(data[1])
+            || (n = parseSingleEmphasis(ob, data + 1, size - 1, c)) == 0)
+            return 0;
+        return n + 1;
+    }
+    if (size > 3 && data[1] == c && data[2] != c) {
+        if (mdIsSpaceOrNewline(data[2])
+            || (n = parseDoubleEmphasis(ob, data + 2, size - 2, c)) == 0)
+            return 0;
+        return n + 2;
+    }
+    if (size > 4 && data[1] == c && data[2] == c && data[3] != c) {
+        if (c == '~' || mdIsSpaceOrNewline(data[3])
+            || (n = parseTripleEmphasis(ob, data + 3, size - 3, c)) == 0)
+            return 0;
+        return n + 3;
+    }
+    return 0;
+}
+
+size_t MdParserCore::parseSingleEmphasis(MdBuffer *ob, const uint8_t *data, size_t size, uint8_t c)
+{
+    size_t i = 0;
+    if (size > 1 && data[0] == c && data[1] == c)
+        i = 1;
+    while (i < size) {
+        const size_t len = findEmphasisChar(data + i, size - i, c);
+        if (!len)
+            return 0;
+        i += len;
+        if (i >= size)
+            return 0;
+        if (data[i] == c && !mdIsSpaceOrNewline(data[i - 1])) {
+            if (!renderer_.onEmphasis)
+                return 0;
+            MdBuffer *work = takeWorkBuffer(1);
+            parseNestedSpans(work, data, i);
+            const int r = renderer_.onEmphasis(ob, work, data_);
+            releaseWorkBuffer(1);
+            return r ? i + 1 : 0;
+        }
+    }
+    return 0;
+}
+
+size_t MdParserCore::parseDoubleEmphasis(MdBuffer *ob, const uint8_t *data, size_t size, uint8_t c)
+{
+    const auto render = c == '~' ? renderer_.onStrikethrough : renderer_.onStrong;
+    const size_t s = spanIndex_.pos(data);
+    const size_t closer = spanIndex_.findDoubleEmphasisCloser(s, s + size, c);
+    if (closer == MdSpanIndex::kNone || !render)
+        return 0;
+    const size_t i = closer - s;
+    MdBuffer *work = takeWorkBuffer(1);
+    parseNestedSpans(work, data, i);
+    const int r = render(ob, work, data_);
+    releaseWorkBuffer(1);
+    return r ? i + 2 : 0;
+}
+
+size_t MdParserCore::parseTripleEmphasis(MdBuffer *ob, const uint8_t *data, size_t size, uint8_t c)
+{
+    size_t i = 0;
+    while (i < size) {
+        const size_t len = findEmphasisChar(data + i, size - i, c);
+        if (!len)
+            return 0;
+        i += len;
+        if (data[i] != c || mdIsSpaceOrNewline(data[i - 1]))
+            continue;
+        if (i + 2 < size && data[i + 1] == c && data[i + 2] == c && renderer_.onStrongEmphasis) {
+            MdBuffer *work = takeWorkBuffer(1);
+            parseNestedSpans(work, data, i);
+            const int r = renderer_.onStrongEmphasis(ob, work, data_);
+            releaseWorkBuffer(1);
+            return r ? i + 3 : 0;
+        }
+        if (i + 1 < size && data[i + 1] == c) {
+            // Two closers: single emphasis from the first of the three openers.
+            const size_t n = parseSingleEmphasis(ob, data - 2, size + 2, c);
+            return n ? n - 2 : 0;
+        }
+        // One closer: double emphasis from the second opener.
+        const size_t n = parseDoubleEmphasis(ob, data - 1, size + 1, c);
+        return n ? n - 1 : 0;
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Code spans, line breaks
+// ---------------------------------------------------------------------------
+
+size_t MdParserCore::charCodeSpan(MdBuffer *ob, const uint8_t *data, size_t, size_t size)
+{
+    const size_t s = spanIndex_.pos(data);
+    const size_t limit = s + size;
+    const size_t open = spanIndex_.runEnd(s, limit) - s;
+    const size_t close = spanIndex_.nextBacktickRun(s + open, limit, open);
+    if (close >= limit)
+        return 0;
+    const size_t end = close - s + open;
+    size_t b = open;
+    size_t e = close - s;
+    while (b < e && data[b] == ' ')
+        ++b;
+    while (e > b && data[e - 1] == ' ')
+        --e;
+    int r = 0;
+    if (b < e) {
+        const MdBuffer text = MdBuffer::view(data + b, e - b);
+        r = renderer_.onCodeSpan(ob, &text, data_);
+    } else {
+        r = renderer_.onCodeSpan(ob, nullptr, data_);
+    }
+    return r ? end : 0;
+}
+
+size_t MdParserCore::charLineBreak(MdBuffer *ob, const uint8_t *data, size_t offset, size_t)
+{
+    if (offset < 2 || data[-1] != ' ' || data[-2] != ' ')
+        return 0;
+    while (ob->size && ob->data[ob->size - 1] == ' ')
+        --ob->size;
+    return renderer_.onLineBreak(ob, data_) ? 1 : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Links, pictures, footnote references
+// ---------------------------------------------------------------------------
+
+size_t MdParserCore::charPicture(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size)
+{
+    if (size < 2 || data[1] != '[')
+        return 0;
+    pictureTrigger_ = true;
+    const size_t n = charLink(ob, data + 1, offset + 1, size - 1);
+    pictureTrigger_ = false;
+    return n ? n + 1 : 0;
+}
+
+void MdParserCore::appendUnescaped(MdBuffer *out, const uint8_t *data, size_t size)
+{
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == '\\' && i + 1 < size)
+            ++i;
+        out->appendChar(data[i]);
+    }
+}
+
+// The id of a shortcut reference is its link text, with each line feed
+// made a space unless a space precedes it.
+void MdParserCore::appendReferenceId(MdBuffer *out, const uint8_t *data, size_t size)
+{
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] != '\n')
+            out->appendChar(data[i]);
+        else if (i == 0 || data[i - 1] != ' ')
+            out->appendChar(' ');
+    }
+}
+
+const MdParserCore::Reference *MdParserCore::findShortcutReference(const uint8_t *text, size_t n)
+{
+    // Long link texts (nested brackets) are ruled out by hash first, so that
+    // failing lookups do not copy the text again for every bracket.
+    constexpr size_t kShortId = 64;
+    if (references_.empty())
+        return nullptr;
+    if (n > kShortId) {
+        const size_t p = spanIndex_.pos(text);
+        if (!referenceHashes_.count(spanIndex_.referenceIdHash(p, p + n)))
+            return nullptr;
+    }
+    MdBuffer *id = takeWorkBuffer(1);
+    appendReferenceId(id, text, n);
+    const Reference *ref = findReference(id->data, id->size);
+    releaseWorkBuffer(1);
+    return ref;
+}
+
+size_t MdParserCore::linkFootnoteReference(MdBuffer *ob, const uint8_t *data, size_t textEnd)
+{
+    if (textEnd <= 2)
+        return 0;
+    Footnote *fn = findFootnote(data + 2, textEnd - 2);
+    if (!fn || fn->used)
+        return 0;
+    fn->used = true;
+    footnotesUsed_.push_back(static_cast<size_t>(fn - footnotes_.data()));
+    fn->number = static_cast<unsigned>(footnotesUsed_.size());
+    definitions_[fn->definition].used = true;
+    return renderer_.onFootnoteRef(ob, fn->number, data_) ? textEnd + 1 : 0;
+}
+
+size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size)
+{
+    bool isPicture = false;
+    if (offset && data[-1] == '!') {
+        size_t backslashes = 0;
+        while (backslashes + 1 < offset && data[-2 - static_cast<long>(backslashes)] == '\\')
+            ++backslashes;
+        isPicture = !(backslashes & 1);
+    }
+    const bool isFootnote = (extensions_ & MdExtensions::Footnotes) && size > 1 && data[1] == '^';
+    if (isFootnote) {
+        // From the picture trigger the "!" would be consumed with the
+        // reference; the "[" trigger takes it and leaves the "!" as text.
+        if (pictureTrigger_ || !renderer_.onFootnoteRef)
+            return 0;
+    } else if (isPicture ? !renderer_.onImage : !renderer_.onLink) {
+        return 0;
+    }
+    const size_t found = findEmphasisChar(data + 1, size - 1, ']');
+    if (!found)
+        return 0;
+    const size_t textEnd = found + 1;
+    if (isFootnote)
+        return linkFootnoteReference(ob, data, textEnd);
+
+    const size_t s = spanIndex_.pos(data);
+    const size_t limit = s + size;
+    size_t i = spanIndex_.skipSpaceOrNewline(s + textEnd + 1, limit) - s;
+
+    MdBuffer link;
+    MdBuffer title;
+    bool hasLink = false;
+    bool hasTitle = false;
+    MdBuffer *unescaped = takeWorkBuffer(1);
+    if (i < size && data[i] == '(') {
+        i = spanIndex_.skipSpaceOrNewline(s + i + 1, limit) - s;
+        size_t linkBegin = i;
+        i = spanIndex_.linkDestinationEnd(s + i, limit) - s;
+        if (i >= size) {
+            releaseWorkBuffer(1);
+            return 0;
+        }
+        size_t linkEnd = i;
+        size_t titleBegin = 0;
+        size_t titleEnd = 0;
+        if (data[i] == '\'' || data[i] == '"') {
+            titleBegin = i + 1;
+            const size_t close = spanIndex_.nextUnescaped(data[i], s + titleBegin, limit) - s;
+            const size_t paren
+                = close >= size ? size : spanIndex_.nextUnescaped(')', s + close + 1, limit) - s;
+            if (paren >= size) {
+                releaseWorkBuffer(1);
+                return 0;
+            }
+            i = paren;
+            titleEnd = paren - 1;
+            while (titleEnd > titleBegin && mdIsSpaceOrNewline(data[titleEnd]))
+                --titleEnd;
+            if (data[titleEnd] != '\'' && data[titleEnd] != '"') {
+                titleBegin = titleEnd = 0;
+                linkEnd = i;
+            }
+        }
+        while (linkEnd > linkBegin && mdIsSpaceOrNewline(data[linkEnd - 1]))
+            --linkEnd;
+        if (linkBegin < linkEnd && data[linkBegin] == '<')
+            ++linkBegin;
+        if (linkEnd > linkBegin && data[linkEnd - 1] == '>')
+            --linkEnd;
+        if (linkEnd > linkBegin) {
+            appendUnescaped(unescaped, data + linkBegin, linkEnd - linkBegin);
+            link = MdBuffer::view(unescaped->data, unescaped->size);
+            hasLink = link.size > 0;
+        }
+        if (titleEnd > titleBegin) {
+            title = MdBuffer::view(data + titleBegin, titleEnd - titleBegin);
+            hasTitle = true;
+        }
+        ++i;
+    } else {
+        const Reference *ref = nullptr;
+        if (i < size && data[i] == '[') {
+            const size_t idBegin = i + 1;
+            const size_t idEnd = spanIndex_.next(']', s + idBegin, limit) - s;
+            if (idEnd < size) {
+                if (idBegin == idEnd)
+                    ref = findShortcutReference(data + 1, textEnd - 1);
+                else
+                    ref = findReference(data + idBegin, idEnd - idBegin);
+                i = idEnd + 1;
+            }
+        } else {
+            ref = findShortcutReference(data + 1, textEnd - 1);
+            i = textEnd + 1;
+        }
+        // Every use copies the definition's link and title into the output:
+        // a long link used many times would make the output quadratic in
+        // the page, so the copies are capped at a few times the page size
+        // (uses beyond it stay text).
+        const size_t expansion = ref ? ref->link.size() + ref->title.size() : 0;
+        if (!ref || expansion > referenceExpansionLeft_) {
+            releaseWorkBuffer(1);
+            return 0;
+        }
+        referenceExpansionLeft_ -= expansion;
+        unescaped->append(ref->link.data(), ref->link.size());
+        link = MdBuffer::view(unescaped->data, unescaped->size);
+        hasLink = link.size > 0;
+        title = viewOf(ref->title);
+        hasTitle = title.size > 0;
+    }
+
+    int r = 0;
+    if (isPicture) {
+        const MdBuffer alt = MdBuffer::view(data + 1, textEnd - 1);
+        r = renderer_.onImage(
+            ob, hasLink ? &link : nullptr, hasTitle ? &title : nullptr, &alt, data_);
+    } else {
+        MdBuffer *content = takeWorkBuffer(1);
+        parseNestedSpans(content, data + 1, textEnd - 1);
+        r = renderer_.onLink(
+            ob, content, hasLink ? &link : nullptr, hasTitle ? &title : nullptr, data_);
+        releaseWorkBuffer(1);
+    }
+    releaseWorkBuffer(1);
+    return r ? i : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Angle brackets: autolinks and inline HTML
+// ---------------------------------------------------------------------------
+
+size_t MdParserCore::tagLength(const uint8_t *data, size_t size, int *autolinkKind)
+{
+    *autolinkKind = 0;
+    if (size < 3 || data[0] != '<')
+        return 0;
+    const size_t s = spanIndex_.pos(data);
+    const size_t limit = s + size;
+    if (size > 5 && data[1] == '!' && data[2] == '-' && data[3] == '-') {
+        const size_t q = spanIndex_.nextCommentEnd(s + 5, limit) - s;
+        if (q < size)
+            return q + 1;
+    }
+    size_t i = data[1] == '/' ? 2 : 1;
+    if (i >= size || !mdIsAlnum(data[i]))
+        return 0;
+    size_t j = i;
+    while (j < size && (mdIsAlnum(data[j]) || data[j] == '.' || data[j] == '+' || data[j] == '-'))
+        ++j;
+    if (j - i > 1 && j < size && data[j] == '@') {
+        size_t at = 0;
+        for (size_t k = j; k < size; ++k) {
+            const uint8_t c = data[k];
+            if (c == '@') {
+                ++at;
+            } else if (c == '>') {
+                if (at == 1) {
+                    *autolinkKind = MdAutolinkKind::Email;
+                    return k + 1;
+                }
+                break;
+            } else if (!mdIsAlnum(c) && c != '-' && c != '.' && c != '_') {
+                break;
+            }
+        }
+    }
+    if (j - i > 2 && j < size && data[j] == ':') {
+        const size_t k = spanIndex_.nextUrlStop(s + j + 1, limit) - s;
+        if (k >= size)
+            return 0;
+        if (k > j + 1 && data[k] == '>') {
+            *autolinkKind = MdAutolinkKind::Url;
+            return k + 1;
+        }
+        j = k;
+    }
+    const size_t g = spanIndex_.next('>', s + j, limit) - s;
+    return g < size ? g + 1 : 0;
+}
+
+size_t MdParserCore::charAngleBracket(MdBuffer *ob, const uint8_t *data, size_t, size_t size)
+{
+    int kind = 0;
+    const size_t end = tagLength(data, size, &kind);
+    if (end <= 2)
+        return 0;
+    int r = 0;
+    if (kind && renderer_.onAutolink) {
+        MdBuffer *link = takeWorkBuffer(1);
+        appendUnescaped(link, data + 1, end - 2);
+        r = renderer_.onAutolink(ob, link, kind, data_);
+        releaseWorkBuffer(1);
+    } else if (!kind && renderer_.onInlineHtml) {
+        const MdBuffer text = MdBuffer::view(data, end);
+        r = renderer_.onInlineHtml(ob, &text, data_);
+    }
+    return r ? end : 0;
+}
+
+// ---------------------------------------------------------------------------
+// Escapes and entities
+// ---------------------------------------------------------------------------
+
+size_t MdParserCore::charEscape(MdBuffer *ob, const uint8_t *data, size_t, size_t size)
+{
+    if (size > 2 && data[1] == '\\' && (extensions_ & MdExtensions::Math)
+        && (data[2] == '(' || data[2] == '[')) {
+        const bool display = data[2] == '[';
+        const size_t n = parseMath(ob, data, size, display ? "\\\\]" : "\\\\)", 3, display);
+        if (n)
+            return n;
+    }
+    if (size < 2) {
+        writeText(ob, data, 1);
+        return 1;
+    }
+    if (!isEscapable(data[1]))
+        return 0;
+    const MdBuffer escaped = MdBuffer::view(data + 1, 1);
+    if (renderer_.onEscape)
+        return renderer_.onEscape(ob, &escaped, data_) ? 2 : 0;
+    writeText(ob, data + 1, 1);
+    return 2;
+}
+
+size_t MdParserCore::charEntity(MdBuffer *ob, const uint8_t *data, size_t, size_t size)
+{
+    size_t end = 1;
+    if (end < size && data[end] == '#')
+        ++end;
+    while (end < size && mdIsAlnum(data[end]))
+        ++end;
+    if (end >= size || data[end] != ';')
+        return 0;
+    ++end;
+    if (renderer_.onEntity) {
+        const MdBuffer entity = MdBuffer::view(data, end);
+        renderer_.onEntity(ob, &entity, data_);
+    } else {
+        ob->append(data, end);
+    }
+    return end;
+}
+
+// ---------------------------------------------------------------------------
+// Superscript, quotations, formulas
+// ---------------------------------------------------------------------------
+
+size_t MdParserCore::charSuperscript(MdBuffer *ob, const uint8_t *data, size_t, size_t size)
+{
+    if (!renderer_.onSuperscript || size < 2)
+        return 0;
+    size_t begin = 1;
+    size_t end = 1;
+    if (data[1] == '(') {
+        if (size == 2)
+            return 0;
+        const size_t found = findEmphasisChar(data + 2, size - 2, ')');
+        // Unclosed or empty: the Part's dialect would swallow "^(" and the byte
+        // after it; the page keeps them as text instead.
+        if (!found)
+            return 0;
+        begin = 2;
+        end = 2 + found;
+    } else {
+        const size_t s = spanIndex_.pos(data);
+        end = spanIndex_.nextSpaceOrNewline(s + 1, s + size) - s;
+    }
+    if (end == begin)
+        return 0;
+    MdBuffer *work = takeWorkBuffer(1);
+    parseNestedSpans(work, data + begin, end - begin);
+    renderer_.onSuperscript(ob, work, data_);
+    releaseWorkBuffer(1);
+    return begin == 2 ? end + 1 : end;
+}
+
+size_t MdParserCore::charQuotation(MdBuffer *ob, const uint8_t *data, size_t, size_t size)
+{
+    if (!renderer_.onQuote)
+        return 0;
+    const size_t s = spanIndex_.pos(data);
+    const size_t limit = s + size;
+    const size_t quotes = spanIndex_.runEnd(s, limit) - s;
+    const size_t found = spanIndex_.findQuotationCloser(s + quotes, limit, quotes);
+    if (found == MdSpanIndex::kNone)
+        return 0;
+    const size_t close = found - s;
+    size_t b = quotes;
+    size_t e = close;
+    while (b < e && data[b] == ' ')
+        ++b;
+    while (e > b && data[e - 1] == ' ')
+        --e;
+    int r = 0;
+    if (b < e) {
+        MdBuffer *work = takeWorkBuffer(1);
+        parseNestedSpans(work, data + b, e - b);
+        r = renderer_.onQuote(ob, work, data_);
+        releaseWorkBuffer(1);
+    } else {
+        r = renderer_.onQuote(ob, nullptr, data_);
+    }
+    return r ? close + quotes : 0;
+}
+
+size_t MdParserCore::charFormula(MdBuffer *ob, const uint8_t *data, size_t, size_t size)
+{
+    if (size > 1 && data[1] == '$')
+        return parseMath(ob, data, size, "$$", 2, 1);
+    if (extensions_ & MdExtensions::MathExplicit)
+        return parseMath(ob, data, size, "$", 1, 0);
+    return 0;
+}
+
+// A search for a closing delimiter that failed from `from` within `limit`
+// fails from any later start within any smaller limit; remembering the last
+// failure per delimiter keeps runs of unclosed openers linear.
+size_t MdParserCore::parseMath(MdBuffer *ob, const uint8_t *data, size_t size, const char *end,
+    size_t delimiterSize, int display)
+{
+    if (!renderer_.onMath)
+        return 0;
+    const int kind = end[0] == '$' ? static_cast<int>(delimiterSize) - 1 : (end[2] == ')' ? 2 : 3);
+    const size_t s = spanIndex_.pos(data);
+    const size_t limit = s + size;
+    MathMiss &miss = mathMissing_[kind];
+    if (s + delimiterSize >= miss.from && limit <= miss.limit)
+        return 0;
+    size_t j = s + delimiterSize;
+    for (;;) {
+        j = spanIndex_.next(static_cast<uint8_t>(end[0]), j, limit);
+        if (j >= limit) {
+            miss.from = s + delimiterSize;
+            miss.limit = limit;
+            return 0;
+        }
+        if (!spanIndex_.isEscaped(j) && j + delimiterSize <= limit
+            && std::memcmp(spanIndex_.data() + j, end, delimiterSize) == 0)
+            break;
+        ++j;
+    }
+    const size_t close = j - s;
+    const MdBuffer text = MdBuffer::view(data + delimiterSize, close - delimiterSize);
+    return renderer_.onMath(ob, &text, display, data_) ? close + delimiterSize : 0;
+}

@@ -1,0 +1,344 @@
+// Golden tables of the page dialect: markdown in, intermediate XHTML out.
+// Each row is one ctest case; the names say what the row guards.
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "parser/mdhtmlrenderer.h"
+#include "parser/mdparser.h"
+
+namespace {
+
+struct MarkdownCase
+{
+    const char *name;
+    const char *markdown;
+    const char *xhtml;
+};
+
+std::string RenderXhtml(const std::string &markdown)
+{
+    MdRenderer *renderer = createHtmlRenderer(MdHtmlFlags::Xhtml, 0);
+    MdParser *parser = createMdParser(renderer, MdExtensions::PageDialect, 16);
+    MdBuffer *out = newBuffer(64);
+    parser->render(out, reinterpret_cast<const uint8_t *>(markdown.data()), markdown.size());
+    std::string xhtml(reinterpret_cast<const char *>(out->data), out->size);
+    freeBuffer(out);
+    freeMdParser(parser);
+    freeHtmlRenderer(renderer);
+    return xhtml;
+}
+
+const MarkdownCase kBlocksCases[] = {
+    { "AtxNeedsSpace", "#Title\n", "<p>#Title</p>\n" },
+    { "AtxClosingHashes", "# Title #\n", "<h1>Title</h1>\n" },
+    { "AtxSevenHashesIsText", "####### word\n", "<p>####### word</p>\n" },
+    { "AtxLevelThree", "### Three\n", "<h3>Three</h3>\n" },
+    { "AtxEmptyContentWritesNothing", "# #\n", "" },
+    { "HashesAloneAreText", "###\n", "<p>###</p>\n" },
+    { "SetextLevelOne", "Title\n===\n", "<h1>Title</h1>\n" },
+    { "SetextLevelTwo", "Title\n---\n", "<h2>Title</h2>\n" },
+    { "SetextTakesLastLine", "a\nb\n---\n", "<p>a</p>\n\n<h2>b</h2>\n" },
+    { "ListItemThenDashes", "- item\n---\n", "<ul>\n<li>item\n---</li>\n</ul>\n" },
+    { "UnderlineAloneIsText", "===\n", "<p>===</p>\n" },
+    { "HorizontalRules", "* * *\n\n---\n\n___\n", "<hr/>\n\n<hr/>\n\n<hr/>\n" },
+    { "FenceWithLanguage", "```js\nlet a;\n```\n",
+        "<pre><code class=\"language-js\">let a;\n</code></pre>\n" },
+    { "FenceLanguageEscaped", "```a\"b\nx\n```\n",
+        "<pre><code class=\"language-a&quot;b\">x\n</code></pre>\n" },
+    { "FenceClosedOnlyBySameLength", "```\na\n````\nb\n```\n",
+        "<pre><code>a\n````\nb\n</code></pre>\n" },
+    { "FenceClosedOnlyBySameChar", "~~~\na\n```\n~~~\n", "<pre><code>a\n```\n</code></pre>\n" },
+    { "FenceWithoutCloseRunsToEnd", "```\na\nb\n", "<pre><code>a\nb\n</code></pre>\n" },
+    { "InlineTripleBackticksIsNoFence", "``` a ```\n", "<p><code>a</code></p>\n" },
+    { "ParagraphThenCode", "para\n\n```\ncode\n```\n",
+        "<p>para</p>\n\n<pre><code>code\n</code></pre>\n" },
+    { "IndentedCode", "    a\n\n    b\nc\n", "<pre><code>a\n\nb\n</code></pre>\n\n<p>c</p>\n" },
+    { "TableAligned", "|a|b|\n|:--|--:|\n|1|2|\n",
+        "<table>\n<thead>\n<tr>\n<th style=\"text-align: left\">a</th>\n<th style=\"text-align: "
+        "right\">b</th>\n</tr>\n</thead>\n\n<tbody>\n<tr>\n<td style=\"text-align: "
+        "left\">1</td>\n<td style=\"text-align: right\">2</td>\n</tr>\n</tbody>\n</table>\n" },
+    { "TableCentredAndMissingCells", "a | b | c\n:-: | --- | ---\n1 |\n",
+        "<table>\n<thead>\n<tr>\n<th style=\"text-align: "
+        "center\">a</th>\n<th>b</th>\n<th>c</th>\n</tr>\n</thead>\n\n<tbody>\n<tr>\n<td "
+        "style=\"text-align: center\">1</td>\n<td></td>\n<td></td>\n</tr>\n</tbody>\n</table>\n" },
+    { "TableUnderlineTwoDashesFails", "|a|b|\n|:-|-:|\n|1|2|\n", "<p>|a|b|\n|:-|-:|\n|1|2|</p>\n" },
+    { "TableUnderlineTwoAgainstThree", "|a|b|\n|--|---|\n", "<p>|a|b|\n|--|---|</p>\n" },
+    { "TableCellPipeInCodeSpan", "|a|b|\n|---|---|\n|`x|y`|z|\n",
+        "<table>\n<thead>\n<tr>\n<th>a</th>\n<th>b</th>\n</tr>\n</"
+        "thead>\n\n<tbody>\n<tr>\n<td><code>x|y</code></td>\n<td>z</td>\n</tr>\n</tbody>\n</"
+        "table>\n" },
+    { "TableEndsAtLineWithoutPipe", "|a|\n|---|\n|1|\nafter\n",
+        "<table>\n<thead>\n<tr>\n<th>a</th>\n</tr>\n</thead>\n\n<tbody>\n<tr>\n<td>1</td>\n</"
+        "tr>\n</tbody>\n</table>\n\n<p>after</p>\n" },
+    { "SinglePipeIsNoTable", "|\n---\n", "<h2>|</h2>\n" },
+    { "TableUnderlineWithExtraColumns", "|a|b|\n|---|---|---|\n|1|2|\n",
+        "<table>\n<thead>\n<tr>\n<th>a</th>\n<th>b</th>\n</tr>\n</thead>\n\n<tbody>\n<tr>\n"
+        "<td>1</td>\n<td>2</td>\n</tr>\n</tbody>\n</table>\n" },
+    { "QuoteWithLazyLine", "> a\nb\n\nc\n",
+        "<blockquote>\n<p>a\nb</p>\n</blockquote>\n\n<p>c</p>\n" },
+    { "QuoteSpansEmptyLine", "> a\n\n> b\n",
+        "<blockquote>\n<p>a</p>\n\n<p>b</p>\n</blockquote>\n" },
+    { "NestedQuote", "> > a\n",
+        "<blockquote>\n<blockquote>\n<p>a</p>\n</blockquote>\n</blockquote>\n" },
+    { "UnorderedList", "- a\n- b\n* c\n", "<ul>\n<li>a</li>\n<li>b</li>\n<li>c</li>\n</ul>\n" },
+    { "OrderedList", "1. a\n2. b\n", "<ol>\n<li>a</li>\n<li>b</li>\n</ol>\n" },
+    { "ListItemsWithBlocks", "- a\n\n- b\n",
+        "<ul>\n<li><p>a</p></li>\n<li><p>b</p></li>\n</ul>\n" },
+    { "ListKindChangeAfterEmptyEndsList", "- a\n\n1. b\n",
+        "<ul>\n<li><p>a</p></li>\n</ul>\n\n<ol>\n<li>b</li>\n</ol>\n" },
+    { "Sublist", "1. a\n   - b\n   - c\n2. d\n",
+        "<ol>\n<li>a\n\n<ul>\n<li>b</li>\n<li>c</li>\n</ul></li>\n<li>d</li>\n</ol>\n" },
+    { "ListContinuationParagraph", "- a\n  b\n\n  c\n- d\n",
+        "<ul>\n<li><p>a\nb</p>\n\n<p>c</p></li>\n<li><p>d</p></li>\n</ul>\n" },
+    { "ListEndsAtUnindentedText", "- a\n\ntext\n", "<ul>\n<li>a</li>\n</ul>\n\n<p>text</p>\n" },
+    { "ListFenceHidesItems", "- a\n  ```\n  - not an item\n  ```\n",
+        "<ul>\n<li>a\n<code>\n- not an item\n</code></li>\n</ul>\n" },
+    { "HtmlBlockThenParagraph", "<div>\ntext\n</div>\n\nafter",
+        "<div>\ntext\n</div>\n\n<p>after</p>\n" },
+    { "HtmlBlockLooseEnd", "<div>\na\n</div>\nb\n", "<div>\na\n</div>\n\n<p>b</p>\n" },
+    { "HtmlBlockUnclosedIsParagraph", "<div>\na\n", "<p><div>\na</p>\n" },
+    { "HtmlInsNeedsStrictEnd", "<ins>\na\n</ins>\nb\n", "<p><ins>\na\n</ins>\nb</p>\n" },
+    { "HtmlBrBlockThenParagraph", "<br>text\nmore", "<br>\n\n<p>text\nmore</p>\n" },
+    { "HtmlBrOnLastLineIsInline", "<br>", "<p><br></p>\n" },
+    { "HtmlComment", "<!-- c -->\nx\n", "<!-- c -->\n\n<p>x</p>\n" },
+    { "HtmlCommentShortest", "<!--->\nx\n", "<!--->\n\n<p>x</p>\n" },
+    { "HtmlHr", "<hr>\nx\n", "<hr>\n\n<p>x</p>\n" },
+    { "HtmlTagCaseIgnored", "<DIV>\na\n</div>\n", "<DIV>\na\n</div>\n" },
+    { "ReferenceDefinitionIgnoresCase", "[id]: /url\n\n[x][ID]\n",
+        "<p><a href=\"/url\">x</a></p>\n" },
+    { "ReferenceTitles", "[a]: /a 'A'\n[b]: </b> \"B\"\n[c]: /c\n  (C)\n\n[a] x [b] x [c]\n",
+        "<p><a href=\"/a\" title=\"A\">a</a> x <a href=\"/b\" title=\"B\">b</a> x <a href=\"/c\" "
+        "title=\"C\">c</a></p>\n" },
+    { "LaterReferenceWins", "[a]: /one\n[a]: /two\n\n[a]\n",
+        "<p><samp>[</samp>a]: /one</p>\n\n<p><a href=\"/two\">a</a></p>\n" },
+    { "Footnote", "Note[^1].\n\n[^1]: note\n",
+        "<p>Note<sup id=\"fnref1\"><a href=\"#fn1\" rel=\"footnote\">1</a></sup>.</p>\n\n<div "
+        "class=\"footnotes\">\n<hr/>\n<ol>\n\n<li id=\"fn1\">\n<p>note&nbsp;<a href=\"#fnref1\" "
+        "rev=\"footnote\">&#8617;</a></p>\n</li>\n\n</ol>\n</div>\n" },
+    { "FootnoteWithBlocks", "x[^a]\n\n[^a]: one\n\n    two\n",
+        "<p>x<sup id=\"fnref1\"><a href=\"#fn1\" rel=\"footnote\">1</a></sup></p>\n\n<div "
+        "class=\"footnotes\">\n<hr/>\n<ol>\n\n<li id=\"fn1\">\n<p>one&nbsp;<a href=\"#fnref1\" "
+        "rev=\"footnote\">&#8617;</a></p>\n\n<p>two</p>\n</li>\n\n</ol>\n</div>\n" },
+    { "FootnotesInOrderOfUse", "a[^2] b[^1]\n\n[^1]: one\n[^2]: two\n",
+        "<p>a<sup id=\"fnref1\"><a href=\"#fn1\" rel=\"footnote\">1</a></sup> b<sup "
+        "id=\"fnref2\"><a href=\"#fn2\" rel=\"footnote\">2</a></sup></p>\n\n<div "
+        "class=\"footnotes\">\n<hr/>\n<ol>\n\n<li id=\"fn1\">\n<p>two&nbsp;<a href=\"#fnref1\" "
+        "rev=\"footnote\">&#8617;</a></p>\n</li>\n\n<li id=\"fn2\">\n<p>one&nbsp;<a "
+        "href=\"#fnref2\" rev=\"footnote\">&#8617;</a></p>\n</li>\n\n</ol>\n</div>\n" },
+    // Regression: a footnote referring to another one grew the list being walked.
+    { "FootnoteReferencedFromFootnote", "a[^1]\n\n[^1]: see[^2]\n[^2]: two\n",
+        "<p>a<sup id=\"fnref1\"><a href=\"#fn1\" rel=\"footnote\">1</a></sup></p>\n\n"
+        "<div class=\"footnotes\">\n<hr/>\n<ol>\n\n<li id=\"fn1\">\n"
+        "<p>see<sup id=\"fnref2\"><a href=\"#fn2\" rel=\"footnote\">2</a></sup>&nbsp;"
+        "<a href=\"#fnref1\" rev=\"footnote\">&#8617;</a></p>\n</li>\n\n<li id=\"fn2\">\n"
+        "<p>two&nbsp;<a href=\"#fnref2\" "
+        "rev=\"footnote\">&#8617;</a></p>\n</li>\n\n</ol>\n</div>\n" },
+    { "CrLfEqualsLf", "a\r\nb\r\n\r\n- c\r\n- d\r\n",
+        "<p>a\nb</p>\n\n<ul>\n<li>c</li>\n<li>d</li>\n</ul>\n" },
+    { "LoneCarriageReturns", "a\rb\r\rc", "<p>a\nb</p>\n\n<p>c</p>\n" },
+    { "ByteOrderMarkIgnored", "\xef\xbb\xbf# T\n", "<h1>T</h1>\n" },
+    { "TabAfterMultiByteCharacter", "\xe4\xb8\xad\tx\n", "<p>\xe4\xb8\xad   x</p>\n" },
+    { "TabAfterAsciiCharacter", "ab\tx\n", "<p>ab  x</p>\n" },
+    { "TabIndentsCode", "\tcode\n", "<pre><code>code\n</code></pre>\n" },
+    { "FifteenQuotesKeepText", ">>>>>>>>>>>>>>> *t*\n",
+        "<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<"
+        "blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<"
+        "blockquote>\n<blockquote>\n<blockquote>\n<p><em>t</em></p>\n</blockquote>\n</"
+        "blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</"
+        "blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</"
+        "blockquote>\n</blockquote>\n" },
+};
+
+const MarkdownCase kSpansCases[] = {
+    { "Emphasis", "*a* **a** ***a*** ~~a~~\n",
+        "<p><em>a</em> <strong>a</strong> <strong><em>a</em></strong> <del>a</del></p>\n" },
+    { "UnderscoresAreText", "_a_ __a__\n", "<p>_a_ __a__</p>\n" },
+    { "SingleTildeIsText", "~a~\n", "<p>~a~</p>\n" },
+    { "StrongThenStarRun", "**a *b***\n", "<p><strong>a *b</strong>*</p>\n" },
+    { "FirstStarStaysText", "*a *b*\n", "<p>*a <em>b</em></p>\n" },
+    { "IntraWordEmphasis", "a*b*c\n", "<p>a<em>b</em>c</p>\n" },
+    { "ClosingAfterSpaceFails", "*a *\n", "<p>*a *</p>\n" },
+    { "EmphasisSkipsCodeSpan", "*a `*` b*\n", "<p><em>a <code>*</code> b</em></p>\n" },
+    { "EmphasisSkipsLink", "*a [*](u) b*\n", "<p><em>a <a href=\"u\">*</a> b</em></p>\n" },
+    { "CodeSpans", "`a` ``a`b`` ` b `\n",
+        "<p><code>a</code> <code>a`b</code> <code>b</code></p>\n" },
+    { "CodeSpanEscapesHtml", "`<a>&`\n", "<p><code>&lt;a&gt;&amp;</code></p>\n" },
+    { "UnclosedBackticksAreText", "``a`\n", "<p>`<code>a</code></p>\n" },
+    { "HardBreak", "a  \nb\nc \nd\n", "<p>a<br/>\nb\nc \nd</p>\n" },
+    { "InlineLinks", "[t](/u \"T\") [t](/u) [t](</a b>) [t]( /s 't' )\n",
+        "<p><a href=\"/u\" title=\"T\">t</a> <a href=\"/u\">t</a> <a href=\"/a%20b\">t</a> <a "
+        "href=\"/s\" title=\"t\">t</a></p>\n" },
+    { "LinkWithParentheses", "[t](/a(b)c)\n", "<p><a href=\"/a(b)c\">t</a></p>\n" },
+    { "LinkHrefEscaping", "[t](/a&b'c) [u](/\xc3\xa9)\n",
+        "<p><a href=\"/a&amp;b&#x27;c\">t</a> <a href=\"/%C3%A9\">u</a></p>\n" },
+    { "LinkUnescapesDestination", "[t](/a\\)b)\n", "<p><a href=\"/a)b\">t</a></p>\n" },
+    { "LinkContentIsParsed", "[*a* `b`](/u)\n",
+        "<p><a href=\"/u\"><em>a</em> <code>b</code></a></p>\n" },
+    { "ReferenceAndShortcutLinks", "[x][r] [r][] [r]\n\n[r]: /r\n",
+        "<p><a href=\"/r\">x</a> <a href=\"/r\">r</a> <a href=\"/r\">r</a></p>\n" },
+    { "ShortcutWithLineBreakInId", "[a\nb] and [c \nd]\n\n[a b]: /ab\n[c d]: /cd\n",
+        "<p><a href=\"/ab\">a\nb</a> and <a href=\"/cd\">c \nd</a></p>\n" },
+    { "UnknownReferenceIsText", "[x][nope]\n", "<p>[x][nope]</p>\n" },
+    { "Pictures", "![a](/p.png) ![a<b](/p \"T\")\n",
+        "<p><img src=\"/p.png\" alt=\"a\"/> <img src=\"/p\" alt=\"a&lt;b\" title=\"T\"/></p>\n" },
+    { "EscapedPictureIsLink", "\\![a](/p.png)\n",
+        "<p><samp>!</samp><a href=\"/p.png\">a</a></p>\n" },
+    { "PictureWithoutLinkIsText", "![a]()\n", "<p>![a]()</p>\n" },
+    { "FootnoteReferencedTwice", "a[^n] b[^n]\n\n[^n]: x\n",
+        "<p>a<sup id=\"fnref1\"><a href=\"#fn1\" rel=\"footnote\">1</a></sup> "
+        "b[<sup>n]</sup></p>\n\n<div class=\"footnotes\">\n<hr/>\n<ol>\n\n<li "
+        "id=\"fn1\">\n<p>x&nbsp;<a href=\"#fnref1\" "
+        "rev=\"footnote\">&#8617;</a></p>\n</li>\n\n</ol>\n</div>\n" },
+    { "Autolinks", "<ftp://a.b/c> <me@x.org> <mailto:me@x.org>\n",
+        "<p><a href=\"ftp://a.b/c\">ftp://a.b/c</a> <a href=\"mailto:me@x.org\">me@x.org</a> <a "
+        "href=\"mailto:me@x.org\">me@x.org</a></p>\n" },
+    { "InlineHtml", "<span>x</span> <3 ok\n", "<p><span>x</span> &lt;3 ok</p>\n" },
+    { "InlineComment", "a <!-- c --> b\n", "<p>a <!-- c --> b</p>\n" },
+    { "Escapes", "\\* \\a \\\\ \\< \\& \\_\n",
+        "<p><samp>*</samp> \\a <samp>\\</samp> <samp><</samp> <samp>&</samp> "
+        "<samp>_</samp></p>\n" },
+    { "BackslashAtEnd", "a\\\n", "<p>a\\</p>\n" },
+    { "Entities", "&amp; & b &#35; &copy;\n", "<p>&amp; &amp; b &#35; &copy;</p>\n" },
+    { "Superscript", "x^2 y x^(a b)\n", "<p>x<sup>2</sup> y x<sup>a b</sup></p>\n" },
+    { "Quotation", "\"hi\" and \" lone\n", "<p><q>hi</q> and &quot; lone</p>\n" },
+    { "Formulas", "$a$ $$a$$ $a<b$\n",
+        "<p><time type=\"span\">a</time> <time type=\"block\">a</time> <time "
+        "type=\"span\">a&lt;b</time></p>\n" },
+    { "TwoPricesMakeAFormula", "costs $5 and $10 total\n",
+        "<p>costs <time type=\"span\">5 and </time>10 total</p>\n" },
+    { "EscapedDollar", "\\$5 and $x$\n",
+        "<p><samp>$</samp>5 and <time type=\"span\">x</time></p>\n" },
+    { "BackslashParenFormula", "\\\\(a<b\\\\) \\\\[x\\\\]\n",
+        "<p><time type=\"span\">a&lt;b</time> <time type=\"block\">x</time></p>\n" },
+    { "BackslashesOutsideFormulasStayAsTyped", "`\\\\(a` and \\\\[2pt] $\\\\(x$\n",
+        "<p><code>\\\\(a</code> and <samp>\\</samp>[2pt] <time type=\"span\">\\\\(x</time></p>\n" },
+    { "BackslashParenWithoutClose", "\\\\(x\n", "<p><samp>\\</samp>(x</p>\n" },
+    { "TextIsEscaped", "a < b > c \" d ' e & f\n",
+        "<p>a &lt; b &gt; c &quot; d &#39; e &amp; f</p>\n" },
+};
+
+const MarkdownCase kNoLossCases[] = {
+    { "UnusedReferenceStaysText", "a\n\n[u]: /unused \"T\"\n",
+        "<p>a</p>\n\n<p><samp>[</samp>u]: /unused <samp>\"</samp>T<samp>\"</samp></p>\n" },
+    { "UnusedFootnoteStaysText", "a\n\n[^u]: unused\n",
+        "<p>a</p>\n\n<p><samp>[</samp><samp>^</samp>u]: unused</p>\n" },
+    { "EmptyFootnoteStaysText", "[^1]:note\n", "<p><samp>[</samp><samp>^</samp>1]:note</p>\n" },
+    { "UsedAndUnusedDefinitions", "[a]\n\n[a]: /a\n[b]: /b\n",
+        "<p><a href=\"/a\">a</a></p>\n\n<p><samp>[</samp>b]: /b</p>\n" },
+    { "SixteenQuotesKeepTextPlain", ">>>>>>>>>>>>>>>> *t*\n",
+        "<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<"
+        "blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<"
+        "blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<p>*t*</p>\n</blockquote>\n</"
+        "blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</"
+        "blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</"
+        "blockquote>\n</blockquote>\n</blockquote>\n" },
+    { "DeeperQuotesKeepMarkersPlain", ">>>>>>>>>>>>>>>>>> t\n",
+        "<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<"
+        "blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<"
+        "blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<p>&gt; "
+        "t</p>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</"
+        "blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</"
+        "blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</"
+        "blockquote>\n" },
+    { "SuperscriptsBeyondLimitKeepText", "x^a^b^c^d^e^f^g^h^i^j^k^l^m^n^o^p^q^r^s^t\n",
+        "<p>x<sup>a<sup>b<sup>c<sup>d<sup>e<sup>f<sup>g<sup>h<sup>i<sup>j<sup>k<sup>l<sup>m<sup>n<"
+        "sup>o<sup>p^q^r^s^t</sup></sup></sup></sup></sup></sup></sup></sup></sup></sup></sup></"
+        "sup></sup></sup></sup></sup></p>\n" },
+    { "SuperscriptWithoutClosingParenthesisStaysText", "x^()y x^(ab\n", "<p>x^()y x^(ab</p>\n" },
+    { "TableCellsBeyondColumnsJoinLastCell", "|a|b|\n|---|---|\n|1|2|3|\n|4|5\\|\n",
+        "<table>\n<thead>\n<tr>\n<th>a</th>\n<th>b</th>\n</tr>\n</thead>\n\n<tbody>\n<tr>\n"
+        "<td>1</td>\n<td>2|3</td>\n</tr>\n<tr>\n<td>4</td>\n<td>5<samp>|</samp></td>\n</tr>\n"
+        "</tbody>\n</table>\n" },
+    { "TableUnderlineWithTextIsParagraph", "|a|b|\n|---|---| x\n", "<p>|a|b|\n|---|---| x</p>\n" },
+    { "PictureTriggerKeepsBangOfFootnote", "a![^1]\n\n[^1]: n\n",
+        "<p>a!<sup id=\"fnref1\"><a href=\"#fn1\" rel=\"footnote\">1</a></sup></p>\n\n"
+        "<div class=\"footnotes\">\n<hr/>\n<ol>\n\n<li id=\"fn1\">\n"
+        "<p>n&nbsp;<a href=\"#fnref1\" "
+        "rev=\"footnote\">&#8617;</a></p>\n</li>\n\n</ol>\n</div>\n" },
+    { "LiteralDefinitionInFenceUnchanged", "```\n[u]: /x\n```\n",
+        "<pre><code>[u]: /x\n</code></pre>\n" },
+    { "TabsInFencedCode", "```make\nall:\n\tcc -o a a.c\n```\n",
+        "<pre><code class=\"language-make\">all:\n\tcc -o a a.c\n</code></pre>\n" },
+    { "TsvInFencedCode", "```\na\tb\tc\n1\t22\t333\n```\n",
+        "<pre><code>a\tb\tc\n1\t22\t333\n</code></pre>\n" },
+    { "TabsInQuotedFence", "> ```\n>\tx\n> ```\n",
+        "<blockquote>\n<pre><code>\tx\n</code></pre>\n</blockquote>\n" },
+    { "TabsInListFence", "- a\n\n  ```\n\tx\ty\n  ```\n",
+        "<ul>\n<li><p>a</p>\n\n<pre><code>x\ty\n</code></pre></li>\n</ul>\n" },
+};
+
+class MarkdownTable : public testing::TestWithParam<MarkdownCase>
+{
+};
+
+TEST_P(MarkdownTable, RendersExpectedXhtml)
+{
+    const MarkdownCase &c = GetParam();
+    EXPECT_EQ(RenderXhtml(c.markdown), c.xhtml) << "markdown: " << c.markdown;
+}
+
+std::string CaseName(const testing::TestParamInfo<MarkdownCase> &info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, MarkdownTable, testing::ValuesIn(kBlocksCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Spans, MarkdownTable, testing::ValuesIn(kSpansCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(NoLoss, MarkdownTable, testing::ValuesIn(kNoLossCases), CaseName);
+
+// Line ends and a byte-order mark must not change the rendering of a page.
+TEST(MarkdownInput, CrLfAndByteOrderMarkRenderAsLf)
+{
+    const std::string lf = "# T\n\na\nb\n\n> q\n\n- x\n- y\n\n```\ncode\n```\n\n|a|b|\n|---|---|\n"
+                           "|1|2|\n\n[r] x[^1]\n\n[r]: /r\n  \"T\"\n[^1]: n\n\n    more\n";
+    std::string crlf;
+    for (char c : lf) {
+        if (c == '\n')
+            crlf += '\r';
+        crlf += c;
+    }
+    EXPECT_EQ(RenderXhtml(crlf), RenderXhtml(lf));
+    EXPECT_EQ(RenderXhtml("\xef\xbb\xbf" + lf), RenderXhtml(lf));
+    EXPECT_EQ(RenderXhtml("\xef\xbb\xbf" + crlf), RenderXhtml(lf));
+}
+
+TEST(MarkdownInput, EmptyAndBlankInputsWriteNothing)
+{
+    EXPECT_EQ(RenderXhtml(""), "");
+    EXPECT_EQ(RenderXhtml("\xef\xbb\xbf"), "");
+    EXPECT_EQ(RenderXhtml("\n\n\r\n"), "");
+}
+
+// Bytes that are invalid in UTF-8 and stand for tabs inside the parser must
+// pass through untouched when the page itself holds them.
+TEST(MarkdownInput, MarkerLikeBytesInInputPassThrough)
+{
+    EXPECT_EQ(RenderXhtml("a\xf8"
+                          "b\n\n```\n\tx\n```\n"),
+        "<p>a\xf8"
+        "b</p>\n\n<pre><code>    x\n</code></pre>\n");
+}
+
+// One parser renders many texts; references and footnotes of one text must
+// not leak into the next.
+TEST(MarkdownInput, EachRenderStartsWithEmptyTables)
+{
+    MdRenderer *renderer = createHtmlRenderer(MdHtmlFlags::Xhtml, 0);
+    MdParser *parser = createMdParser(renderer, MdExtensions::PageDialect, 16);
+    auto render = [&](const std::string &text) {
+        MdBuffer *out = newBuffer(64);
+        parser->render(out, reinterpret_cast<const uint8_t *>(text.data()), text.size());
+        std::string s(reinterpret_cast<const char *>(out->data), out->size);
+        freeBuffer(out);
+        return s;
+    };
+    EXPECT_NE(
+        render("[r] x[^1]\n\n[r]: /r\n[^1]: n\n").find("<a href=\"/r\">r</a>"), std::string::npos);
+    EXPECT_EQ(render("[r] x[^1]\n"), "<p>[r] x[<sup>1]</sup></p>\n");
+    freeMdParser(parser);
+    freeHtmlRenderer(renderer);
+}
+
+} // namespace

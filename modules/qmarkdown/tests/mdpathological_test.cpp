@@ -1,0 +1,64 @@
+// Inputs that make parsers of this design quadratic must still be rendered,
+// and lose nothing. Their speed is measured by the benchmark, not here.
+
+#include <algorithm>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "parser/mdhtmlrenderer.h"
+#include "parser/mdparser.h"
+#include "pathologicalinputs.h"
+
+namespace {
+
+using pennaro::markdown::PathologicalInput;
+using pennaro::markdown::PathologicalInputs;
+
+std::string RenderXhtml(const std::string &markdown)
+{
+    MdRenderer *renderer = createHtmlRenderer(MdHtmlFlags::Xhtml, 0);
+    MdParser *parser = createMdParser(renderer, MdExtensions::PageDialect, 16);
+    MdBuffer *out = newBuffer(64);
+    parser->render(out, reinterpret_cast<const uint8_t *>(markdown.data()), markdown.size());
+    std::string xhtml(reinterpret_cast<const char *>(out->data), out->size);
+    freeBuffer(out);
+    freeMdParser(parser);
+    freeHtmlRenderer(renderer);
+    return xhtml;
+}
+
+class Pathological : public testing::TestWithParam<PathologicalInput>
+{
+};
+
+// Letters are never markup in these inputs: each one typed must be written.
+// The output stays proportional to the input (no quadratic expansion).
+TEST_P(Pathological, FinishesAndKeepsEveryLetter)
+{
+    const std::string input = GetParam().make(20000);
+    const std::string xhtml = RenderXhtml(input);
+    EXPECT_LT(xhtml.size(), 64 * input.size() + (size_t(4) << 20));
+    // The text between the tags (tag names such as "tbody" hold letters too).
+    std::string text;
+    bool inTag = false;
+    for (char c : xhtml) {
+        if (c == '<' || c == '>')
+            inTag = c == '<';
+        else if (!inTag)
+            text += c;
+    }
+    auto letters = [](const std::string &s, char c) { return std::count(s.begin(), s.end(), c); };
+    EXPECT_FALSE(xhtml.empty());
+    for (char c : { 'x', 'y' })
+        EXPECT_EQ(letters(text, c), letters(input, c)) << "letter " << c;
+}
+
+std::string CaseName(const testing::TestParamInfo<PathologicalInput> &info)
+{
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, Pathological, testing::ValuesIn(PathologicalInputs()), CaseName);
+
+} // namespace
