@@ -1,13 +1,17 @@
 #include "appmanager.h"
 
+#include "backup.h"
 #include "bridge.h"
+#include "freeidmanager.h"
 #include "language.h"
+#include "launchatlogin.h"
 #include "logmanager.h"
 #include "mainnet.h"
 #include "moduleoption.h"
 #include "mticker.h"
 #include "netwatcher.h"
 #include "notecontext.h"
+#include "option.h"
 #include "pathhelper.h"
 #include "qmltypes.h"
 #include "qtawesome.h"
@@ -98,6 +102,7 @@ void AppManager::OnAppInit(Core::Sandbox *sandbox, QQmlApplicationEngine *engine
     MTicker::start(ticker);
     sandbox_ = sandbox;
     engine_ = engine;
+    CreateOption();
     CreateLanguage();
     CreateTheme();
     CreateContextObjects();
@@ -106,6 +111,22 @@ void AppManager::OnAppInit(Core::Sandbox *sandbox, QQmlApplicationEngine *engine
         script_system_->init();
     }
     qDebug() << "[AppManager]OnAppInit spend time:" << MTicker::elapsedMs(ticker);
+}
+
+void AppManager::CreateOption()
+{
+    if (option_)
+        option_->deleteLater();
+    option_ = new Option;
+    // The page editor hooks stay empty: no editor is bound at start-up.
+    option_->setHooks({ SetLaunchAtLoginStatus, GetLaunchAtLoginStatus, {}, {} });
+    SetContextProperty(QStringLiteral("Option"), option_);
+}
+
+void AppManager::ChangeTheme(const QString &name)
+{
+    if (option_)
+        option_->setThemeName(name);
 }
 
 void AppManager::CreateLanguage()
@@ -149,6 +170,40 @@ void AppManager::SetContextProperty(const QString &name, QObject *object)
         engine_->rootContext()->setContextProperty(name, object);
 }
 
+LeveldbStore *AppManager::GetUserStore() const
+{
+    return backup_ ? backup_->store() : nullptr;
+}
+
+void AppManager::SetBackup(Backup *backup)
+{
+    if (backup == backup_)
+        return;
+    ClearFreeIdManager();
+    delete backup_;
+    backup_ = backup;
+}
+
+FreeIdManager *AppManager::GetFreeIdManager()
+{
+    if (!free_id_manager_)
+        free_id_manager_ = new FreeIdManager(free_id_client_, nullptr);
+    return free_id_manager_;
+}
+
+void AppManager::ClearFreeIdManager()
+{
+    delete free_id_manager_;
+    free_id_manager_ = nullptr;
+}
+
+qint64 AppManager::GenerateId(const QString &list_key)
+{
+    if (id_generator_for_testing_)
+        return id_generator_for_testing_(list_key);
+    return GetFreeIdManager()->GenerateId(list_key);
+}
+
 QObject *AppManager::FindQmlObject(const QString &name) const
 {
     if (!engine_)
@@ -187,6 +242,11 @@ void AppManager::CreateStandaloneWindow(const QUrl &url)
     }
     if (parent)
         object->setParent(parent);
+}
+
+void AppManager::SetIdGeneratorForTesting(std::function<qint64(const QString &)> generator)
+{
+    id_generator_for_testing_ = std::move(generator);
 }
 
 void AppManager::setQmlTheme(QObject *theme)

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QPointer>
-
 #include <QQmlApplicationEngine>
 #include <QString>
 #include <QUrl>
+
 #include <atomic>
+
+#include "store/sqlconnection.h"
 
 class Bridge;
 class NoteContext;
@@ -20,6 +24,7 @@ class FreeIdManager;
 class Backup;
 class QtAwesome;
 class LeveldbStore;
+class FreeIdClient;
 
 namespace Core {
 class Sandbox;
@@ -64,8 +69,43 @@ public:
     void SetGuest(bool guest) { is_guest_ = guest; }
     bool IsExiting() const { return exiting_ != 0; }
 
+    // The signed-in user's notebook model; null while signed out. Not owned
+    // here: the per-user set-up makes it and logout schedules its deletion.
+    CourseManager *GetCourseManager() const { return course_manager_; }
+    void SetCourseManager(CourseManager *manager) { course_manager_ = manager; }
+
+    // A copy of the signed-in user's database connection (not open while
+    // signed out).
+    SqlConnection GetDB() const { return db_; }
+    void SetDB(const SqlConnection &db) { db_ = db; }
+
     int GetUserCount() const { return user_count_; }
     void SetUserCount(int count) { user_count_ = count; }
+
+    // The global settings store, made closed on first call; start-up opens it.
+    SettingStore *GetSettingStore();
+
+    // The signed-in user's backup and its key-value store; null while signed
+    // out. SetBackup takes ownership, deletes the previous backup (closing its
+    // store) and drops the free-id manager, whose cached keys belong to that
+    // store. Clear the old backup first when the new one opens the same
+    // store: leveldb allows one open handle per database.
+    Backup *GetBackup() const { return backup_; }
+    LeveldbStore *GetUserStore() const;
+    void SetBackup(Backup *backup);
+
+    // The free-id manager, made on first call; ClearFreeIdManager drops it.
+    FreeIdManager *GetFreeIdManager();
+    void ClearFreeIdManager();
+    // The next id of the pool named by the key ("course_free_id_list",
+    // "chapter_free_id_list", "section_free_id_list"); 0 when it is empty.
+    qint64 GenerateId(const QString &list_key);
+    // Makes GenerateId answer from `generator` instead; an empty function
+    // restores the pools.
+    void SetIdGeneratorForTesting(std::function<qint64(const QString &)> generator);
+    // Where the id pools send their requests; not owned. Applies to free-id
+    // managers made afterwards.
+    void SetFreeIdClient(FreeIdClient *client) { free_id_client_ = client; }
 
     // The in-app log list; exists from construction on, never null.
     LogManager *GetLogManager() const { return log_manager_; }
@@ -75,13 +115,14 @@ public:
     // this order, with the settings store and the text table opened between
     // them. Pre-init: the context objects "bridge", "window_manager" and
     // "MTheme", the QML types, the icon font and the formula resource
-    // directory. Init: "Language", "Theme", "NoteContext", "NetWatcher",
-    // "LogManager" and "TaskManager", then the script system.
+    // directory. Init: "Option", "Language", "Theme", "NoteContext",
+    // "NetWatcher", "LogManager" and "TaskManager", then the script system.
     void OnAppPreInit(Core::Sandbox *sandbox, QQmlApplicationEngine *engine);
     void OnAppInit(Core::Sandbox *sandbox, QQmlApplicationEngine *engine);
 
     // Each makes its object(s) again and sets the context property on the
-    // current engine; an earlier language object is deleted later.
+    // current engine; earlier objects are deleted later.
+    void CreateOption();
     void CreateLanguage();
     void CreateTheme();
     void CreateContextObjects();
@@ -100,13 +141,11 @@ public:
     NetWatcher *GetNetWatcher() const { return net_watcher_; }
     silk::ScriptSystem *GetScriptSystem() const { return script_system_; }
     QtAwesome *GetAwesome() const { return awesome_; }
-    // The settings object and the open-page recovery: null until the
-    // settings work provides them.
     Option *GetOption() const { return option_; }
+    // Passes the theme name to the settings object, once it exists.
+    void ChangeTheme(const QString &name);
+    // The open-page recovery: null until something makes it.
     AppStateRecover *GetAppStateRecover() const { return app_state_recover_; }
-
-    // The global settings store, made closed on first call; start-up opens it.
-    SettingStore *GetSettingStore();
 
     // The QML message panel; not owned.
     QObject *GetMessagePanel() const { return message_panel_; }
@@ -149,12 +188,18 @@ private:
     AppStateRecover *app_state_recover_ = nullptr;
     silk::ScriptSystem *script_system_ = nullptr;
     QObject *message_panel_ = nullptr;
-    SettingStore *setting_store_ = nullptr;
 
     QPointer<QQmlApplicationEngine> engine_;
+    CourseManager *course_manager_ = nullptr;
+    SqlConnection db_;
+    std::function<qint64(const QString &)> id_generator_for_testing_;
     QObject *qml_theme_ = nullptr;
     QMetaObject::Connection qml_theme_destroyed_;
+    Backup *backup_ = nullptr;
     std::atomic<int> user_count_ { 0 };
+    SettingStore *setting_store_ = nullptr;
+    FreeIdManager *free_id_manager_ = nullptr;
+    FreeIdClient *free_id_client_ = nullptr;
     std::atomic<bool> is_guest_ { false };
     int exiting_ = 0;
 };

@@ -1,55 +1,59 @@
 #include "settingstore.h"
 
-#include "appmanager.h"
-#include "pathhelper.h"
-
-#include <QDebug>
 #include <QFile>
 
-#include <leveldb/db.h>
+#include "leveldbstore.h"
+#include "pathhelper.h"
 
 SettingStore::SettingStore() = default;
 SettingStore::~SettingStore() = default;
 
 void SettingStore::open()
 {
-    if (db_)
+    if (store_)
         return;
-    const QString path = PathHelper::GetWritePath(QStringLiteral("note.setting"));
-    leveldb::Options options;
-    options.create_if_missing = true;
-    leveldb::DB *db = nullptr;
-    const leveldb::Status status
-        = leveldb::DB::Open(options, QFile::encodeName(path).toStdString(), &db);
-    if (!status.ok()) {
-        qWarning() << "[SettingStore] open failed:" << QString::fromStdString(status.ToString());
-        pennaro::AppManager::GetInstance()->ExitAbnormal("leveldb open failed:" + path);
-        return;
-    }
-    db_.reset(db);
+    store_ = std::make_unique<LeveldbStore>();
+    store_->open(QFile::encodeName(PathHelper::GetWritePath(QStringLiteral("note.setting"))));
 }
 
 bool SettingStore::isOpen() const
 {
-    return db_ != nullptr;
+    return store_ && store_->isOpen();
 }
 
 QString SettingStore::get(const QString &key) const
 {
-    std::string value;
-    if (!db_ || !db_->Get(leveldb::ReadOptions(), key.toStdString(), &value).ok())
+    if (!store_)
         return QString();
-    return QString::fromStdString(value);
+    return QString::fromStdString(store_->get(key.toUtf8().constData()));
+}
+
+int SettingStore::getInt(const QString &key) const
+{
+    return store_ ? store_->getInt(key) : 0;
+}
+
+std::optional<qint64> SettingStore::getInt64(const QString &key) const
+{
+    if (!store_)
+        return std::nullopt;
+    return store_->getInt64(key.toUtf8().constData());
 }
 
 void SettingStore::put(const QString &key, const QString &value)
 {
-    if (db_)
-        db_->Put(leveldb::WriteOptions(), key.toStdString(), value.toStdString());
+    if (store_)
+        store_->put(key.toUtf8().constData(), value.toUtf8().constData());
+}
+
+void SettingStore::putInt(const QString &key, qint64 value)
+{
+    if (store_)
+        store_->putInt(key.toUtf8().constData(), value);
 }
 
 void SettingStore::del(const QString &key)
 {
-    if (db_)
-        db_->Delete(leveldb::WriteOptions(), key.toStdString());
+    if (store_)
+        store_->del(key.toUtf8().constData());
 }

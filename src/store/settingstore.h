@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QtGlobal>
 
 #include <memory>
+#include <optional>
 
-namespace leveldb {
-class DB;
-}
+class LeveldbStore;
 
 // The global settings store "note.setting" in the application data
 // directory: machine-local state that does not sync. Keys and values cross it
@@ -21,15 +21,22 @@ public:
     SettingStore &operator=(const SettingStore &) = delete;
 
     // Opens the store once; later calls do nothing. A store that cannot be
-    // opened ends the program ("leveldb open failed:" and the path).
+    // opened ends the program (see LeveldbStore::open).
     void open();
     bool isOpen() const;
 
     // Empty when missing.
     QString get(const QString &key) const;
+    // atoi of the value; 0 when missing.
+    int getInt(const QString &key) const;
+    // For 64-bit values ("user_id", "user_create_time"): empty when missing
+    // or when the value is not exactly a decimal signed 64-bit integer.
+    std::optional<qint64> getInt64(const QString &key) const;
+
     void put(const QString &key, const QString &value);
+    void putInt(const QString &key, qint64 value);
     void del(const QString &key);
 
 private:
-    std::unique_ptr<leveldb::DB> db_;
+    std::unique_ptr<LeveldbStore> store_;
 };

@@ -19,6 +19,7 @@
 #include "mainnet.h"
 #include "netwatcher.h"
 #include "notecontext.h"
+#include "option.h"
 #include "qmltypes.h"
 #include "qtawesome.h"
 #include "scriptsystem.h"
@@ -189,6 +190,7 @@ TEST(AppManager, StartUpStepsFillTheQmlContext)
     store->put("pennaro_language", "chinese");
     manager->OnAppInit(nullptr, engine);
     const std::vector<std::pair<const char *, QObject *>> expected {
+        { "Option", manager->GetOption() },
         { "Language", manager->GetLanguage() },
         { "Theme", manager->GetThemeProxy() },
         { "NoteContext", manager->GetNoteContext() },

@@ -1,0 +1,93 @@
+#include "backup.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QQmlEngine>
+
+#include <cmath>
+
+#include "leveldbstore.h"
+#include "pathhelper.h"
+#include "snapinfo.h"
+
+namespace {
+
+// A "time" member as whole seconds: any JSON number, truncated toward zero,
+// within the 64-bit range.
+std::optional<qint64> SnapshotTime(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    const double seconds = std::trunc(value.toDouble());
+    // 2^63 is exactly representable; anything at or beyond it does not fit.
+    if (!std::isfinite(seconds) || std::fabs(seconds) >= 9223372036854775808.0)
+        return std::nullopt;
+    return static_cast<qint64>(seconds);
+}
+
+} // namespace
+
+Backup::Backup(qint64 user_id)
+    : store_(std::make_unique<LeveldbStore>())
+    , user_id_(user_id)
+{
+    const QString name = QString::asprintf("data/%lld.leveldb", static_cast<long long>(user_id));
+    store_->open(QFile::encodeName(PathHelper::GetWritePath(name)));
+}
+
+Backup::~Backup() = default;
+
+int Backup::currentIndex(int section_id) const
+{
+    return store_->getInt(QString::asprintf(
+        "backup:section:index:%lld:%d", static_cast<long long>(user_id_), section_id));
+}
+
+QString Backup::entry(int section_id, int slot) const
+{
+    // The slot keys carry the user id's low 32 bits as a signed number.
+    const QByteArray key = QString::asprintf("backup:section:%d:%d:%d",
+        static_cast<int>(static_cast<quint32>(user_id_)), section_id, slot)
+                               .toUtf8();
+    return QString::fromStdString(store_->get(key.constData()));
+}
+
+QList<SnapInfo *> Backup::getSnapshots(int section_id) const
+{
+    QList<SnapInfo *> snapshots;
+    const int index = currentIndex(section_id);
+    for (int i = 0; i < ring_size_; ++i) {
+        const int slot = (ring_size_ + index - i - 1) % ring_size_;
+        const QString text = entry(section_id, slot);
+        if (text.isEmpty())
+            break;
+        if (SnapInfo *info = parseSnapshot(text, section_id, slot)) {
+            QQmlEngine::setObjectOwnership(info, QQmlEngine::JavaScriptOwnership);
+            snapshots.append(info);
+        }
+    }
+    return snapshots;
+}
+
+SnapInfo *Backup::parseSnapshot(const QString &entry, int section_id, int slot) const
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(entry.toUtf8(), &error);
+    const char *problem = nullptr;
+    std::optional<qint64> time;
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        problem = "not a JSON object";
+    else if (!doc.object().value(QLatin1String("text")).isString())
+        problem = "\"text\" is not a string";
+    else if (!(time = SnapshotTime(doc.object().value(QLatin1String("time")))))
+        problem = "\"time\" is not a number of seconds";
+    if (problem) {
+        qWarning().noquote() << "[Backup] skip snapshot of page" << section_id << "in slot" << slot
+                             << "-" << problem;
+        return nullptr;
+    }
+    const QByteArray base64 = doc.object().value(QLatin1String("text")).toString().toUtf8();
+    return new SnapInfo(QString::fromUtf8(QByteArray::fromBase64(base64)), *time, section_id);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+
+struct sqlite3;
+
+// A handle on the per-user SQLite database, shaped like Qt's connection value:
+// a plain value copied freely into every query and into tasks for the IO
+// worker. Copies share the handle; nothing closes it, so it stays open until
+// the process ends. open() uses SQLite's serialized mode, so copies may be
+// used from several threads at once.
+class SqlConnection
+{
+public:
+    SqlConnection() = default;
+
+    // A new empty connection; the driver and connection names are accepted
+    // for the callers' sake and otherwise ignored.
+    static SqlConnection addDatabase(const QString &driver, const QString &connection_name);
+
+    void setDatabaseName(const QString &path) { path_ = path; }
+    QString databaseName() const { return path_; }
+
+    // Opens (creating when missing) the file at the path. False when the path
+    // is empty or SQLite refuses the file; the handle stays null then.
+    bool open();
+    bool isOpen() const { return db_ != nullptr; }
+
+    sqlite3 *handle() const { return db_; }
+
+private:
+    QString path_;
+    sqlite3 *db_ = nullptr;
+};
