@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 
 #include <QObject>
@@ -200,6 +201,7 @@ private:
     SettingStore *setting_store_ = nullptr;
     FreeIdManager *free_id_manager_ = nullptr;
     FreeIdClient *free_id_client_ = nullptr;
+    // Read by the TCP thread before every send.
     std::atomic<bool> is_guest_ { false };
     int exiting_ = 0;
 };
