@@ -9,8 +9,6 @@
 #include <QString>
 #include <QUrl>
 
-#include <atomic>
-
 #include "store/sqlconnection.h"
 
 class Bridge;
