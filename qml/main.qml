@@ -1,8 +1,8 @@
 import QtQuick 2.15
-import QtQuick.Window 2.15
+import an.window 1.0
 
 // Top-level window shown before sign-in; the screens replace its content.
-Window {
+FramelessWindow {
     objectName: "login_window"
     width: 960
     height: 640

@@ -1,12 +1,7 @@
-#include <QGuiApplication>
-#include <QQmlApplicationEngine>
+#include "launcher.h"
 
 int main(int argc, char *argv[])
 {
-    QGuiApplication app(argc, argv);
-    QQmlApplicationEngine engine;
-    engine.load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
-    if (engine.rootObjects().isEmpty())
-        return -1;
-    return app.exec();
+    Core::Launcher launcher(argc, argv);
+    return launcher.Run();
 }

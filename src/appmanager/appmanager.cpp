@@ -1,16 +1,34 @@
 #include "appmanager.h"
 
+#include "backup.h"
+#include "bridge.h"
+#include "freeidmanager.h"
+#include "language.h"
+#include "launchatlogin.h"
 #include "logmanager.h"
+#include "mainnet.h"
+#include "moduleoption.h"
+#include "mticker.h"
+#include "netwatcher.h"
+#include "notecontext.h"
+#include "option.h"
+#include "pathhelper.h"
+#include "qmltypes.h"
+#include "qtawesome.h"
+#include "scriptsystem.h"
+#include "settingstore.h"
+#include "taskmanager.h"
+#include "theme.h"
+#include "theme/mtheme.h"
+#include "windowmanager.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
+#include <QQmlContext>
+#include <QTextCodec>
 #include <QThread>
-
-#include "backup.h"
-#include "freeidmanager.h"
-#include "settingstore.h"
 
 namespace pennaro {
 
@@ -32,8 +50,11 @@ QObject *FindByUniqueId(QObject *object, qint64 id)
 } // namespace
 
 AppManager::AppManager()
-    : log_manager_(new LogManager())
+    : main_net_(new silk::MainNet)
+    , log_manager_(new LogManager())
+    , task_manager_(new silk::TaskManager)
 {
+    log_manager_->SetTestErrorAction([net = main_net_] { net->TestError(); });
 }
 
 AppManager *AppManager::GetInstance()
@@ -47,6 +68,106 @@ SettingStore *AppManager::GetSettingStore()
     if (!setting_store_)
         setting_store_ = new SettingStore;
     return setting_store_;
+}
+
+void AppManager::OnAppPreInit(Core::Sandbox *sandbox, QQmlApplicationEngine *engine)
+{
+    const QString ticker = QStringLiteral("pennaro::AppManager::OnAppPreInit");
+    MTicker::start(ticker);
+    sandbox_ = sandbox;
+    engine_ = engine;
+    if (!bridge_)
+        bridge_ = new Bridge;
+    SetContextProperty(QStringLiteral("bridge"), bridge_);
+    window_manager_ = new WindowManager(engine);
+    SetContextProperty(QStringLiteral("window_manager"), window_manager_);
+    // Fixed here, on the main thread, before any worker renders a page.
+    MTheme::initScale();
+    SetContextProperty(QStringLiteral("MTheme"), new MTheme);
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    RegisterQmlTypes();
+    if (!awesome_) {
+        awesome_ = new QtAwesome(this);
+        if (!awesome_->initFontAwesome())
+            qDebug() << "init fontawesome failed.";
+    }
+    silk::SetModuleOptionString(silk::kOptionFormulaResourceDir,
+        PathHelper::GetResourcePath(QStringLiteral("assets/clatex_res")));
+    qDebug() << "[AppManager]OnAppPreInit time:" << MTicker::elapsedMs(ticker);
+}
+
+void AppManager::OnAppInit(Core::Sandbox *sandbox, QQmlApplicationEngine *engine)
+{
+    const QString ticker = QStringLiteral("pennaro::AppManager::OnAppInit");
+    MTicker::start(ticker);
+    sandbox_ = sandbox;
+    engine_ = engine;
+    CreateOption();
+    CreateLanguage();
+    CreateTheme();
+    CreateContextObjects();
+    if (!script_system_) {
+        script_system_ = new silk::ScriptSystem;
+        script_system_->init();
+    }
+    qDebug() << "[AppManager]OnAppInit spend time:" << MTicker::elapsedMs(ticker);
+}
+
+void AppManager::CreateOption()
+{
+    if (option_)
+        option_->deleteLater();
+    option_ = new Option;
+    // The page editor hooks stay empty: no editor is bound at start-up.
+    option_->setHooks({ SetLaunchAtLoginStatus, GetLaunchAtLoginStatus, {}, {} });
+    SetContextProperty(QStringLiteral("Option"), option_);
+}
+
+void AppManager::ChangeTheme(const QString &name)
+{
+    if (option_)
+        option_->setThemeName(name);
+}
+
+void AppManager::CreateLanguage()
+{
+    if (language_)
+        language_->deleteLater();
+    const QString key = QStringLiteral("pennaro_language");
+    stone::LanguageSettings settings {
+        [this, key] { return GetSettingStore()->get(key); },
+        [this, key](const QString &value) { GetSettingStore()->put(key, value); },
+    };
+    language_ = new stone::Language(std::move(settings), this);
+    language_->init();
+    SetContextProperty(QStringLiteral("Language"), language_);
+}
+
+void AppManager::CreateTheme()
+{
+    if (theme_proxy_)
+        theme_proxy_->deleteLater();
+    if (theme_bright_)
+        theme_bright_->deleteLater();
+    theme_bright_ = new stone::ThemeBright(this);
+    theme_proxy_ = new stone::ThemeProxy(this, theme_bright_);
+    SetContextProperty(QStringLiteral("Theme"), theme_proxy_);
+}
+
+void AppManager::CreateContextObjects()
+{
+    note_context_ = new NoteContext(option_);
+    SetContextProperty(QStringLiteral("NoteContext"), note_context_);
+    net_watcher_ = new NetWatcher;
+    SetContextProperty(QStringLiteral("NetWatcher"), net_watcher_);
+    SetContextProperty(QStringLiteral("LogManager"), log_manager_);
+    SetContextProperty(QStringLiteral("TaskManager"), task_manager_);
+}
+
+void AppManager::SetContextProperty(const QString &name, QObject *object)
+{
+    if (engine_)
+        engine_->rootContext()->setContextProperty(name, object);
 }
 
 LeveldbStore *AppManager::GetUserStore() const

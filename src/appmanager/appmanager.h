@@ -30,6 +30,7 @@ class Sandbox;
 }
 namespace stone {
 class Language;
+class ThemeBright;
 class ThemeProxy;
 } // namespace stone
 namespace silk {
@@ -62,6 +63,7 @@ public:
     QQmlApplicationEngine *GetEngine() const { return engine_; }
     void SetEngine(QQmlApplicationEngine *engine) { engine_ = engine; }
 
+    // Read by the sending threads too.
     bool IsGuest() const { return is_guest_; }
     void SetGuest(bool guest) { is_guest_ = guest; }
     bool IsExiting() const { return exiting_ != 0; }
@@ -107,6 +109,47 @@ public:
     // The in-app log list; exists from construction on, never null.
     LogManager *GetLogManager() const { return log_manager_; }
 
+    // --- Start-up -------------------------------------------------------
+    // The two steps of the QML context that Core::Sandbox::start runs, in
+    // this order, with the settings store and the text table opened between
+    // them. Pre-init: the context objects "bridge", "window_manager" and
+    // "MTheme", the QML types, the icon font and the formula resource
+    // directory. Init: "Option", "Language", "Theme", "NoteContext",
+    // "NetWatcher", "LogManager" and "TaskManager", then the script system.
+    void OnAppPreInit(Core::Sandbox *sandbox, QQmlApplicationEngine *engine);
+    void OnAppInit(Core::Sandbox *sandbox, QQmlApplicationEngine *engine);
+
+    // Each makes its object(s) again and sets the context property on the
+    // current engine; earlier objects are deleted later.
+    void CreateOption();
+    void CreateLanguage();
+    void CreateTheme();
+    void CreateContextObjects();
+
+    // --- Objects made in the constructor, never null ---------------------
+    silk::MainNet *GetMainNet() const { return main_net_; }
+    silk::TaskManager *GetTaskManager() const { return task_manager_; }
+
+    // --- Objects of start-up; null before the step that makes them -------
+    Core::Sandbox *GetSandbox() const { return sandbox_; }
+    Bridge *GetBridge() const { return bridge_; }
+    WindowManager *GetWindowManager() const { return window_manager_; }
+    stone::Language *GetLanguage() const { return language_; }
+    stone::ThemeProxy *GetThemeProxy() const { return theme_proxy_; }
+    NoteContext *GetNoteContext() const { return note_context_; }
+    NetWatcher *GetNetWatcher() const { return net_watcher_; }
+    silk::ScriptSystem *GetScriptSystem() const { return script_system_; }
+    QtAwesome *GetAwesome() const { return awesome_; }
+    Option *GetOption() const { return option_; }
+    // Passes the theme name to the settings object, once it exists.
+    void ChangeTheme(const QString &name);
+    // The open-page recovery: null until something makes it.
+    AppStateRecover *GetAppStateRecover() const { return app_state_recover_; }
+
+    // The QML message panel; not owned.
+    QObject *GetMessagePanel() const { return message_panel_; }
+    void SetMessagePanel(QObject *panel) { message_panel_ = panel; }
+
     QObject *FindQmlObject(const QString &name) const;
     QObject *FindQmlObjectByUniqueId(qint64 id) const;
     void CreateStandaloneWindow(const QUrl &url);
@@ -123,8 +166,28 @@ public slots:
 private:
     AppManager();
     void QuitEventLoop();
+    void SetContextProperty(const QString &name, QObject *object);
 
+    // Made by the constructor, in this order, and kept for the process.
+    silk::MainNet *main_net_ = nullptr;
     LogManager *log_manager_ = nullptr;
+    silk::TaskManager *task_manager_ = nullptr;
+
+    // Start-up objects.
+    Core::Sandbox *sandbox_ = nullptr;
+    Bridge *bridge_ = nullptr;
+    WindowManager *window_manager_ = nullptr;
+    QtAwesome *awesome_ = nullptr;
+    stone::Language *language_ = nullptr;
+    Option *option_ = nullptr;
+    stone::ThemeBright *theme_bright_ = nullptr;
+    stone::ThemeProxy *theme_proxy_ = nullptr;
+    NoteContext *note_context_ = nullptr;
+    NetWatcher *net_watcher_ = nullptr;
+    AppStateRecover *app_state_recover_ = nullptr;
+    silk::ScriptSystem *script_system_ = nullptr;
+    QObject *message_panel_ = nullptr;
+
     QPointer<QQmlApplicationEngine> engine_;
     CourseManager *course_manager_ = nullptr;
     SqlConnection db_;
@@ -132,7 +195,7 @@ private:
     QObject *qml_theme_ = nullptr;
     QMetaObject::Connection qml_theme_destroyed_;
     Backup *backup_ = nullptr;
-    int user_count_ = 0;
+    std::atomic<int> user_count_ { 0 };
     SettingStore *setting_store_ = nullptr;
     FreeIdManager *free_id_manager_ = nullptr;
     FreeIdClient *free_id_client_ = nullptr;

@@ -1,6 +1,8 @@
 // Starts the real program on an X server of its own (so other GUI tests
 // running in parallel cannot be mistaken for it), waits for its window and
-// takes a screenshot of the screen.
+// takes a screenshot of the screen; starts it a second time; crashes it.
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -8,7 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <memory>
+#include <pwd.h>
+#include <unistd.h>
+
 #include "testhome.h"
+
+#include <leveldb/db.h>
 
 namespace {
 
@@ -34,10 +43,11 @@ public:
     }
     QString name() const { return name_; }
 
-    bool HasWindowTitled(const QString &title) const
+    bool HasWindowTitled(const QString &title) const { return CountWindowsTitled(title) > 0; }
+
+    int CountWindowsTitled(const QString &title) const
     {
-        return Run("xwininfo", { "-display", name_, "-root", "-tree" })
-            .contains("\"" + title + "\"");
+        return Run("xwininfo", { "-display", name_, "-root", "-tree" }).count("\"" + title + "\"");
     }
 
     QString Run(const QString &program, const QStringList &args) const
@@ -53,6 +63,36 @@ private:
     QString name_;
 };
 
+QString AppDataPath()
+{
+    return pennaro::test::TestHomePath() + "/data/pennaro";
+}
+
+QByteArray LogFile()
+{
+    QFile file(AppDataPath() + "/pennaro.log");
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Stop(QProcess &app)
+{
+    app.terminate();
+    if (!app.waitForFinished(5000)) {
+        app.kill();
+        app.waitForFinished(5000);
+    }
+}
+
+void StartOnDisplay(QProcess &app, const PrivateDisplay &display, const QStringList &args = {})
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display.name());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    app.start(QStringLiteral(PENNARO_EXE), args);
+}
+
 } // namespace
 
 TEST(Launch, ProgramShowsItsWindowAndCanBeCaptured)
@@ -61,12 +101,7 @@ TEST(Launch, ProgramShowsItsWindowAndCanBeCaptured)
     ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
 
     QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display.name());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedChannels);
-    app.start(QStringLiteral(PENNARO_EXE), QStringList());
+    StartOnDisplay(app, display);
     ASSERT_TRUE(app.waitForStarted(10000));
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return display.HasWindowTitled("Pennaro"); }, 20000));
@@ -79,10 +114,110 @@ TEST(Launch, ProgramShowsItsWindowAndCanBeCaptured)
     // 1024x768 at 32 bits per pixel plus the header.
     EXPECT_GT(QFileInfo(shot).size(), 1024 * 768 * 4);
     EXPECT_EQ(app.state(), QProcess::Running) << "the program ended by itself";
-
-    app.terminate();
-    if (!app.waitForFinished(5000)) {
-        app.kill();
-        app.waitForFinished(5000);
-    }
+    Stop(app);
 }
+
+TEST(Launch, SecondStartHandsItsUserNameToTheFirstAndExitsZero)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess first;
+    StartOnDisplay(first, display);
+    ASSERT_TRUE(first.waitForStarted(10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display.HasWindowTitled("Pennaro"); }, 20000));
+
+    QProcess second;
+    StartOnDisplay(second, display, { "--extra", "arguments" });
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+
+    const QByteArray user = getpwuid(getuid())->pw_name;
+    const QByteArray received = "[MessageReceiver] recv second app message: \"" + user + "\"";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LogFile().contains(received); }, 10000))
+        << LogFile().constData();
+    EXPECT_EQ(LogFile().count("[MessageReceiver] recv second app message:"), 1);
+    // The second start brought up nothing of its own.
+    EXPECT_EQ(LogFile().count("[Launcher] Pennaro main begin."), 1);
+    EXPECT_EQ(display.CountWindowsTitled("Pennaro"), 1);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    Stop(first);
+}
+
+TEST(Launch, SettingsStoreInUseEndsStartUpPromptlyWithZero)
+{
+    // This process holds the settings store open, so the program cannot.
+    const QString store = AppDataPath() + "/note.setting";
+    ASSERT_TRUE(QDir().mkpath(AppDataPath()));
+    leveldb::Options options;
+    options.create_if_missing = true;
+    leveldb::DB *db = nullptr;
+    ASSERT_TRUE(leveldb::DB::Open(options, QFile::encodeName(store).toStdString(), &db).ok());
+    std::unique_ptr<leveldb::DB> holder(db);
+
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QUICK_BACKEND", "software");
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    app.start(QStringLiteral(PENNARO_EXE), QStringList());
+    ASSERT_TRUE(app.waitForFinished(20000)) << "the program kept running";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_TRUE(
+        LogFile().contains("App exit abnormal.Reason is leveldb open failed:" + store.toUtf8()))
+        << LogFile().constData();
+}
+
+namespace {
+
+struct KillCase
+{
+    int signal_number;
+    const char *logged;
+};
+
+void PrintTo(const KillCase &c, std::ostream *out)
+{
+    *out << c.signal_number;
+}
+
+class Crash : public ::testing::TestWithParam<KillCase>
+{
+};
+
+} // namespace
+
+TEST_P(Crash, SignalWritesOneDumpAndEndsTheProgramByIt)
+{
+    const KillCase c = GetParam();
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("QT_QUICK_BACKEND", "software");
+    app.setProcessEnvironment(env);
+    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    app.start(QStringLiteral(PENNARO_EXE), QStringList());
+    ASSERT_TRUE(app.waitForStarted(10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return LogFile().contains("[Sandbox]app started within "); }, 20000));
+
+    ASSERT_EQ(kill(static_cast<pid_t>(app.processId()), c.signal_number), 0);
+    ASSERT_TRUE(app.waitForFinished(20000));
+    EXPECT_EQ(app.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(app.exitCode(), c.signal_number);
+
+    const QStringList dumps = QDir(AppDataPath() + "/crashes").entryList(QDir::Files);
+    ASSERT_EQ(dumps.size(), 1);
+    const QByteArray log = LogFile();
+    EXPECT_TRUE(log.contains("[Sandbox]dump guid is " + dumps.first().toUtf8()));
+    EXPECT_TRUE(log.contains(c.logged)) << log.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kill, Crash,
+    ::testing::Values(
+        KillCase { SIGSEGV, "[Sandbox]dump guid is " }, KillCase { SIGABRT, "[Sandbox]abort: 6" }),
+    [](const ::testing::TestParamInfo<KillCase> &info) {
+        return std::string(info.param.signal_number == SIGSEGV ? "segv" : "abrt");
+    });

@@ -1,11 +1,33 @@
 #include <QCoreApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlPropertyMap>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "appmanager.h"
+#include "bridge.h"
+#include "language.h"
 #include "logcapture.h"
+#include "logmanager.h"
+#include "mainnet.h"
+#include "netwatcher.h"
+#include "notecontext.h"
+#include "option.h"
+#include "qmltypes.h"
+#include "qtawesome.h"
+#include "scriptsystem.h"
+#include "settingstore.h"
+#include "taskmanager.h"
+#include "testhome.h"
+#include "theme.h"
+#include "windowmanager.h"
 
 using pennaro::AppManager;
 
@@ -90,4 +112,115 @@ TEST(AppManager, ExitAbnormalBeforeTheLoopStillEndsIt)
     QObject theme;
     AppManager::GetInstance()->setQmlTheme(&theme);
     EXPECT_NE(AppManager::GetInstance()->getQmlTheme(), &theme);
+}
+
+TEST(AppManager, ReplacedQmlThemeIsNotClearedByTheOldOnesDestruction)
+{
+    auto *old_theme = new QObject;
+    QObject new_theme;
+    AppManager::GetInstance()->setQmlTheme(old_theme);
+    AppManager::GetInstance()->setQmlTheme(&new_theme);
+    delete old_theme;
+    EXPECT_EQ(AppManager::GetInstance()->getQmlTheme(), &new_theme);
+    AppManager::GetInstance()->setQmlTheme(nullptr);
+}
+
+TEST(AppManager, StandaloneWindowIsParentedToTheFirstRootObject)
+{
+    QQmlApplicationEngine engine;
+    QObject *root = LoadRoot(engine, "import QtQuick 2.15\nItem { objectName: \"root\" }");
+    ASSERT_TRUE(root);
+    AppManager::GetInstance()->SetEngine(&engine);
+    AppManager::GetInstance()->CreateStandaloneWindow(
+        QUrl("data:text/plain,import QtQuick 2.15\nItem { objectName: \"standalone\" }"));
+    QObject *made = root->findChild<QObject *>("standalone");
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->parent(), root);
+    AppManager::GetInstance()->SetEngine(nullptr);
+}
+
+TEST(AppManager, StandaloneWindowWithoutARootObjectHasNoParent)
+{
+    QQmlApplicationEngine engine;
+    AppManager::GetInstance()->SetEngine(&engine);
+    // The created object reports itself here: the manager keeps no reference.
+    QQmlPropertyMap probe;
+    probe.insert("made", QVariant::fromValue<QObject *>(nullptr));
+    engine.rootContext()->setContextProperty("probe", &probe);
+    AppManager::GetInstance()->CreateStandaloneWindow(QUrl(
+        "data:text/plain,import QtQuick 2.15\nItem { Component.onCompleted: probe.made = this }"));
+    QObject *made = probe.value("made").value<QObject *>();
+    ASSERT_TRUE(made);
+    EXPECT_EQ(made->parent(), nullptr);
+    delete made;
+    AppManager::GetInstance()->SetEngine(nullptr);
+}
+
+TEST(AppManager, StandaloneWindowThatFailsIsLogged)
+{
+    pennaro::test::LogCapture log;
+    QQmlApplicationEngine engine;
+    AppManager::GetInstance()->SetEngine(&engine);
+    AppManager::GetInstance()->CreateStandaloneWindow(
+        QUrl("data:text/plain,import QtQuick 2.15\nItem {"));
+    EXPECT_TRUE(log.contains("create standalone window failed:"));
+    AppManager::GetInstance()->SetEngine(nullptr);
+}
+
+TEST(AppManager, StartUpStepsFillTheQmlContext)
+{
+    pennaro::test::LogCapture log;
+    AppManager *manager = AppManager::GetInstance();
+    EXPECT_TRUE(manager->GetMainNet());
+    EXPECT_TRUE(manager->GetTaskManager());
+    auto *engine = new QQmlApplicationEngine;
+    manager->OnAppPreInit(nullptr, engine);
+    QQmlContext *context = engine->rootContext();
+    EXPECT_EQ(context->contextProperty("bridge").value<QObject *>(), manager->GetBridge());
+    EXPECT_EQ(
+        context->contextProperty("window_manager").value<QObject *>(), manager->GetWindowManager());
+    EXPECT_TRUE(manager->GetBridge() && manager->GetWindowManager());
+    EXPECT_TRUE(context->contextProperty("MTheme").value<QObject *>());
+    // The light icon font is not shipped: logged, and the other still paints.
+    EXPECT_TRUE(log.contains("init fontawesome failed."));
+    EXPECT_FALSE(manager->GetAwesome()->icon(0xf015).pixmap(16, 16).isNull());
+
+    SettingStore *store = manager->GetSettingStore();
+    store->open();
+    store->put("pennaro_language", "chinese");
+    manager->OnAppInit(nullptr, engine);
+    const std::vector<std::pair<const char *, QObject *>> expected {
+        { "Option", manager->GetOption() },
+        { "Language", manager->GetLanguage() },
+        { "Theme", manager->GetThemeProxy() },
+        { "NoteContext", manager->GetNoteContext() },
+        { "NetWatcher", manager->GetNetWatcher() },
+        { "LogManager", manager->GetLogManager() },
+        { "TaskManager", manager->GetTaskManager() },
+    };
+    for (const auto &[name, object] : expected) {
+        EXPECT_TRUE(object) << name;
+        EXPECT_EQ(context->contextProperty(name).value<QObject *>(), object) << name;
+    }
+    EXPECT_TRUE(manager->GetScriptSystem() && manager->GetScriptSystem()->isInitialized());
+
+    // The language comes from and goes to the settings store.
+    EXPECT_EQ(manager->GetLanguage()->getLanguage(), "chinese");
+    manager->GetLanguage()->setLanguage("english");
+    EXPECT_EQ(store->get("pennaro_language"), "english");
+}
+
+TEST(AppManager, RegisteredQmlTypesLoad)
+{
+    pennaro::RegisterQmlTypes();
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.15\nimport an.window 1.0\nimport com.corvane 1.0\n"
+                      "Item {\n"
+                      "property list<QtObject> windows: [FramelessWindow {}, NativeWindow {}]\n"
+                      "MarkdownTextEdit {}\nMImageItem {}\nFPSText {}\nNewFlickable {}\n"
+                      "FpsAnimation {}\nScrollAnimation {}\n}",
+        QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    EXPECT_TRUE(object) << component.errorString().toStdString();
 }

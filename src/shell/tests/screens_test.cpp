@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qmltypes.h"
+
 TEST(Screens, ResourceTreesAreRegisteredBeforeMain)
 {
     EXPECT_TRUE(QFile::exists(":/qml/main.qml"));
@@ -18,6 +20,7 @@ TEST(Screens, ResourceTreesAreRegisteredBeforeMain)
 
 TEST(Screens, MainQmlShowsTheLoginWindow)
 {
+    pennaro::RegisterQmlTypes();
     QQmlApplicationEngine engine;
     engine.load(QUrl("qrc:/qml/main.qml"));
     ASSERT_EQ(engine.rootObjects().size(), 1);

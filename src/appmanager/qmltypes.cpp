@@ -1,0 +1,40 @@
+#include "qmltypes.h"
+
+#include "framelesswindow.h"
+#include "quickitems.h"
+
+#include <QQuickItem>
+#include <QtQml>
+
+namespace pennaro {
+
+namespace {
+
+constexpr const char *kWindowModule = "an.window";
+constexpr const char *kItemModule = "com.corvane";
+
+template <typename T> void Register(const char *module, const char *name)
+{
+    qmlRegisterType<T>(module, 1, 0, name);
+}
+
+} // namespace
+
+void RegisterQmlTypes()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    Register<FramelessWindow>(kWindowModule, "FramelessWindow");
+    Register<NativeWindow>(kWindowModule, "NativeWindow");
+    // The markdown editor item; a bare item stands in for it.
+    Register<QQuickItem>(kItemModule, "MarkdownTextEdit");
+    Register<MImageItem>(kItemModule, "MImageItem");
+    Register<FPSText>(kItemModule, "FPSText");
+    Register<qext::NewFlickable>(kItemModule, "NewFlickable");
+    Register<qext::FpsAnimation>(kItemModule, "FpsAnimation");
+    Register<qext::ScrollAnimation>(kItemModule, "ScrollAnimation");
+}
+
+} // namespace pennaro

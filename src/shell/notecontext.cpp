@@ -1,0 +1,7 @@
+#include "notecontext.h"
+
+NoteContext::NoteContext(Option *option, QObject *parent)
+    : QObject(parent)
+    , option_(option)
+{
+}

@@ -1,0 +1,6 @@
+#include "netwatcher.h"
+
+NetWatcher::NetWatcher(QObject *parent)
+    : QObject(parent)
+{
+}
