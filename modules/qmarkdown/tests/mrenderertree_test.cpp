@@ -170,7 +170,8 @@ TEST_F(RenderTreeTest, MarkdownEntryPointsParseAndRender)
     QTextCursor cursor(host_.document());
     silk::MRendererTree *tree
         = insertMarkdown(7, &host_, &cursor, "![a](a)\n\n![b](b) ![c](c) $x$", options);
-    EXPECT_EQ(delegate_.calls, QStringList({ "queue 7", "queue 7", "queue 7" }));
+    // Three pictures and one formula.
+    EXPECT_EQ(delegate_.calls, QStringList({ "queue 7", "queue 7", "queue 7", "queue 7" }));
     EXPECT_EQ(tree->mode(), silk::MRendererTree::Main);
     tree->destroy();
 
