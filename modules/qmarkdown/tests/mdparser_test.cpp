@@ -7,6 +7,7 @@
 
 #include "parser/mdhtmlrenderer.h"
 #include "parser/mdparser.h"
+#include "parser/pagexhtml.h"
 
 namespace {
 
@@ -19,15 +20,7 @@ struct MarkdownCase
 
 std::string RenderXhtml(const std::string &markdown)
 {
-    MdRenderer *renderer = createHtmlRenderer(MdHtmlFlags::Xhtml, 0);
-    MdParser *parser = createMdParser(renderer, MdExtensions::PageDialect, 16);
-    MdBuffer *out = newBuffer(64);
-    parser->render(out, reinterpret_cast<const uint8_t *>(markdown.data()), markdown.size());
-    std::string xhtml(reinterpret_cast<const char *>(out->data), out->size);
-    freeBuffer(out);
-    freeMdParser(parser);
-    freeHtmlRenderer(renderer);
-    return xhtml;
+    return renderPageXhtml(markdown.data(), markdown.size());
 }
 
 const MarkdownCase kBlocksCases[] = {

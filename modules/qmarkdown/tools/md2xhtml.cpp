@@ -10,8 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "parser/mdhtmlrenderer.h"
-#include "parser/mdparser.h"
+#include "parser/pagexhtml.h"
 
 namespace {
 
@@ -42,13 +41,7 @@ int main(int argc, char **argv)
     if (in != stdin)
         std::fclose(in);
 
-    MdRenderer *renderer = createHtmlRenderer(MdHtmlFlags::Xhtml, 0);
-    MdParser *parser = createMdParser(renderer, MdExtensions::PageDialect, 16);
-    MdBuffer *out = newBuffer(64);
-    parser->render(out, reinterpret_cast<const uint8_t *>(input.data()), input.size());
-    std::fwrite(out->data, 1, out->size, stdout);
-    freeBuffer(out);
-    freeMdParser(parser);
-    freeHtmlRenderer(renderer);
+    const std::string xhtml = renderPageXhtml(input.data(), input.size());
+    std::fwrite(xhtml.data(), 1, xhtml.size(), stdout);
     return 0;
 }

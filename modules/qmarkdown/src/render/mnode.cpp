@@ -2,8 +2,7 @@
 
 #include "debugobjectregistry.h"
 #include "dom/mhtmldom.h"
-#include "parser/mdhtmlrenderer.h"
-#include "parser/mdparser.h"
+#include "parser/pagexhtml.h"
 
 #include <QHash>
 #include <QVariant>
@@ -116,15 +115,8 @@ void CopyNode(const silk::MHtmlNode &source, MNode *parent)
 
 MNode *markdownToNodeTree(const char *utf8, size_t length)
 {
-    MdRenderer *renderer = createHtmlRenderer(MdHtmlFlags::Xhtml, 0);
-    MdParser *parser = createMdParser(renderer, MdExtensions::PageDialect, 16);
-    MdBuffer *out = newBuffer(64);
-    parser->render(out, reinterpret_cast<const uint8_t *>(utf8), length);
-    const QByteArray xhtml(reinterpret_cast<const char *>(out->data), static_cast<int>(out->size));
-    freeBuffer(out);
-    freeMdParser(parser);
-    freeHtmlRenderer(renderer);
-    return xhtmlToNodeTree(xhtml);
+    const std::string xhtml = renderPageXhtml(utf8, length);
+    return xhtmlToNodeTree(QByteArray::fromStdString(xhtml));
 }
 
 MNode *xhtmlToNodeTree(const QByteArray &xhtml)
