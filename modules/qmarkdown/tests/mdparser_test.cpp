@@ -281,6 +281,32 @@ INSTANTIATE_TEST_SUITE_P(Blocks, MarkdownTable, testing::ValuesIn(kBlocksCases),
 INSTANTIATE_TEST_SUITE_P(Spans, MarkdownTable, testing::ValuesIn(kSpansCases), CaseName);
 INSTANTIATE_TEST_SUITE_P(NoLoss, MarkdownTable, testing::ValuesIn(kNoLossCases), CaseName);
 
+// What the editor loads pages from: the syntax it could neither show nor
+// save again as what it means stays literal text.
+const MarkdownCase kEditorCases[] = {
+    { "SuperscriptStaysText", "x^2 y x^(a b)\n", "<p>x^2 y x^(a b)</p>\n" },
+    { "FootnoteStaysText", "a[^1]\n\n[^1]: the note\n", "<p>a[^1]</p>\n\n<p>[^1]: the note</p>\n" },
+    { "InlineHtmlIsText", "<span class=\"c\">x</span> <b>y</b>\n",
+        "<p>&lt;span class=&quot;c&quot;&gt;x&lt;/span&gt; &lt;b&gt;y&lt;/b&gt;</p>\n" },
+    { "InlineCommentIsText", "a <!-- c --> b\n", "<p>a &lt;!-- c --&gt; b</p>\n" },
+    { "HtmlBlockIsParagraphText", "<div>\ntext\n</div>\n\nafter",
+        "<p>&lt;div&gt;\ntext\n&lt;/div&gt;</p>\n\n<p>after</p>\n" },
+    { "CommentBlockIsParagraphText", "<!-- c -->\nx\n", "<p>&lt;!-- c --&gt;</p>\n\n<p>x</p>\n" },
+    { "OpenBreakIsText", "a<br>b\n", "<p>a&lt;br&gt;b</p>\n" },
+    { "SelfClosedBreakStaysABreak", "a<br/>b <br />c\n\n<br/>\n\nd\n",
+        "<p>a<br/>b <br />c</p>\n\n<br/>\n\n<p>d</p>\n" },
+    { "OtherSpansUnchanged", "*a* `b` $c$ \\*\n",
+        "<p><em>a</em> <code>b</code> <time type=\"span\">c</time> <samp>*</samp></p>\n" },
+};
+
+TEST(EditorPageXhtml, KeepsUnshowableSyntaxAsText)
+{
+    for (const MarkdownCase &c : kEditorCases) {
+        const std::string markdown = c.markdown;
+        EXPECT_EQ(renderEditorPageXhtml(markdown.data(), markdown.size()), c.xhtml) << c.name;
+    }
+}
+
 // Line ends and a byte-order mark must not change the rendering of a page.
 TEST(MarkdownInput, CrLfAndByteOrderMarkRenderAsLf)
 {

@@ -112,9 +112,11 @@ const DumpCase kMarkdownCases[] = {
     { "RegularExpressionAndAllSpaceLineInCode", "```\nre = /\\(a\\)|\\[b/\n    \n```\n\nafter \\\\(x",
         "3 pre\n  27 code\n    43 #text \"re = /\\(a\\)|\\[b/\\n    \\n\"\n43 #text \"\\n\\n\"\n"
         "14 p\n  43 #text \"after \"\n  35 samp\n    43 #text \"\\\"\n  43 #text \"(x\"" },
-    { "Superscript", "x^2", "14 p\n  43 #text \"x\"\n  0 sup\n    43 #text \"2\"" },
-    { "HtmlDivBlock", "<div>\n<b>a</b>\n</div>",
-        "0 div\n  43 #text \"\\n\"\n  0 b\n    43 #text \"a\"\n  43 #text \"\\n\"" },
+    // The editor shows superscripts and raw HTML as typed, so that a save
+    // writes them back.
+    { "SuperscriptIsText", "x^2", "14 p\n  43 #text \"x^2\"" },
+    { "HtmlDivBlockIsText", "<div>\n<b>a</b>\n</div>",
+        "14 p\n  43 #text \"<div>\\n<b>a</b>\\n</div>\"" },
     { "OrderedAndUnorderedLists", "1. a\n\n- b",
         "12 ol sort=\"true\"\n  43 #text \"\\n\"\n  13 li\n    14 p\n      43 #text \"a\"\n  43 #text \"\\n\"\n"
         "43 #text \"\\n\\n\"\n12 ul sort=\"false\"\n  43 #text \"\\n\"\n  13 li\n    43 #text "

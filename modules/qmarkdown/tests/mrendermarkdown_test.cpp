@@ -87,7 +87,9 @@ TEST_P(MarkdownSpans, Fragments)
 const PageCase kSpanCases[] = {
     { "Emphasis", "a *b* **c** ***d***", "a  | b: italic |   | c: bold |   | d: italic bold" },
     { "StrikeThrough", "~~s~~ t", "s: strike |  t" },
-    { "UnderlineFromInlineHtml", "<u>u</u> v", "u: underline=#cc0000 |  v" },
+    // Raw HTML is shown as typed: the save path could not write an
+    // underline back.
+    { "InlineHtmlUnderlineIsText", "<u>u</u> v", "<u>u</u> v" },
     { "Link", "[t *e*](http://h/) x",
         "t : underline fg=#1e6bb8 anchor=http://h/ | e: italic underline fg=#1e6bb8 "
         "anchor=http://h/ |  x" },

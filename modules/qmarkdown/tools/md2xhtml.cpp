@@ -1,7 +1,10 @@
 // md2xhtml: writes the intermediate XHTML of a markdown text, so that any
 // input can be checked and timed from outside.
 //
-//     md2xhtml [file]        reads the file, or standard input without one
+//     md2xhtml [--editor] [file]   reads the file, or standard input without one
+//
+// --editor writes the XHTML the editor loads pages from, which keeps raw HTML,
+// comments, superscripts and footnotes as literal text.
 //
 // Exit status: 0 on success, 1 when the input cannot be read, 2 on bad usage.
 
@@ -27,21 +30,25 @@ bool readAll(std::FILE *in, std::string *out)
 
 int main(int argc, char **argv)
 {
-    if (argc > 2) {
-        std::fprintf(stderr, "usage: %s [file]\n", argv[0]);
+    const bool editor = argc > 1 && std::strcmp(argv[1], "--editor") == 0;
+    const int first = editor ? 2 : 1;
+    if (argc > first + 1) {
+        std::fprintf(stderr, "usage: %s [--editor] [file]\n", argv[0]);
         return 2;
     }
+    const char *path = argc == first + 1 ? argv[first] : nullptr;
     std::string input;
-    std::FILE *in = argc == 2 ? std::fopen(argv[1], "rb") : stdin;
+    std::FILE *in = path ? std::fopen(path, "rb") : stdin;
     if (!in || !readAll(in, &input)) {
-        std::fprintf(stderr, "[md2xhtml] cannot read %s: %s\n", argc == 2 ? argv[1] : "stdin",
-            std::strerror(errno));
+        std::fprintf(
+            stderr, "[md2xhtml] cannot read %s: %s\n", path ? path : "stdin", std::strerror(errno));
         return 1;
     }
     if (in != stdin)
         std::fclose(in);
 
-    const std::string xhtml = renderPageXhtml(input.data(), input.size());
+    const std::string xhtml = editor ? renderEditorPageXhtml(input.data(), input.size())
+                                     : renderPageXhtml(input.data(), input.size());
     std::fwrite(xhtml.data(), 1, xhtml.size(), stdout);
     return 0;
 }

@@ -64,6 +64,15 @@ void escapeBuffer(MdBuffer *out, const MdBuffer *b)
         escapeHtml(out, b->data, b->size);
 }
 
+// "<br/>" or "<br />": the break the save path writes for an empty block.
+bool isSelfClosedBreak(const uint8_t *bytes, size_t n)
+{
+    static const char kBreak[] = "<br/>";
+    static const char kSpacedBreak[] = "<br />";
+    return (n == sizeof(kBreak) - 1 && std::memcmp(bytes, kBreak, n) == 0)
+        || (n == sizeof(kSpacedBreak) - 1 && std::memcmp(bytes, kSpacedBreak, n) == 0);
+}
+
 // Blocks are separated by one line feed once the output holds anything.
 void separate(MdBuffer *out)
 {
@@ -252,7 +261,7 @@ void onFootnoteDef(MdBuffer *out, const MdBuffer *content, unsigned number, void
     out->appendString("</li>\n");
 }
 
-void onHtmlBlock(MdBuffer *out, const MdBuffer *text, void *)
+void onHtmlBlock(MdBuffer *out, const MdBuffer *text, void *data)
 {
     if (!text)
         return;
@@ -265,7 +274,15 @@ void onHtmlBlock(MdBuffer *out, const MdBuffer *text, void *)
     if (begin == end)
         return;
     separate(out);
-    out->append(text->data + begin, end - begin);
+    const uint8_t *html = text->data + begin;
+    const size_t n = end - begin;
+    if ((stateOf(data)->flags & MdHtmlFlags::HtmlAsText) && !isSelfClosedBreak(html, n)) {
+        out->appendString("<p>");
+        escapeHtml(out, html, n);
+        out->appendString("</p>\n");
+        return;
+    }
+    out->append(html, n);
     out->appendChar('\n');
 }
 
@@ -398,7 +415,9 @@ int onInlineHtml(MdBuffer *out, const MdBuffer *text, void *data)
     const unsigned flags = stateOf(data)->flags;
     if (flags & MdHtmlFlags::SkipHtml)
         return 1;
-    if (flags & MdHtmlFlags::EscapeHtml)
+    const bool asText
+        = (flags & MdHtmlFlags::HtmlAsText) && text && !isSelfClosedBreak(text->data, text->size);
+    if ((flags & MdHtmlFlags::EscapeHtml) || asText)
         escapeBuffer(out, text);
     else
         appendBuffer(out, text);

@@ -3,10 +3,12 @@
 #include "mdhtmlrenderer.h"
 #include "mdparser.h"
 
-std::string renderPageXhtml(const char *utf8, size_t length)
+namespace {
+
+std::string RenderXhtml(const char *utf8, size_t length, unsigned flags, unsigned extensions)
 {
-    MdRenderer *renderer = createHtmlRenderer(MdHtmlFlags::Xhtml, 0);
-    MdParser *parser = createMdParser(renderer, MdExtensions::PageDialect, 16);
+    MdRenderer *renderer = createHtmlRenderer(flags, 0);
+    MdParser *parser = createMdParser(renderer, extensions, 16);
     MdBuffer *out = newBuffer(64);
     parser->render(out, reinterpret_cast<const uint8_t *>(utf8), length);
     std::string xhtml(reinterpret_cast<const char *>(out->data), out->size);
@@ -14,4 +16,17 @@ std::string renderPageXhtml(const char *utf8, size_t length)
     freeMdParser(parser);
     freeHtmlRenderer(renderer);
     return xhtml;
+}
+
+} // namespace
+
+std::string renderPageXhtml(const char *utf8, size_t length)
+{
+    return RenderXhtml(utf8, length, MdHtmlFlags::Xhtml, MdExtensions::PageDialect);
+}
+
+std::string renderEditorPageXhtml(const char *utf8, size_t length)
+{
+    return RenderXhtml(utf8, length, MdHtmlFlags::Xhtml | MdHtmlFlags::HtmlAsText,
+        MdExtensions::PageDialect & ~(MdExtensions::Superscript | MdExtensions::Footnotes));
 }

@@ -6,3 +6,10 @@
 // The intermediate XHTML of one page's markdown, rendered in the page dialect
 // with a fresh parser and renderer. Safe to call from several threads at once.
 std::string renderPageXhtml(const char *utf8, size_t length);
+
+// The XHTML the editor loads a page from. The editor can show and save again
+// neither superscripts, footnotes, raw HTML nor comments as what they mean,
+// so, unlike renderPageXhtml(), their markdown stays literal text: "x^2",
+// "[^1]", "<b>" and "<!-- c -->" are shown as typed and saved back as typed.
+// Only "<br/>", the save path's own mark of an empty block, stays a break.
+std::string renderEditorPageXhtml(const char *utf8, size_t length);

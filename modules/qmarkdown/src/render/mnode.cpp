@@ -115,7 +115,7 @@ void CopyNode(const silk::MHtmlNode &source, MNode *parent)
 
 MNode *markdownToNodeTree(const char *utf8, size_t length)
 {
-    const std::string xhtml = renderPageXhtml(utf8, length);
+    const std::string xhtml = renderEditorPageXhtml(utf8, length);
     return xhtmlToNodeTree(QByteArray::fromStdString(xhtml));
 }
 

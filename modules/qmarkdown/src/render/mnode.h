@@ -71,8 +71,8 @@ private:
     QByteArray tag_;
 };
 
-// The node tree of a page's markdown (UTF-8): the markdown parser's XHTML
-// read by xhtmlToNodeTree(). The caller frees it with freeNodeTree(). Any
+// The node tree of a page's markdown (UTF-8): the XHTML the editor loads
+// pages from (renderEditorPageXhtml) read by xhtmlToNodeTree(). The caller frees it with freeNodeTree(). Any
 // thread; conversions share nothing.
 MNode *markdownToNodeTree(const char *utf8, size_t length);
 
