@@ -1,0 +1,215 @@
+// The round-trip checks must catch what they are for: each case below gives
+// two pages or texts that differ in one property and expects the check to
+// report it, or differ only by an allowed normalisation and expects silence.
+#include "roundtrip.h"
+#include "roundtriphost.h"
+
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace pennaro::roundtrip;
+
+namespace {
+
+QStringList StructureOf(const char *markdown)
+{
+    RoundTripHost host;
+    loadMarkdown(QString::fromUtf8(markdown), &host);
+    return describeStructure(host.document());
+}
+
+struct PairCase
+{
+    const char *name;
+    const char *before;
+    const char *after;
+    bool same;
+};
+
+std::string CaseName(const testing::TestParamInfo<PairCase> &info)
+{
+    return info.param.name;
+}
+
+class StructureCheck : public testing::TestWithParam<PairCase>
+{
+};
+
+TEST_P(StructureCheck, ReportsExactlyTheStructuralDifferences)
+{
+    const PairCase &c = GetParam();
+    const QStringList before = StructureOf(c.before);
+    const QStringList after = StructureOf(c.after);
+    ASSERT_FALSE(before.isEmpty());
+    const QString difference = checkStructure(before, after);
+    EXPECT_EQ(difference.isEmpty(), c.same) << difference.toStdString() << "\nbefore:\n"
+                                            << before.join('\n').toStdString() << "\nafter:\n"
+                                            << after.join('\n').toStdString();
+}
+
+const PairCase kStructureCases[] = {
+    { "SetextIsAtx", "Title\n=====\n", "# Title\n", true },
+    { "BulletsAreDashes", "* a\n+ b\n", "- a\n- b\n", true },
+    { "RenumberedList", "1. a\n1. b\n", "1. a\n2. b\n", true },
+    { "AutolinkIsInlineLink", "<http://example.com/x>\n",
+        "[http://example.com/x](http://example.com/x)\n", true },
+    { "BackslashFormulaIsDollar", "\\\\(x+1\\\\)\n", "$x+1$\n", true },
+    { "ReferenceIsInlineLink", "[t][r]\n\n[r]: http://example.com/r\n",
+        "[t](http://example.com/r)\n", true },
+    { "IndentedCodeIsFence", "    code line\n", "```\ncode line\n```\n", true },
+    { "EscapeIsPlainText", "a \\* b\n", "a * b\n", true },
+    { "HeadingLevel", "# a\n", "## a\n", false },
+    { "HeadingToParagraph", "# a\n", "a\n", false },
+    { "ListNesting", "- a\n  - b\n", "- a\n- b\n", false },
+    { "ListKind", "1. a\n2. b\n", "- a\n- b\n", false },
+    { "ListOrder", "- a\n- b\n", "- b\n- a\n", false },
+    { "CodeLanguage", "```js\nx\n```\n", "```py\nx\n```\n", false },
+    { "CodeTab", "```\n\tx\n```\n", "```\n    x\n```\n", false },
+    { "TableCell", "| a | b |\n|---|---|\n| 1 | 2 |\n", "| a | b |\n|---|---|\n| 1 | 3 |\n",
+        false },
+    { "TableShape", "| a | b |\n|---|---|\n| 1 | 2 |\n", "| a |\n|---|\n| 1 |\n", false },
+    { "PictureAlt", "![one](http://example.com/p.png)\n", "![two](http://example.com/p.png)\n",
+        false },
+    { "PictureSource", "![p](http://example.com/1.png)\n", "![p](http://example.com/2.png)\n",
+        false },
+    { "FormulaKind", "a $x$ b\n", "a $$x$$ b\n", false },
+    { "FormulaSource", "$x$\n", "$y$\n", false },
+    { "FormulaThatFails", "$x$\n", "${x$\n", false },
+    { "BoldFlag", "**a** b\n", "*a* b\n", false },
+    { "StrikeFlag", "~~a~~ b\n", "a b\n", false },
+    { "InlineCodeFlag", "`a` b\n", "a b\n", false },
+    { "LinkAddress", "[a](http://example.com/1)\n", "[a](http://example.com/2)\n", false },
+    { "QuoteToParagraph", "> a\n", "a\n", false },
+    { "NestedQuote", "> > a\n", "> a\n", false },
+    { "TextChange", "a caret ^ here\n", "a caret here\n", false },
+    { "Rule", "a\n\n---\n\nb\n", "a\n\nb\n", false },
+};
+
+INSTANTIATE_TEST_SUITE_P(Pairs, StructureCheck, testing::ValuesIn(kStructureCases), CaseName);
+
+class NoLossCheck : public testing::TestWithParam<PairCase>
+{
+};
+
+TEST_P(NoLossCheck, ReportsLostContentOnly)
+{
+    const PairCase &c = GetParam();
+    const QString difference = checkNoLoss(QString::fromUtf8(c.before), QString::fromUtf8(c.after));
+    EXPECT_EQ(difference.isEmpty(), c.same) << difference.toStdString();
+}
+
+const PairCase kNoLossCases[] = {
+    { "Setext", "Title\n=====\n\nSub\n---\n", "# Title\n\n## Sub\n", true },
+    { "Bullets", "* a\n+ b\n", "- a\n- b\n", true },
+    { "Renumbered", "1. a\n1. b\n1. c\n", "1. a\n2. b\n3. c\n", true },
+    { "ParenNumbers", "1) a\n2) b\n", "1. a\n2. b\n", true },
+    { "Autolink", "<http://example.com/x>\n", "[http://example.com/x](http://example.com/x)\n",
+        true },
+    { "BackslashFormula", "\\\\(x\\\\) and \\\\[y\\\\]\n", "$x$ and $$y$$\n", true },
+    { "Reference", "[t][r] and [s]\n\n[r]: http://example.com/r 'T'\n[s]: http://example.com/s\n",
+        "[t](http://example.com/r \"T\") and [s](http://example.com/s)\n", true },
+    { "TildeFence", "~~~\nc\n~~~\n", "```\nc\n```\n", true },
+    { "IndentedCode", "    c\n", "```\nc\n```\n", true },
+    { "Entity", "&amp; &copy;\n", "\\& \xc2\xa9\n", true },
+    { "TableUnderline", "| a |\n|:-:|\n| 1 |\n", "| a |\n| --- |\n| 1 |\n", true },
+    { "RuleSpelling", "a\n\n***\n\n___\n", "a\n\n---\n\n---\n", true },
+    { "MoreEscapes", "a * b < c\n", "a \\* b \\< c\n", true },
+    { "LostLetter", "hello\n", "hell\n", false },
+    { "LostCaret", "x^2\n", "x2\n", false },
+    { "LostComment", "a <!-- c --> b\n", "a b\n", false },
+    { "LostTagName", "<b>x</b>\n", "x\n", false },
+    { "LostPipe", "| a \\| b |\n|---|\n", "| a b |\n| --- |\n", false },
+    { "LostAmpersand", "fish & chips\n", "fish chips\n", false },
+    { "LostCjk", "\xe4\xb8\xad\xe6\x96\x87\n", "\xe4\xb8\xad\n", false },
+    { "LostEmoji", "ok \xf0\x9f\x91\x8d\n", "ok\n", false },
+    { "LostDigit", "version 1.2.3\n", "version 1.2.\n", false },
+    { "LostTitle", "[a](http://example.com \"Title\")\n", "[a](http://example.com)\n", false },
+};
+
+INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);
+
+TEST(NoLossCheck, NamesTheLostCharacter)
+{
+    const QString difference = checkNoLoss("x^2 ^\n", "x2 ^\n");
+    EXPECT_NE(difference.indexOf("1 of 2 \"^\" (U+005E)"), -1) << difference.toStdString();
+}
+
+TEST(FixedPointCheck, ReportsTheFirstDifferingLine)
+{
+    EXPECT_TRUE(checkFixedPoint("a\nb\n", "a\nb\n").isEmpty());
+    const QString difference = checkFixedPoint("a\nb\n", "a\nc\n");
+    EXPECT_TRUE(difference.startsWith("md2 differs from md1 at line 2"))
+        << difference.toStdString();
+    EXPECT_FALSE(checkFixedPoint("a\n", "a\n\n").isEmpty());
+}
+
+TEST(CodeCheck, EveryStageMustEqualTheFirstByteForByte)
+{
+    const QStringList code { "\tint x;\n    y" };
+    EXPECT_TRUE(checkCode({ { "md0", code }, { "load(md0)", code } }).isEmpty());
+    const QString spaces = checkCode({ { "md0", code }, { "load(md1)", { "    int x;\n    y" } } });
+    EXPECT_TRUE(spaces.startsWith("code block 1 differs in load(md1)")) << spaces.toStdString();
+    EXPECT_FALSE(checkCode({ { "md0", code }, { "md1", { "\tint x;\n    y " } } }).isEmpty());
+    EXPECT_FALSE(checkCode({ { "md0", code }, { "md1", {} } }).isEmpty());
+}
+
+TEST(CodeCheck, CodeBlocksAreReadAlikeFromMarkdownAndDocument)
+{
+    const char *markdown = "```go\n\tif x {\n\n  y\n\t}\n```\n\n    indented\n";
+    RoundTripHost host;
+    loadMarkdown(markdown, &host);
+    const QStringList expected { "\tif x {\n\n  y\n\t}", "indented" };
+    EXPECT_EQ(codeBlocksOfMarkdown(markdown), expected);
+    EXPECT_EQ(codeBlocksOfDocument(host.document()), expected);
+}
+
+TEST(StubFormulaRenderer, FailsOnlyUnbalancedBraces)
+{
+    EXPECT_TRUE(StubFormulaRenderer::typesets("\\frac{1}{2}"));
+    EXPECT_TRUE(StubFormulaRenderer::typesets("\\{ x \\}"));
+    EXPECT_FALSE(StubFormulaRenderer::typesets("\\frac{1}{"));
+    EXPECT_FALSE(StubFormulaRenderer::typesets("x}{"));
+    const QStringList structure = StructureOf("$a$ and $\\frac{1}{$\n");
+    ASSERT_EQ(structure.size(), 1);
+    EXPECT_EQ(
+        structure.first(), "p [math span \"a\"] \" and \" [math-failed span \"\\\\frac{1}{\"]");
+}
+
+// A save whose answers the test scripts: md1, then md2.
+SaveFunction Scripted(std::vector<QString> answers)
+{
+    auto calls = std::make_shared<size_t>(0);
+    return [answers, calls](const QTextDocument *) { return answers.at((*calls)++); };
+}
+
+TEST(RoundTrip, PassesAPageThatSavesAsItself)
+{
+    const QString page = "# Title\n\ntext with x^2 and **bold**\n";
+    const auto result = runRoundTrip(page, Scripted({ page, page }));
+    EXPECT_TRUE(result.passed()) << result.difference.toStdString();
+}
+
+TEST(RoundTrip, ReportsASaveThatKeepsChanging)
+{
+    const auto result = runRoundTrip("a\n", Scripted({ "a\n", "a\n\n<br/>\n" }));
+    EXPECT_EQ(result.failedRule, 1);
+}
+
+TEST(RoundTrip, ReportsASaveThatChangesAHeadingLevel)
+{
+    const auto result = runRoundTrip("# T\n\nx\n", Scripted({ "## T\n\nx\n", "## T\n\nx\n" }));
+    EXPECT_EQ(result.failedRule, 2);
+    EXPECT_NE(result.difference.indexOf("h1"), -1) << result.difference.toStdString();
+}
+
+TEST(RoundTrip, ReportsASaveThatLosesText)
+{
+    const auto result = runRoundTrip("a ^ b\n", Scripted({ "a b\n", "a b\n" }));
+    EXPECT_EQ(result.failedRule, 2);
+    EXPECT_TRUE(checkNoLoss("a ^ b\n", result.md1).contains("U+005E"));
+}
+
+} // namespace

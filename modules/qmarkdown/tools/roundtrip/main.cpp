@@ -1,0 +1,102 @@
+// md-roundtrip: loads and saves markdown files as the editor does and checks
+// that each page survives (R1 fixed point, R2 structure, R3 code, R4 no loss).
+//
+//     md-roundtrip [--verbose] [--show] [--dump] file...
+//
+// Prints "PASS <path>" or "FAIL <path> R<n>: <what differs>" per file.
+// --show also prints md1 (and md2 when they differ) below each line;
+// --dump prints the structure of load(md0) that R2 compares;
+// --verbose lets the pipeline's own log lines through to stderr.
+// Exit status: 0 when every file passes, 1 when any fails or cannot be read,
+// 2 on bad usage. Needs a Qt platform; QT_QPA_PLATFORM=offscreen will do.
+
+#include "roundtrip.h"
+#include "roundtriphost.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QTextStream>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void QuietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+void PrintIndented(QTextStream &out, const QString &title, const QString &text)
+{
+    out << "  " << title << ":\n";
+    for (const QString &line : text.split(QLatin1Char('\n')))
+        out << "    |" << line << "\n";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Before the application object, which has things to say itself.
+    bool verbose = false;
+    for (int i = 1; i < argc; ++i)
+        verbose = verbose || std::strcmp(argv[i], "--verbose") == 0;
+    if (!verbose)
+        qInstallMessageHandler(QuietMessages);
+    QGuiApplication app(argc, argv);
+    QStringList files;
+    bool show = false;
+    bool dump = false;
+    bool badUsage = false;
+    for (const QString &argument : app.arguments().mid(1)) {
+        if (argument == QLatin1String("--verbose"))
+            continue;
+        if (argument == QLatin1String("--show"))
+            show = true;
+        else if (argument == QLatin1String("--dump"))
+            dump = true;
+        else if (argument.startsWith(QLatin1String("--")))
+            badUsage = true;
+        else
+            files << argument;
+    }
+    if (files.isEmpty() || badUsage) {
+        std::fprintf(stderr, "usage: md-roundtrip [--verbose] [--show] [--dump] file...\n");
+        return 2;
+    }
+    QTextStream out(stdout);
+    out.setCodec("UTF-8");
+    int failed = 0;
+    for (const QString &path : files) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            out << "FAIL " << path << " R0: cannot read: " << file.errorString() << "\n";
+            ++failed;
+            continue;
+        }
+        const QString md0 = QString::fromUtf8(file.readAll());
+        const auto result = pennaro::roundtrip::runRoundTrip(md0);
+        if (result.passed()) {
+            out << "PASS " << path << "\n";
+        } else {
+            out << "FAIL " << path << " R" << result.failedRule << ": " << result.difference
+                << "\n";
+            ++failed;
+        }
+        if (show) {
+            PrintIndented(out, QStringLiteral("md1"), result.md1);
+            if (result.md2 != result.md1)
+                PrintIndented(out, QStringLiteral("md2"), result.md2);
+        }
+        if (dump) {
+            pennaro::roundtrip::RoundTripHost host;
+            pennaro::roundtrip::loadMarkdown(md0, &host);
+            PrintIndented(out, QStringLiteral("load(md0)"),
+                pennaro::roundtrip::describeStructure(host.document()).join(QLatin1Char('\n')));
+        }
+        out.flush();
+    }
+    return failed == 0 ? 0 : 1;
+}

@@ -1,0 +1,141 @@
+#include "roundtrip.h"
+
+#include "roundtriphost.h"
+
+#include "export/mtexthtmlexporter.h"
+#include "h2m/htmltomarkdown.h"
+#include "render/mrenderertree.h"
+
+#include <QCoreApplication>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace pennaro::roundtrip {
+
+namespace {
+
+QString Shown(QString text, int around, int length = 60)
+{
+    const int from = std::max(0, around - length / 2);
+    text = text.mid(from, length);
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    text.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+int FirstDifference(const QString &a, const QString &b)
+{
+    const int common = std::min(a.size(), b.size());
+    for (int i = 0; i < common; ++i) {
+        if (a.at(i) != b.at(i))
+            return i;
+    }
+    return common;
+}
+
+QString LineAt(const QStringList &lines, int index)
+{
+    return index < lines.size() ? lines.at(index).trimmed() : QStringLiteral("(nothing)");
+}
+
+} // namespace
+
+void loadMarkdown(const QString &markdown, RoundTripHost *host)
+{
+    QTextCursor cursor(host->document());
+    MRendererTreeOptions options;
+    options.deletePrevious = true;
+    insertMarkdown(host->currentTextId(), host, &cursor, markdown, options)->destroy();
+    StubFormulaRenderer::completeFormulas(host->document());
+    // Without a formula worker each formula's task has already failed and
+    // queued its answer for the main thread; let those answers run now, while
+    // the host exists, rather than pile up until the application ends.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+QString saveMarkdown(const QTextDocument *document)
+{
+    const QString html = MTextHtmlExporter(document).toHtml("utf-8", 0);
+    int mark = 0;
+    return htmlToMarkdown(html, &mark, 2);
+}
+
+QString checkFixedPoint(const QString &md1, const QString &md2)
+{
+    if (md1 == md2)
+        return QString();
+    const int at = FirstDifference(md1, md2);
+    const int line = md1.leftRef(at).count(QLatin1Char('\n')) + 1;
+    return QStringLiteral("md2 differs from md1 at line %1: md1 %2, md2 %3")
+        .arg(line)
+        .arg(Shown(md1, at), Shown(md2, at));
+}
+
+QString checkStructure(const QStringList &before, const QStringList &after)
+{
+    const int common = std::min(before.size(), after.size());
+    int index = 0;
+    while (index < common && before.at(index) == after.at(index))
+        ++index;
+    if (index == before.size() && index == after.size())
+        return QString();
+    return QStringLiteral("item %1: load(md0) %2, load(md1) %3")
+        .arg(index + 1)
+        .arg(LineAt(before, index), LineAt(after, index));
+}
+
+QString checkCode(const QList<QPair<QString, QStringList>> &stages)
+{
+    if (stages.isEmpty())
+        return QString();
+    const auto &[firstName, expected] = stages.first();
+    for (const auto &[name, blocks] : stages) {
+        if (blocks.size() != expected.size()) {
+            return QStringLiteral("%1 has %2 code blocks, %3 has %4")
+                .arg(firstName)
+                .arg(expected.size())
+                .arg(name)
+                .arg(blocks.size());
+        }
+        for (int i = 0; i < blocks.size(); ++i) {
+            if (blocks.at(i) == expected.at(i))
+                continue;
+            const int at = FirstDifference(expected.at(i), blocks.at(i));
+            return QStringLiteral("code block %1 differs in %2: %3 %4, %2 %5")
+                .arg(i + 1)
+                .arg(name, firstName, Shown(expected.at(i), at), Shown(blocks.at(i), at));
+        }
+    }
+    return QString();
+}
+
+RoundTripResult runRoundTrip(const QString &md0, const SaveFunction &save)
+{
+    RoundTripResult result;
+    RoundTripHost first;
+    loadMarkdown(md0, &first);
+    result.md1 = save(first.document());
+    RoundTripHost second;
+    loadMarkdown(result.md1, &second);
+    result.md2 = save(second.document());
+
+    const QString differences[] = {
+        checkFixedPoint(result.md1, result.md2),
+        checkStructure(describeStructure(first.document()), describeStructure(second.document())),
+        checkCode({ { QStringLiteral("md0"), codeBlocksOfMarkdown(md0) },
+            { QStringLiteral("load(md0)"), codeBlocksOfDocument(first.document()) },
+            { QStringLiteral("load(md1)"), codeBlocksOfDocument(second.document()) },
+            { QStringLiteral("md1"), codeBlocksOfMarkdown(result.md1) } }),
+        checkNoLoss(md0, result.md1),
+    };
+    for (int rule = 1; rule <= 4; ++rule) {
+        if (!differences[rule - 1].isEmpty()) {
+            result.failedRule = rule;
+            result.difference = differences[rule - 1];
+            break;
+        }
+    }
+    return result;
+}
+
+} // namespace pennaro::roundtrip

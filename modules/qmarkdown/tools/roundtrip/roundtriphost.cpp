@@ -1,0 +1,114 @@
+#include "roundtriphost.h"
+
+#include "render/mtextformatproperty.h"
+#include "theme/mtheme.h"
+#include "utils/mmath_renderer/mmathrenderer.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextCursor>
+
+#include <atomic>
+
+namespace pennaro::roundtrip {
+
+namespace {
+
+QByteArray SmallPng()
+{
+    QImage image(6, 4, QImage::Format_RGB32);
+    image.fill(QColor(0x33, 0x66, 0x99));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return buffer.data();
+}
+
+struct Placeholder
+{
+    QTextBlock block;
+    int offset = 0;
+    QString kind;
+    QString latex;
+};
+
+// A formula placeholder is U+FFFC in a plain character format that carries
+// the formula marks; a typeset formula is an image format.
+std::vector<Placeholder> FindPlaceholders(QTextDocument *document)
+{
+    std::vector<Placeholder> found;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (format.isImageFormat() || !format.property(silk::MathImageProperty).toBool())
+                continue;
+            const QString text = fragment.text();
+            for (int i = 0; i < text.size(); ++i) {
+                if (text.at(i) == QChar::ObjectReplacementCharacter)
+                    found.push_back({ block, fragment.position() - block.position() + i,
+                        format.property(silk::MathTypeProperty).toString(), format.toolTip() });
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace
+
+RoundTripPictureCache::RoundTripPictureCache()
+    : png_(SmallPng())
+{
+}
+
+QByteArray RoundTripPictureCache::getImage(QString)
+{
+    return png_;
+}
+
+bool RoundTripPictureCache::setImage(QString, QByteArray)
+{
+    return true;
+}
+
+RoundTripHost::RoundTripHost()
+{
+    setProperty("text_id", 1);
+}
+
+bool StubFormulaRenderer::typesets(const QString &latex)
+{
+    int depth = 0;
+    for (int i = 0; i < latex.size(); ++i) {
+        const QChar c = latex.at(i);
+        if (c == QLatin1Char('\\')) {
+            ++i;
+        } else if (c == QLatin1Char('{')) {
+            ++depth;
+        } else if (c == QLatin1Char('}') && --depth < 0) {
+            return false;
+        }
+    }
+    return depth == 0;
+}
+
+int StubFormulaRenderer::completeFormulas(QTextDocument *document)
+{
+    static std::atomic<qint64> serial { 1 };
+    QImage picture(10, 8, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    int written = 0;
+    // Each picture replaces one character by one: the later placeholders
+    // keep their blocks and offsets.
+    for (const Placeholder &found : FindPlaceholders(document)) {
+        if (!typesets(found.latex))
+            continue;
+        if (silk::MMathRenderer::writeFormulaImage(document, MTheme::markdownCharFormat(),
+                found.offset, found.block, serial++, found.kind, found.latex, picture))
+            ++written;
+    }
+    return written;
+}
+
+} // namespace pennaro::roundtrip

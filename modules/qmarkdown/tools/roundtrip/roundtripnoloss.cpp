@@ -1,0 +1,153 @@
+// R4: every character of md0 that is not markdown syntax is in md1.
+//
+// Characters are counted, not aligned: md1 may hold more of any character
+// (escapes, inline links written out, renumbered lists), never fewer of one
+// that is content. Markdown syntax is what the allowed normalisations may
+// drop or rewrite: white space, the markup characters below, list numbers,
+// table underlines, rules and setext underlines, reference ids and
+// definition punctuation, entity spellings and the backslash formula
+// delimiters. Everything else (letters, digits, CJK, emoji, "^", "&", "|",
+// parentheses, ...) must survive in full.
+#include "roundtrip.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextDocumentFragment>
+#include <QVector>
+
+#include <map>
+
+namespace pennaro::roundtrip {
+
+namespace {
+
+const QString kMarkupCharacters = QStringLiteral("#*-+=`~\\<>");
+
+bool IsStructuralLine(const QString &line)
+{
+    // Rules, setext underlines and table underlines (with or without pipes).
+    static const QRegularExpression rule(QStringLiteral("^ {0,3}(?:[-*_=] *){3,}$"));
+    static const QRegularExpression underline(QStringLiteral("^[ >]*[-|: ]*\\|[-|: ]*$"));
+    return rule.match(line).hasMatch()
+        || (underline.match(line).hasMatch() && line.contains(QLatin1Char('-')));
+}
+
+// Reference definitions keep their address and title; full references
+// "[text][id]" lose the id, as the inline link that replaces them has none.
+QString WithoutReferenceSyntax(const QString &markdown)
+{
+    static const QRegularExpression definition(
+        QStringLiteral("^ {0,3}\\[([^\\]\\n]+)\\]:[ \\t]*(.*)$"),
+        QRegularExpression::MultilineOption);
+    QSet<QString> ids;
+    QString text;
+    int from = 0;
+    auto it = definition.globalMatch(markdown);
+    while (it.hasNext()) {
+        const auto match = it.next();
+        ids.insert(match.captured(1).toCaseFolded());
+        // The title may be quoted three ways; md1 chooses its own.
+        static const QRegularExpression titleQuotes(QStringLiteral("[\"'()<>]"));
+        text += markdown.midRef(from, match.capturedStart() - from);
+        text += match.captured(2).remove(titleQuotes);
+        from = match.capturedEnd();
+    }
+    text += markdown.midRef(from);
+    static const QRegularExpression fullReference(QStringLiteral("\\]\\s*\\[([^\\]\\n]*)\\]"));
+    QString out;
+    int last = 0;
+    auto refs = fullReference.globalMatch(text);
+    while (refs.hasNext()) {
+        const auto match = refs.next();
+        const QString id = match.captured(1);
+        if (!id.isEmpty() && !ids.contains(id.toCaseFolded()))
+            continue;
+        out += text.midRef(last, match.capturedStart() - last);
+        out += QLatin1Char(']');
+        last = match.capturedEnd();
+    }
+    out += text.midRef(last);
+    return out;
+}
+
+QString WithoutListNumbers(const QString &line)
+{
+    static const QRegularExpression marker(QStringLiteral("^([ >]*)\\d{1,9}[.)](?=\\s|$)"));
+    QString result = line;
+    return result.replace(marker, QStringLiteral("\\1"));
+}
+
+// "&amp;", "&#233;", "&eacute;" stand for one character, which md1 may
+// write as itself.
+QString WithEntitiesDecoded(const QString &text)
+{
+    static const QRegularExpression entity(QStringLiteral("&#?[A-Za-z0-9]{1,32};"));
+    QString out;
+    int last = 0;
+    auto it = entity.globalMatch(text);
+    while (it.hasNext()) {
+        const auto match = it.next();
+        const QString decoded = QTextDocumentFragment::fromHtml(match.captured()).toPlainText();
+        out += text.midRef(last, match.capturedStart() - last);
+        out += decoded.size() <= 2 ? decoded : match.captured();
+        last = match.capturedEnd();
+    }
+    out += text.midRef(last);
+    return out;
+}
+
+QString Normalised(const QString &markdown)
+{
+    QStringList kept;
+    for (const QString &line : WithoutReferenceSyntax(markdown).split(QLatin1Char('\n'))) {
+        if (!IsStructuralLine(line))
+            kept << WithoutListNumbers(line);
+    }
+    QString text = WithEntitiesDecoded(kept.join(QLatin1Char('\n')));
+    // \\( \\) \\[ \\] delimit formulas, which md1 writes with dollars.
+    static const QRegularExpression formulaDelimiter(QStringLiteral("\\\\\\\\[()\\[\\]]"));
+    text.replace(formulaDelimiter, QStringLiteral("$"));
+    return text;
+}
+
+std::map<uint, int> ContentCount(const QString &markdown)
+{
+    std::map<uint, int> counts;
+    for (const uint c : Normalised(markdown).toUcs4()) {
+        if (c < 0x10000 && (QChar(c).isSpace() || kMarkupCharacters.contains(QChar(c))))
+            continue;
+        ++counts[c];
+    }
+    return counts;
+}
+
+QString Describe(uint c)
+{
+    return QStringLiteral("\"%1\" (U+%2)")
+        .arg(QString::fromUcs4(&c, 1), QString::number(c, 16).toUpper().rightJustified(4, '0'));
+}
+
+} // namespace
+
+QString checkNoLoss(const QString &md0, const QString &md1)
+{
+    const auto before = ContentCount(md0);
+    const auto after = ContentCount(md1);
+    QStringList lost;
+    for (const auto &[c, count] : before) {
+        const auto found = after.find(c);
+        const int kept = found == after.end() ? 0 : found->second;
+        if (kept < count)
+            lost << QStringLiteral("%1 of %2 %3").arg(count - kept).arg(count).arg(Describe(c));
+    }
+    if (lost.isEmpty())
+        return QString();
+    const int shown = 3;
+    QString text = QStringLiteral("md1 lacks ") + QStringList(lost.mid(0, shown)).join(", ");
+    if (lost.size() > shown)
+        text += QStringLiteral(" and %1 more").arg(lost.size() - shown);
+    return text;
+}
+
+} // namespace pennaro::roundtrip

@@ -1,0 +1,247 @@
+// What R2 and R3 compare: the structure of a loaded document and the code
+// blocks of a document and of a markdown text.
+#include "roundtrip.h"
+
+#include "render/mnode.h"
+#include "render/mtextformatproperty.h"
+
+#include <QHash>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+
+namespace pennaro::roundtrip {
+
+namespace {
+
+const QColor kInlineCodeColor(0x1e, 0x6b, 0xb9);
+
+QString Quoted(QString text)
+{
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    text.replace(QLatin1Char('"'), QLatin1String("\\\""));
+    text.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    text.replace(QChar::LineSeparator, QLatin1String("\\n"));
+    text.replace(QLatin1Char('\t'), QLatin1String("\\t"));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+bool IsCodeFrame(const QTextFrame *frame)
+{
+    return frame->frameFormat().property(silk::FrameTypeProperty).toString()
+        == QLatin1String("blockcode");
+}
+
+// The flags of a text run. Escapes are how the save path spells a literal
+// character, not a property of the text, so their background is ignored; so
+// is bold inside a heading, which headings always are.
+QString RunFlags(const QTextCharFormat &format, bool heading)
+{
+    QStringList flags;
+    if (!heading && format.hasProperty(QTextFormat::FontWeight)
+        && format.fontWeight() > QFont::Normal)
+        flags << QStringLiteral("b");
+    if (format.fontItalic())
+        flags << QStringLiteral("i");
+    if (format.fontStrikeOut())
+        flags << QStringLiteral("s");
+    if (format.hasProperty(QTextFormat::ForegroundBrush)
+        && format.foreground().color() == kInlineCodeColor)
+        flags << QStringLiteral("code");
+    if (format.isAnchor())
+        flags << QStringLiteral("link=") + format.anchorHref();
+    return flags.join(QLatin1Char(','));
+}
+
+QString ObjectRun(const QTextCharFormat &format)
+{
+    if (format.property(silk::MathImageProperty).toBool()) {
+        return QStringLiteral("[%1 %2 %3]")
+            .arg(format.isImageFormat() ? QStringLiteral("math") : QStringLiteral("math-failed"),
+                format.property(silk::MathTypeProperty).toString(), Quoted(format.toolTip()));
+    }
+    if (format.isImageFormat()) {
+        return QStringLiteral("[img src=%1 alt=%2]")
+            .arg(Quoted(format.toImageFormat().name()), Quoted(format.toolTip()));
+    }
+    return QStringLiteral("[object]");
+}
+
+// The runs of a block: neighbouring fragments with the same flags joined,
+// since the split into fragments follows formats the check ignores.
+QString BlockRuns(const QTextBlock &block, bool heading)
+{
+    QStringList runs;
+    QString text;
+    QString flags;
+    auto flush = [&] {
+        if (!text.isEmpty())
+            runs << Quoted(text) + (flags.isEmpty() ? QString() : QLatin1Char('{') + flags + '}');
+        text.clear();
+    };
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        const QTextCharFormat format = fragment.charFormat();
+        for (const QChar c : fragment.text()) {
+            if (c == QChar::ObjectReplacementCharacter) {
+                flush();
+                runs << ObjectRun(format);
+                continue;
+            }
+            const QString own = RunFlags(format, heading);
+            if (own != flags)
+                flush();
+            flags = own;
+            text += c;
+        }
+    }
+    flush();
+    return runs.join(QLatin1Char(' '));
+}
+
+struct StructureWriter
+{
+    QStringList lines;
+    QHash<const QTextList *, int> lists;
+
+    void line(int depth, const QString &text) { lines << QString(depth * 2, ' ') + text; }
+
+    void block(const QTextBlock &block, int depth)
+    {
+        const QTextBlockFormat format = block.blockFormat();
+        QString kind = QStringLiteral("p");
+        const int level = format.headingLevel();
+        if (level > 0)
+            kind = QStringLiteral("h%1").arg(level);
+        if (const QTextList *list = block.textList()) {
+            if (!lists.contains(list))
+                lists.insert(list, lists.size() + 1);
+            kind = QStringLiteral("li %1 %2 indent=%3 #%4")
+                       .arg(lists.value(list))
+                       .arg(list->format().style() == QTextListFormat::ListDecimal
+                               ? QStringLiteral("ol")
+                               : QStringLiteral("ul"))
+                       .arg(list->format().indent())
+                       .arg(list->itemNumber(block));
+        }
+        if (format.indent() > 0)
+            kind += QStringLiteral(" in=%1").arg(format.indent());
+        const QString runs = BlockRuns(block, level > 0);
+        line(depth, runs.isEmpty() ? kind : kind + QLatin1Char(' ') + runs);
+    }
+
+    void table(QTextTable *table, int depth)
+    {
+        line(depth, QStringLiteral("table %1x%2").arg(table->rows()).arg(table->columns()));
+        for (int row = 0; row < table->rows(); ++row) {
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                line(depth + 1, QStringLiteral("cell %1,%2").arg(row).arg(column));
+                for (auto it = cell.begin(); !it.atEnd(); ++it)
+                    item(it, depth + 2);
+            }
+        }
+    }
+
+    void frame(QTextFrame *frame, int depth)
+    {
+        const QTextFrameFormat format = frame->frameFormat();
+        const QString type = format.property(silk::FrameTypeProperty).toString();
+        if (IsCodeFrame(frame)) {
+            line(depth,
+                QStringLiteral("code %1 %2")
+                    .arg(format.property(silk::FrameLanguageProperty).toString(),
+                        Quoted(frameText(frame))));
+            return;
+        }
+        if (type.isEmpty() && format.height().rawValue() == 1)
+            line(depth, QStringLiteral("rule"));
+        else
+            line(depth, type.isEmpty() ? QStringLiteral("frame") : type);
+        children(frame, depth + 1);
+    }
+
+    void item(const QTextFrame::iterator &it, int depth)
+    {
+        if (QTextFrame *child = it.currentFrame()) {
+            if (auto *asTable = qobject_cast<QTextTable *>(child))
+                table(asTable, depth);
+            else
+                frame(child, depth);
+        } else {
+            block(it.currentBlock(), depth);
+        }
+    }
+
+    void children(QTextFrame *parent, int depth)
+    {
+        for (auto it = parent->begin(); !it.atEnd(); ++it)
+            item(it, depth);
+    }
+
+    static QString frameText(QTextFrame *frame)
+    {
+        QStringList blockTexts;
+        for (auto it = frame->begin(); !it.atEnd(); ++it) {
+            if (it.currentBlock().isValid())
+                blockTexts << it.currentBlock().text();
+        }
+        return blockTexts.join(QLatin1Char('\n')).replace(QChar::LineSeparator, '\n');
+    }
+};
+
+void CollectCode(const QTextFrame *frame, QStringList *out)
+{
+    for (QTextFrame *child : frame->childFrames()) {
+        if (IsCodeFrame(child))
+            *out << StructureWriter::frameText(child);
+        else
+            CollectCode(child, out);
+    }
+}
+
+void CollectCode(const MNode *node, QStringList *out)
+{
+    for (const MNode *child : node->children()) {
+        if (child->type() == MNodeCode && node->type() == MNodePre) {
+            QByteArray text;
+            for (const MNode *part : child->children())
+                text += part->text();
+            if (text.endsWith('\n'))
+                text.chop(1);
+            *out << QString::fromUtf8(text);
+        } else {
+            CollectCode(child, out);
+        }
+    }
+}
+
+} // namespace
+
+QStringList describeStructure(const QTextDocument *document)
+{
+    StructureWriter writer;
+    writer.children(document->rootFrame(), 0);
+    return writer.lines;
+}
+
+QStringList codeBlocksOfDocument(const QTextDocument *document)
+{
+    QStringList blocks;
+    CollectCode(document->rootFrame(), &blocks);
+    return blocks;
+}
+
+QStringList codeBlocksOfMarkdown(const QString &markdown)
+{
+    const QByteArray utf8 = markdown.toUtf8();
+    MNode *root = markdownToNodeTree(utf8.constData(), static_cast<size_t>(utf8.size()));
+    QStringList blocks;
+    CollectCode(root, &blocks);
+    freeNodeTree(root);
+    return blocks;
+}
+
+} // namespace pennaro::roundtrip
