@@ -27,6 +27,10 @@ const DumpCase kCases[] = {
     { "PictureAndLink",
         "<p><img src=\"u.png\" alt=\"a &amp; b\"/><a href=\"h?x=1&amp;y\">t</a></p>",
         "14 p\n  33 img src=\"u.png\" alt=\"a & b\"\n  36 a href=\"h?x=1&y\"\n    43 #text \"t\"" },
+    { "PictureAndLinkTitles",
+        "<p><img src=\"u\" alt=\"a\" title=\"P &amp; T\"/><a href=\"h\" title=\"L\">t</a></p>",
+        "14 p\n  33 img src=\"u\" alt=\"a\" title=\"P & T\"\n  36 a title=\"L\" href=\"h\"\n    43 "
+        "#text \"t\"" },
     { "PictureWithoutAttributesLinkWithoutHref", "<p><img/><a>t</a></p>",
         "14 p\n  33 img src=\"\" alt=\"\"\n  36 a\n    43 #text \"t\"" },
     { "SelfClosedBreakIsALineBreak", "<p>a<br/>\nb</p>",
@@ -109,7 +113,8 @@ const DumpCase kMarkdownCases[] = {
     { "DisplayFormula", "$$x$$", "14 p\n  41 time type=\"block\" latex=\"x\"\n    43 #text \"x\"" },
     { "LineBreakCommandInsideFormula", "$a \\\\[2pt] b$",
         "14 p\n  41 time type=\"span\" latex=\"a \\\\[2pt] b\"\n    43 #text \"a \\\\[2pt] b\"" },
-    { "RegularExpressionAndAllSpaceLineInCode", "```\nre = /\\(a\\)|\\[b/\n    \n```\n\nafter \\\\(x",
+    { "RegularExpressionAndAllSpaceLineInCode",
+        "```\nre = /\\(a\\)|\\[b/\n    \n```\n\nafter \\\\(x",
         "3 pre\n  27 code\n    43 #text \"re = /\\(a\\)|\\[b/\\n    \\n\"\n43 #text \"\\n\\n\"\n"
         "14 p\n  43 #text \"after \"\n  35 samp\n    43 #text \"\\\"\n  43 #text \"(x\"" },
     // The editor shows superscripts and raw HTML as typed, so that a save
@@ -118,7 +123,8 @@ const DumpCase kMarkdownCases[] = {
     { "HtmlDivBlockIsText", "<div>\n<b>a</b>\n</div>",
         "14 p\n  43 #text \"<div>\\n<b>a</b>\\n</div>\"" },
     { "OrderedAndUnorderedLists", "1. a\n\n- b",
-        "12 ol sort=\"true\"\n  43 #text \"\\n\"\n  13 li\n    14 p\n      43 #text \"a\"\n  43 #text \"\\n\"\n"
+        "12 ol sort=\"true\"\n  43 #text \"\\n\"\n  13 li\n    14 p\n      43 #text \"a\"\n  43 "
+        "#text \"\\n\"\n"
         "43 #text \"\\n\\n\"\n12 ul sort=\"false\"\n  43 #text \"\\n\"\n  13 li\n    43 #text "
         "\"b\"\n"
         "  43 #text \"\\n\"" },

@@ -129,6 +129,20 @@ TEST(PictureNode, CachedPictureIsInsertedInsideTheRenderPass)
     EXPECT_EQ(cache.storedImages, QStringList({ url }));
 }
 
+TEST(PictureNode, PictureKeepsTheTitleOfItsMarkdown)
+{
+    FakeCacheDelegate cache;
+    const QString url = "http://127.0.0.1:9/titled.png";
+    cache.images.insert(url, PngBytes(4, 2));
+    FakeEditorHost host(1, &cache);
+    pennaro::test::RenderPage(&host,
+        QStringLiteral("<p>ab<img src=\"%1\" alt=\"A\" title=\"Fig 1\"/>cd</p>").arg(url).toUtf8());
+    const QTextImageFormat image = ImageAt(host.document(), 2);
+    ASSERT_TRUE(image.isValid());
+    EXPECT_EQ(image.toolTip(), "A");
+    EXPECT_EQ(image.property(silk::PictureTitleProperty).toString(), "Fig 1");
+}
+
 TEST(PictureNode, DownloadedPictureReplacesExactlyItsPlaceholderLater)
 {
     LoopbackHttpServer server;

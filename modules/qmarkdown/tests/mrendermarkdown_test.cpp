@@ -101,6 +101,21 @@ const PageCase kSpanCases[] = {
 INSTANTIATE_TEST_SUITE_P(Pages, MarkdownSpans, testing::ValuesIn(kSpanCases),
     [](const testing::TestParamInfo<PageCase> &info) { return std::string(info.param.name); });
 
+// A link's title travels as the tool tip of its text, for the save path.
+TEST(MarkdownLink, TitleIsTheToolTipOfTheLinkText)
+{
+    FakeEditorHost host;
+    QTextCursor cursor(host.document());
+    InsertPage(&host, &cursor, "[t](http://h/ \"The title\") [u](http://i/)");
+    QTextCursor at(host.document());
+    at.setPosition(1);
+    EXPECT_EQ(at.charFormat().anchorHref(), "http://h/");
+    EXPECT_EQ(at.charFormat().toolTip(), "The title");
+    at.setPosition(3);
+    EXPECT_EQ(at.charFormat().anchorHref(), "http://i/");
+    EXPECT_FALSE(at.charFormat().hasProperty(QTextFormat::TextToolTip));
+}
+
 TEST(MarkdownPicture, CachedPictureTakesItsPlaceInTheParagraph)
 {
     QImage picture(12, 6, QImage::Format_RGB32);

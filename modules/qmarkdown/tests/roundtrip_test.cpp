@@ -61,6 +61,8 @@ const PairCase kStructureCases[] = {
         "[t](http://example.com/r)\n", true },
     { "IndentedCodeIsFence", "    code line\n", "```\ncode line\n```\n", true },
     { "EscapeIsPlainText", "a \\* b\n", "a * b\n", true },
+    { "SpacesLeaveTheSpan", "a **&#32;b&#32;** c\n", "a  **b**  c\n", true },
+    { "FormulaEdgeSpaces", "$ x $\n", "$x$\n", true },
     { "HeadingLevel", "# a\n", "## a\n", false },
     { "HeadingToParagraph", "# a\n", "a\n", false },
     { "ListNesting", "- a\n  - b\n", "- a\n- b\n", false },
@@ -81,6 +83,7 @@ const PairCase kStructureCases[] = {
     { "BoldFlag", "**a** b\n", "*a* b\n", false },
     { "StrikeFlag", "~~a~~ b\n", "a b\n", false },
     { "InlineCodeFlag", "`a` b\n", "a b\n", false },
+    { "SpaceInCode", "`a b`\n", "`a` `b`\n", false },
     { "LinkAddress", "[a](http://example.com/1)\n", "[a](http://example.com/2)\n", false },
     { "QuoteToParagraph", "> a\n", "a\n", false },
     { "NestedQuote", "> > a\n", "> a\n", false },
@@ -117,6 +120,7 @@ const PairCase kNoLossCases[] = {
     { "TableUnderline", "| a |\n|:-:|\n| 1 |\n", "| a |\n| --- |\n| 1 |\n", true },
     { "RuleSpelling", "a\n\n***\n\n___\n", "a\n\n---\n\n---\n", true },
     { "MoreEscapes", "a * b < c\n", "a \\* b \\< c\n", true },
+    { "LanguageCase", "```Python\nx\n```\n", "```python\nx\n```\n", true },
     { "LostLetter", "hello\n", "hell\n", false },
     { "LostCaret", "x^2\n", "x2\n", false },
     { "LostComment", "a <!-- c --> b\n", "a b\n", false },
@@ -127,6 +131,7 @@ const PairCase kNoLossCases[] = {
     { "LostEmoji", "ok \xf0\x9f\x91\x8d\n", "ok\n", false },
     { "LostDigit", "version 1.2.3\n", "version 1.2.\n", false },
     { "LostTitle", "[a](http://example.com \"Title\")\n", "[a](http://example.com)\n", false },
+    { "LostCaseOutsideFence", "Python\n", "python\n", false },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);

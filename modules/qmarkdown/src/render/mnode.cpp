@@ -81,10 +81,14 @@ void SetAttributes(MNode *node, const silk::MHtmlNode &element)
     case MNodeImage:
         node->setProperty("src", QString::fromUtf8(element.attribute("src")));
         node->setProperty("alt", QString::fromUtf8(element.attribute("alt")));
+        if (element.hasAttribute("title"))
+            node->setProperty("title", QString::fromUtf8(element.attribute("title")));
         break;
     case MNodeLink:
         if (element.hasAttribute("href"))
             node->setProperty("href", QString::fromUtf8(element.attribute("href")));
+        if (element.hasAttribute("title"))
+            node->setProperty("title", QString::fromUtf8(element.attribute("title")));
         break;
     case MNodeMathLocal:
         node->setProperty("type", QString::fromUtf8(element.attribute("type")));

@@ -27,6 +27,7 @@ struct PictureJob
     silk::MRendererTree *tree = nullptr;
     QString url;
     QString alt;
+    QString title;
     qint64 textId = 0;
     qint64 placeholderId = 0;
     int position = 0;
@@ -75,6 +76,8 @@ void ReplaceWithPicture(
         = silk::fittedPictureFormat(image.size(), ScreenRatio(), editor->width());
     format.setName(QUrl(job.url).toString());
     format.setToolTip(job.alt);
+    if (!job.title.isEmpty())
+        format.setProperty(silk::PictureTitleProperty, job.title);
     cursor->deleteChar();
     cursor->insertImage(format);
 }
@@ -101,7 +104,9 @@ void InsertFetchedPicture(const PictureJob &job, const QByteArray &bytes)
     const QImage image = silk::decodePicture(bytes);
     if (image.isNull()) {
         cursor.deleteChar();
-        cursor.insertText(QStringLiteral("![%1](%2)").arg(job.alt, job.url));
+        const QString title
+            = job.title.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(job.title);
+        cursor.insertText(QStringLiteral("![%1](%2%3)").arg(job.alt, job.url, title));
         editor->decreaseLoadingObject();
         return;
     }
@@ -157,6 +162,7 @@ void MRendererImageNode::render(QTextCursor *cursor)
     job.tree = tree()->options().deferTasks ? tree() : nullptr;
     job.url = property("src").toString();
     job.alt = property("alt").toString();
+    job.title = property("title").toString();
     job.textId = tree()->textId();
     job.placeholderId = serial();
     job.position = cursor->position();

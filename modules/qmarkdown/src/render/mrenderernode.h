@@ -3,7 +3,7 @@
 // A render node writes one node of a parsed page into a text document at a
 // cursor. The base class renders its children between begin() and end() and
 // adds nothing itself: every node type without a class of its own renders as
-// plain flow. Node attributes ("sort", "language", "src", "alt", "href",
+// plain flow. Node attributes ("sort", "language", "src", "alt", "title", "href",
 // "type", "latex") are dynamic properties copied from the MNode.
 //
 // Nodes have no Qt parent; their tree owns them and deletes them in

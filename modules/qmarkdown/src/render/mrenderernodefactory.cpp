@@ -17,9 +17,9 @@ std::vector<const char *> CopiedProperties(int type)
     case MNodeCode:
         return { "language" };
     case MNodeImage:
-        return { "src", "alt" };
+        return { "src", "alt", "title" };
     case MNodeLink:
-        return { "href" };
+        return { "href", "title" };
     case MNodeMathLocal:
         return { "type", "latex" };
     default:

@@ -191,6 +191,9 @@ void MRendererLinkNode::begin(QTextCursor *cursor)
     QTextCharFormat format = cursor->charFormat();
     format.setAnchor(true);
     format.setAnchorHref(property("href").toString());
+    const QString title = property("title").toString();
+    if (!title.isEmpty())
+        format.setToolTip(title);
     format.merge(MTheme::linkCharFormat());
     format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
     cursor->setCharFormat(format);

@@ -25,6 +25,9 @@ constexpr int ImageOriginHeightProperty = QTextFormat::UserProperty + 7;
 // On the placeholder of a picture still loading: the id (the picture node's
 // serial) by which its completion finds exactly that character again.
 constexpr int PicturePlaceholderProperty = QTextFormat::UserProperty + 8;
+// On a picture's QTextImageFormat: the title the markdown gave it (its tool
+// tip holds the alternative text). A link's title is its format's tool tip.
+constexpr int PictureTitleProperty = QTextFormat::UserProperty + 9;
 
 static_assert(MathImageProperty == 0x100002 && ImageOriginHeightProperty == 0x100007,
     "stored documents rely on these numbers");

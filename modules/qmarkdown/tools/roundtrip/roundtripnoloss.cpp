@@ -5,9 +5,9 @@
 // that is content. Markdown syntax is what the allowed normalisations may
 // drop or rewrite: white space, the markup characters below, list numbers,
 // table underlines, rules and setext underlines, reference ids and
-// definition punctuation, entity spellings and the backslash formula
-// delimiters. Everything else (letters, digits, CJK, emoji, "^", "&", "|",
-// parentheses, ...) must survive in full.
+// definition punctuation, entity spellings, the backslash formula
+// delimiters and the case of code languages. Everything else (letters, digits, CJK, emoji, "^",
+// "&", "|", parentheses, ...) must survive in full.
 #include "roundtrip.h"
 
 #include <QHash>
@@ -97,12 +97,22 @@ QString WithEntitiesDecoded(const QString &text)
     return out;
 }
 
+// The editor keys code languages in lower case.
+QString WithFenceInfoFolded(const QString &line)
+{
+    static const QRegularExpression fence(QStringLiteral("^[ >]*(?:```+|~~~+)"));
+    const auto match = fence.match(line);
+    return match.hasMatch()
+        ? line.left(match.capturedEnd()) + line.mid(match.capturedEnd()).toLower()
+        : line;
+}
+
 QString Normalised(const QString &markdown)
 {
     QStringList kept;
     for (const QString &line : WithoutReferenceSyntax(markdown).split(QLatin1Char('\n'))) {
         if (!IsStructuralLine(line))
-            kept << WithoutListNumbers(line);
+            kept << WithFenceInfoFolded(WithoutListNumbers(line));
     }
     QString text = WithEntitiesDecoded(kept.join(QLatin1Char('\n')));
     // \\( \\) \\[ \\] delimit formulas, which md1 writes with dollars.

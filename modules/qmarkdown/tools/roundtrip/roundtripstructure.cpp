@@ -36,16 +36,20 @@ bool IsCodeFrame(const QTextFrame *frame)
 
 // The flags of a text run. Escapes are how the save path spells a literal
 // character, not a property of the text, so their background is ignored; so
-// is bold inside a heading, which headings always are.
-QString RunFlags(const QTextCharFormat &format, bool heading)
+// is bold inside a heading, which headings always are. White space shows no
+// weight, slant or stroke, and the save path writes the spaces at the edges
+// of a span outside its markers, so white space carries only the code and
+// link flags.
+QString RunFlags(const QTextCharFormat &format, bool heading, QChar c)
 {
     QStringList flags;
-    if (!heading && format.hasProperty(QTextFormat::FontWeight)
+    const bool visible = !c.isSpace();
+    if (visible && !heading && format.hasProperty(QTextFormat::FontWeight)
         && format.fontWeight() > QFont::Normal)
         flags << QStringLiteral("b");
-    if (format.fontItalic())
+    if (visible && format.fontItalic())
         flags << QStringLiteral("i");
-    if (format.fontStrikeOut())
+    if (visible && format.fontStrikeOut())
         flags << QStringLiteral("s");
     if (format.hasProperty(QTextFormat::ForegroundBrush)
         && format.foreground().color() == kInlineCodeColor)
@@ -57,10 +61,13 @@ QString RunFlags(const QTextCharFormat &format, bool heading)
 
 QString ObjectRun(const QTextCharFormat &format)
 {
+    // White space around a formula's source means nothing to the typesetter,
+    // and the save path trims it.
     if (format.property(silk::MathImageProperty).toBool()) {
         return QStringLiteral("[%1 %2 %3]")
             .arg(format.isImageFormat() ? QStringLiteral("math") : QStringLiteral("math-failed"),
-                format.property(silk::MathTypeProperty).toString(), Quoted(format.toolTip()));
+                format.property(silk::MathTypeProperty).toString(),
+                Quoted(format.toolTip().trimmed()));
     }
     if (format.isImageFormat()) {
         return QStringLiteral("[img src=%1 alt=%2]")
@@ -90,7 +97,7 @@ QString BlockRuns(const QTextBlock &block, bool heading)
                 runs << ObjectRun(format);
                 continue;
             }
-            const QString own = RunFlags(format, heading);
+            const QString own = RunFlags(format, heading, c);
             if (own != flags)
                 flush();
             flags = own;
