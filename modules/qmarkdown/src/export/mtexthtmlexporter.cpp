@@ -46,9 +46,8 @@ QTextFormat FormatDifference(const QTextFormat &from, const QTextFormat &to)
 
 QString QuotedFamily(const QString &family)
 {
-    const QString quote = family.contains(QLatin1Char('\''))
-        ? QStringLiteral("&quot;")
-        : QStringLiteral("'");
+    const QString quote
+        = family.contains(QLatin1Char('\'')) ? QStringLiteral("&quot;") : QStringLiteral("'");
     return quote + family.toHtmlEscaped() + quote;
 }
 
@@ -127,8 +126,8 @@ QLatin1String FloatStyle(QTextFrameFormat::Position position)
 
 QLatin1String BorderStyleName(QTextFrameFormat::BorderStyle style)
 {
-    static const char *const names[] = {"none", "dotted", "dashed", "solid", "double", "dot-dash",
-        "dot-dot-dash", "groove", "ridge", "inset", "outset"};
+    static const char *const names[] = { "none", "dotted", "dashed", "solid", "double", "dot-dash",
+        "dot-dot-dash", "groove", "ridge", "inset", "outset" };
     const int index = static_cast<int>(style);
     if (index < 0 || index >= static_cast<int>(sizeof(names) / sizeof(names[0])))
         return QLatin1String("");
@@ -165,7 +164,8 @@ QString MTextHtmlExporter::toHtml(QByteArray encoding, int mode)
     fragmentMarkers = (mode == Fragment);
 
     if (!encoding.isEmpty()) {
-        html += QStringLiteral("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=%1\" />")
+        html += QStringLiteral(
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=%1\" />")
                     .arg(QString::fromLatin1(encoding));
     }
     const QString title = doc->metaInformation(QTextDocument::DocumentTitle);
@@ -243,11 +243,12 @@ void MTextHtmlExporter::emitFrame(QTextFrame::iterator it)
         if (!it.currentBlock().isValid())
             continue;
         // Inserting a table leaves an empty block in front of it, which is no
-        // paragraph of the user's; text typed there is, and must be saved.
+        // paragraph of the user's; text typed there is, and must be saved. An
+        // empty list item stays: skipping it would leave its list unclosed.
         QTextFrame::iterator next = it;
         ++next;
         if (!next.atEnd() && qobject_cast<QTextTable *>(next.currentFrame())
-            && IsEmptyBlock(it.currentBlock())) {
+            && IsEmptyBlock(it.currentBlock()) && !it.currentBlock().textList()) {
             continue;
         }
         emitBlock(it.currentBlock());
@@ -304,8 +305,8 @@ void MTextHtmlExporter::emitFrameStyle(const QTextFrameFormat &format, FrameType
         || format.hasProperty(QTextFormat::FrameRightMargin)
         || format.hasProperty(QTextFormat::FrameTopMargin)
         || format.hasProperty(QTextFormat::FrameBottomMargin)) {
-        emitMargins(format.topMargin(), format.bottomMargin(), format.leftMargin(),
-            format.rightMargin());
+        emitMargins(
+            format.topMargin(), format.bottomMargin(), format.leftMargin(), format.rightMargin());
     }
 
     if (html.length() == styleStart)
@@ -377,10 +378,10 @@ void MTextHtmlExporter::emitTableCells(const QTextTable *table)
                 defaultCharFormat.merge(aligned);
             }
             const std::pair<int, const char *> paddings[] = {
-                {QTextFormat::TableCellLeftPadding, " padding-left:"},
-                {QTextFormat::TableCellRightPadding, " padding-right:"},
-                {QTextFormat::TableCellTopPadding, " padding-top:"},
-                {QTextFormat::TableCellBottomPadding, " padding-bottom:"},
+                { QTextFormat::TableCellLeftPadding, " padding-left:" },
+                { QTextFormat::TableCellRightPadding, " padding-right:" },
+                { QTextFormat::TableCellTopPadding, " padding-top:" },
+                { QTextFormat::TableCellBottomPadding, " padding-bottom:" },
             };
             for (const auto &padding : paddings) {
                 if (cellFormat.hasProperty(padding.first)) {
@@ -495,7 +496,8 @@ void MTextHtmlExporter::emitListOpening(const QTextBlock &block)
     }
 
     html += QLatin1String("<li");
-    const QTextCharFormat own = FormatDifference(defaultCharFormat, block.charFormat()).toCharFormat();
+    const QTextCharFormat own
+        = FormatDifference(defaultCharFormat, block.charFormat()).toCharFormat();
     if (!own.properties().isEmpty()) {
         html += QLatin1String(" style=\"");
         emitCharFormatStyle(own);
@@ -509,8 +511,8 @@ void MTextHtmlExporter::emitListClosing(const QTextBlock &block)
     const QTextList *list = block.textList();
     if (list->itemNumber(block) != list->count() - 1)
         return;
-    html += IsOrderedStyle(list->format().style()) ? QLatin1String("</ol>")
-                                                   : QLatin1String("</ul>");
+    html
+        += IsOrderedStyle(list->format().style()) ? QLatin1String("</ol>") : QLatin1String("</ul>");
 }
 
 void MTextHtmlExporter::emitBlockAttributes(const QTextBlock &block)
@@ -524,8 +526,8 @@ void MTextHtmlExporter::emitBlockAttributes(const QTextBlock &block)
     const bool empty = IsEmptyBlock(block);
     if (empty)
         html += QLatin1String("-qt-paragraph-type:empty;");
-    emitMargins(format.topMargin(), format.bottomMargin(), format.leftMargin(),
-        format.rightMargin());
+    emitMargins(
+        format.topMargin(), format.bottomMargin(), format.leftMargin(), format.rightMargin());
     html += QLatin1String(" -qt-block-indent:") + QString::number(format.indent())
         + QLatin1Char(';');
     html += QLatin1String(" text-indent:") + Number(format.textIndent()) + QLatin1String("px;");
@@ -561,8 +563,8 @@ void MTextHtmlExporter::emitBlockAttributes(const QTextBlock &block)
     charFormat.clearProperty(QTextFormat::BackgroundBrush);
     if (format.hasProperty(QTextFormat::BackgroundBrush)
         && format.background().style() != Qt::NoBrush) {
-        charFormat.setProperty(QTextFormat::BackgroundBrush,
-            format.property(QTextFormat::BackgroundBrush));
+        charFormat.setProperty(
+            QTextFormat::BackgroundBrush, format.property(QTextFormat::BackgroundBrush));
     }
     if (!charFormat.properties().isEmpty())
         emitCharFormatStyle(charFormat);
@@ -737,11 +739,11 @@ bool MTextHtmlExporter::emitFontStyle(const QTextCharFormat &format)
         written = true;
     }
 
-    static const char *const sizeNames[] = {"small", "medium", "large", "x-large", "xx-large"};
+    static const char *const sizeNames[] = { "small", "medium", "large", "x-large", "xx-large" };
     if (format.hasProperty(QTextFormat::FontPointSize)
         && format.fontPointSize() != defaultCharFormat.fontPointSize()) {
-        html += QLatin1String(" font-size:") + Number(format.fontPointSize())
-            + QLatin1String("pt;");
+        html
+            += QLatin1String(" font-size:") + Number(format.fontPointSize()) + QLatin1String("pt;");
         written = true;
     } else if (format.hasProperty(QTextFormat::FontSizeAdjustment)) {
         const int index = format.intProperty(QTextFormat::FontSizeAdjustment) + 1;
