@@ -69,6 +69,11 @@ const PageCase kPageCases[] = {
     { "CodeFrameWithLanguage", "```js\nlet a;\n\tb\n```",
         "<table style=\"-qt-table-type: frame;language: js; margin-top:" },
     { "CodeTextKeepsTabs", "```\n\tb\n```", "px;\">\tb</span></p></td></tr></table>" },
+    { "CodeKeepsItsEmptyFirstLine", "```\n\nfoo\n```",
+        "<td style=\"border: none;\">\n<p style=\"-qt-paragraph-type:empty;" },
+    // The save path's heading markers are its own business: text is exported
+    // as it stands.
+    { "HashesInCodeStay", "```\n# not a heading\n```", "px;\"># not a heading</span></p>" },
     { "QuoteFrame", "> q", "<table style=\"-qt-table-type: frame; margin-top:" },
     { "TextRightAboveATable", "above\n\n| a | b |\n|---|---|\n| 1 | 2 |",
         "line-distance;\">above</p>\n<table border=\"1\"" },

@@ -185,6 +185,31 @@ const ExportCase kCases[] = {
                 "\n<table border=\"0\" style=\"-qt-table-type: frame;language: ;\">\n<tr>\n"
                 "<td style=\"border: none;\"></td></tr></table>");
         } },
+    { "EmptyFirstCodeLineIsWritten",
+        [](QTextCursor *c) {
+            QTextFrameFormat format;
+            format.setProperty(silk::FrameTypeProperty, QStringLiteral("blockcode"));
+            c->insertFrame(format);
+            c->insertBlock();
+            c->insertText(QStringLiteral("foo"));
+        },
+        [] {
+            return QStringLiteral("\n<table style=\"-qt-table-type: frame;language: ;\">\n<tr>\n"
+                                  "<td style=\"border: none;\">")
+                + kEmptyParagraph + Paragraph(QStringLiteral("foo"))
+                + QStringLiteral("</td></tr></table>");
+        } },
+    { "EmptyFirstLineOfOtherFramesIsNotWritten",
+        [](QTextCursor *c) {
+            c->insertFrame(QTextFrameFormat());
+            c->insertBlock();
+            c->insertText(QStringLiteral("foo"));
+        },
+        [] {
+            return QStringLiteral("\n<table style=\"-qt-table-type: frame;\">\n<tr>\n"
+                                  "<td style=\"border: none;\">")
+                + Paragraph(QStringLiteral("foo")) + QStringLiteral("</td></tr></table>");
+        } },
     { "QuoteFrameWritesNoLanguage",
         [](QTextCursor *c) {
             QTextFrameFormat format;

@@ -407,13 +407,8 @@ void MTextHtmlExporter::emitTableCells(const QTextTable *table)
 
 void MTextHtmlExporter::emitBlock(const QTextBlock &block)
 {
-    if (IsEmptyBlock(block)) {
-        // The empty block right inside a frame's start or right after its end
-        // is the frame's structure, not a paragraph.
-        const int before = block.position() > 0 ? block.position() - 1 : 0;
-        if (IsFrameMarker(doc->characterAt(before)))
-            return;
-    }
+    if (IsEmptyBlock(block) && isFrameStructure(block))
+        return;
 
     html += QLatin1Char('\n');
     const QTextCharFormat savedDefault = defaultCharFormat;
@@ -569,6 +564,23 @@ void MTextHtmlExporter::emitBlockAttributes(const QTextBlock &block)
     if (!charFormat.properties().isEmpty())
         emitCharFormatStyle(charFormat);
     html += QLatin1Char('"');
+}
+
+// The empty block right inside a frame's start or right after its end is
+// the frame's structure, not a paragraph; but an empty first line of a code
+// block is code.
+bool MTextHtmlExporter::isFrameStructure(const QTextBlock &block) const
+{
+    const int before = block.position() > 0 ? block.position() - 1 : 0;
+    const QChar marker = doc->characterAt(before);
+    if (!IsFrameMarker(marker))
+        return false;
+    if (marker == QChar(0xfdd1))
+        return true;
+    const QTextFrame *frame = doc->frameAt(block.position());
+    return !frame
+        || frame->frameFormat().stringProperty(silk::FrameTypeProperty)
+        != QLatin1String("blockcode");
 }
 
 // ---------------------------------------------------------------------------

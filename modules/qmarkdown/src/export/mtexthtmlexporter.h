@@ -12,7 +12,8 @@
 //   tool tip as `alt`; a formula also writes `mathtype` ("block" or "span").
 //   A formula that never typeset is still an object character carrying its
 //   source, and is written the same way without `src`;
-// - an empty block directly followed by a table is not written;
+// - an empty block directly followed by a table is not written (unless it is
+//   a list item), but an empty first line of a code block is;
 // - texture brushes, cell borders and border-collapse are never written.
 //
 // A plain class made on the stack over a document that must outlive it; it
@@ -61,6 +62,7 @@ private:
     void emitListOpening(const QTextBlock &block);
     void emitListClosing(const QTextBlock &block);
     void emitBlockAttributes(const QTextBlock &block);
+    bool isFrameStructure(const QTextBlock &block) const;
     void emitFragment(const QTextFragment &fragment);
     void emitText(const QString &text);
     void emitImage(const QTextImageFormat &format);
