@@ -9,9 +9,13 @@
 // - a text frame of kind "blockcode" writes its language into its style:
 //   `style="-qt-table-type: frame;language: js;"`;
 // - every object character is an <img> with `type` "image" or "math" and the
-//   tool tip as `alt`; a formula also writes `mathtype` ("block" or "span").
-//   A formula that never typeset is still an object character carrying its
-//   source, and is written the same way without `src`;
+//   tool tip as `alt`; a formula also writes `mathtype` ("block" or "span"):
+//   `<img src="file://img_mathjax_7" type="math" alt="x^2" mathtype="span"
+//   width="14" height="9" style="vertical-align: middle;" />`. A formula
+//   that never typeset is still an object character carrying its source,
+//   and is written the same way without `src`, size and style:
+//   `<img type="math" alt="x^2" mathtype="span" />`. Text that shares the
+//   object's fragment (typed right after it) stays text;
 // - an empty block directly followed by a table is not written (unless it is
 //   a list item), but an empty first line of a code block is;
 // - texture brushes, cell borders and border-collapse are never written.
