@@ -27,7 +27,9 @@ void AppStateRecover::SaveOpenState(qint64 course_id, qint64 chapter_id, qint64 
 {
     if (paused_)
         return;
-    WriteOpenState(course_id, chapter_id, section_id);
+    store_->putInt(kCourseId, course_id);
+    store_->putInt(kChapterId, chapter_id);
+    store_->putInt(kSectionId, section_id);
 }
 
 void AppStateRecover::SaveUser(const pennaro::User *user)
@@ -58,7 +60,7 @@ void AppStateRecover::clearUser()
 
 void AppStateRecover::clearOpenState()
 {
-    WriteOpenState(0, 0, 0);
+    SaveOpenState(0, 0, 0);
 }
 
 void AppStateRecover::pause()
@@ -84,13 +86,6 @@ qlonglong AppStateRecover::getChapterId() const
 qlonglong AppStateRecover::getSectionId() const
 {
     return ReadId(kSectionId);
-}
-
-void AppStateRecover::WriteOpenState(qint64 course_id, qint64 chapter_id, qint64 section_id)
-{
-    store_->putInt(kCourseId, course_id);
-    store_->putInt(kChapterId, chapter_id);
-    store_->putInt(kSectionId, section_id);
 }
 
 qlonglong AppStateRecover::ReadId(const QString &key) const

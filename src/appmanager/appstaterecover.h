@@ -26,7 +26,8 @@ public:
     ~AppStateRecover() override;
 
     // Writes the three ids of the open page unless paused. Called whenever a
-    // page opens or the open page changes.
+    // page opens or the open page changes. Pausing keeps the stored page as
+    // it is (the user's record is written regardless).
     void SaveOpenState(qint64 course_id, qint64 chapter_id, qint64 section_id);
     // Writes "user_id", "user_nickname" and "user_create_time" and sets the
     // user-saved flag; a null user writes nothing.
@@ -40,7 +41,7 @@ public:
     Q_INVOKABLE void onAppLoadOver();
     // Removes "user_id" only: the nickname and the creation time stay.
     Q_INVOKABLE void clearUser();
-    // Writes 0 under the three page keys, also while paused.
+    // Writes 0 under the three page keys unless paused.
     Q_INVOKABLE void clearOpenState();
     Q_INVOKABLE void pause();
     Q_INVOKABLE void resume();
@@ -50,7 +51,6 @@ public:
     Q_INVOKABLE qlonglong getSectionId() const;
 
 private:
-    void WriteOpenState(qint64 course_id, qint64 chapter_id, qint64 section_id);
     qlonglong ReadId(const QString &key) const;
 
     SettingStore *store_;

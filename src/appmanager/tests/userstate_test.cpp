@@ -79,6 +79,11 @@ TEST_F(AppStateRecoverTest, OpenPageIsRestoredByTheNextRunWith64BitIds)
 
 TEST_F(AppStateRecoverTest, NothingIsWrittenWhilePaused)
 {
+    recover.pause();
+    recover.SaveOpenState(1, 1, 1);
+    EXPECT_EQ(StoredOpenPage(), (QStringList { "", "", "" }));
+    recover.resume();
+
     recover.SaveOpenState(1, 2, 3);
     recover.pause();
     recover.SaveOpenState(4, 5, 6);
@@ -91,9 +96,13 @@ TEST_F(AppStateRecoverTest, NothingIsWrittenWhilePaused)
     EXPECT_EQ(StoredOpenPage(), (QStringList { "10", "11", "12" }));
 }
 
-TEST_F(AppStateRecoverTest, ClearOpenStateWritesZeros)
+TEST_F(AppStateRecoverTest, ClearOpenStateWritesZerosUnlessPaused)
 {
     recover.SaveOpenState(1, 2, 3);
+    recover.pause();
+    recover.clearOpenState();
+    EXPECT_EQ(StoredOpenPage(), (QStringList { "1", "2", "3" }));
+    recover.resume();
     recover.clearOpenState();
     EXPECT_EQ(StoredOpenPage(), (QStringList { "0", "0", "0" }));
     EXPECT_EQ(recover.getCourseId(), 0);
