@@ -382,6 +382,25 @@ const ExportCase kCases[] = {
             return Paragraph(
                 QStringLiteral("<a name=\"n&amp;1\"></a><a href=\"http://h/?a=1&amp;b=2\">l</a>"));
         } },
+    // Markdown titles: a link's is its tool tip, a picture's a property.
+    { "LinkAndPictureTitles",
+        [](QTextCursor *c) {
+            QTextCharFormat link;
+            link.setAnchor(true);
+            link.setAnchorHref(QStringLiteral("http://h/"));
+            link.setToolTip(QStringLiteral("T \"1\""));
+            c->insertText(QStringLiteral("l"), link);
+            QTextImageFormat picture;
+            picture.setName(QStringLiteral("p.png"));
+            picture.setToolTip(QStringLiteral("a"));
+            picture.setProperty(silk::PictureTitleProperty, QStringLiteral("Fig <2>"));
+            c->insertImage(picture);
+        },
+        [] {
+            return Paragraph(QStringLiteral("<a href=\"http://h/\" title=\"T &quot;1&quot;\">l</a>"
+                                            "<img src=\"p.png\" type=\"image\" alt=\"a\""
+                                            " title=\"Fig &lt;2&gt;\" />"));
+        } },
     { "TextureBackgroundWritesNoAttribute",
         [](QTextCursor *c) {
             QTextTable *table = c->insertTable(1, 1);

@@ -598,7 +598,11 @@ void MTextHtmlExporter::emitFragment(const QTextFragment &fragment)
         }
         const QString href = format.anchorHref();
         if (!href.isEmpty()) {
-            html += QLatin1String("<a href=\"") + href.toHtmlEscaped() + QLatin1String("\">");
+            html += QLatin1String("<a href=\"") + href.toHtmlEscaped() + QLatin1Char('"');
+            // The render tree keeps a link's markdown title as its tool tip.
+            if (format.hasProperty(QTextFormat::TextToolTip))
+                emitAttribute("title", format.toolTip());
+            html += QLatin1Char('>');
             anchorOpen = true;
         }
     }
@@ -664,6 +668,8 @@ void MTextHtmlExporter::emitImage(const QTextImageFormat &format)
         emitAttribute("type", QStringLiteral("image"));
         if (hasAlt)
             emitAttribute("alt", format.toolTip());
+        if (format.hasProperty(silk::PictureTitleProperty))
+            emitAttribute("title", format.stringProperty(silk::PictureTitleProperty));
     }
     if (format.hasProperty(QTextFormat::ImageWidth))
         emitAttribute("width", Number(format.width()));

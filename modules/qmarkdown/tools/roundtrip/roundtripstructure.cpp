@@ -37,9 +37,9 @@ bool IsCodeFrame(const QTextFrame *frame)
 // The flags of a text run. Escapes are how the save path spells a literal
 // character, not a property of the text, so their background is ignored; so
 // is bold inside a heading, which headings always are. White space shows no
-// weight, slant or stroke, and the save path writes the spaces at the edges
-// of a span outside its markers, so white space carries only the code and
-// link flags.
+// weight, slant, stroke or link, and the save path writes the spaces at the
+// edges of a span outside its markers, so white space carries only the code
+// flag (spaces inside code are code).
 QString RunFlags(const QTextCharFormat &format, bool heading, QChar c)
 {
     QStringList flags;
@@ -54,7 +54,7 @@ QString RunFlags(const QTextCharFormat &format, bool heading, QChar c)
     if (format.hasProperty(QTextFormat::ForegroundBrush)
         && format.foreground().color() == kInlineCodeColor)
         flags << QStringLiteral("code");
-    if (format.isAnchor())
+    if (visible && format.isAnchor())
         flags << QStringLiteral("link=") + format.anchorHref();
     return flags.join(QLatin1Char(','));
 }
