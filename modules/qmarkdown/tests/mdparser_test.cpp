@@ -299,6 +299,18 @@ const MarkdownCase kEditorCases[] = {
         "<p><em>a</em> <code>b</code> <time type=\"span\">c</time> <samp>*</samp></p>\n" },
 };
 
+TEST(EditorPageXhtml, EntitiesTheCheckRefusesAreText)
+{
+    const auto onlyAmp = [](const uint8_t *text, size_t size) {
+        return std::string(reinterpret_cast<const char *>(text), size) == "&amp;";
+    };
+    const std::string markdown = "&amp; &foo; `&foo;`\n";
+    EXPECT_EQ(renderEditorPageXhtml(markdown.data(), markdown.size(), onlyAmp),
+        "<p>&amp; &amp;foo; <code>&amp;foo;</code></p>\n");
+    EXPECT_EQ(renderEditorPageXhtml(markdown.data(), markdown.size()),
+        "<p>&amp; &foo; <code>&amp;foo;</code></p>\n");
+}
+
 TEST(EditorPageXhtml, KeepsUnshowableSyntaxAsText)
 {
     for (const MarkdownCase &c : kEditorCases) {

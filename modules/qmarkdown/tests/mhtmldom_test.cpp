@@ -55,6 +55,14 @@ TEST(HtmlDom, InnerTextDecodesReferencesInOrder)
     EXPECT_EQ(root->children()[0]->innerText(), "a < b&c");
 }
 
+TEST(HtmlDom, TellsWholeCharacterReferences)
+{
+    for (const char *known : { "&amp;", "&copy;", "&notin;", "&#233;", "&#x263A;", "&#59;" })
+        EXPECT_TRUE(silk::isCharacterReference(known)) << known;
+    for (const char *unknown : { "&notanentity;", "&copyx;", "&foo;", "&;", "&#xZZ;", "plain" })
+        EXPECT_FALSE(silk::isCharacterReference(unknown)) << unknown;
+}
+
 TEST(HtmlDom, RepairsMalformedInput)
 {
     const auto root = parseHtmlFragment("<p><em>a</p>b</em><");

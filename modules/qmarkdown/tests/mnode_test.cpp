@@ -120,6 +120,9 @@ const DumpCase kMarkdownCases[] = {
     // The editor shows superscripts and raw HTML as typed, so that a save
     // writes them back.
     { "SuperscriptIsText", "x^2", "14 p\n  43 #text \"x^2\"" },
+    // A reader would decode "&not" of it and lose the rest.
+    { "UnknownEntityIsText", "&notanentity; &not; &amp;",
+        "14 p\n  43 #text \"&notanentity; \u00ac &\"" },
     { "HtmlDivBlockIsText", "<div>\n<b>a</b>\n</div>",
         "14 p\n  43 #text \"<div>\\n<b>a</b>\\n</div>\"" },
     { "OrderedAndUnorderedLists", "1. a\n\n- b",

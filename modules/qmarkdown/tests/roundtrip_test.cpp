@@ -114,6 +114,7 @@ const PairCase kNoLossCases[] = {
     { "BackslashFormula", "\\\\(x\\\\) and \\\\[y\\\\]\n", "$x$ and $$y$$\n", true },
     { "Reference", "[t][r] and [s]\n\n[r]: http://example.com/r 'T'\n[s]: http://example.com/s\n",
         "[t](http://example.com/r \"T\") and [s](http://example.com/s)\n", true },
+    { "InlineTitleQuotes", "[a](u 'T') ![c](w 'P')\n", "[a](u \"T\") ![c](w \"P\")\n", true },
     { "TildeFence", "~~~\nc\n~~~\n", "```\nc\n```\n", true },
     { "IndentedCode", "    c\n", "```\nc\n```\n", true },
     { "Entity", "&amp; &copy;\n", "\\& \xc2\xa9\n", true },

@@ -1,5 +1,8 @@
 #include "mhtmldom.h"
 
+#include <QString>
+#include <QVector>
+
 #include <gumbo.h>
 
 #include <cstring>
@@ -131,6 +134,14 @@ std::unique_ptr<MHtmlNode> Parse(const QByteArray &utf8, bool fragment)
 std::unique_ptr<MHtmlNode> parseHtmlFragment(const QByteArray &utf8)
 {
     return Parse(utf8, true);
+}
+
+bool isCharacterReference(const QByteArray &utf8)
+{
+    const auto fragment = Parse(utf8, true);
+    const QByteArray decoded = fragment->innerText();
+    // A reference stands for one or two code points.
+    return decoded != utf8 && !decoded.isEmpty() && QString::fromUtf8(decoded).toUcs4().size() <= 2;
 }
 
 std::unique_ptr<MHtmlNode> parseHtmlDocument(const QByteArray &utf8)

@@ -58,6 +58,11 @@ private:
 // fragment's top-level nodes. Safe on any thread; parses share nothing.
 std::unique_ptr<MHtmlNode> parseHtmlFragment(const QByteArray &utf8);
 
+// Whether HTML reads the whole text as one character reference ("&amp;",
+// "&#233;"): false for an unknown name and for one of which only a prefix is
+// a reference ("&notanentity;" reads as "&not" and "anentity;").
+bool isCharacterReference(const QByteArray &utf8);
+
 // Parses a whole UTF-8 HTML document (the editor's export): a nameless root
 // holding the document's top-level nodes, among them the html element with
 // its head and body, which HTML5 supplies when the text lacks them.

@@ -434,6 +434,15 @@ int onEscape(MdBuffer *out, const MdBuffer *text, void *)
     return 1;
 }
 
+void onEntity(MdBuffer *out, const MdBuffer *text, void *data)
+{
+    const MdEntityCheck known = stateOf(data)->knownEntity;
+    if (known && !known(text->data, text->size))
+        escapeBuffer(out, text);
+    else
+        appendBuffer(out, text);
+}
+
 void onText(MdBuffer *out, const MdBuffer *text, void *)
 {
     escapeBuffer(out, text);
@@ -524,6 +533,7 @@ MdRenderer *createHtmlRenderer(unsigned flags, int headingIdLevel)
     r->onMath = onMath;
     r->onInlineHtml = onInlineHtml;
     r->onEscape = onEscape;
+    r->onEntity = onEntity;
     r->onText = onText;
     return r;
 }

@@ -18,11 +18,18 @@ enum : unsigned {
 };
 }
 
+// Whether an HTML reader takes the whole text ("&name;" or "&#n;") as one
+// character reference.
+using MdEntityCheck = bool (*)(const uint8_t *text, size_t size);
+
 struct MdHtmlState
 {
     unsigned flags = 0;
     int headingCount = 0;
     int headingIdLevel = 0; // headings up to this level get an id
+    // Null: entities are written unchanged. Otherwise an entity it refuses
+    // is written as text, so that no reader decodes a part of it.
+    MdEntityCheck knownEntity = nullptr;
 };
 
 // A renderer with a fresh MdHtmlState; free it with freeHtmlRenderer().

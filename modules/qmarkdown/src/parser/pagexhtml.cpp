@@ -5,9 +5,11 @@
 
 namespace {
 
-std::string RenderXhtml(const char *utf8, size_t length, unsigned flags, unsigned extensions)
+std::string RenderXhtml(const char *utf8, size_t length, unsigned flags, unsigned extensions,
+    MdEntityCheck knownEntity = nullptr)
 {
     MdRenderer *renderer = createHtmlRenderer(flags, 0);
+    static_cast<MdHtmlState *>(renderer->state)->knownEntity = knownEntity;
     MdParser *parser = createMdParser(renderer, extensions, 16);
     MdBuffer *out = newBuffer(64);
     parser->render(out, reinterpret_cast<const uint8_t *>(utf8), length);
@@ -25,8 +27,9 @@ std::string renderPageXhtml(const char *utf8, size_t length)
     return RenderXhtml(utf8, length, MdHtmlFlags::Xhtml, MdExtensions::PageDialect);
 }
 
-std::string renderEditorPageXhtml(const char *utf8, size_t length)
+std::string renderEditorPageXhtml(const char *utf8, size_t length, MdEntityCheck knownEntity)
 {
     return RenderXhtml(utf8, length, MdHtmlFlags::Xhtml | MdHtmlFlags::HtmlAsText,
-        MdExtensions::PageDialect & ~(MdExtensions::Superscript | MdExtensions::Footnotes));
+        MdExtensions::PageDialect & ~(MdExtensions::Superscript | MdExtensions::Footnotes),
+        knownEntity);
 }

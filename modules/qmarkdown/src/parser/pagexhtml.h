@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mdhtmlrenderer.h"
+
 #include <cstddef>
 #include <string>
 
@@ -12,4 +14,8 @@ std::string renderPageXhtml(const char *utf8, size_t length);
 // so, unlike renderPageXhtml(), their markdown stays literal text: "x^2",
 // "[^1]", "<b>" and "<!-- c -->" are shown as typed and saved back as typed.
 // Only "<br/>", the save path's own mark of an empty block, stays a break.
-std::string renderEditorPageXhtml(const char *utf8, size_t length);
+// An entity that `knownEntity` refuses stays text too: the HTML reader would
+// otherwise decode a legacy prefix ("&not" of "&notanentity;") and lose the
+// rest.
+std::string renderEditorPageXhtml(
+    const char *utf8, size_t length, MdEntityCheck knownEntity = nullptr);

@@ -5,7 +5,7 @@
 // that is content. Markdown syntax is what the allowed normalisations may
 // drop or rewrite: white space, the markup characters below, list numbers,
 // table underlines, rules and setext underlines, reference ids and
-// definition punctuation, entity spellings, the backslash formula
+// definition punctuation, title quotes, entity spellings, the backslash formula
 // delimiters and the case of code languages. Everything else (letters, digits, CJK, emoji, "^",
 // "&", "|", parentheses, ...) must survive in full.
 #include "roundtrip.h"
@@ -71,6 +71,14 @@ QString WithoutReferenceSyntax(const QString &markdown)
     return out;
 }
 
+// An inline title may be in single quotes; md1 writes double quotes.
+QString WithTitlesDoubleQuoted(QString text)
+{
+    static const QRegularExpression single(
+        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^\\s()]*)\\s+)'([^'\\n]*)'(\\s*\\))"));
+    return text.replace(single, QStringLiteral("\\1\"\\2\"\\3"));
+}
+
 QString WithoutListNumbers(const QString &line)
 {
     static const QRegularExpression marker(QStringLiteral("^([ >]*)\\d{1,9}[.)](?=\\s|$)"));
@@ -114,7 +122,7 @@ QString Normalised(const QString &markdown)
         if (!IsStructuralLine(line))
             kept << WithFenceInfoFolded(WithoutListNumbers(line));
     }
-    QString text = WithEntitiesDecoded(kept.join(QLatin1Char('\n')));
+    QString text = WithTitlesDoubleQuoted(WithEntitiesDecoded(kept.join(QLatin1Char('\n'))));
     // \\( \\) \\[ \\] delimit formulas, which md1 writes with dollars.
     static const QRegularExpression formulaDelimiter(QStringLiteral("\\\\\\\\[()\\[\\]]"));
     text.replace(formulaDelimiter, QStringLiteral("$"));
