@@ -28,6 +28,8 @@ struct PictureJob
     QString url;
     QString alt;
     QString title;
+    // The address of the link the picture stands in, if any.
+    QString href;
     qint64 textId = 0;
     qint64 placeholderId = 0;
     int position = 0;
@@ -78,6 +80,10 @@ void ReplaceWithPicture(
     format.setToolTip(job.alt);
     if (!job.title.isEmpty())
         format.setProperty(silk::PictureTitleProperty, job.title);
+    if (!job.href.isEmpty()) {
+        format.setAnchor(true);
+        format.setAnchorHref(job.href);
+    }
     cursor->deleteChar();
     cursor->insertImage(format);
 }
@@ -168,6 +174,8 @@ void MRendererImageNode::render(QTextCursor *cursor)
     job.position = cursor->position();
 
     const QTextCharFormat flow = cursor->charFormat();
+    if (flow.isAnchor())
+        job.href = flow.anchorHref();
     QTextImageFormat placeholder;
     placeholder.setProperty(silk::PicturePlaceholderProperty, serial());
     cursor->insertText(QString(QChar::ObjectReplacementCharacter), placeholder);

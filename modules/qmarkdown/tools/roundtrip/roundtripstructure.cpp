@@ -61,6 +61,11 @@ QString RunFlags(const QTextCharFormat &format, bool heading, QChar c)
 
 QString ObjectRun(const QTextCharFormat &format)
 {
+    if (format.isAnchor()) {
+        QTextCharFormat inside = format;
+        inside.setAnchor(false);
+        return ObjectRun(inside) + QStringLiteral("{link=%1}").arg(format.anchorHref());
+    }
     // White space around a formula's source means nothing to the typesetter,
     // and the save path trims it.
     if (format.property(silk::MathImageProperty).toBool()) {
