@@ -123,6 +123,9 @@ QString Normalised(const QString &markdown)
             kept << WithFenceInfoFolded(WithoutListNumbers(line));
     }
     QString text = WithTitlesDoubleQuoted(WithEntitiesDecoded(kept.join(QLatin1Char('\n'))));
+    // "<br/>" is the save path's own mark of a break.
+    static const QRegularExpression lineBreak(QStringLiteral("<br ?/>"));
+    text.remove(lineBreak);
     // \\( \\) \\[ \\] delimit formulas, which md1 writes with dollars.
     static const QRegularExpression formulaDelimiter(QStringLiteral("\\\\\\\\[()\\[\\]]"));
     text.replace(formulaDelimiter, QStringLiteral("$"));

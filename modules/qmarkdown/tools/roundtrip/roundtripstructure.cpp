@@ -12,6 +12,8 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <vector>
+
 namespace pennaro::roundtrip {
 
 namespace {
@@ -81,36 +83,73 @@ QString ObjectRun(const QTextCharFormat &format)
     return QStringLiteral("[object]");
 }
 
+struct Run
+{
+    QString text; // empty for an object
+    QString flags;
+    QString object;
+
+    QString describe() const
+    {
+        if (!object.isEmpty())
+            return object;
+        return Quoted(text) + (flags.isEmpty() ? QString() : QLatin1Char('{') + flags + '}');
+    }
+};
+
+// Markdown cannot begin or end a block with white space (it is indentation
+// or a hard break there), so plain white space at the block's edges is not
+// part of its structure.
+void TrimBlockEdges(std::vector<Run> *runs)
+{
+    while (!runs->empty() && runs->front().object.isEmpty()
+        && !runs->front().flags.contains(QLatin1String("code"))) {
+        QString &text = runs->front().text;
+        int start = 0;
+        while (start < text.size() && text.at(start).isSpace())
+            ++start;
+        text.remove(0, start);
+        if (!text.isEmpty())
+            break;
+        runs->erase(runs->begin());
+    }
+    while (!runs->empty() && runs->back().object.isEmpty()
+        && !runs->back().flags.contains(QLatin1String("code"))) {
+        QString &text = runs->back().text;
+        int end = text.size();
+        while (end > 0 && text.at(end - 1).isSpace())
+            --end;
+        text.truncate(end);
+        if (!text.isEmpty())
+            break;
+        runs->pop_back();
+    }
+}
+
 // The runs of a block: neighbouring fragments with the same flags joined,
 // since the split into fragments follows formats the check ignores.
 QString BlockRuns(const QTextBlock &block, bool heading)
 {
-    QStringList runs;
-    QString text;
-    QString flags;
-    auto flush = [&] {
-        if (!text.isEmpty())
-            runs << Quoted(text) + (flags.isEmpty() ? QString() : QLatin1Char('{') + flags + '}');
-        text.clear();
-    };
+    std::vector<Run> runs;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         const QTextCharFormat format = fragment.charFormat();
         for (const QChar c : fragment.text()) {
             if (c == QChar::ObjectReplacementCharacter) {
-                flush();
-                runs << ObjectRun(format);
+                runs.push_back({ QString(), QString(), ObjectRun(format) });
                 continue;
             }
-            const QString own = RunFlags(format, heading, c);
-            if (own != flags)
-                flush();
-            flags = own;
-            text += c;
+            const QString flags = RunFlags(format, heading, c);
+            if (runs.empty() || !runs.back().object.isEmpty() || runs.back().flags != flags)
+                runs.push_back({ QString(), flags, QString() });
+            runs.back().text += c;
         }
     }
-    flush();
-    return runs.join(QLatin1Char(' '));
+    TrimBlockEdges(&runs);
+    QStringList described;
+    for (const Run &run : runs)
+        described << run.describe();
+    return described.join(QLatin1Char(' '));
 }
 
 struct StructureWriter
