@@ -113,6 +113,7 @@ const PairCase kNoLossCases[] = {
     { "Setext", "Title\n=====\n\nSub\n---\n", "# Title\n\n## Sub\n", true },
     { "Bullets", "* a\n+ b\n", "- a\n- b\n", true },
     { "Renumbered", "1. a\n1. b\n1. c\n", "1. a\n2. b\n3. c\n", true },
+    { "NestedMarkersOnOneLine", "3. 1. x\n- 2. y\n", "3. \n    1. x\n- \n    1. y\n", true },
     { "ParenNumbers", "1) a\n2) b\n", "1. a\n2. b\n", true },
     { "Autolink", "<http://example.com/x>\n", "[http://example.com/x](http://example.com/x)\n",
         true },

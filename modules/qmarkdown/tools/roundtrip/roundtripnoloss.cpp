@@ -79,9 +79,11 @@ QString WithTitlesDoubleQuoted(QString text)
     return text.replace(single, QStringLiteral("\\1\"\\2\"\\3"));
 }
 
+// Every list marker that opens the line, nested ones ("3. 1. x") included.
 QString WithoutListNumbers(const QString &line)
 {
-    static const QRegularExpression marker(QStringLiteral("^([ >]*)\\d{1,9}[.)](?=\\s|$)"));
+    static const QRegularExpression marker(
+        QStringLiteral("^([ >]*)(?:(?:\\d{1,9}[.)]|[-+*])(?:[ \\t]+|$))+"));
     QString result = line;
     return result.replace(marker, QStringLiteral("\\1"));
 }
