@@ -131,6 +131,10 @@ TEST(HtmlRenderer, SkipOrEscapeHtmlRemovesTheHtmlBlockOperation)
     EXPECT_EQ(skip->onHtmlBlock, nullptr);
     EXPECT_EQ(escape->onHtmlBlock, nullptr);
     EXPECT_EQ(plain->onEntity, nullptr);
+    MdRenderer *editor = createHtmlRenderer(MdHtmlFlags::Xhtml | MdHtmlFlags::HtmlAsText, 0);
+    EXPECT_NE(editor->onHtmlBlock, nullptr);
+    EXPECT_NE(editor->onEntity, nullptr);
+    freeHtmlRenderer(editor);
     EXPECT_EQ(plain->onDocumentStart, nullptr);
     EXPECT_EQ(plain->onDocumentEnd, nullptr);
     freeHtmlRenderer(plain);

@@ -63,6 +63,10 @@ const StructureCase kStructureCases[] = {
     { "NestedListThenOuterItem", "<ol>\n<li>a\n<ul>\n<li>x</li>\n</ul></li>\n<li>b</li>\n</ol>",
         "\"a\" list=1 style=-4 indent=1\n\"x\" list=2 style=-1 indent=2\n"
         "\"b\" list=1 style=-4 indent=1" },
+    { "LooseItemThenNestedList",
+        "<ul>\n<li><p>a</p>\n\n<ul>\n<li>b</li>\n</ul></li>\n<li><p>c</p></li>\n</ul>",
+        "\"a\" list=1 style=-1 indent=1\n\"b\" list=2 style=-1 indent=2\n\"c\" list=1 style=-1 "
+        "indent=1" },
     { "LooseItemWithTwoParagraphs", "<ul>\n<li><p>a</p>\n<p>b</p></li>\n<li><p>c</p></li>\n</ul>",
         "\"a\" list=1 style=-1 indent=1\n\"b\" blockindent=1\n\"c\" list=1 style=-1 indent=1" },
     { "Table",

@@ -533,7 +533,9 @@ MdRenderer *createHtmlRenderer(unsigned flags, int headingIdLevel)
     r->onMath = onMath;
     r->onInlineHtml = onInlineHtml;
     r->onEscape = onEscape;
-    r->onEntity = onEntity;
+    // The page dialect copies entities; the editor's checks them.
+    if (flags & MdHtmlFlags::HtmlAsText)
+        r->onEntity = onEntity;
     r->onText = onText;
     return r;
 }

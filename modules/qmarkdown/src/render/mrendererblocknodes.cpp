@@ -54,6 +54,22 @@ qreal EditorWidth(const MRendererNode *node)
     return editor ? editor->width() : 0;
 }
 
+// True when a block node comes before this one among its siblings: that
+// node has already ended with a new block (it is not its parent's last).
+bool FollowsBlockSibling(const MRendererNode *node)
+{
+    const MRendererNode *parent = node->parentNode();
+    if (!parent)
+        return false;
+    bool follows = false;
+    for (const MRendererNode *child : parent->children()) {
+        if (child == node)
+            return follows;
+        follows = follows || IsBlockType(child->nodeType());
+    }
+    return false;
+}
+
 // Removes the empty block the previous block node left, never a character
 // of the page: markdown inserted in the middle of a line keeps the text
 // before the cursor.
@@ -243,7 +259,9 @@ void MRendererHRuleNode::end(QTextCursor *cursor)
 
 void MRendererListNode::begin(QTextCursor *cursor)
 {
-    if (parentNode() && parentNode()->nodeType() == MNodeListItem)
+    // A nested list starts in a new block; after a paragraph of a loose item
+    // that block is already there, and a second one would be an empty item.
+    if (parentNode() && parentNode()->nodeType() == MNodeListItem && !FollowsBlockSibling(this))
         insertBlock(cursor);
     cursor->setCharFormat(MTheme::markdownCharFormat());
     cursor->setBlockFormat(MTheme::markdownBlockFormat());
