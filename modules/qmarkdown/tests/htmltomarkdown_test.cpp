@@ -289,7 +289,7 @@ TEST(HtmlToMarkdown, PlainTextReadsBackAsPlainText)
     const QStringList texts = {
         QStringLiteral("2*3*4"),
         QStringLiteral("a `b` c"),
-        QStringLiteral("[x](y) and ![p](q)"),
+        QStringLiteral("[x](y) and !\\[p](q) and ![p]"),
         QStringLiteral("[ref]: http://x"),
         QStringLiteral("<b>bold</b> & <!-- c -->"),
         QStringLiteral("&amp; &#124; &copy;"),
@@ -406,6 +406,15 @@ TEST(HtmlToMarkdown, OrderedListKeepsCountingAfterANestedList)
     EXPECT_EQ(Convert(html), QStringLiteral("1. a\n    - b\n2. c\n\n"));
 }
 
+TEST(HtmlToMarkdown, TwoListsStayTwoLists)
+{
+    const QString markdown = Convert(List("ul", 1, { "a" }) + List("ol", 1, { "b" }));
+    EXPECT_EQ(markdown, QStringLiteral("- a\n\n1. b\n\n"));
+    const auto root = ReadBack(markdown);
+    EXPECT_EQ(CountTags(root.get(), "ul"), 1);
+    EXPECT_EQ(CountTags(root.get(), "ol"), 1);
+}
+
 TEST(HtmlToMarkdown, OneBlockListKeepsIndentationWithoutMarkers)
 {
     EXPECT_EQ(Convert(List("ul", 2, { "b" }), 1), QStringLiteral("    b\n\n"));
@@ -440,6 +449,12 @@ TEST(HtmlToMarkdown, EveryLineInsideAQuoteStaysInIt)
     EXPECT_EQ(ElementText(quote, "pre"), QStringLiteral("x\n\n  y\n"));
     // The paragraph after the quote is outside it.
     EXPECT_EQ(CountTags(root.get(), "p") - CountTags(quote, "p"), 1);
+}
+
+TEST(HtmlToMarkdown, EmptyBlocksClosingAQuoteAreNotWritten)
+{
+    EXPECT_EQ(Convert(Quote(P("a") + Quote(P("b")) + EmptyP()) + P("c")),
+        QStringLiteral("> a\n>\n> > b\n\nc\n\n"));
 }
 
 TEST(HtmlToMarkdown, EmptyParagraphInsideAQuoteIsKept)
@@ -493,6 +508,14 @@ TEST(HtmlToMarkdown, TitlesAndAwkwardDestinationsAreKept)
         = Find(root.get(), [](const silk::MHtmlNode &n) { return n.tag() == "img"; });
     ASSERT_NE(img, nullptr) << Xhtml(markdown);
     EXPECT_EQ(img->attribute("title"), "pt");
+}
+
+TEST(HtmlToMarkdown, PictureLeftAsItsSourceIsAPictureAgain)
+{
+    // What the document holds for a picture whose download failed.
+    const QString markdown = Convert(P("a ![cat](http://h/c.png) b"));
+    EXPECT_EQ(markdown, QStringLiteral("a ![cat](http://h/c.png) b\n\n"));
+    EXPECT_EQ(CountTags(ReadBack(markdown).get(), "img"), 1);
 }
 
 TEST(HtmlToMarkdown, AnchorWithoutAddressIsNoLink)

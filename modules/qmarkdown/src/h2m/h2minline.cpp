@@ -309,8 +309,13 @@ private:
             writer_->append(core);
             return;
         }
+        const std::vector<bool> raw = pictureSources(core);
         for (int k = 0; k < core.size(); ++k) {
             const QChar c = core.at(k);
+            if (raw[k]) {
+                writer_->append(QString(c));
+                continue;
+            }
             if (item.style.escape) {
                 if (IsEscapable(c))
                     writer_->appendText(QStringLiteral("\\"));
@@ -327,6 +332,20 @@ private:
                 writer_->appendText(QStringLiteral("\\"));
             writer_->append(QString(c));
         }
+    }
+
+    // A picture that could not be loaded stays in the document as its own
+    // source text; written back unescaped it is a picture again next time.
+    std::vector<bool> pictureSources(const QString &core) const
+    {
+        static const QRegularExpression picture(QStringLiteral("!\\[[^\\]\\n]*\\]\\([^()\\s]*\\)"));
+        std::vector<bool> raw(core.size(), false);
+        auto it = picture.globalMatch(core);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            std::fill(raw.begin() + match.capturedStart(), raw.begin() + match.capturedEnd(), true);
+        }
+        return raw;
     }
 
     // The parser splits a header row at every '|', escaped or not; an entity

@@ -40,6 +40,11 @@ bool InsideHead(const silk::MHtmlNode *node)
     return false;
 }
 
+int ListIndent(const silk::MHtmlNode *list)
+{
+    return styleValue(Utf8(list->attribute("style")), QStringLiteral("-qt-list-indent")).toInt();
+}
+
 H2MInlineMode CellMode(const H2MState &state)
 {
     return state.tableRowCount == 0 ? H2MInlineMode::HeaderCell : H2MInlineMode::Cell;
@@ -372,6 +377,8 @@ public:
     }
 
 private:
+    // True when the next element continues this list's nesting: a list at
+    // another level. Two lists at the first level are two lists.
     bool nextElementIsList() const
     {
         const silk::MHtmlNode *parent = htmlNode()->parent();
@@ -381,8 +388,10 @@ private:
         auto it = std::find_if(siblings.begin(), siblings.end(),
             [this](const auto &sibling) { return sibling.get() == htmlNode(); });
         for (++it; it != siblings.end(); ++it) {
-            if ((*it)->isElement())
-                return (*it)->tag() == "ol" || (*it)->tag() == "ul";
+            if ((*it)->isElement()) {
+                const bool list = (*it)->tag() == "ol" || (*it)->tag() == "ul";
+                return list && (ListIndent(htmlNode()) > 1 || ListIndent(it->get()) > 1);
+            }
             if ((*it)->kind() == silk::MHtmlNode::Text && !(*it)->text().trimmed().isEmpty())
                 return false;
         }
@@ -399,10 +408,9 @@ public:
     {
         state.closeLooseContent();
         const silk::MHtmlNode *list = htmlNode()->parent();
-        const QString style = list ? Utf8(list->attribute("style")) : QString();
         // Our parser opens a nested list for an item indented past the
         // parent's by up to four columns and strips four per level.
-        const int indent = styleValue(style, QStringLiteral("-qt-list-indent")).toInt();
+        const int indent = list ? ListIndent(list) : 0;
         if (indent > 1)
             appendText(state, QString(4 * (indent - 1), QLatin1Char(' ')));
         if (state.listNumbers.empty())
@@ -469,6 +477,11 @@ public:
 
     void end(H2MState &state) override
     {
+        // Empty blocks at the end of a quote are the ones loading a quote
+        // leaves behind its last frame; written out, they would grow by one
+        // on every save.
+        state.writer.skipContent(state.pendingBreaks);
+        state.pendingBreaks = 0;
         state.closeLooseContent();
         state.writer.endQuote();
         state.inQuote = state.writer.quoteDepth() > 0;
