@@ -231,7 +231,6 @@ std::vector<H2MCase> ContractCases()
             QStringLiteral("$$a+b$$\n\n") },
         { "BlockFormulaLines", P("<img type=\"math\" alt=\"a\nb\" mathtype=\"block\" />"),
             QStringLiteral("$$\na\nb\n$$\n\n") },
-        { "UnderlineIsBareText", P(Span(kUnderline, "u")), QStringLiteral("u\n\n") },
         { "Strike", P(Span(kStrike, "s")), QStringLiteral("~~s~~\n\n") },
         { "HorizontalRule",
             QStringLiteral("\n<table height=\"1\" bgcolor=\"#999999\"><tr><td></td></tr></table>"),
@@ -371,6 +370,30 @@ TEST(HtmlToMarkdown, NeighbouringRunsShareMarkers)
     }
 }
 
+TEST(HtmlToMarkdown, SpacesBetweenRunsKeepTheirOwnFormat)
+{
+    const QString markdown = Convert(P(Span(kBold, "a") + " " + Span(kBold, "b")));
+    EXPECT_EQ(markdown, QStringLiteral("**a** **b**\n\n"));
+    EXPECT_EQ(Convert(P(Span(kBold, "a b"))), QStringLiteral("**a b**\n\n"));
+}
+
+// The page writes underline only as inline HTML, which the editor shows
+// without its tags: they are written back.
+TEST(HtmlToMarkdown, UnderlineOutsideLinksIsWrittenAsInlineHtml)
+{
+    const QString markdown = Convert(P(Span(kUnderline, "u") + " v"));
+    EXPECT_EQ(markdown, QStringLiteral("<u>u</u> v\n\n"));
+    EXPECT_EQ(ElementText(ReadBack(markdown).get(), "u"), QStringLiteral("u"));
+}
+
+TEST(HtmlToMarkdown, ParagraphKeepsTrailingSpacesAndItsLastBackslash)
+{
+    EXPECT_EQ(Convert(P("a  ")), QStringLiteral("a  \n\n"));
+    EXPECT_EQ(Convert(H(1, "C\\")), QStringLiteral("# C\\\n\n"));
+    EXPECT_EQ(
+        Convert(P(QStringLiteral("a\\") + Span(kBold, "b"))), QStringLiteral("a\\\\**b**\n\n"));
+}
+
 TEST(HtmlToMarkdown, LinkSpansItsRunsOnce)
 {
     EXPECT_EQ(Convert(P(Link("u", "a") + QStringLiteral("<a href=\"u\">")
@@ -404,6 +427,17 @@ TEST(HtmlToMarkdown, OrderedListKeepsCountingAfterANestedList)
 {
     const QString html = List("ol", 1, { "a", "c" }, List("ul", 2, { "b" }), 0);
     EXPECT_EQ(Convert(html), QStringLiteral("1. a\n    - b\n2. c\n\n"));
+}
+
+TEST(HtmlToMarkdown, LaterParagraphOfAnItemStaysInTheList)
+{
+    const QString paragraph = QStringLiteral("\n<p style=\" margin-top:0px; -qt-block-indent:1; "
+                                             "text-indent:0px;\">more</p>");
+    const QString markdown = Convert(List("ol", 1, { "a", "b" }, paragraph, 0));
+    EXPECT_EQ(markdown, QStringLiteral("1. a\n\n    more\n\n2. b\n\n"));
+    const auto root = ReadBack(markdown);
+    EXPECT_EQ(CountTags(root.get(), "li"), 2) << Xhtml(markdown);
+    EXPECT_EQ(CountTags(root.get(), "ol"), 1);
 }
 
 TEST(HtmlToMarkdown, TwoListsStayTwoLists)

@@ -9,8 +9,8 @@
 bool H2MStyle::operator==(const H2MStyle &other) const
 {
     return bold == other.bold && italic == other.italic && strike == other.strike
-        && code == other.code && escape == other.escape && link == other.link && href == other.href
-        && title == other.title;
+        && code == other.code && escape == other.escape && underline == other.underline
+        && link == other.link && href == other.href && title == other.title;
 }
 
 void H2MInline::addText(const QString &text, const H2MStyle &style)
@@ -58,7 +58,7 @@ bool IsAsciiPunct(QChar c)
     return c.unicode() < 128 && (c.isPunct() || c.isSymbol());
 }
 
-enum MarkerKind { LinkMarker, StrikeMarker, BoldMarker, ItalicMarker, CodeMarker };
+enum MarkerKind { LinkMarker, UnderlineMarker, StrikeMarker, BoldMarker, ItalicMarker, CodeMarker };
 
 struct Marker
 {
@@ -98,6 +98,8 @@ QString OpeningText(const Marker &marker)
     switch (marker.kind) {
     case LinkMarker:
         return QStringLiteral("[");
+    case UnderlineMarker:
+        return QStringLiteral("<u>");
     case StrikeMarker:
         return QStringLiteral("~~");
     case BoldMarker:
@@ -112,6 +114,8 @@ QString OpeningText(const Marker &marker)
 
 QString ClosingText(const Marker &marker)
 {
+    if (marker.kind == UnderlineMarker)
+        return QStringLiteral("</u>");
     if (marker.kind != LinkMarker)
         return OpeningText(marker);
     QString text = QStringLiteral("](") + LinkDestination(marker.href);
@@ -125,6 +129,8 @@ std::vector<Marker> MarkersOf(const H2MStyle &style, bool allowBold)
     std::vector<Marker> markers;
     if (style.link)
         markers.push_back({ LinkMarker, style.href, style.title, QString() });
+    if (style.underline && !style.link)
+        markers.push_back({ UnderlineMarker, QString(), QString(), QString() });
     if (style.strike)
         markers.push_back({ StrikeMarker, QString(), QString(), QString() });
     if (style.bold && allowBold)
@@ -164,7 +170,11 @@ public:
         for (index_ = 0; index_ < items_.size(); ++index_)
             writeItem(items_[index_]);
         closeDownTo(0);
-        if (!pending_.isEmpty())
+        // A paragraph keeps its trailing spaces; elsewhere they would run
+        // into the syntax that follows.
+        if (mode_ == H2MInlineMode::Paragraph)
+            writer_->append(pending_);
+        else
             writer_->skipContent(pending_.size());
         if (mode_ == H2MInlineMode::Heading && writer_->text().endsWith(QLatin1Char('#')))
             writer_->appendText(QStringLiteral(" #")); // keeps a trailing '#' out of the marker
@@ -240,9 +250,14 @@ private:
             core = core.mid(b, e - b);
             coreStart_ = starts_[index_] + b;
         }
-        pending_ += lead;
-        if (core.isEmpty())
+        if (core.isEmpty()) {
+            // Spaces between two runs keep their own format as far as
+            // markers can: those the spaces lack end before them.
+            closeMissing(item.style);
+            pending_ += lead;
             return;
+        }
+        pending_ += lead;
         transition(item.style, core);
         if (item.kind == Kind::Atom)
             writer_->append(core);
@@ -290,6 +305,15 @@ private:
             if (marker.kind != CodeMarker)
                 lineStart_ = false;
         }
+    }
+
+    void closeMissing(const H2MStyle &style)
+    {
+        const std::vector<Marker> wanted = MarkersOf(style, boldAllowed());
+        size_t keep = 0;
+        while (keep < stack_.size() && keep < wanted.size() && stack_[keep].same(wanted[keep]))
+            ++keep;
+        closeDownTo(keep);
     }
 
     void closeDownTo(size_t keep)
@@ -366,6 +390,18 @@ private:
         return position >= 0 && position < flat_.size() ? flat_.at(position) : QChar();
     }
 
+    // True when nothing but spaces follows the current run in the block.
+    bool endsBlock() const
+    {
+        if (!stack_.empty())
+            return false;
+        for (size_t i = index_ + 1; i < items_.size(); ++i) {
+            if (items_[i].kind != Kind::Text || !items_[i].text.trimmed().isEmpty())
+                return false;
+        }
+        return true;
+    }
+
     bool nextItemOpensLink() const
     {
         const size_t next = index_ + 1;
@@ -392,7 +428,7 @@ private:
             return true;
         switch (c.unicode()) {
         case '\\':
-            return last || IsAsciiPunct(next);
+            return IsAsciiPunct(next) || (last && !endsBlock());
         case '`':
             return true;
         case '*':

@@ -179,6 +179,8 @@ public:
         next.escape |= style.contains(QLatin1String("background-color:#fafbfc"));
         next.bold |= style.contains(QLatin1String("font-weight:600"));
         next.strike |= style.contains(QLatin1String("line-through;"));
+        const QString decoration = styleValue(style, QStringLiteral("text-decoration"));
+        next.underline |= decoration.split(QLatin1Char(' ')).contains(QLatin1String("underline"));
         state.styles.push_back(next);
     }
 
@@ -287,6 +289,19 @@ public:
         }
         if (!state.inlineContent.isEmpty())
             state.closeLooseContent();
+        // A later paragraph of a list item is written inside the list, at
+        // its item's level: after a blank line, indented four columns per
+        // level.
+        const silk::MHtmlNode *parent = htmlNode()->parent();
+        const int indent
+            = styleValue(attribute("style"), QStringLiteral("-qt-block-indent")).toInt();
+        if (indent > 0 && parent && (parent->tag() == "ol" || parent->tag() == "ul")) {
+            state.closeLooseContent();
+            if (!state.writer.endsWithBlankLine())
+                append(state, QStringLiteral("\n"));
+            appendText(state, QString(4 * indent, QLatin1Char(' ')));
+            return;
+        }
         // Empty blocks before a paragraph are written as breaks leading it.
         if (state.pendingBreaks > 0) {
             append(state, QStringLiteral("<br/>").repeated(state.pendingBreaks));
