@@ -323,6 +323,9 @@ TEST(HtmlToMarkdown, SafeTextIsNotEscaped)
     EXPECT_EQ(Convert(P("a * b, snake_case, 5 $ and a ~ b [ ] c")),
         QStringLiteral("a * b, snake_case, 5 $ and a ~ b [ ] c\n\n"));
     EXPECT_EQ(Convert(P("2*3")), QStringLiteral("2*3\n\n"));
+    // Markers the parser would not read as emphasis stay as they are.
+    EXPECT_EQ(
+        Convert(P("**not bold **x and a_b_c")), QStringLiteral("**not bold **x and a_b_c\n\n"));
 }
 
 // --- Markers -----------------------------------------------------------------
@@ -564,8 +567,8 @@ TEST(HtmlToMarkdown, FormulaThatNeverRenderedIsItsSource)
     // The placeholder of a formula that failed has no picture, only its source.
     const QString markdown = Convert(P(QStringLiteral("a ")
         + Span(QString(), "<img type=\"math\" alt=\"\\frac{1\" mathtype=\"span\" />")
-        + QStringLiteral(" costs $5")));
-    EXPECT_EQ(markdown, QStringLiteral("a $\\frac{1$ costs \\$5\n\n"));
+        + QStringLiteral(" costs $5 or $6")));
+    EXPECT_EQ(markdown, QStringLiteral("a $\\frac{1$ costs \\$5 or \\$6\n\n"));
     EXPECT_FALSE(markdown.contains(QLatin1String("![")));
 }
 

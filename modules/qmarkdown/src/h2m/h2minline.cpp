@@ -2,6 +2,9 @@
 
 #include "h2mwriter.h"
 
+#include "dom/mhtmldom.h"
+#include "parser/pagexhtml.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -154,18 +157,23 @@ bool IsEscapable(QChar c)
 class InlineSerializer
 {
 public:
-    InlineSerializer(std::vector<Item> items, H2MWriter *writer, H2MInlineMode mode)
+    // `minimal`: escape only what always reads as syntax, leaving the rest
+    // to be checked by reading the result back.
+    InlineSerializer(std::vector<Item> items, H2MWriter *writer, H2MInlineMode mode, bool minimal)
         : items_(std::move(items))
         , writer_(writer)
         , mode_(mode)
-    {
-        buildFlatText();
-    }
-
-    void run()
+        , minimal_(minimal)
     {
         if (mode_ == H2MInlineMode::Heading)
             stripMarker();
+        buildFlatText();
+    }
+
+    const std::vector<Item> &items() const { return items_; }
+
+    void run()
+    {
         lineStart_ = mode_ == H2MInlineMode::Paragraph || mode_ == H2MInlineMode::ListItem;
         for (index_ = 0; index_ < items_.size(); ++index_)
             writeItem(items_[index_]);
@@ -211,12 +219,8 @@ private:
             return;
         int removed = 0;
         items_.front().text = stripHeadingMarker(items_.front().text, &removed);
-        if (removed > 0) {
+        if (removed > 0)
             writer_->skipContent(removed);
-            flat_.remove(0, removed);
-            for (size_t i = 1; i < starts_.size(); ++i)
-                starts_[i] -= removed;
-        }
     }
 
     bool boldAllowed() const { return mode_ != H2MInlineMode::Heading; }
@@ -426,9 +430,11 @@ private:
             return true;
         if (lineStart_ && orderedMarkerDot(core) == k)
             return true;
-        switch (c.unicode()) {
-        case '\\':
+        if (c == QLatin1Char('\\'))
             return IsAsciiPunct(next) || (last && !endsBlock());
+        if (minimal_)
+            return false;
+        switch (c.unicode()) {
         case '`':
             return true;
         case '*':
@@ -492,6 +498,7 @@ private:
     std::vector<Item> items_;
     H2MWriter *writer_;
     H2MInlineMode mode_;
+    bool minimal_;
     QString flat_;
     std::vector<int> starts_;
     int plainStars_ = 0;
@@ -507,12 +514,139 @@ private:
     std::vector<Marker> stack_;
 };
 
+// --- Reading a block back ----------------------------------------------------
+
+// One character of a block with the formats that make it differ from plain
+// text; escapes do not count.
+struct ReadChar
+{
+    QChar c;
+    int formats;
+
+    bool operator==(const ReadChar &other) const
+    {
+        return c == other.c && (c.isSpace() || formats == other.formats);
+    }
+};
+
+enum ReadFormat {
+    ReadBold = 1,
+    ReadItalic = 2,
+    ReadStrike = 4,
+    ReadCode = 8,
+    ReadLink = 16,
+    ReadUnderline = 32,
+    ReadOther = 64
+};
+
+int FormatsOf(const H2MStyle &style, H2MInlineMode mode)
+{
+    int formats = 0;
+    if (style.bold && mode != H2MInlineMode::Heading && !style.code)
+        formats |= ReadBold;
+    if (style.italic && !style.code)
+        formats |= ReadItalic;
+    if (style.strike && !style.code)
+        formats |= ReadStrike;
+    if (style.code)
+        formats |= ReadCode;
+    if (style.link)
+        formats |= ReadLink;
+    if (style.underline && !style.link && !style.code)
+        formats |= ReadUnderline;
+    return formats;
+}
+
+void Collect(const silk::MHtmlNode &node, int formats, std::vector<ReadChar> *out)
+{
+    if (node.kind() == silk::MHtmlNode::Text) {
+        for (QChar c : QString::fromUtf8(node.text()))
+            out->push_back({ c, formats });
+        return;
+    }
+    if (node.kind() != silk::MHtmlNode::Element)
+        return;
+    const QByteArray &tag = node.tag();
+    if (tag == "img" || tag == "time") {
+        out->push_back({ QChar(QChar::ObjectReplacementCharacter), formats });
+        return;
+    }
+    if (tag == "br") {
+        out->push_back({ QLatin1Char('\n'), formats });
+        return;
+    }
+    if (tag == "strong")
+        formats |= ReadBold;
+    else if (tag == "em")
+        formats |= ReadItalic;
+    else if (tag == "del")
+        formats |= ReadStrike;
+    else if (tag == "code")
+        formats |= ReadCode;
+    else if (tag == "a")
+        formats |= ReadLink;
+    else if (tag == "u")
+        formats |= ReadUnderline;
+    else if (tag == "q")
+        out->push_back({ QLatin1Char('"'), formats });
+    else if (!tag.isEmpty() && tag != "p" && tag != "samp" && tag != "h1")
+        formats |= ReadOther;
+    for (const auto &child : node.children())
+        Collect(*child, formats, out);
+    if (tag == "q")
+        out->push_back({ QLatin1Char('"'), formats });
+}
+
+std::vector<ReadChar> Trimmed(std::vector<ReadChar> chars)
+{
+    while (!chars.empty() && chars.back().c.isSpace())
+        chars.pop_back();
+    size_t start = 0;
+    while (start < chars.size() && chars[start].c.isSpace())
+        ++start;
+    return std::vector<ReadChar>(chars.begin() + start, chars.end());
+}
+
+// True when the page parser reads `markdown` as exactly the runs of `items`.
+bool ReadsBackAs(const QString &markdown, const std::vector<Item> &items, H2MInlineMode mode)
+{
+    std::vector<ReadChar> expected;
+    for (const Item &item : items) {
+        const int formats = FormatsOf(item.style, mode);
+        if (item.kind == Kind::Text) {
+            for (QChar c : item.text)
+                expected.push_back({ c, formats });
+        } else {
+            expected.push_back({ item.kind == Kind::Atom ? QChar(QChar::ObjectReplacementCharacter)
+                                                         : QChar(QLatin1Char('\n')),
+                formats });
+        }
+    }
+    // A heading is read as one so that its closing marks count.
+    const QByteArray bytes
+        = ((mode == H2MInlineMode::Heading ? QStringLiteral("# ") : QString()) + markdown).toUtf8();
+    const std::string xhtml = renderPageXhtml(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const auto root = silk::parseHtmlFragment(QByteArray::fromStdString(xhtml));
+    std::vector<ReadChar> read;
+    Collect(*root, 0, &read);
+    return Trimmed(read) == Trimmed(expected);
+}
+
 } // namespace
 
 void H2MInline::flush(H2MWriter *writer, H2MInlineMode mode)
 {
     std::vector<Item> items;
     items.swap(items_);
-    if (!items.empty())
-        InlineSerializer(std::move(items), writer, mode).run();
+    if (items.empty())
+        return;
+    // Escapes that the text does not need would change it on the next load
+    // (an escaped character is formatted as one): the block is written with
+    // the fewest first, and with all that might be needed unless the parser
+    // reads that back as the same runs.
+    H2MWriter scratch(nullptr);
+    InlineSerializer probe(items, &scratch, mode, true);
+    probe.run();
+    const bool minimalHolds = ReadsBackAs(scratch.text(), probe.items(), mode);
+    InlineSerializer(std::move(items), writer, mode, minimalHolds).run();
 }
