@@ -4,6 +4,7 @@
 #include "dom/mhtmldom.h"
 #include "h2m/htmltomarkdown.h"
 #include "parser/pagexhtml.h"
+#include "render/debugobjectregistry.h"
 
 #include <QStringList>
 
@@ -254,6 +255,13 @@ INSTANTIATE_TEST_SUITE_P(HtmlToMarkdown, ContractTest, ::testing::ValuesIn(Contr
 TEST(HtmlToMarkdown, FragmentUsesTheWholeDocumentMode)
 {
     EXPECT_EQ(htmlFragmentToMarkdown(List("ul", 1, { "a" })), QStringLiteral("- a\n\n"));
+}
+
+TEST(HtmlToMarkdown, LeavesNoConverterNodeAlive)
+{
+    Convert(Quote(List("ul", 1, { Span(kBold, "a") })) + Table({ { "a" } }));
+    EXPECT_EQ(DebugObjectRegistry::count(QStringLiteral("H2MNode")), 0);
+    EXPECT_EQ(DebugObjectRegistry::count(QStringLiteral("H2MTextNode")), 0);
 }
 
 TEST(HtmlToMarkdown, MarkMovesOnlyBySyntax)

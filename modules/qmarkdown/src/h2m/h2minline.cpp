@@ -40,7 +40,7 @@ void H2MInline::addBreak()
 
 QString stripHeadingMarker(const QString &text, int *removed)
 {
-    static const QRegularExpression marker(QStringLiteral("^#{1,6} "));
+    static thread_local const QRegularExpression marker(QStringLiteral("^#{1,6} "));
     const QRegularExpressionMatch match = marker.match(text);
     *removed = match.hasMatch() ? match.capturedLength() : 0;
     return text.mid(*removed);
@@ -338,6 +338,7 @@ private:
             return;
         }
         const std::vector<bool> raw = pictureSources(core);
+        orderedDot_ = lineStart_ ? orderedMarkerDot(core) : -1;
         for (int k = 0; k < core.size(); ++k) {
             const QChar c = core.at(k);
             if (raw[k]) {
@@ -366,7 +367,8 @@ private:
     // source text; written back unescaped it is a picture again next time.
     std::vector<bool> pictureSources(const QString &core) const
     {
-        static const QRegularExpression picture(QStringLiteral("!\\[[^\\]\\n]*\\]\\([^()\\s]*\\)"));
+        static thread_local const QRegularExpression picture(
+            QStringLiteral("!\\[[^\\]\\n]*\\]\\([^()\\s]*\\)"));
         std::vector<bool> raw(core.size(), false);
         auto it = picture.globalMatch(core);
         while (it.hasNext()) {
@@ -428,7 +430,7 @@ private:
         // backslash is escaped too.
         if ((c == QLatin1Char('(') || c == QLatin1Char('[')) && prev == QLatin1Char('\\'))
             return true;
-        if (lineStart_ && orderedMarkerDot(core) == k)
+        if (lineStart_ && k == orderedDot_)
             return true;
         if (c == QLatin1Char('\\'))
             return IsAsciiPunct(next) || (last && !endsBlock());
@@ -463,7 +465,7 @@ private:
 
     bool startsEntity(int at) const
     {
-        static const QRegularExpression entity(QStringLiteral("^&#?[A-Za-z0-9]+;"));
+        static thread_local const QRegularExpression entity(QStringLiteral("^&#?[A-Za-z0-9]+;"));
         return entity.match(flat_.mid(at, 40)).hasMatch();
     }
 
@@ -474,21 +476,21 @@ private:
         if (first == QLatin1Char('#') || first == QLatin1Char('>'))
             return true;
         // A line "[id]: ..." is a link definition, escaped bracket or not.
-        static const QRegularExpression definition(QStringLiteral("^\\[[^\\]]*\\]:"));
+        static thread_local const QRegularExpression definition(QStringLiteral("^\\[[^\\]]*\\]:"));
         if (definition.match(core).hasMatch())
             return true;
         const QChar second = core.size() > 1 ? core.at(1) : QChar();
         if ((first == QLatin1Char('-') || first == QLatin1Char('+') || first == QLatin1Char('*'))
             && (second.isNull() || IsSpace(second)))
             return true;
-        static const QRegularExpression rule(QStringLiteral("^([-*_])( *\\1){2,} *$"));
+        static thread_local const QRegularExpression rule(QStringLiteral("^([-*_])( *\\1){2,} *$"));
         return rule.match(core).hasMatch();
     }
 
     // Index of the dot of "12. " at the start, or -1.
     static int orderedMarkerDot(const QString &core)
     {
-        static const QRegularExpression ordered(QStringLiteral("^[0-9]+\\.(\\s|$)"));
+        static thread_local const QRegularExpression ordered(QStringLiteral("^[0-9]+\\.(\\s|$)"));
         const QRegularExpressionMatch match = ordered.match(core);
         if (!match.hasMatch())
             return -1;
@@ -509,6 +511,7 @@ private:
 
     size_t index_ = 0;
     int coreStart_ = 0;
+    int orderedDot_ = -1;
     bool lineStart_ = false;
     QString pending_;
     std::vector<Marker> stack_;
