@@ -232,6 +232,7 @@ std::vector<H2MCase> ContractCases()
             QStringLiteral("$$a+b$$\n\n") },
         { "BlockFormulaLines", P("<img type=\"math\" alt=\"a\nb\" mathtype=\"block\" />"),
             QStringLiteral("$$\na\nb\n$$\n\n") },
+        { "UnderlineIsBareText", P(Span(kUnderline, "u")), QStringLiteral("u\n\n") },
         { "Strike", P(Span(kStrike, "s")), QStringLiteral("~~s~~\n\n") },
         { "HorizontalRule",
             QStringLiteral("\n<table height=\"1\" bgcolor=\"#999999\"><tr><td></td></tr></table>"),
@@ -386,15 +387,6 @@ TEST(HtmlToMarkdown, SpacesBetweenRunsKeepTheirOwnFormat)
     const QString markdown = Convert(P(Span(kBold, "a") + " " + Span(kBold, "b")));
     EXPECT_EQ(markdown, QStringLiteral("**a** **b**\n\n"));
     EXPECT_EQ(Convert(P(Span(kBold, "a b"))), QStringLiteral("**a b**\n\n"));
-}
-
-// The page writes underline only as inline HTML, which the editor shows
-// without its tags: they are written back.
-TEST(HtmlToMarkdown, UnderlineOutsideLinksIsWrittenAsInlineHtml)
-{
-    const QString markdown = Convert(P(Span(kUnderline, "u") + " v"));
-    EXPECT_EQ(markdown, QStringLiteral("<u>u</u> v\n\n"));
-    EXPECT_EQ(ElementText(ReadBack(markdown).get(), "u"), QStringLiteral("u"));
 }
 
 TEST(HtmlToMarkdown, ParagraphKeepsTrailingSpacesAndItsLastBackslash)

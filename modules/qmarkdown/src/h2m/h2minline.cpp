@@ -12,8 +12,8 @@
 bool H2MStyle::operator==(const H2MStyle &other) const
 {
     return bold == other.bold && italic == other.italic && strike == other.strike
-        && code == other.code && escape == other.escape && underline == other.underline
-        && link == other.link && href == other.href && title == other.title;
+        && code == other.code && escape == other.escape && link == other.link && href == other.href
+        && title == other.title;
 }
 
 void H2MInline::addText(const QString &text, const H2MStyle &style)
@@ -61,7 +61,7 @@ bool IsAsciiPunct(QChar c)
     return c.unicode() < 128 && (c.isPunct() || c.isSymbol());
 }
 
-enum MarkerKind { LinkMarker, UnderlineMarker, StrikeMarker, BoldMarker, ItalicMarker, CodeMarker };
+enum MarkerKind { LinkMarker, StrikeMarker, BoldMarker, ItalicMarker, CodeMarker };
 
 struct Marker
 {
@@ -101,8 +101,6 @@ QString OpeningText(const Marker &marker)
     switch (marker.kind) {
     case LinkMarker:
         return QStringLiteral("[");
-    case UnderlineMarker:
-        return QStringLiteral("<u>");
     case StrikeMarker:
         return QStringLiteral("~~");
     case BoldMarker:
@@ -117,8 +115,6 @@ QString OpeningText(const Marker &marker)
 
 QString ClosingText(const Marker &marker)
 {
-    if (marker.kind == UnderlineMarker)
-        return QStringLiteral("</u>");
     if (marker.kind != LinkMarker)
         return OpeningText(marker);
     QString text = QStringLiteral("](") + LinkDestination(marker.href);
@@ -132,8 +128,6 @@ std::vector<Marker> MarkersOf(const H2MStyle &style, bool allowBold)
     std::vector<Marker> markers;
     if (style.link)
         markers.push_back({ LinkMarker, style.href, style.title, QString() });
-    if (style.underline && !style.link)
-        markers.push_back({ UnderlineMarker, QString(), QString(), QString() });
     if (style.strike)
         markers.push_back({ StrikeMarker, QString(), QString(), QString() });
     if (style.bold && allowBold)
@@ -538,8 +532,7 @@ enum ReadFormat {
     ReadStrike = 4,
     ReadCode = 8,
     ReadLink = 16,
-    ReadUnderline = 32,
-    ReadOther = 64
+    ReadOther = 32
 };
 
 int FormatsOf(const H2MStyle &style, H2MInlineMode mode)
@@ -555,8 +548,6 @@ int FormatsOf(const H2MStyle &style, H2MInlineMode mode)
         formats |= ReadCode;
     if (style.link)
         formats |= ReadLink;
-    if (style.underline && !style.link && !style.code)
-        formats |= ReadUnderline;
     return formats;
 }
 
@@ -588,8 +579,6 @@ void Collect(const silk::MHtmlNode &node, int formats, std::vector<ReadChar> *ou
         formats |= ReadCode;
     else if (tag == "a")
         formats |= ReadLink;
-    else if (tag == "u")
-        formats |= ReadUnderline;
     else if (tag == "q")
         out->push_back({ QLatin1Char('"'), formats });
     else if (!tag.isEmpty() && tag != "p" && tag != "samp" && tag != "h1")

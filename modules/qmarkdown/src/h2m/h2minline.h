@@ -21,7 +21,6 @@ struct H2MStyle
     bool strike = false;
     bool code = false;
     bool escape = false;
-    bool underline = false; // outside links: the page wrote it as <u>
     bool link = false;
     QString href;
     QString title;

@@ -179,8 +179,6 @@ public:
         next.escape |= style.contains(QLatin1String("background-color:#fafbfc"));
         next.bold |= style.contains(QLatin1String("font-weight:600"));
         next.strike |= style.contains(QLatin1String("line-through;"));
-        const QString decoration = styleValue(style, QStringLiteral("text-decoration"));
-        next.underline |= decoration.split(QLatin1Char(' ')).contains(QLatin1String("underline"));
         state.styles.push_back(next);
     }
 
