@@ -382,6 +382,17 @@ TEST(HtmlToMarkdown, NeighbouringRunsShareMarkers)
     }
 }
 
+TEST(HtmlToMarkdown, OpenMarkersStayOpenWhereTheParserAllows)
+{
+    EXPECT_EQ(Convert(P(Span(kBold, "a ") + Span(kBold + kStrike, "b"))),
+        QStringLiteral("**a ~~b~~**\n\n"));
+    EXPECT_EQ(Convert(P(Span(kStrike, "a ") + Span(kBold + kStrike, "b"))),
+        QStringLiteral("~~a **b**~~\n\n"));
+    // A bold right inside an italic is not read back: the italic closes.
+    EXPECT_EQ(Convert(P(Span(kItalic, "a") + Span(kBold + kItalic, "b") + Span(kItalic, "c"))),
+        QStringLiteral("*a****b****c*\n\n"));
+}
+
 TEST(HtmlToMarkdown, SpacesBetweenRunsKeepTheirOwnFormat)
 {
     const QString markdown = Convert(P(Span(kBold, "a") + " " + Span(kBold, "b")));

@@ -78,6 +78,18 @@ struct Marker
     }
 };
 
+bool Contains(const std::vector<Marker> &markers, const Marker &marker)
+{
+    return std::any_of(
+        markers.begin(), markers.end(), [&](const Marker &other) { return other.same(marker); });
+}
+
+bool HasKind(const std::vector<Marker> &markers, MarkerKind kind)
+{
+    return std::any_of(
+        markers.begin(), markers.end(), [&](const Marker &m) { return m.kind == kind; });
+}
+
 QString LinkDestination(const QString &href)
 {
     const bool wrap = href.contains(QLatin1Char(' ')) || href.contains(QLatin1Char('('))
@@ -153,11 +165,16 @@ class InlineSerializer
 public:
     // `minimal`: escape only what always reads as syntax, leaving the rest
     // to be checked by reading the result back.
-    InlineSerializer(std::vector<Item> items, H2MWriter *writer, H2MInlineMode mode, bool minimal)
+    // `shared`: a run keeps every open marker it also has, wherever it
+    // stands; otherwise only those that match the fixed order from the
+    // outermost on.
+    InlineSerializer(
+        std::vector<Item> items, H2MWriter *writer, H2MInlineMode mode, bool minimal, bool shared)
         : items_(std::move(items))
         , writer_(writer)
         , mode_(mode)
         , minimal_(minimal)
+        , shared_(shared)
     {
         if (mode_ == H2MInlineMode::Heading)
             stripMarker();
@@ -272,15 +289,26 @@ private:
     void transition(const H2MStyle &style, const QString &core)
     {
         const std::vector<Marker> wanted = MarkersOf(style, boldAllowed());
-        size_t keep = 0;
-        while (keep < stack_.size() && keep < wanted.size() && stack_[keep].same(wanted[keep]))
-            ++keep;
+        size_t keep = shared_ ? sharedPrefix(wanted) : orderedPrefix(wanted);
+        std::vector<Marker> opening = missing(wanted, keep);
+        // Code holds no markers, and the parser reads no bold that opens
+        // right inside an italic: both are closed before such a marker opens.
+        for (size_t i = 0; i < keep && !opening.empty(); ++i) {
+            const bool blocks = stack_[i].kind == CodeMarker
+                || (stack_[i].kind == ItalicMarker && HasKind(opening, BoldMarker));
+            if (blocks) {
+                keep = i;
+                opening = missing(wanted, keep);
+            }
+        }
         // "***" opens bold and italic as one: closing only the italic would
         // leave a run the parser reads differently.
         if (keep > 0 && keep < stack_.size() && stack_[keep - 1].kind == BoldMarker
             && stack_[keep].kind == ItalicMarker
-            && stack_[keep - 1].openEnd == stack_[keep].openedAt)
+            && stack_[keep - 1].openEnd == stack_[keep].openedAt) {
             --keep;
+            opening = missing(wanted, keep);
+        }
         closeDownTo(keep);
         if (lineStart_ && !pending_.isEmpty()) {
             // Leading blanks of a block would indent it into code.
@@ -289,8 +317,7 @@ private:
         }
         writer_->append(pending_);
         pending_.clear();
-        for (size_t i = keep; i < wanted.size(); ++i) {
-            Marker marker = wanted[i];
+        for (Marker marker : opening) {
             if (marker.kind == CodeMarker)
                 marker.fence = LongestRunFence(core, QLatin1Char('`'), 1);
             marker.openedAt = writer_->text().size();
@@ -303,6 +330,34 @@ private:
             if (marker.kind != CodeMarker)
                 lineStart_ = false;
         }
+    }
+
+    size_t orderedPrefix(const std::vector<Marker> &wanted) const
+    {
+        size_t keep = 0;
+        while (keep < stack_.size() && keep < wanted.size() && stack_[keep].same(wanted[keep]))
+            ++keep;
+        return keep;
+    }
+
+    size_t sharedPrefix(const std::vector<Marker> &wanted) const
+    {
+        size_t keep = 0;
+        while (keep < stack_.size() && Contains(wanted, stack_[keep]))
+            ++keep;
+        return keep;
+    }
+
+    // The wanted markers that are not among the first `keep` open ones.
+    std::vector<Marker> missing(const std::vector<Marker> &wanted, size_t keep) const
+    {
+        const std::vector<Marker> kept(stack_.begin(), stack_.begin() + keep);
+        std::vector<Marker> result;
+        for (const Marker &marker : wanted) {
+            if (!Contains(kept, marker))
+                result.push_back(marker);
+        }
+        return result;
     }
 
     void closeMissing(const H2MStyle &style)
@@ -495,6 +550,7 @@ private:
     H2MWriter *writer_;
     H2MInlineMode mode_;
     bool minimal_;
+    bool shared_;
     QString flat_;
     std::vector<int> starts_;
     int plainStars_ = 0;
@@ -636,9 +692,21 @@ void H2MInline::flush(H2MWriter *writer, H2MInlineMode mode)
     // (an escaped character is formatted as one): the block is written with
     // the fewest first, and with all that might be needed unless the parser
     // reads that back as the same runs.
-    H2MWriter scratch(nullptr);
-    InlineSerializer probe(items, &scratch, mode, true);
-    probe.run();
-    const bool minimalHolds = ReadsBackAs(scratch.text(), probe.items(), mode);
-    InlineSerializer(std::move(items), writer, mode, minimalHolds).run();
+    // Markers stay open across runs where they can; should the parser read
+    // that differently, they nest in the fixed order instead.
+    struct Attempt
+    {
+        bool minimal;
+        bool shared;
+    };
+    for (const Attempt attempt : { Attempt { true, true }, Attempt { false, true } }) {
+        H2MWriter scratch(nullptr);
+        InlineSerializer probe(items, &scratch, mode, attempt.minimal, attempt.shared);
+        probe.run();
+        if (ReadsBackAs(scratch.text(), probe.items(), mode)) {
+            InlineSerializer(std::move(items), writer, mode, attempt.minimal, attempt.shared).run();
+            return;
+        }
+    }
+    InlineSerializer(std::move(items), writer, mode, false, false).run();
 }

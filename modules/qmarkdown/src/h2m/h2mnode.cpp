@@ -45,6 +45,16 @@ int ListIndent(const silk::MHtmlNode *list)
     return styleValue(Utf8(list->attribute("style")), QStringLiteral("-qt-list-indent")).toInt();
 }
 
+// The nesting level of the list a block is written inside (its HTML parent
+// is a list: it stands between two items of that list), or 0.
+int EnclosingListLevel(const silk::MHtmlNode *node)
+{
+    const silk::MHtmlNode *parent = node ? node->parent() : nullptr;
+    if (!parent || (parent->tag() != "ol" && parent->tag() != "ul"))
+        return 0;
+    return std::max(1, ListIndent(parent));
+}
+
 H2MInlineMode CellMode(const H2MState &state)
 {
     return state.tableRowCount == 0 ? H2MInlineMode::HeaderCell : H2MInlineMode::Cell;
@@ -268,6 +278,34 @@ public:
 
 // --- Blocks ----------------------------------------------------------------
 
+// A block between two items of a list belongs to the item before it: it is
+// written after a blank line, indented four columns per list level, so that
+// the parser reads it back inside that item and the list goes on after it.
+class H2MListBlock
+{
+public:
+    void enter(H2MState &state, const silk::MHtmlNode *node)
+    {
+        const int level = EnclosingListLevel(node);
+        if (level == 0)
+            return;
+        state.closeLooseContent();
+        state.writer.ensureBlankLine();
+        state.writer.beginIndent(4 * level);
+        entered_ = true;
+    }
+
+    void leave(H2MState &state)
+    {
+        if (entered_)
+            state.writer.endIndent();
+        entered_ = false;
+    }
+
+private:
+    bool entered_ = false;
+};
+
 class H2MParagraphNode : public H2MNode
 {
 public:
@@ -287,19 +325,7 @@ public:
         }
         if (!state.inlineContent.isEmpty())
             state.closeLooseContent();
-        // A later paragraph of a list item is written inside the list, at
-        // its item's level: after a blank line, indented four columns per
-        // level.
-        const silk::MHtmlNode *parent = htmlNode()->parent();
-        const int indent
-            = styleValue(attribute("style"), QStringLiteral("-qt-block-indent")).toInt();
-        if (indent > 0 && parent && (parent->tag() == "ol" || parent->tag() == "ul")) {
-            state.closeLooseContent();
-            if (!state.writer.endsWithBlankLine())
-                append(state, QStringLiteral("\n"));
-            appendText(state, QString(4 * indent, QLatin1Char(' ')));
-            return;
-        }
+        listBlock_.enter(state, htmlNode());
         // Empty blocks before a paragraph are written as breaks leading it.
         if (state.pendingBreaks > 0) {
             append(state, QStringLiteral("<br/>").repeated(state.pendingBreaks));
@@ -318,7 +344,11 @@ public:
             return;
         state.inlineContent.flush(&state.writer, H2MInlineMode::Paragraph);
         append(state, QStringLiteral("\n\n"));
+        listBlock_.leave(state);
     }
+
+private:
+    H2MListBlock listBlock_;
 };
 
 class H2MLineBreakNode : public H2MNode
@@ -340,6 +370,10 @@ public:
                 append(state, QStringLiteral("\n"));
             return;
         }
+        // Between two items of a list an empty block is the one loading
+        // leaves behind a block of the item; the list cannot hold it.
+        if (EnclosingListLevel(htmlNode()) > 0)
+            return;
         ++state.pendingBreaks;
     }
 };
@@ -450,6 +484,7 @@ public:
     void begin(H2MState &state) override
     {
         state.closeLooseContent();
+        listBlock_.enter(state, htmlNode());
         state.inCode = true;
         state.codeLines.clear();
         state.codeLine.clear();
@@ -473,7 +508,11 @@ public:
             append(state, line + QLatin1Char('\n'));
         appendText(state, fence + QStringLiteral("\n\n"));
         state.codeLines.clear();
+        listBlock_.leave(state);
     }
+
+private:
+    H2MListBlock listBlock_;
 };
 
 class H2MBlockQuoteNode : public H2MNode
@@ -484,6 +523,7 @@ public:
     void begin(H2MState &state) override
     {
         state.closeLooseContent();
+        listBlock_.enter(state, htmlNode());
         state.writer.beginQuote();
         state.inQuote = true;
     }
@@ -498,7 +538,11 @@ public:
         state.closeLooseContent();
         state.writer.endQuote();
         state.inQuote = state.writer.quoteDepth() > 0;
+        listBlock_.leave(state);
     }
+
+private:
+    H2MListBlock listBlock_;
 };
 
 class H2MHRuleNode : public H2MNode
@@ -509,8 +553,14 @@ public:
     void begin(H2MState &state) override
     {
         state.closeLooseContent();
+        listBlock_.enter(state, htmlNode());
         appendText(state, QStringLiteral("---\n\n"));
     }
+
+    void end(H2MState &state) override { listBlock_.leave(state); }
+
+private:
+    H2MListBlock listBlock_;
 };
 
 class H2MDivNode : public H2MNode
@@ -533,6 +583,7 @@ public:
     void begin(H2MState &state) override
     {
         state.closeLooseContent();
+        listBlock_.enter(state, htmlNode());
         state.inTable = true;
         state.tableRowCount = 0;
     }
@@ -542,7 +593,11 @@ public:
         append(state, QStringLiteral("\n"));
         state.tableRowCount = 0;
         state.inTable = false;
+        listBlock_.leave(state);
     }
+
+private:
+    H2MListBlock listBlock_;
 };
 
 class H2MTableRowNode : public H2MNode

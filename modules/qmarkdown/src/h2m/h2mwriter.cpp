@@ -1,5 +1,7 @@
 #include "h2mwriter.h"
 
+#include <algorithm>
+
 H2MWriter::H2MWriter(int *mark)
     : mark_(mark)
 {
@@ -23,17 +25,51 @@ void H2MWriter::skipContent(int length)
 
 bool H2MWriter::endsWithBlankLine() const
 {
-    return out_.isEmpty() || out_.endsWith(QLatin1String("\n\n"));
+    if (out_.isEmpty())
+        return true;
+    if (!atLineStart_)
+        return false;
+    const int lineStart = out_.lastIndexOf(QLatin1Char('\n'), out_.size() - 2) + 1;
+    for (int i = lineStart; i < out_.size() - 1; ++i) {
+        const QChar c = out_.at(i);
+        if (c != QLatin1Char('>') && c != QLatin1Char(' '))
+            return false;
+    }
+    return true;
+}
+
+void H2MWriter::ensureBlankLine()
+{
+    if (!atLineStart_)
+        append(QStringLiteral("\n"));
+    if (!endsWithBlankLine())
+        append(QStringLiteral("\n"));
+}
+
+void H2MWriter::beginIndent(int spaces)
+{
+    prefixes_.push_back(QString(spaces, QLatin1Char(' ')));
+}
+
+void H2MWriter::endIndent()
+{
+    if (!prefixes_.empty())
+        prefixes_.pop_back();
+}
+
+int H2MWriter::quoteDepth() const
+{
+    return static_cast<int>(std::count(prefixes_.begin(), prefixes_.end(), QStringLiteral("> ")));
 }
 
 void H2MWriter::beginQuote()
 {
-    ++quoteDepth_;
+    prefixes_.push_back(QStringLiteral("> "));
 }
 
 void H2MWriter::endQuote()
 {
-    if (quoteDepth_ == 0)
+    if (prefixes_.empty())
         return;
     // Blank quote lines at the end would keep the quote open for whatever
     // follows: the line after a quote must be empty at the outer depth.
@@ -42,7 +78,7 @@ void H2MWriter::endQuote()
         && out_.at(out_.size() - blank.size() - 1) == QLatin1Char('\n')) {
         out_.chop(blank.size());
     }
-    --quoteDepth_;
+    prefixes_.pop_back();
     if (!atLineStart_)
         append(QStringLiteral("\n"));
     append(QStringLiteral("\n"));
@@ -51,16 +87,20 @@ void H2MWriter::endQuote()
 QString H2MWriter::linePrefix(bool blankLine) const
 {
     QString prefix;
-    for (int i = 0; i < quoteDepth_; ++i)
-        prefix += QLatin1String("> ");
-    return blankLine ? prefix.trimmed() : prefix;
+    for (const QString &part : prefixes_)
+        prefix += part;
+    if (!blankLine)
+        return prefix;
+    while (prefix.endsWith(QLatin1Char(' ')))
+        prefix.chop(1);
+    return prefix;
 }
 
 void H2MWriter::write(const QString &text, bool syntax)
 {
     int from = 0;
     while (from < text.size()) {
-        if (atLineStart_ && quoteDepth_ > 0) {
+        if (atLineStart_ && !prefixes_.empty()) {
             const bool blank = text.at(from) == QLatin1Char('\n');
             put(linePrefix(blank), true);
         }

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class H2MWriter
 {
 public:
@@ -24,9 +26,18 @@ public:
 
     const QString &text() const { return out_; }
     bool atLineStart() const { return atLineStart_; }
+    // True at the start of the text or after an empty (or prefix-only) line.
     bool endsWithBlankLine() const;
+    // Starts a blank line unless the text already ends with one.
+    void ensureBlankLine();
 
-    int quoteDepth() const { return quoteDepth_; }
+    // Spaces before every line that is not blank, after the prefixes of the
+    // quotes begun before and before those of quotes begun after: blocks
+    // that belong to a list item.
+    void beginIndent(int spaces);
+    void endIndent();
+
+    int quoteDepth() const;
     void beginQuote();
     // Ends the innermost quote with a line that no longer belongs to it.
     void endQuote();
@@ -38,6 +49,7 @@ private:
 
     QString out_;
     int *mark_ = nullptr;
-    int quoteDepth_ = 0;
+    // Quote markers and indentation, outermost first.
+    std::vector<QString> prefixes_;
     bool atLineStart_ = true;
 };
