@@ -454,6 +454,22 @@ TEST(HtmlToMarkdown, LaterParagraphOfAnItemStaysInTheList)
     EXPECT_EQ(CountTags(root.get(), "ol"), 1);
 }
 
+TEST(HtmlToMarkdown, CodeBetweenItemsStaysInTheItemBefore)
+{
+    // Loading leaves an empty block after the frame; the list cannot hold it.
+    const QString between = CodeFrame("sh", { "make", "\tinstall" }) + EmptyP();
+    const QString markdown = Convert(List("ul", 1, { "build:", "run" }, between, 0));
+    EXPECT_EQ(markdown.toStdString(),
+        "- build:\n\n    ``` sh\n    make\n    \tinstall\n    ```\n\n- run\n\n");
+    const auto root = ReadBack(markdown);
+    const silk::MHtmlNode *item
+        = Find(root.get(), [](const silk::MHtmlNode &n) { return n.tag() == "li"; });
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(ElementText(item, "code"), QStringLiteral("make\n\tinstall\n")) << Xhtml(markdown);
+    EXPECT_EQ(CountTags(root.get(), "li"), 2);
+    EXPECT_EQ(CountTags(root.get(), "ul"), 1);
+}
+
 TEST(HtmlToMarkdown, TwoListsStayTwoLists)
 {
     const QString markdown = Convert(List("ul", 1, { "a" }) + List("ol", 1, { "b" }));
