@@ -604,6 +604,10 @@ TEST(HtmlToMarkdown, FormulaThatNeverRenderedIsItsSource)
 TEST(HtmlToMarkdown, HeadingShownAsSourceLosesItsOwnMarkerOnly)
 {
     EXPECT_EQ(Convert(H(2, Span(kBold, "## Title"))), QStringLiteral("## Title\n\n"));
+    // Text that only looks like another level's marker is the heading's own.
+    EXPECT_EQ(Convert(H(2, Span(kBold, "# Title"))), QStringLiteral("## # Title\n\n"));
+    EXPECT_EQ(Convert(H(2, Span(kEscape, "#") + Span(kBold, "# Title"))),
+        QStringLiteral("## \\## Title\n\n"));
     EXPECT_EQ(Convert(H(1, "# C#")), QStringLiteral("# C# #\n\n"));
     const QString html = CodeFrame("sh", { "# comment" }) + List("ul", 1, { "# item" })
         + Table({ { "# cell", "b" } }) + P("# para");

@@ -38,12 +38,16 @@ void H2MInline::addBreak()
     items_.push_back({ Kind::Break, QString(), H2MStyle() });
 }
 
-QString stripHeadingMarker(const QString &text, int *removed)
+int H2MInline::removeHeadingMarker(int level)
 {
-    static thread_local const QRegularExpression marker(QStringLiteral("^#{1,6} "));
-    const QRegularExpressionMatch match = marker.match(text);
-    *removed = match.hasMatch() ? match.capturedLength() : 0;
-    return text.mid(*removed);
+    if (items_.empty() || items_.front().kind != Kind::Text || items_.front().style.escape)
+        return 0;
+    const QString marker = QString(level, QLatin1Char('#')) + QLatin1Char(' ');
+    QString &text = items_.front().text;
+    if (level < 1 || !text.startsWith(marker))
+        return 0;
+    text.remove(0, marker.size());
+    return marker.size();
 }
 
 namespace {
@@ -176,8 +180,6 @@ public:
         , minimal_(minimal)
         , shared_(shared)
     {
-        if (mode_ == H2MInlineMode::Heading)
-            stripMarker();
         buildFlatText();
     }
 
@@ -222,16 +224,6 @@ private:
                 hasStrike_ |= item.style.strike;
             }
         }
-    }
-
-    void stripMarker()
-    {
-        if (items_.empty() || items_.front().kind != Kind::Text)
-            return;
-        int removed = 0;
-        items_.front().text = stripHeadingMarker(items_.front().text, &removed);
-        if (removed > 0)
-            writer_->skipContent(removed);
     }
 
     bool boldAllowed() const { return mode_ != H2MInlineMode::Heading; }

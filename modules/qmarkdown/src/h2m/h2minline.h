@@ -40,6 +40,10 @@ public:
     void addAtom(const QString &markdown, const H2MStyle &style);
     void addBreak();
     bool isEmpty() const { return items_.empty(); }
+    // A heading exported while the editor showed it as its source begins
+    // with its own marker ("## " at level 2): takes that marker off and
+    // returns its length, or 0.
+    int removeHeadingMarker(int level);
     void clear() { items_.clear(); }
 
     // Writes the collected content and forgets it.
@@ -56,8 +60,3 @@ public:
 private:
     std::vector<Item> items_;
 };
-
-// Text of a heading that still begins with its own markdown marker (a
-// heading shown as its source when the document was exported) without that
-// marker; `removed` receives the number of characters taken off.
-QString stripHeadingMarker(const QString &text, int *removed);

@@ -395,6 +395,7 @@ public:
     {
         if (state.headingLevel == 0)
             return;
+        state.writer.skipContent(state.inlineContent.removeHeadingMarker(state.headingLevel));
         state.inlineContent.flush(&state.writer, H2MInlineMode::Heading);
         state.headingLevel = 0;
         append(state, QStringLiteral("\n\n"));
