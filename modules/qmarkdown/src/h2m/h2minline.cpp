@@ -45,6 +45,27 @@ int H2MInline::removeHeadingMarker(int level)
     return marker.size();
 }
 
+namespace {
+
+// Unformatted text without a character that could start a span: written as
+// it is (bar the escapes at the start of a line), it cannot read back as
+// anything else, so the check is spared.
+bool IsPlainProse(const std::vector<H2MInline::Item> &items)
+{
+    static const QString spanCharacters = QStringLiteral("\\`*_[]<>&^~$!");
+    for (const H2MInline::Item &item : items) {
+        if (item.kind != H2MInline::Kind::Text || !(item.style == H2MStyle()))
+            return false;
+        for (QChar c : item.text) {
+            if (spanCharacters.contains(c))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void H2MInline::flush(H2MWriter *writer, H2MInlineMode mode)
 {
     std::vector<Item> items;
@@ -56,6 +77,10 @@ void H2MInline::flush(H2MWriter *writer, H2MInlineMode mode)
     // open across runs: the block is written that way first, then with every
     // escape that might be needed, as long as the parser reads the result
     // back as the same runs; failing both, the markers nest in a fixed order.
+    if (IsPlainProse(items)) {
+        writeInlineItems(items, writer, mode, true, true);
+        return;
+    }
     for (const bool minimal : { true, false }) {
         H2MWriter scratch(nullptr);
         writeInlineItems(items, &scratch, mode, minimal, true);
