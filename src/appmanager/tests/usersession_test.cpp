@@ -130,6 +130,8 @@ TEST_F(UserSession, FirstGuestSignInMakesTheDatabaseAndSeedsItAfterTheSyncStep)
     const std::vector<pennaro::Course *> courses = model->GetCourses();
     ASSERT_EQ(courses.size(), 1u);
     EXPECT_EQ(courses[0]->GetName(), QString::fromUtf8("帮助文档"));
+    // From the guest's seeded pools.
+    EXPECT_EQ(courses[0]->GetId(), 1);
     const std::vector<pennaro::Chapter *> chapters = courses[0]->GetChapters(true);
     ASSERT_EQ(chapters.size(), 1u);
     EXPECT_EQ(chapters[0]->GetName(), QString::fromUtf8("新手上路"));
