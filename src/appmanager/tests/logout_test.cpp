@@ -144,6 +144,16 @@ TEST(Logout, SavesEverythingThenShowsTheLoginWindowOnANewEngine)
     ASSERT_TRUE(QTest::qWaitFor([&] { return first_screen.isNull(); }, 10000));
     EXPECT_EQ(LoginWindowOf(engine), login);
 
+    // Signing in again in the same process finds the pages as logout left
+    // them, and seeds nothing twice.
+    app->GuestLogin();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->GetOption()->page() != nullptr; }, 10000));
+    ASSERT_EQ(app->GetCourseManager()->GetCourses().size(), 1u);
+    pennaro::Section *reloaded = app->GetCourseManager()->FindSection(open_page->GetId());
+    ASSERT_TRUE(reloaded);
+    EXPECT_NE(reloaded, open_page);
+    EXPECT_EQ(reloaded->GetContent(), QString::fromUtf8("# 改过的页面\n\nedited, not saved"));
+
     pennaro::SetScriptEventHook({});
     BrowserMainLoop::GetInstance()->ShutdownThreads();
 }
