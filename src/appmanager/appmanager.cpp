@@ -1,5 +1,6 @@
 #include "appmanager.h"
 
+#include "appstaterecover.h"
 #include "backup.h"
 #include "bridge.h"
 #include "freeidmanager.h"
@@ -9,6 +10,7 @@
 #include "mainnet.h"
 #include "moduleoption.h"
 #include "mticker.h"
+#include "multideviceswatcher.h"
 #include "netwatcher.h"
 #include "notecontext.h"
 #include "option.h"
@@ -20,6 +22,8 @@
 #include "taskmanager.h"
 #include "theme.h"
 #include "theme/mtheme.h"
+#include "user.h"
+#include "userext.h"
 #include "windowmanager.h"
 
 #include <QCoreApplication>
@@ -27,6 +31,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
+#include <QSystemTrayIcon>
 #include <QTextCodec>
 #include <QThread>
 
@@ -45,6 +50,15 @@ QObject *FindByUniqueId(QObject *object, qint64 id)
             return found;
     }
     return nullptr;
+}
+
+// Objects the manager keeps are handed to QML without a parent; without this
+// the first invokable returning one would let the JavaScript collector
+// delete it.
+void KeepFromQml(QObject *object)
+{
+    if (object)
+        QQmlEngine::setObjectOwnership(object, QQmlEngine::CppOwnership);
 }
 
 } // namespace
@@ -119,7 +133,8 @@ void AppManager::CreateOption()
         option_->deleteLater();
     option_ = new Option;
     // The page editor hooks stay empty: no editor is bound at start-up.
-    option_->setHooks({ SetLaunchAtLoginStatus, GetLaunchAtLoginStatus, {}, {} });
+    option_->setHooks({ SetLaunchAtLoginStatus, GetLaunchAtLoginStatus, {}, {},
+        QSystemTrayIcon::isSystemTrayAvailable });
     SetContextProperty(QStringLiteral("Option"), option_);
 }
 
@@ -160,8 +175,53 @@ void AppManager::CreateContextObjects()
     SetContextProperty(QStringLiteral("NoteContext"), note_context_);
     net_watcher_ = new NetWatcher;
     SetContextProperty(QStringLiteral("NetWatcher"), net_watcher_);
+    CreateAppStateRecover();
     SetContextProperty(QStringLiteral("LogManager"), log_manager_);
     SetContextProperty(QStringLiteral("TaskManager"), task_manager_);
+}
+
+void AppManager::CreateAppStateRecover()
+{
+    if (app_state_recover_)
+        app_state_recover_->deleteLater();
+    app_state_recover_ = new AppStateRecover(GetSettingStore());
+    SetContextProperty(QStringLiteral("AppStateRecover"), app_state_recover_);
+}
+
+void AppManager::SetUser(User *user)
+{
+    if (user == user_)
+        return;
+    if (user_)
+        user_->deleteLater();
+    user_ = user;
+    KeepFromQml(user_);
+}
+
+UserExt *AppManager::GetUserExt()
+{
+    if (!user_ext_) {
+        user_ext_ = new UserExt;
+        KeepFromQml(user_ext_);
+    }
+    return user_ext_;
+}
+
+void AppManager::SetUserExt(UserExt *ext)
+{
+    if (ext == user_ext_)
+        return;
+    if (user_ext_)
+        user_ext_->deleteLater();
+    user_ext_ = ext;
+    KeepFromQml(user_ext_);
+}
+
+MultiDevicesWatcher *AppManager::GetMultiDevicesWatcher()
+{
+    if (!multi_devices_watcher_)
+        multi_devices_watcher_ = new MultiDevicesWatcher;
+    return multi_devices_watcher_;
 }
 
 void AppManager::SetContextProperty(const QString &name, QObject *object)

@@ -147,7 +147,8 @@ public:
     // them. Pre-init: the context objects "bridge", "window_manager" and
     // "MTheme", the QML types, the icon font and the formula resource
     // directory. Init: "Option", "Language", "Theme", "NoteContext",
-    // "NetWatcher", "LogManager" and "TaskManager", then the script system.
+    // "NetWatcher", "AppStateRecover", "LogManager" and "TaskManager", then
+    // the script system.
     void OnAppPreInit(Core::Sandbox *sandbox, QQmlApplicationEngine *engine);
     void OnAppInit(Core::Sandbox *sandbox, QQmlApplicationEngine *engine);
 
@@ -175,8 +176,23 @@ public:
     Option *GetOption() const { return option_; }
     // Passes the theme name to the settings object, once it exists.
     void ChangeTheme(const QString &name);
-    // The open-page recovery: null until something makes it.
+    // The open-page recovery: null until CreateContextObjects makes it.
     AppStateRecover *GetAppStateRecover() const { return app_state_recover_; }
+    // Schedules the current one for deletion and makes a new one on the
+    // global settings store, as "AppStateRecover" of the current engine.
+    void CreateAppStateRecover();
+
+    // --- The signed-in user ------------------------------------------------
+    // Null until a sign-in sets one. SetUser takes ownership and schedules
+    // the previous user for deletion.
+    User *GetUser() const { return user_; }
+    void SetUser(User *user);
+    // The profile: an empty one is made on first call. SetUserExt takes
+    // ownership and schedules the previous profile for deletion.
+    UserExt *GetUserExt();
+    void SetUserExt(UserExt *ext);
+    // Made on first call; lives as long as the manager.
+    MultiDevicesWatcher *GetMultiDevicesWatcher();
 
     // The QML message panel; not owned.
     QObject *GetMessagePanel() const { return message_panel_; }
@@ -222,6 +238,9 @@ private:
     NoteContext *note_context_ = nullptr;
     NetWatcher *net_watcher_ = nullptr;
     AppStateRecover *app_state_recover_ = nullptr;
+    User *user_ = nullptr;
+    UserExt *user_ext_ = nullptr;
+    MultiDevicesWatcher *multi_devices_watcher_ = nullptr;
     silk::ScriptSystem *script_system_ = nullptr;
     QObject *message_panel_ = nullptr;
 

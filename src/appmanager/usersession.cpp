@@ -2,6 +2,7 @@
 // help and hidden notebooks, and logout.
 #include "appmanager.h"
 
+#include "appstaterecover.h"
 #include "backup.h"
 #include "bridge.h"
 #include "course/chapter.h"
@@ -21,6 +22,7 @@
 #include "sqlquery.h"
 #include "sqlscript.h"
 #include "theme/mtheme.h"
+#include "user.h"
 #include "windowmanager.h"
 
 #include <QDebug>
@@ -136,8 +138,7 @@ bool AppManager::SetupDB(qint64 user_id)
 void AppManager::GuestLogin()
 {
     is_guest_ = true;
-    // The guest's pennaro::User (id 0, nickname "Guest", no head picture,
-    // created at 0) is installed here with SetUser once the user class exists.
+    SetUser(new User(0, QStringLiteral("Guest"), 0));
     InitUserData(0);
     GetFreeIdManager()->InitGuestFreeIds();
     QTimer::singleShot(100, this, [this] { main_net_->OnSyncOver(); });
@@ -226,12 +227,13 @@ void AppManager::ReleaseContextObjects()
     // that none of their timers fires on the dead engine.
     SetContextProperty(QStringLiteral("NoteContext"), nullptr);
     SetContextProperty(QStringLiteral("NetWatcher"), nullptr);
+    SetContextProperty(QStringLiteral("AppStateRecover"), nullptr);
     delete note_context_;
     note_context_ = nullptr;
     delete net_watcher_;
     net_watcher_ = nullptr;
-    // The open-page recovery object ("AppStateRecover") is released here the
-    // same way once its class exists.
+    delete app_state_recover_;
+    app_state_recover_ = nullptr;
 }
 
 void AppManager::RebuildEngine()

@@ -11,7 +11,8 @@ namespace {
 
 // The desktop entry format quotes a command argument in double quotes with
 // '"', '`', '$' and '\' escaped by a backslash; the string value escapes each
-// backslash once more.
+// backslash once more, and a literal '%' is doubled so that it is not taken
+// for a field code.
 QString QuotedExec(const QString &path)
 {
     QString quoted;
@@ -20,6 +21,8 @@ QString QuotedExec(const QString &path)
             quoted += QStringLiteral("\\\\");
         else if (c == '\\')
             quoted += QStringLiteral("\\\\\\");
+        else if (c == '%')
+            quoted += '%';
         quoted += c;
     }
     return '"' + quoted + '"';
@@ -31,6 +34,13 @@ QString LaunchAtLoginEntryPath()
 {
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return config + "/autostart/" + QCoreApplication::applicationName() + ".desktop";
+}
+
+QString LaunchAtLoginEntryText(const QString &program)
+{
+    return QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n"
+                          "X-GNOME-Autostart-enabled=true\n")
+        .arg(QCoreApplication::applicationName(), QuotedExec(program));
 }
 
 bool GetLaunchAtLoginStatus()
@@ -53,9 +63,6 @@ void SetLaunchAtLoginStatus(bool on)
     QSaveFile file(entry);
     if (!file.open(QIODevice::WriteOnly))
         return;
-    const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=%1\nExec=%2\n"
-                                        "X-GNOME-Autostart-enabled=true\n")
-                             .arg(QCoreApplication::applicationName(), QuotedExec(program));
-    file.write(text.toUtf8());
+    file.write(LaunchAtLoginEntryText(program).toUtf8());
     file.commit();
 }

@@ -16,3 +16,8 @@ void SetLaunchAtLoginStatus(bool on);
 
 // The entry's path.
 QString LaunchAtLoginEntryPath();
+
+// The entry's text for a program path: its Exec line quotes the path as one
+// argument, so that any path (spaces, quotes, '$', '%', backslashes) runs as
+// it is.
+QString LaunchAtLoginEntryText(const QString &program);

@@ -284,7 +284,8 @@ bool Option::isAutoStart() const
 
 bool Option::isCloseToTray() const
 {
-    return getBoolKey(kCloseToTray, false);
+    return hooks_.systemTrayAvailable && hooks_.systemTrayAvailable()
+        && getBoolKey(kCloseToTray, false);
 }
 
 void Option::setIsCloseToTray(bool on)

@@ -24,6 +24,9 @@ struct OptionHooks
     std::function<void(bool)> applyChineseHighlight;
     // Reloads the bound page editor's page; does nothing when none is bound.
     std::function<void()> reloadEditor;
+    // Whether the desktop shows a system tray; closing to a tray that is not
+    // there would leave no way back to the window.
+    std::function<bool()> systemTrayAvailable;
 };
 
 // The user's settings. Synced settings are one JSON object of string values
@@ -89,6 +92,7 @@ public:
     virtual bool isLaunchMinimal() const;
     virtual void setIsLaunchMinimal(bool on);
     virtual void setIsCloseToTray(bool on);
+    // The stored setting, honoured only while a system tray is available.
     virtual bool isCloseToTray() const;
     virtual int noActionAutoSaveInterval() const;
     virtual void setIsLoseFocusAutoSave(bool on);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "appmanager.h"
+#include "appstaterecover.h"
 #include "bridge.h"
 #include "language.h"
 #include "logcapture.h"
@@ -195,6 +196,7 @@ TEST(AppManager, StartUpStepsFillTheQmlContext)
         { "Theme", manager->GetThemeProxy() },
         { "NoteContext", manager->GetNoteContext() },
         { "NetWatcher", manager->GetNetWatcher() },
+        { "AppStateRecover", manager->GetAppStateRecover() },
         { "LogManager", manager->GetLogManager() },
         { "TaskManager", manager->GetTaskManager() },
     };

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "appmanager.h"
+#include "appstaterecover.h"
 #include "course/chapter.h"
 #include "course/course.h"
 #include "course/coursemanager.h"
@@ -91,6 +92,8 @@ TEST(Logout, SavesEverythingThenShowsTheLoginWindowOnANewEngine)
         return true;
     });
     QPointer<NetWatcher> first_watcher = app->GetNetWatcher();
+    QPointer<AppStateRecover> first_recover = app->GetAppStateRecover();
+    ASSERT_TRUE(first_recover);
     // Another page's save waits on the IO worker behind a task that holds it.
     pennaro::test::IoWorkerHold hold;
     other_page->SetContent("queued save");
@@ -125,9 +128,10 @@ TEST(Logout, SavesEverythingThenShowsTheLoginWindowOnANewEngine)
     EXPECT_NE(engine, first_engine);
     EXPECT_TRUE(first_context.isNull());
     EXPECT_TRUE(first_watcher.isNull());
+    EXPECT_TRUE(first_recover.isNull());
     QQmlContext *context = engine->rootContext();
     for (const char *name : { "bridge", "window_manager", "MTheme", "Option", "Language", "Theme",
-             "NoteContext", "NetWatcher", "LogManager", "TaskManager" })
+             "NoteContext", "NetWatcher", "AppStateRecover", "LogManager", "TaskManager" })
         EXPECT_TRUE(context->contextProperty(name).value<QObject *>()) << name;
     EXPECT_EQ(context->contextProperty("NoteContext").value<QObject *>(), app->GetNoteContext());
     EXPECT_EQ(app->GetNoteContext()->option(), app->GetOption());

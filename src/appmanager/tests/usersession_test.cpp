@@ -28,6 +28,7 @@
 #include "settingstore.h"
 #include "store/tests/modeltestdb.h"
 #include "termbuilder.h"
+#include "user.h"
 
 using pennaro::AppManager;
 
@@ -115,6 +116,10 @@ TEST_F(UserSession, FirstGuestSignInMakesTheDatabaseAndSeedsItAfterTheSyncStep)
     app->GuestLogin();
 
     EXPECT_TRUE(app->IsGuest());
+    ASSERT_TRUE(app->GetUser());
+    EXPECT_EQ(app->GetUser()->id(), 0);
+    EXPECT_EQ(app->GetUser()->nickname(), "Guest");
+    EXPECT_EQ(app->GetUser()->create_time(), 0);
     EXPECT_EQ(Tables(DbPath(0)), kAllTables);
     // Made from the current script: the status columns exist already.
     EXPECT_EQ(log.count("add status failed"), 1);

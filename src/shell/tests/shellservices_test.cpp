@@ -12,8 +12,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 #include <memory>
@@ -58,6 +60,77 @@ TEST(LaunchAtLogin, EntryFollowsTheSwitchAndAForeignEntryCountsAsOn)
     file.write("[Desktop Entry]\nExec=/elsewhere\n");
     file.close();
     EXPECT_TRUE(GetLaunchAtLoginStatus());
+}
+
+namespace {
+
+// desktop-file-validate's complaints about an entry file; empty when it
+// accepts it.
+QString ValidatorComplaints(const QString &path)
+{
+    QProcess validator;
+    validator.setProcessChannelMode(QProcess::MergedChannels);
+    validator.start("desktop-file-validate", { path });
+    if (!validator.waitForFinished(30000))
+        return "desktop-file-validate did not run: " + validator.errorString();
+    const QString output = QString::fromUtf8(validator.readAll());
+    if (validator.exitStatus() != QProcess::NormalExit || validator.exitCode() != 0)
+        return output.isEmpty() ? QString("rejected without a message") : output;
+    return output;
+}
+
+// The program an Exec value of one quoted argument runs, decoded as a
+// launcher does: string escapes, then field codes, then the quoting.
+QString ExecProgram(const QString &exec)
+{
+    QString value;
+    for (int i = 0; i < exec.size(); ++i)
+        value += (exec[i] == '\\' && i + 1 < exec.size() && exec[i + 1] == '\\') ? exec[i++]
+                                                                                 : exec[i];
+    value.replace("%%", "%");
+    if (value.size() < 2 || !value.startsWith('"') || !value.endsWith('"'))
+        return QString();
+    QString program;
+    for (int i = 1; i + 1 < value.size(); ++i)
+        program += (value[i] == '\\' && i + 2 < value.size()) ? value[++i] : value[i];
+    return program;
+}
+
+QString EntryValue(const QString &entry, const QString &key)
+{
+    for (const QString &line : entry.split('\n')) {
+        if (line.startsWith(key + "="))
+            return line.mid(key.size() + 1);
+    }
+    return QString();
+}
+
+} // namespace
+
+TEST(LaunchAtLogin, TheWrittenEntryPassesTheValidator)
+{
+    SetLaunchAtLoginStatus(true);
+    EXPECT_EQ(ValidatorComplaints(LaunchAtLoginEntryPath()), QString());
+    SetLaunchAtLoginStatus(false);
+}
+
+TEST(LaunchAtLogin, AnyProgramPathIsQuotedAsOneArgument)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString paths[] = { "/usr/bin/pennaro", "/opt/my apps/pennaro", "/a \"quoted\"/p",
+        "/cost $HOME/`id`/p", "/back\\slash\\\\two/p", "/100%/p %f %%", "/中文 目录/p" };
+    for (const QString &path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        const QString text = LaunchAtLoginEntryText(path);
+        EXPECT_EQ(ExecProgram(EntryValue(text, "Exec")), path);
+        const QString file = dir.filePath("check.desktop");
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(text.toUtf8());
+        out.close();
+        EXPECT_EQ(ValidatorComplaints(file), QString());
+    }
 }
 
 namespace {

@@ -3,6 +3,12 @@
 #include <functional>
 #include <vector>
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -13,6 +19,7 @@
 #include "course/course.h"
 #include "course/coursemanager.h"
 #include "course/section.h"
+#include "launchatlogin.h"
 #include "leveldbstore.h"
 #include "logcapture.h"
 #include "modeltestdb.h"
@@ -147,9 +154,47 @@ TEST_F(OptionTest, WritesKeysInByteOrderWithTextUnescaped)
     EXPECT_EQ(option.getKey("q"), QString("say \"hi\"\n\t\x01/"));
 }
 
+// Python's serialisation of the object that the (key, value) pairs make,
+// later pairs replacing earlier ones.
+QString PythonDump(const QJsonArray &pairs)
+{
+    QProcess python;
+    python.start("python3",
+        { "-c",
+            "import json, sys\n"
+            "obj = dict(json.load(sys.stdin))\n"
+            "sys.stdout.buffer.write(json.dumps(obj, indent=4, sort_keys=True, "
+            "ensure_ascii=False).encode('utf-8'))\n" });
+    python.write(QJsonDocument(pairs).toJson());
+    python.closeWriteChannel();
+    if (!python.waitForFinished(30000) || python.exitCode() != 0)
+        return "python3 failed: " + QString::fromUtf8(python.readAllStandardError());
+    return QString::fromUtf8(python.readAllStandardOutput());
+}
+
+TEST_F(OptionTest, PageTextMatchesPythonsSortedUnescapedJson)
+{
+    LoadWith("");
+    EXPECT_EQ(StoredPage(), PythonDump({}));
+    // Code point (UTF-8 byte) order differs from UTF-16 order between U+FF5E
+    // and a character outside the BMP.
+    const std::vector<std::pair<QString, QString>> pairs { { "中文", "宋体" },
+        { "storage.autoStart", "true" }, { "\uff5e", "～" }, { "😀", "emoji 😀" }, { "ä", "ü" },
+        { "q", "say \"hi\"\n\t\x01/\\ \x7f \u2028" }, { "Zeta", "末" }, { "", "empty key" },
+        { "a b", "" }, { "storage.autoStart", "false" } };
+    QJsonArray written;
+    for (const auto &[key, value] : pairs) {
+        option.saveKey(key, value);
+        written.append(QJsonArray { key, value });
+        EXPECT_EQ(StoredPage(), PythonDump(written)) << key.toStdString();
+    }
+    EXPECT_EQ(option.getKey("😀"), QString("emoji 😀"));
+}
+
 TEST_F(OptionTest, ReadersOnStoredTexts)
 {
-    LoadWith(R"({"t":"True","one":"1","empty":"","abc":"abc","n":"-7","big":"99999999999"})");
+    LoadWith(R"({"t":"True","one":"1","empty":"","abc":"abc","n":"-7","big":"99999999999",)"
+             R"("num":16,"yes":true,"null":null,"obj":{"a":"true"},"arr":["1"]})");
     struct Case
     {
         const char *key;
@@ -159,7 +204,10 @@ TEST_F(OptionTest, ReadersOnStoredTexts)
     };
     const std::vector<Case> cases { { "t", false, false, 0 }, { "one", false, false, 1 },
         { "empty", true, false, 5 }, { "abc", false, false, 0 }, { "n", false, false, -7 },
-        { "big", false, false, 0 }, { "missing", true, false, 5 } };
+        { "big", false, false, 0 }, { "missing", true, false, 5 },
+        // Members that are not strings read as missing.
+        { "num", true, false, 5 }, { "yes", true, false, 5 }, { "null", true, false, 5 },
+        { "obj", true, false, 5 }, { "arr", true, false, 5 } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
         EXPECT_EQ(option.getBoolKey(c.key, true), c.as_bool_default_true);
@@ -214,6 +262,7 @@ TEST_F(OptionTest, APageThatIsNotAnObjectIsKeptAsideAndReplaced)
 TEST_F(OptionTest, APageThatTurnsBadAfterLoadIsReplacedOnTheNextWrite)
 {
     LoadWith("{}");
+    option.setHooks({ {}, {}, {}, {}, [] { return true; } });
     option.page()->SetContent("garbage");
     EXPECT_FALSE(option.isAutoStart());
     option.saveBoolKey("win32.closeToTray", true);
@@ -229,6 +278,26 @@ TEST_F(OptionTest, WithoutAUserStoreABadPageIsLeftAsItIs)
     option.saveKey("k", "v");
     EXPECT_EQ(option.page()->GetContent(), QString("garbage"));
     storetest::SignIn(7);
+}
+
+TEST_F(OptionTest, CloseToTrayIsHonouredOnlyWithASystemTray)
+{
+    LoadWith("{}");
+    bool tray = false;
+    option.setIsCloseToTray(true);
+    EXPECT_EQ(option.getKey("win32.closeToTray"), QString("true"));
+    EXPECT_FALSE(option.isCloseToTray()); // no hook: no tray
+
+    OptionHooks hooks;
+    hooks.systemTrayAvailable = [&] { return tray; };
+    option.setHooks(hooks);
+    EXPECT_FALSE(option.isCloseToTray());
+    tray = true;
+    EXPECT_TRUE(option.isCloseToTray());
+    option.saveKey("win32.closeToTray", "True");
+    EXPECT_FALSE(option.isCloseToTray());
+    option.setIsCloseToTray(false);
+    EXPECT_FALSE(option.isCloseToTray());
 }
 
 struct CompareSetter
@@ -359,6 +428,39 @@ TEST_F(OptionTest, AutoStartIsStoredOnlyWhenItReadsBack)
     option.setHooks(hooks);
     option.setIsAutoStart(true);
     EXPECT_TRUE(option.isAutoStart());
+    EXPECT_EQ(events.size(), 1);
+    SetScriptEventHook({});
+}
+
+TEST_F(OptionTest, AutoStartThroughTheRealEntry)
+{
+    LoadWith("{}");
+    QStringList events;
+    ScriptEventHook script;
+    script.dispatchEvent
+        = [&](const QString &name, const QString &text) { events << name + "=" + text; };
+    SetScriptEventHook(script);
+    option.setHooks({ SetLaunchAtLoginStatus, GetLaunchAtLoginStatus, {}, {}, {} });
+    const QString entry = LaunchAtLoginEntryPath();
+    const QString autostart = QFileInfo(entry).absolutePath();
+
+    // A file where the autostart directory belongs: the entry cannot be made.
+    QDir(autostart).removeRecursively();
+    QFile blocker(autostart);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    option.setIsAutoStart(true);
+    EXPECT_EQ(option.page()->GetContent(), QString("{}"));
+    EXPECT_FALSE(option.isAutoStart());
+    EXPECT_EQ(events, QStringList { "message.error=option.setAutoStart" });
+
+    ASSERT_TRUE(QFile::remove(autostart));
+    option.setIsAutoStart(true);
+    EXPECT_TRUE(QFileInfo::exists(entry));
+    EXPECT_TRUE(option.isAutoStart());
+    option.setIsAutoStart(false);
+    EXPECT_FALSE(QFileInfo::exists(entry));
+    EXPECT_EQ(option.getKey("storage.autoStart"), QString("false"));
     EXPECT_EQ(events.size(), 1);
     SetScriptEventHook({});
 }

@@ -1,0 +1,893 @@
+#include "mtexthtmlexporter.h"
+
+#include "render/mtextformatproperty.h"
+
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextList>
+#include <QTextTable>
+#include <QVarLengthArray>
+
+namespace {
+
+QString Number(qreal value)
+{
+    return QString::number(value);
+}
+
+QString ColorValue(const QColor &color)
+{
+    if (color.alpha() == 255)
+        return color.name();
+    if (color.alpha() == 0)
+        return QStringLiteral("transparent");
+    static const QRegularExpression trailingZeros(QStringLiteral("\\.?0*$"));
+    QString alpha = QString::number(color.alphaF(), 'f', 6);
+    alpha.remove(trailingZeros);
+    return QStringLiteral("rgba(%1,%2,%3,%4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(alpha);
+}
+
+// Every property of `to` whose value differs from the one in `from`.
+QTextFormat FormatDifference(const QTextFormat &from, const QTextFormat &to)
+{
+    QTextFormat diff = to;
+    const QMap<int, QVariant> properties = to.properties();
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it) {
+        if (it.value() == from.property(it.key()))
+            diff.clearProperty(it.key());
+    }
+    return diff;
+}
+
+QString QuotedFamily(const QString &family)
+{
+    const QString quote
+        = family.contains(QLatin1Char('\'')) ? QStringLiteral("&quot;") : QStringLiteral("'");
+    return quote + family.toHtmlEscaped() + quote;
+}
+
+bool IsOrderedStyle(QTextListFormat::Style style)
+{
+    switch (style) {
+    case QTextListFormat::ListDecimal:
+    case QTextListFormat::ListLowerAlpha:
+    case QTextListFormat::ListUpperAlpha:
+    case QTextListFormat::ListLowerRoman:
+    case QTextListFormat::ListUpperRoman:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QLatin1String ListOpeningTag(QTextListFormat::Style style)
+{
+    switch (style) {
+    case QTextListFormat::ListCircle:
+        return QLatin1String("<ul type=\"circle\"");
+    case QTextListFormat::ListSquare:
+        return QLatin1String("<ul type=\"square\"");
+    case QTextListFormat::ListDecimal:
+        return QLatin1String("<ol");
+    case QTextListFormat::ListLowerAlpha:
+        return QLatin1String("<ol type=\"a\"");
+    case QTextListFormat::ListUpperAlpha:
+        return QLatin1String("<ol type=\"A\"");
+    case QTextListFormat::ListLowerRoman:
+        return QLatin1String("<ol type=\"i\"");
+    case QTextListFormat::ListUpperRoman:
+        return QLatin1String("<ol type=\"I\"");
+    default:
+        return QLatin1String("<ul");
+    }
+}
+
+QString ListAffix(QString affix)
+{
+    affix.replace(QLatin1Char('"'), QLatin1String("\\22"));
+    affix.replace(QLatin1Char('\''), QLatin1String("\\27"));
+    return QLatin1Char('\'') + affix + QLatin1Char('\'');
+}
+
+QLatin1String VerticalAlignmentName(QTextCharFormat::VerticalAlignment alignment)
+{
+    switch (alignment) {
+    case QTextCharFormat::AlignSuperScript:
+        return QLatin1String("super");
+    case QTextCharFormat::AlignSubScript:
+        return QLatin1String("sub");
+    case QTextCharFormat::AlignMiddle:
+        return QLatin1String("middle");
+    case QTextCharFormat::AlignTop:
+        return QLatin1String("top");
+    case QTextCharFormat::AlignBottom:
+        return QLatin1String("bottom");
+    default:
+        return QLatin1String("");
+    }
+}
+
+QLatin1String FloatStyle(QTextFrameFormat::Position position)
+{
+    switch (position) {
+    case QTextFrameFormat::FloatLeft:
+        return QLatin1String(" float: left;");
+    case QTextFrameFormat::FloatRight:
+        return QLatin1String(" float: right;");
+    default:
+        return QLatin1String("");
+    }
+}
+
+QLatin1String BorderStyleName(QTextFrameFormat::BorderStyle style)
+{
+    static const char *const names[] = { "none", "dotted", "dashed", "solid", "double", "dot-dash",
+        "dot-dot-dash", "groove", "ridge", "inset", "outset" };
+    const int index = static_cast<int>(style);
+    if (index < 0 || index >= static_cast<int>(sizeof(names) / sizeof(names[0])))
+        return QLatin1String("");
+    return QLatin1String(names[index]);
+}
+
+bool IsEmptyBlock(const QTextBlock &block)
+{
+    return block.begin().atEnd();
+}
+
+bool IsFrameMarker(QChar c)
+{
+    return c == QChar(0xfdd0) || c == QChar(0xfdd1);
+}
+
+} // namespace
+
+MTextHtmlExporter::MTextHtmlExporter(const QTextDocument *document)
+    : doc(document)
+{
+    defaultCharFormat.setFont(doc->defaultFont());
+    // Decorations must always be written where they are on, never assumed.
+    defaultCharFormat.clearProperty(QTextFormat::FontUnderline);
+    defaultCharFormat.clearProperty(QTextFormat::FontOverline);
+    defaultCharFormat.clearProperty(QTextFormat::FontStrikeOut);
+    defaultCharFormat.clearProperty(QTextFormat::TextUnderlineStyle);
+}
+
+QString MTextHtmlExporter::toHtml(QByteArray encoding, int mode)
+{
+    html = QStringLiteral("<html><head><meta>");
+    html.reserve(doc->characterCount());
+    fragmentMarkers = (mode == Fragment);
+
+    if (!encoding.isEmpty()) {
+        html += QStringLiteral(
+            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=%1\" />")
+                    .arg(QString::fromLatin1(encoding));
+    }
+    const QString title = doc->metaInformation(QTextDocument::DocumentTitle);
+    if (!title.isEmpty())
+        html += QLatin1String("<title>") + title + QLatin1String("</title>");
+    html += QLatin1String("</head><body");
+
+    if (mode == EntireDocument) {
+        emitBodyStyle();
+        emitBackgroundAttribute(doc->rootFrame()->frameFormat());
+    } else {
+        defaultCharFormat = QTextCharFormat();
+    }
+    html += QLatin1Char('>');
+
+    QTextFrameFormat rootFormat = doc->rootFrame()->frameFormat();
+    rootFormat.clearProperty(QTextFormat::BackgroundBrush);
+    QTextFrameFormat plainRootFormat;
+    plainRootFormat.setMargin(doc->documentMargin());
+    if (rootFormat == plainRootFormat)
+        emitFrame(doc->rootFrame()->begin());
+    else
+        emitTextFrame(doc->rootFrame());
+
+    html += QLatin1String("</body></html>");
+    return html;
+}
+
+QString MTextHtmlExporter::trimmedHtml() const
+{
+    return html.trimmed();
+}
+
+void MTextHtmlExporter::emitBodyStyle()
+{
+    html += QLatin1String(" style=\"");
+    emitFontFamily(defaultCharFormat);
+    if (defaultCharFormat.hasProperty(QTextFormat::FontPointSize)) {
+        html += QLatin1String(" font-size:") + Number(defaultCharFormat.fontPointSize())
+            + QLatin1String("pt;");
+    } else if (defaultCharFormat.hasProperty(QTextFormat::FontPixelSize)) {
+        html += QLatin1String(" font-size:")
+            + QString::number(defaultCharFormat.intProperty(QTextFormat::FontPixelSize))
+            + QLatin1String("px;");
+    }
+    html += QLatin1String(" font-weight:") + QString::number(defaultCharFormat.fontWeight() * 8)
+        + QLatin1Char(';');
+    html += QLatin1String(" font-style:")
+        + QLatin1String(defaultCharFormat.fontItalic() ? "italic" : "normal") + QLatin1Char(';');
+    html += QLatin1Char('"');
+}
+
+// ---------------------------------------------------------------------------
+// Frames and tables
+
+void MTextHtmlExporter::emitFrame(QTextFrame::iterator it)
+{
+    if (!it.atEnd()) {
+        QTextFrame::iterator next = it;
+        ++next;
+        // A frame or cell holding one empty block has no content of its own.
+        if (next.atEnd() && !it.currentFrame() && it.parentFrame() != doc->rootFrame()
+            && IsEmptyBlock(it.currentBlock())) {
+            return;
+        }
+    }
+    for (; !it.atEnd(); ++it) {
+        if (QTextFrame *frame = it.currentFrame()) {
+            if (auto *table = qobject_cast<QTextTable *>(frame))
+                emitTable(table);
+            else
+                emitTextFrame(frame);
+            continue;
+        }
+        if (!it.currentBlock().isValid())
+            continue;
+        // Inserting a table leaves an empty block in front of it, which is no
+        // paragraph of the user's; text typed there is, and must be saved. An
+        // empty list item stays: skipping it would leave its list unclosed.
+        QTextFrame::iterator next = it;
+        ++next;
+        if (!next.atEnd() && qobject_cast<QTextTable *>(next.currentFrame())
+            && IsEmptyBlock(it.currentBlock()) && !it.currentBlock().textList()) {
+            continue;
+        }
+        emitBlock(it.currentBlock());
+    }
+}
+
+void MTextHtmlExporter::emitTextFrame(const QTextFrame *frame)
+{
+    const FrameType type = frame->parentFrame() ? FrameType::Text : FrameType::Root;
+    const QTextFrameFormat format = frame->frameFormat();
+    html += QLatin1String("\n<table");
+    if (format.hasProperty(QTextFormat::FrameBorder))
+        emitAttribute("border", Number(format.border()));
+    emitFrameStyle(format, type);
+    emitTextLength("width", format.width());
+    emitTextLength("height", format.height());
+    if (type != FrameType::Root)
+        emitBackgroundAttribute(format);
+    html += QLatin1String(">\n<tr>\n<td style=\"border: none;\">");
+    emitFrame(frame->begin());
+    html += QLatin1String("</td></tr></table>");
+}
+
+void MTextHtmlExporter::emitFrameStyle(const QTextFrameFormat &format, FrameType type)
+{
+    const QLatin1String styleAttribute(" style=\"");
+    html += styleAttribute;
+    const int styleStart = html.length();
+
+    if (type == FrameType::Text) {
+        html += QLatin1String("-qt-table-type: frame;");
+        if (format.hasProperty(silk::FrameTypeProperty)
+            && format.stringProperty(silk::FrameTypeProperty) == QLatin1String("blockcode")) {
+            html += QStringLiteral("language: %1;")
+                        .arg(format.stringProperty(silk::FrameLanguageProperty));
+        }
+    } else if (type == FrameType::Root) {
+        html += QLatin1String("-qt-table-type: root;");
+    }
+    html += FloatStyle(format.position());
+    emitPageBreakPolicy(format.pageBreakPolicy());
+
+    const QTextFrameFormat fresh;
+    if (format.borderBrush() != fresh.borderBrush()) {
+        html += QLatin1String(" border-color:") + ColorValue(format.borderBrush().color())
+            + QLatin1Char(';');
+    }
+    if (format.borderStyle() != fresh.borderStyle()) {
+        html += QLatin1String(" border-style:") + BorderStyleName(format.borderStyle())
+            + QLatin1Char(';');
+    }
+    if (format.hasProperty(QTextFormat::FrameMargin)
+        || format.hasProperty(QTextFormat::FrameLeftMargin)
+        || format.hasProperty(QTextFormat::FrameRightMargin)
+        || format.hasProperty(QTextFormat::FrameTopMargin)
+        || format.hasProperty(QTextFormat::FrameBottomMargin)) {
+        emitMargins(
+            format.topMargin(), format.bottomMargin(), format.leftMargin(), format.rightMargin());
+    }
+
+    if (html.length() == styleStart)
+        html.chop(styleAttribute.size());
+    else
+        html += QLatin1Char('"');
+}
+
+void MTextHtmlExporter::emitTable(const QTextTable *table)
+{
+    const QTextTableFormat format = table->format();
+    html += QLatin1String("\n<table");
+    if (format.hasProperty(QTextFormat::FrameBorder))
+        emitAttribute("border", Number(format.border()));
+    emitFrameStyle(format, FrameType::Table);
+    emitAlignment(format.alignment());
+    emitTextLength("width", format.width());
+    if (format.hasProperty(QTextFormat::TableCellSpacing))
+        emitAttribute("cellspacing", Number(format.cellSpacing()));
+    if (format.hasProperty(QTextFormat::TableCellPadding))
+        emitAttribute("cellpadding", Number(format.cellPadding()));
+    emitBackgroundAttribute(format);
+    html += QLatin1Char('>');
+    emitTableCells(table);
+    html += QLatin1String("</table>");
+}
+
+void MTextHtmlExporter::emitTableCells(const QTextTable *table)
+{
+    const int rows = table->rows();
+    const int columns = table->columns();
+    // A missing constraint (or none at all) is a variable width.
+    const QVector<QTextLength> widths = table->format().columnWidthConstraints();
+    QVarLengthArray<bool, 256> widthWritten(columns);
+    std::fill(widthWritten.begin(), widthWritten.end(), false);
+
+    const int headerRows = qMin(table->format().headerRowCount(), rows);
+    if (headerRows > 0)
+        html += QLatin1String("<thead>");
+
+    for (int row = 0; row < rows; ++row) {
+        html += QLatin1String("\n<tr>");
+        for (int column = 0; column < columns; ++column) {
+            const QTextTableCell cell = table->cellAt(row, column);
+            if (cell.row() != row || cell.column() != column)
+                continue;
+            html += QLatin1String("\n<td");
+            if (!widthWritten[column] && cell.columnSpan() == 1) {
+                emitTextLength("width", widths.value(column));
+                widthWritten[column] = true;
+            }
+            if (cell.columnSpan() > 1)
+                emitAttribute("colspan", QString::number(cell.columnSpan()));
+            if (cell.rowSpan() > 1)
+                emitAttribute("rowspan", QString::number(cell.rowSpan()));
+
+            const QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+            emitBackgroundAttribute(cellFormat);
+
+            const QTextCharFormat savedDefault = defaultCharFormat;
+            QString style;
+            const QTextCharFormat::VerticalAlignment alignment = cellFormat.verticalAlignment();
+            if (alignment == QTextCharFormat::AlignMiddle || alignment == QTextCharFormat::AlignTop
+                || alignment == QTextCharFormat::AlignBottom) {
+                style += QLatin1String(" vertical-align:") + VerticalAlignmentName(alignment)
+                    + QLatin1Char(';');
+                QTextCharFormat aligned;
+                aligned.setVerticalAlignment(alignment);
+                defaultCharFormat.merge(aligned);
+            }
+            const std::pair<int, const char *> paddings[] = {
+                { QTextFormat::TableCellLeftPadding, " padding-left:" },
+                { QTextFormat::TableCellRightPadding, " padding-right:" },
+                { QTextFormat::TableCellTopPadding, " padding-top:" },
+                { QTextFormat::TableCellBottomPadding, " padding-bottom:" },
+            };
+            for (const auto &padding : paddings) {
+                if (cellFormat.hasProperty(padding.first)) {
+                    style += QLatin1String(padding.second)
+                        + Number(cellFormat.doubleProperty(padding.first)) + QLatin1Char(';');
+                }
+            }
+            if (!style.isEmpty())
+                html += QLatin1String(" style=\"") + style + QLatin1Char('"');
+            html += QLatin1Char('>');
+            emitFrame(cell.begin());
+            html += QLatin1String("</td>");
+            defaultCharFormat = savedDefault;
+        }
+        html += QLatin1String("</tr>");
+        if (headerRows > 0 && row == headerRows - 1)
+            html += QLatin1String("</thead>");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Blocks
+
+void MTextHtmlExporter::emitBlock(const QTextBlock &block)
+{
+    if (IsEmptyBlock(block) && isFrameStructure(block))
+        return;
+
+    html += QLatin1Char('\n');
+    const QTextCharFormat savedDefault = defaultCharFormat;
+    const QTextList *list = block.textList();
+    if (list)
+        emitListOpening(block);
+
+    const QTextBlockFormat format = block.blockFormat();
+    if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
+        html += QLatin1String("<hr");
+        const QTextLength width
+            = format.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
+        if (width.type() == QTextLength::VariableLength)
+            html += QLatin1Char(' ');
+        else
+            emitTextLength("width", width);
+        html += QLatin1String("/>");
+        defaultCharFormat = savedDefault;
+        return;
+    }
+
+    const bool pre = format.nonBreakableLines();
+    const int level = format.headingLevel();
+    const bool heading = level >= 1 && level <= 6;
+    if (pre) {
+        if (list)
+            html += QLatin1Char('>');
+        html += QLatin1String("<pre");
+    } else if (!list) {
+        html += heading ? QLatin1String("<h") + QString::number(level) : QLatin1String("<p");
+    }
+    emitBlockAttributes(block);
+    html += QLatin1Char('>');
+    if (IsEmptyBlock(block))
+        html += QLatin1String("<br/>");
+
+    QTextBlock::iterator it = block.begin();
+    if (fragmentMarkers && !it.atEnd() && block == doc->begin())
+        html += QLatin1String("<!--StartFragment-->");
+    for (; !it.atEnd(); ++it)
+        emitFragment(it.fragment());
+    if (fragmentMarkers && block.position() + block.length() == doc->characterCount())
+        html += QLatin1String("<!--EndFragment-->");
+
+    if (pre)
+        html += QLatin1String("</pre>");
+    else if (!list)
+        html += heading ? QLatin1String("</h") + QString::number(level) + QLatin1Char('>')
+                        : QLatin1String("</p>");
+    else
+        html += QLatin1String("</li>");
+
+    if (list)
+        emitListClosing(block);
+    defaultCharFormat = savedDefault;
+}
+
+void MTextHtmlExporter::emitListOpening(const QTextBlock &block)
+{
+    const QTextList *list = block.textList();
+    if (list->itemNumber(block) == 0) {
+        const QTextListFormat format = list->format();
+        html += ListOpeningTag(format.style());
+        html += QLatin1String(" style=\"margin-top: 0px; margin-bottom: 0px; margin-left: 0px; "
+                              "margin-right: 0px;");
+        if (format.hasProperty(QTextFormat::ListIndent)) {
+            html += QLatin1String(" -qt-list-indent: ") + QString::number(format.indent())
+                + QLatin1Char(';');
+        }
+        if (format.hasProperty(QTextFormat::ListNumberPrefix)) {
+            html += QLatin1String(" -qt-list-number-prefix: ") + ListAffix(format.numberPrefix())
+                + QLatin1Char(';');
+        }
+        if (format.hasProperty(QTextFormat::ListNumberSuffix)
+            && format.numberSuffix() != QLatin1String(".")) {
+            html += QLatin1String(" -qt-list-number-suffix: ") + ListAffix(format.numberSuffix())
+                + QLatin1Char(';');
+        }
+        html += QLatin1String("\">");
+    }
+
+    html += QLatin1String("<li");
+    const QTextCharFormat own
+        = FormatDifference(defaultCharFormat, block.charFormat()).toCharFormat();
+    if (!own.properties().isEmpty()) {
+        html += QLatin1String(" style=\"");
+        emitCharFormatStyle(own);
+        html += QLatin1Char('"');
+        defaultCharFormat.merge(block.charFormat());
+    }
+}
+
+void MTextHtmlExporter::emitListClosing(const QTextBlock &block)
+{
+    const QTextList *list = block.textList();
+    if (list->itemNumber(block) != list->count() - 1)
+        return;
+    html
+        += IsOrderedStyle(list->format().style()) ? QLatin1String("</ol>") : QLatin1String("</ul>");
+}
+
+void MTextHtmlExporter::emitBlockAttributes(const QTextBlock &block)
+{
+    const QTextBlockFormat format = block.blockFormat();
+    emitAlignment(format.alignment());
+    if (block.textDirection() == Qt::RightToLeft)
+        html += QLatin1String(" dir='rtl'");
+
+    html += QLatin1String(" style=\"");
+    const bool empty = IsEmptyBlock(block);
+    if (empty)
+        html += QLatin1String("-qt-paragraph-type:empty;");
+    emitMargins(
+        format.topMargin(), format.bottomMargin(), format.leftMargin(), format.rightMargin());
+    html += QLatin1String(" -qt-block-indent:") + QString::number(format.indent())
+        + QLatin1Char(';');
+    html += QLatin1String(" text-indent:") + Number(format.textIndent()) + QLatin1String("px;");
+    if (block.userState() != -1) {
+        html += QLatin1String(" -qt-user-state:") + QString::number(block.userState())
+            + QLatin1Char(';');
+    }
+    if (format.lineHeightType() != QTextBlockFormat::SingleHeight) {
+        html += QLatin1String(" line-height:") + Number(format.lineHeight());
+        switch (format.lineHeightType()) {
+        case QTextBlockFormat::ProportionalHeight:
+            html += QLatin1String("%;");
+            break;
+        case QTextBlockFormat::FixedHeight:
+            html += QLatin1String("; -qt-line-height-type: fixed;");
+            break;
+        case QTextBlockFormat::MinimumHeight:
+            html += QLatin1String("px;");
+            break;
+        case QTextBlockFormat::LineDistanceHeight:
+            html += QLatin1String("; -qt-line-height-type: line-distance;");
+            break;
+        default:
+            html += QLatin1Char(';');
+            break;
+        }
+    }
+    emitPageBreakPolicy(format.pageBreakPolicy());
+
+    QTextCharFormat charFormat;
+    if (empty)
+        charFormat = FormatDifference(defaultCharFormat, block.charFormat()).toCharFormat();
+    charFormat.clearProperty(QTextFormat::BackgroundBrush);
+    if (format.hasProperty(QTextFormat::BackgroundBrush)
+        && format.background().style() != Qt::NoBrush) {
+        charFormat.setProperty(
+            QTextFormat::BackgroundBrush, format.property(QTextFormat::BackgroundBrush));
+    }
+    if (!charFormat.properties().isEmpty())
+        emitCharFormatStyle(charFormat);
+    html += QLatin1Char('"');
+}
+
+// The empty block right inside a frame's start or right after its end is
+// the frame's structure, not a paragraph; but an empty first line of a code
+// block is code.
+bool MTextHtmlExporter::isFrameStructure(const QTextBlock &block) const
+{
+    const int before = block.position() > 0 ? block.position() - 1 : 0;
+    const QChar marker = doc->characterAt(before);
+    if (!IsFrameMarker(marker))
+        return false;
+    if (marker == QChar(0xfdd1))
+        return true;
+    const QTextFrame *frame = doc->frameAt(block.position());
+    return !frame
+        || frame->frameFormat().stringProperty(silk::FrameTypeProperty)
+        != QLatin1String("blockcode");
+}
+
+// ---------------------------------------------------------------------------
+// Fragments
+
+void MTextHtmlExporter::emitFragment(const QTextFragment &fragment)
+{
+    const QTextCharFormat format = fragment.charFormat();
+    bool anchorOpen = false;
+    if (format.isAnchor()) {
+        const QStringList names = format.anchorNames();
+        if (!names.isEmpty()) {
+            html += QLatin1String("<a name=\"") + names.first().toHtmlEscaped()
+                + QLatin1String("\"></a>");
+        }
+        const QString href = format.anchorHref();
+        if (!href.isEmpty()) {
+            html += QLatin1String("<a href=\"") + href.toHtmlEscaped() + QLatin1String("\">");
+            anchorOpen = true;
+        }
+    }
+
+    const QString text = fragment.text();
+    const bool hasObject = text.contains(QChar::ObjectReplacementCharacter);
+    const bool spanOpen = !hasObject || !format.isImageFormat();
+    const QLatin1String spanTag("<span style=\"");
+    bool styled = false;
+    if (spanOpen) {
+        html += spanTag;
+        styled = emitCharFormatStyle(format);
+        if (styled)
+            html += QLatin1String("\">");
+        else
+            html.chop(spanTag.size());
+    }
+
+    if (!hasObject) {
+        emitText(text);
+    } else {
+        // Text typed right after a formula that never typeset takes the
+        // formula's format and so shares its fragment; it stays text.
+        const QTextImageFormat imageFormat = format.toImageFormat();
+        int runStart = 0;
+        for (int i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && text.at(i) != QChar::ObjectReplacementCharacter)
+                continue;
+            emitText(text.mid(runStart, i - runStart));
+            if (i < text.size())
+                emitImage(imageFormat);
+            runStart = i + 1;
+        }
+    }
+
+    if (styled)
+        html += QLatin1String("</span>");
+    if (anchorOpen)
+        html += QLatin1String("</a>");
+}
+
+void MTextHtmlExporter::emitText(const QString &text)
+{
+    QString escaped = text.toHtmlEscaped();
+    escaped.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
+    escaped.replace(QChar::LineSeparator, QLatin1String("<br/>"));
+    html += escaped;
+}
+
+void MTextHtmlExporter::emitImage(const QTextImageFormat &format)
+{
+    html += QLatin1String("<img");
+    if (format.hasProperty(QTextFormat::ImageName))
+        emitAttribute("src", format.name());
+    const bool hasAlt = format.hasProperty(QTextFormat::TextToolTip);
+    if (format.hasProperty(silk::MathImageProperty)) {
+        emitAttribute("type", QStringLiteral("math"));
+        if (hasAlt)
+            emitAttribute("alt", format.toolTip().trimmed());
+        if (format.hasProperty(silk::MathTypeProperty))
+            emitAttribute("mathtype", format.stringProperty(silk::MathTypeProperty));
+    } else {
+        emitAttribute("type", QStringLiteral("image"));
+        if (hasAlt)
+            emitAttribute("alt", format.toolTip());
+    }
+    if (format.hasProperty(QTextFormat::ImageWidth))
+        emitAttribute("width", Number(format.width()));
+    if (format.hasProperty(QTextFormat::ImageHeight))
+        emitAttribute("height", Number(format.height()));
+    if (format.verticalAlignment() == QTextCharFormat::AlignMiddle)
+        html += QLatin1String(" style=\"vertical-align: middle;\"");
+    else if (format.verticalAlignment() == QTextCharFormat::AlignTop)
+        html += QLatin1String(" style=\"vertical-align: top;\"");
+    if (auto *frame = qobject_cast<QTextFrame *>(doc->objectForFormat(format))) {
+        const QTextFrameFormat::Position position = frame->frameFormat().position();
+        if (position == QTextFrameFormat::FloatLeft)
+            html += QLatin1String(" style=\"float: left;\"");
+        else if (position == QTextFrameFormat::FloatRight)
+            html += QLatin1String(" style=\"float: right;\"");
+    }
+    html += QLatin1String(" />");
+}
+
+// ---------------------------------------------------------------------------
+// Character styles
+
+bool MTextHtmlExporter::emitCharFormatStyle(const QTextCharFormat &format)
+{
+    bool written = emitFontStyle(format);
+    written = emitDecoration(format) || written;
+
+    const QBrush foreground = format.foreground();
+    if (foreground != defaultCharFormat.foreground() && foreground.style() != Qt::NoBrush) {
+        html += QLatin1String(" color:") + ColorValue(foreground.color()) + QLatin1Char(';');
+        written = true;
+    }
+    const QBrush background = format.background();
+    if (background != defaultCharFormat.background() && background.style() == Qt::SolidPattern) {
+        html += QLatin1String(" background-color:") + ColorValue(background.color())
+            + QLatin1Char(';');
+        written = true;
+    }
+    const QTextCharFormat::VerticalAlignment alignment = format.verticalAlignment();
+    if (alignment != defaultCharFormat.verticalAlignment()
+        && alignment != QTextCharFormat::AlignNormal) {
+        html += QLatin1String(" vertical-align:") + VerticalAlignmentName(alignment)
+            + QLatin1Char(';');
+        written = true;
+    }
+    switch (format.fontCapitalization()) {
+    case QFont::MixedCase:
+        break;
+    case QFont::AllUppercase:
+        html += QLatin1String(" text-transform:uppercase;");
+        written = true;
+        break;
+    case QFont::AllLowercase:
+        html += QLatin1String(" text-transform:lowercase;");
+        written = true;
+        break;
+    case QFont::SmallCaps:
+        html += QLatin1String(" font-variant:small-caps;");
+        written = true;
+        break;
+    default:
+        written = true;
+        break;
+    }
+    if (format.fontWordSpacing() != 0) {
+        html += QLatin1String(" word-spacing:") + Number(format.fontWordSpacing())
+            + QLatin1String("px;");
+        written = true;
+    }
+    return written;
+}
+
+// Family, size, weight and slant.
+bool MTextHtmlExporter::emitFontStyle(const QTextCharFormat &format)
+{
+    bool written = false;
+    const QStringList families = format.property(QTextFormat::FontFamilies).toStringList();
+    const QString family = format.fontFamily();
+    if (!families.isEmpty()
+        && families != defaultCharFormat.property(QTextFormat::FontFamilies).toStringList()) {
+        emitFontFamily(format);
+        written = true;
+    } else if (!family.isEmpty() && family != defaultCharFormat.fontFamily()) {
+        html += QLatin1String(" font-family:") + QuotedFamily(family) + QLatin1Char(';');
+        written = true;
+    }
+
+    static const char *const sizeNames[] = { "small", "medium", "large", "x-large", "xx-large" };
+    if (format.hasProperty(QTextFormat::FontPointSize)
+        && format.fontPointSize() != defaultCharFormat.fontPointSize()) {
+        html
+            += QLatin1String(" font-size:") + Number(format.fontPointSize()) + QLatin1String("pt;");
+        written = true;
+    } else if (format.hasProperty(QTextFormat::FontSizeAdjustment)) {
+        const int index = format.intProperty(QTextFormat::FontSizeAdjustment) + 1;
+        if (index >= 0 && index <= 4) {
+            html += QLatin1String(" font-size:") + QLatin1String(sizeNames[index])
+                + QLatin1Char(';');
+            written = true;
+        }
+    } else if (format.hasProperty(QTextFormat::FontPixelSize)) {
+        html += QLatin1String(" font-size:")
+            + QString::number(format.intProperty(QTextFormat::FontPixelSize))
+            + QLatin1String("px;");
+        written = true;
+    }
+
+    if (format.hasProperty(QTextFormat::FontWeight)
+        && format.fontWeight() != defaultCharFormat.fontWeight()) {
+        html += QLatin1String(" font-weight:") + QString::number(format.fontWeight() * 8)
+            + QLatin1Char(';');
+        written = true;
+    }
+    if (format.hasProperty(QTextFormat::FontItalic)
+        && format.fontItalic() != defaultCharFormat.fontItalic()) {
+        html += QLatin1String(" font-style:")
+            + QLatin1String(format.fontItalic() ? "italic" : "normal") + QLatin1Char(';');
+        written = true;
+    }
+    return written;
+}
+
+bool MTextHtmlExporter::emitDecoration(const QTextCharFormat &format)
+{
+    const QLatin1String item(" text-decoration:");
+    html += item;
+    bool differs = false;
+    bool anyOn = false;
+    const auto decoration = [&](bool isSet, bool on, bool defaultOn, const char *name) {
+        if (!isSet || on == defaultOn)
+            return;
+        differs = true;
+        if (on) {
+            html += QLatin1String(name);
+            anyOn = true;
+        }
+    };
+    decoration(format.hasProperty(QTextFormat::FontUnderline)
+            || format.hasProperty(QTextFormat::TextUnderlineStyle),
+        format.fontUnderline(), defaultCharFormat.fontUnderline(), " underline");
+    decoration(format.hasProperty(QTextFormat::FontOverline), format.fontOverline(),
+        defaultCharFormat.fontOverline(), " overline");
+    decoration(format.hasProperty(QTextFormat::FontStrikeOut), format.fontStrikeOut(),
+        defaultCharFormat.fontStrikeOut(), " line-through");
+    if (!differs) {
+        html.chop(item.size());
+        return false;
+    }
+    if (!anyOn)
+        html += QLatin1String("none");
+    html += QLatin1Char(';');
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Small writers
+
+void MTextHtmlExporter::emitFontFamily(const QTextCharFormat &format)
+{
+    const QStringList families = format.property(QTextFormat::FontFamilies).toStringList();
+    if (families.isEmpty()) {
+        html += QLatin1String(" font-family:") + QuotedFamily(format.fontFamily())
+            + QLatin1Char(';');
+        return;
+    }
+    QStringList quoted;
+    for (const QString &family : families)
+        quoted += QuotedFamily(family);
+    html += QLatin1String(" font-family:") + quoted.join(QLatin1Char(',')) + QLatin1Char(';');
+}
+
+void MTextHtmlExporter::emitAttribute(const char *name, const QString &value)
+{
+    html += QLatin1Char(' ') + QLatin1String(name) + QLatin1String("=\"") + value.toHtmlEscaped()
+        + QLatin1Char('"');
+}
+
+void MTextHtmlExporter::emitTextLength(const char *name, const QTextLength &length)
+{
+    if (length.type() == QTextLength::VariableLength)
+        return;
+    html += QLatin1Char(' ') + QLatin1String(name) + QLatin1String("=\"")
+        + Number(length.rawValue());
+    html += length.type() == QTextLength::PercentageLength ? QLatin1String("%\"")
+                                                           : QLatin1String("\"");
+}
+
+void MTextHtmlExporter::emitAlignment(Qt::Alignment alignment)
+{
+    if (alignment & Qt::AlignLeft)
+        return;
+    if (alignment & Qt::AlignRight)
+        html += QLatin1String(" align=\"right\"");
+    else if (alignment & Qt::AlignHCenter)
+        html += QLatin1String(" align=\"center\"");
+    else if (alignment & Qt::AlignJustify)
+        html += QLatin1String(" align=\"justify\"");
+}
+
+void MTextHtmlExporter::emitBackgroundAttribute(const QTextFormat &format)
+{
+    if (format.hasProperty(QTextFormat::BackgroundImageUrl)) {
+        emitAttribute("background", format.stringProperty(QTextFormat::BackgroundImageUrl));
+        return;
+    }
+    // A texture would need a URL looked up among the document's resources;
+    // nothing downstream reads one, so none is written.
+    const QBrush brush = format.background();
+    if (brush.style() == Qt::SolidPattern)
+        emitAttribute("bgcolor", ColorValue(brush.color()));
+}
+
+void MTextHtmlExporter::emitMargins(qreal top, qreal bottom, qreal left, qreal right)
+{
+    html += QLatin1String(" margin-top:") + Number(top) + QLatin1String("px;");
+    html += QLatin1String(" margin-bottom:") + Number(bottom) + QLatin1String("px;");
+    html += QLatin1String(" margin-left:") + Number(left) + QLatin1String("px;");
+    html += QLatin1String(" margin-right:") + Number(right) + QLatin1String("px;");
+}
+
+void MTextHtmlExporter::emitPageBreakPolicy(QTextFormat::PageBreakFlags policy)
+{
+    if (policy & QTextFormat::PageBreak_AlwaysBefore)
+        html += QLatin1String(" page-break-before:always;");
+    if (policy & QTextFormat::PageBreak_AlwaysAfter)
+        html += QLatin1String(" page-break-after:always;");
+}

@@ -1,0 +1,89 @@
+#pragma once
+
+// Writes an editor QTextDocument as HTML: the first half of the save path,
+// whose second half (htmlToMarkdown) reads exactly this dialect. The dialect
+// is Qt's rich-text HTML (the same walk and the same -qt-* CSS) with these
+// differences:
+// - a short head ("<html><head><meta>", the charset meta, the title) with no
+//   DOCTYPE and no style sheet; line breaks and empty blocks are "<br/>";
+// - a text frame of kind "blockcode" writes its language into its style:
+//   `style="-qt-table-type: frame;language: js;"`;
+// - every object character is an <img> with `type` "image" or "math" and the
+//   tool tip as `alt`; a formula also writes `mathtype` ("block" or "span"):
+//   `<img src="file://img_mathjax_7" type="math" alt="x^2" mathtype="span"
+//   width="14" height="9" style="vertical-align: middle;" />`. A formula
+//   that never typeset is still an object character carrying its source,
+//   and is written the same way without `src`, size and style:
+//   `<img type="math" alt="x^2" mathtype="span" />`. Text that shares the
+//   object's fragment (typed right after it) stays text;
+// - an empty block directly followed by a table is not written (unless it is
+//   a list item), but an empty first line of a code block is;
+// - texture brushes, cell borders and border-collapse are never written.
+//
+// A plain class made on the stack over a document that must outlive it; it
+// never changes the document. Main thread only (it reads the document
+// without a lock). Use either toHtml(), or one emitBlock()/emitTable()
+// followed by trimmedHtml().
+
+#include <QString>
+#include <QTextCharFormat>
+#include <QTextFrame>
+
+class QTextBlock;
+class QTextDocument;
+class QTextFragment;
+class QTextImageFormat;
+class QTextLength;
+class QTextTable;
+
+class MTextHtmlExporter
+{
+public:
+    // The modes of toHtml().
+    enum { EntireDocument = 0, Fragment = 1 };
+
+    explicit MTextHtmlExporter(const QTextDocument *document);
+
+    // The whole document (mode 0) or a fragment (mode 1: fragment markers
+    // around the text, no document font). An empty encoding writes no
+    // charset meta. The result also stays in the exporter.
+    QString toHtml(QByteArray encoding, int mode);
+
+    // Appends one block, or one table with everything in its cells.
+    void emitBlock(const QTextBlock &block);
+    void emitTable(const QTextTable *table);
+
+    // What was written so far, with white space trimmed at both ends.
+    QString trimmedHtml() const;
+
+private:
+    enum class FrameType { Text, Table, Root };
+
+    void emitFrame(QTextFrame::iterator it);
+    void emitTextFrame(const QTextFrame *frame);
+    void emitFrameStyle(const QTextFrameFormat &format, FrameType type);
+    void emitTableCells(const QTextTable *table);
+    void emitListOpening(const QTextBlock &block);
+    void emitListClosing(const QTextBlock &block);
+    void emitBlockAttributes(const QTextBlock &block);
+    bool isFrameStructure(const QTextBlock &block) const;
+    void emitFragment(const QTextFragment &fragment);
+    void emitText(const QString &text);
+    void emitImage(const QTextImageFormat &format);
+    bool emitCharFormatStyle(const QTextCharFormat &format);
+    bool emitFontStyle(const QTextCharFormat &format);
+    bool emitDecoration(const QTextCharFormat &format);
+    void emitBodyStyle();
+    void emitFontFamily(const QTextCharFormat &format);
+    void emitAttribute(const char *name, const QString &value);
+    void emitTextLength(const char *name, const QTextLength &length);
+    void emitAlignment(Qt::Alignment alignment);
+    void emitBackgroundAttribute(const QTextFormat &format);
+    void emitMargins(qreal top, qreal bottom, qreal left, qreal right);
+    void emitPageBreakPolicy(QTextFormat::PageBreakFlags policy);
+
+    QString html;
+    QTextCharFormat defaultCharFormat;
+    const QTextDocument *doc;
+    bool fragmentMarkers = false;
+};

@@ -1,0 +1,589 @@
+// The HTML export's exact text: the save path's HTML-to-markdown converter
+// reads this dialect and nothing else, so every byte here is a contract.
+#include "export/mtexthtmlexporter.h"
+#include "render/mtextformatproperty.h"
+
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+// The style every plain block of a fresh document carries.
+const QString kBlockStyle
+    = QStringLiteral(" margin-top:0px; margin-bottom:0px; margin-left:0px;"
+                     " margin-right:0px; -qt-block-indent:0; text-indent:0px;");
+const QString kEmptyParagraph
+    = QStringLiteral("\n<p style=\"-qt-paragraph-type:empty;%1\"><br/></p>").arg(kBlockStyle);
+
+QString Paragraph(const QString &inner)
+{
+    return QStringLiteral("\n<p style=\"%1\">%2</p>").arg(kBlockStyle, inner);
+}
+
+void SetUpDocument(QTextDocument *document)
+{
+    document->setDefaultFont(QFont(QStringLiteral("Sans"), 12));
+}
+
+// The text between the body's opening tag and "</body>".
+QString Body(const QString &html)
+{
+    const int open = html.indexOf(QLatin1String("<body"));
+    const int start = html.indexOf(QLatin1Char('>'), open) + 1;
+    const int end = html.lastIndexOf(QLatin1String("</body>"));
+    return html.mid(start, end - start);
+}
+
+QString ExportBody(QTextDocument *document, int mode = MTextHtmlExporter::EntireDocument)
+{
+    return Body(MTextHtmlExporter(document).toHtml("utf-8", mode));
+}
+
+QTextImageFormat Formula(const QString &latex, const QString &kind)
+{
+    QTextImageFormat format;
+    format.setName(QStringLiteral("file://img_mathjax_1"));
+    format.setProperty(silk::MathImageProperty, true);
+    format.setToolTip(latex);
+    format.setProperty(silk::MathTypeProperty, kind);
+    format.setWidth(30);
+    format.setHeight(12);
+    format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+    return format;
+}
+
+// A formula that never typeset: the object character the render leaves,
+// carrying kind and source on a plain character format.
+QTextCharFormat FailedFormula(const QString &latex, const QString &kind)
+{
+    QTextCharFormat format;
+    format.setProperty(silk::MathImageProperty, true);
+    format.setProperty(silk::MathTypeProperty, kind);
+    format.setToolTip(latex);
+    return format;
+}
+
+QString ColourSpan(const QColor &colour)
+{
+    QTextDocument document;
+    SetUpDocument(&document);
+    QTextCharFormat format;
+    format.setForeground(colour);
+    QTextCursor(&document).insertText(QStringLiteral("c"), format);
+    return ExportBody(&document);
+}
+
+struct ExportCase
+{
+    const char *name;
+    std::function<void(QTextCursor *)> build;
+    std::function<QString()> expected;
+};
+
+void PrintTo(const ExportCase &exportCase, std::ostream *out)
+{
+    *out << exportCase.name;
+}
+
+class ExporterStrings : public testing::TestWithParam<ExportCase>
+{
+};
+
+TEST_P(ExporterStrings, Body)
+{
+    QTextDocument document;
+    SetUpDocument(&document);
+    QTextCursor cursor(&document);
+    GetParam().build(&cursor);
+    EXPECT_EQ(ExportBody(&document).toStdString(), GetParam().expected().toStdString());
+}
+
+const QString kCell = QStringLiteral("\n<td>");
+const QString kTableOpen = QStringLiteral("\n<table border=\"1\" cellspacing=\"2\">");
+
+const ExportCase kCases[] = {
+    { "EmptyDocumentWritesOneEmptyParagraph", [](QTextCursor *) {},
+        [] { return kEmptyParagraph; } },
+    { "LineSeparatorsAndEntities",
+        [](QTextCursor *c) { c->insertText(QStringLiteral("a\u2028b <&> \"q\"")); },
+        [] { return Paragraph(QStringLiteral("a<br/>b &lt;&amp;&gt; &quot;q&quot;")); } },
+    { "BoldSpan",
+        [](QTextCursor *c) {
+            QTextCharFormat bold;
+            bold.setFontWeight(QFont::Bold);
+            c->insertText(QStringLiteral("x"), bold);
+            c->insertText(QStringLiteral("y"), QTextCharFormat());
+        },
+        [] { return Paragraph(QStringLiteral("<span style=\" font-weight:600;\">x</span>y")); } },
+    { "DecorationsAreWrittenEvenWhenOff",
+        [](QTextCursor *c) {
+            QTextCharFormat format;
+            format.setFontUnderline(true);
+            format.setFontStrikeOut(true);
+            c->insertText(QStringLiteral("u"), format);
+            format.setFontUnderline(false);
+            format.setFontStrikeOut(false);
+            c->insertText(QStringLiteral("n"), format);
+        },
+        // Off where the default is off as well: nothing to write.
+        [] {
+            return Paragraph(QStringLiteral(
+                "<span style=\" text-decoration: underline line-through;\">u</span>n"));
+        } },
+    { "ListItemCharFormatBecomesTheDefault",
+        [](QTextCursor *c) {
+            c->createList(QTextListFormat::ListDisc);
+            QTextCharFormat underlined;
+            underlined.setFontUnderline(true);
+            c->setBlockCharFormat(underlined);
+            QTextCharFormat plain;
+            plain.setFontUnderline(false);
+            c->insertText(QStringLiteral("n"), plain);
+            c->insertText(QStringLiteral("u"), underlined);
+        },
+        [] {
+            return QStringLiteral(
+                "\n<ul style=\"margin-top: 0px; margin-bottom: 0px; margin-left: 0px;"
+                " margin-right: 0px; -qt-list-indent: 1;\"><li style=\" text-decoration:"
+                " underline;\" style=\"%1\"><span style=\" text-decoration:none;\">n</span>"
+                "u</li></ul>")
+                .arg(kBlockStyle);
+        } },
+    { "CodeBlockFrameWritesItsLanguage",
+        [](QTextCursor *c) {
+            QTextFrameFormat format;
+            format.setProperty(silk::FrameTypeProperty, QStringLiteral("blockcode"));
+            format.setProperty(silk::FrameLanguageProperty, QStringLiteral("js"));
+            c->insertFrame(format);
+            c->insertText(QStringLiteral("let a;"));
+        },
+        [] {
+            return QStringLiteral("\n<table style=\"-qt-table-type: frame;language: js;\">\n<tr>\n"
+                                  "<td style=\"border: none;\">")
+                + Paragraph(QStringLiteral("let a;")) + QStringLiteral("</td></tr></table>");
+        } },
+    { "CodeBlockFrameWithoutLanguage",
+        [](QTextCursor *c) {
+            QTextFrameFormat format;
+            format.setBorder(0);
+            format.setBorderStyle(QTextFrameFormat::BorderStyle_Outset);
+            format.setBorderBrush(Qt::darkGray);
+            format.setProperty(silk::FrameTypeProperty, QStringLiteral("blockcode"));
+            c->insertFrame(format);
+        },
+        // The frame holds one empty block: nothing between its tags.
+        [] {
+            return QStringLiteral(
+                "\n<table border=\"0\" style=\"-qt-table-type: frame;language: ;\">\n<tr>\n"
+                "<td style=\"border: none;\"></td></tr></table>");
+        } },
+    { "EmptyFirstCodeLineIsWritten",
+        [](QTextCursor *c) {
+            QTextFrameFormat format;
+            format.setProperty(silk::FrameTypeProperty, QStringLiteral("blockcode"));
+            c->insertFrame(format);
+            c->insertBlock();
+            c->insertText(QStringLiteral("foo"));
+        },
+        [] {
+            return QStringLiteral("\n<table style=\"-qt-table-type: frame;language: ;\">\n<tr>\n"
+                                  "<td style=\"border: none;\">")
+                + kEmptyParagraph + Paragraph(QStringLiteral("foo"))
+                + QStringLiteral("</td></tr></table>");
+        } },
+    { "EmptyFirstLineOfOtherFramesIsNotWritten",
+        [](QTextCursor *c) {
+            c->insertFrame(QTextFrameFormat());
+            c->insertBlock();
+            c->insertText(QStringLiteral("foo"));
+        },
+        [] {
+            return QStringLiteral("\n<table style=\"-qt-table-type: frame;\">\n<tr>\n"
+                                  "<td style=\"border: none;\">")
+                + Paragraph(QStringLiteral("foo")) + QStringLiteral("</td></tr></table>");
+        } },
+    { "QuoteFrameWritesNoLanguage",
+        [](QTextCursor *c) {
+            QTextFrameFormat format;
+            format.setProperty(silk::FrameTypeProperty, QStringLiteral("quote"));
+            format.setProperty(silk::FrameLanguageProperty, QStringLiteral("js"));
+            format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+            c->insertFrame(format);
+            c->insertText(QStringLiteral("q"));
+        },
+        [] {
+            return QStringLiteral(
+                       "\n<table style=\"-qt-table-type: frame; border-style:none;\">\n<tr>\n"
+                       "<td style=\"border: none;\">")
+                + Paragraph(QStringLiteral("q")) + QStringLiteral("</td></tr></table>");
+        } },
+    { "EmptyBlockBeforeTableIsNotWritten",
+        [](QTextCursor *c) {
+            c->insertText(QStringLiteral("x"));
+            c->insertBlock();
+            c->insertTable(1, 1);
+        },
+        [] {
+            return Paragraph(QStringLiteral("x")) + kTableOpen + QStringLiteral("\n<tr>") + kCell
+                + QStringLiteral("</td></tr></table>");
+        } },
+    { "TextBlockBeforeTableIsWritten",
+        [](QTextCursor *c) {
+            c->insertText(QStringLiteral("above"));
+            QTextTable *table = c->insertTable(1, 1);
+            table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("in"));
+            c->movePosition(QTextCursor::End);
+            c->insertText(QStringLiteral("below"));
+        },
+        [] {
+            return Paragraph(QStringLiteral("above")) + kTableOpen + QStringLiteral("\n<tr>")
+                + kCell + Paragraph(QStringLiteral("in")) + QStringLiteral("</td></tr></table>")
+                + Paragraph(QStringLiteral("below"));
+        } },
+    { "EmptyListItemBeforeTableIsWritten",
+        [](QTextCursor *c) {
+            c->insertText(QStringLiteral("x"));
+            c->insertBlock();
+            c->createList(QTextListFormat::ListDisc);
+            c->insertTable(1, 1);
+        },
+        [] {
+            return Paragraph(QStringLiteral("x"))
+                + QStringLiteral(
+                    "\n<ul style=\"margin-top: 0px; margin-bottom: 0px; margin-left: 0px;"
+                    " margin-right: 0px; -qt-list-indent: 1;\"><li "
+                    "style=\"-qt-paragraph-type:empty;%1\">"
+                    "<br/></li></ul>")
+                      .arg(kBlockStyle)
+                + kTableOpen + QStringLiteral("\n<tr>") + kCell
+                + QStringLiteral("</td></tr></table>");
+        } },
+    { "HeadingLevels",
+        [](QTextCursor *c) {
+            for (int level : { 2, 0, 7 }) {
+                QTextBlockFormat format;
+                format.setHeadingLevel(level);
+                if (level != 2)
+                    c->insertBlock();
+                c->setBlockFormat(format);
+                c->insertText(QString::number(level));
+            }
+        },
+        [] {
+            return QStringLiteral("\n<h2 style=\"%1\">2</h2>").arg(kBlockStyle)
+                + Paragraph(QStringLiteral("0")) + Paragraph(QStringLiteral("7"));
+        } },
+    { "ListOfThreeItems",
+        [](QTextCursor *c) {
+            c->createList(QTextListFormat::ListDecimal);
+            c->insertText(QStringLiteral("a"));
+            c->insertBlock();
+            c->insertText(QStringLiteral("b"));
+            c->insertBlock();
+            c->insertText(QStringLiteral("c"));
+        },
+        [] {
+            const QString item = QStringLiteral("<li style=\"%1\">%2</li>");
+            return QStringLiteral(
+                       "\n<ol style=\"margin-top: 0px; margin-bottom: 0px; margin-left: 0px;"
+                       " margin-right: 0px; -qt-list-indent: 1;\">")
+                + item.arg(kBlockStyle, QStringLiteral("a")) + QLatin1Char('\n')
+                + item.arg(kBlockStyle, QStringLiteral("b")) + QLatin1Char('\n')
+                + item.arg(kBlockStyle, QStringLiteral("c")) + QStringLiteral("</ol>");
+        } },
+    { "UnknownListStyleIsBulleted",
+        [](QTextCursor *c) {
+            QTextListFormat format;
+            format.setStyle(QTextListFormat::ListStyleUndefined);
+            format.setNumberPrefix(QStringLiteral("\"("));
+            format.setNumberSuffix(QStringLiteral("'"));
+            c->createList(format);
+            c->insertText(QStringLiteral("a"));
+        },
+        [] {
+            return QStringLiteral(
+                "\n<ul style=\"margin-top: 0px; margin-bottom: 0px; margin-left: 0px;"
+                " margin-right: 0px; -qt-list-indent: 1; -qt-list-number-prefix: '\\22(';"
+                " -qt-list-number-suffix: '\\27';\"><li style=\"%1\">a</li></ul>")
+                .arg(kBlockStyle);
+        } },
+    { "PictureAltKeepsBlanks",
+        [](QTextCursor *c) {
+            QTextImageFormat format;
+            format.setName(QStringLiteral("p.png"));
+            format.setToolTip(QStringLiteral(" a \"b\" "));
+            format.setWidth(10);
+            format.setHeight(2.5);
+            c->insertImage(format);
+        },
+        [] {
+            return Paragraph(QStringLiteral("<img src=\"p.png\" type=\"image\" alt=\" a "
+                                            "&quot;b&quot; \" width=\"10\" height=\"2.5\" />"));
+        } },
+    { "FormulaAltIsTrimmedAndCarriesItsKind",
+        [](QTextCursor *c) {
+            c->insertImage(Formula(QStringLiteral("  x^2 < y "), QStringLiteral("span")));
+        },
+        [] {
+            return Paragraph(
+                QStringLiteral("<img src=\"file://img_mathjax_1\" type=\"math\" alt=\"x^2 &lt; y\""
+                               " mathtype=\"span\" width=\"30\" height=\"12\""
+                               " style=\"vertical-align: middle;\" />"));
+        } },
+    { "FailedFormulaKeepsItsSource",
+        [](QTextCursor *c) {
+            c->insertText(QStringLiteral("a "));
+            c->insertText(QString(QChar::ObjectReplacementCharacter),
+                FailedFormula(QStringLiteral("\\frac{1}{2}"), QStringLiteral("block")));
+        },
+        [] {
+            return Paragraph(
+                QStringLiteral("a <img type=\"math\" alt=\"\\frac{1}{2}\" mathtype=\"block\" />"));
+        } },
+    // Typing right after such a placeholder gives the text its format, so
+    // both share one fragment; the text must stay text.
+    { "TextTypedAfterFailedFormulaStaysText",
+        [](QTextCursor *c) {
+            const QTextCharFormat format
+                = FailedFormula(QStringLiteral("x"), QStringLiteral("span"));
+            c->insertText(QStringLiteral("\uFFFCa<b\uFFFC"), format);
+        },
+        [] {
+            const QString img = QStringLiteral("<img type=\"math\" alt=\"x\" mathtype=\"span\" />");
+            return Paragraph(img + QStringLiteral("a&lt;b") + img);
+        } },
+    { "ObjectWithoutImageFormatIsAPictureInItsSpan",
+        [](QTextCursor *c) {
+            QTextCharFormat format;
+            format.setFontItalic(true);
+            c->insertText(QString(QChar::ObjectReplacementCharacter), format);
+        },
+        [] {
+            return Paragraph(QStringLiteral(
+                "<span style=\" font-style:italic;\"><img type=\"image\" /></span>"));
+        } },
+    { "Anchors",
+        [](QTextCursor *c) {
+            QTextCharFormat format;
+            format.setAnchor(true);
+            format.setAnchorNames({ QStringLiteral("n&1"), QStringLiteral("n2") });
+            format.setAnchorHref(QStringLiteral("http://h/?a=1&b=2"));
+            c->insertText(QStringLiteral("l"), format);
+        },
+        [] {
+            return Paragraph(
+                QStringLiteral("<a name=\"n&amp;1\"></a><a href=\"http://h/?a=1&amp;b=2\">l</a>"));
+        } },
+    { "TextureBackgroundWritesNoAttribute",
+        [](QTextCursor *c) {
+            QTextTable *table = c->insertTable(1, 1);
+            QTextTableFormat format = table->format();
+            QImage texture(2, 2, QImage::Format_ARGB32);
+            texture.fill(Qt::red);
+            format.setBackground(QBrush(texture));
+            format.setBorder(0);
+            format.setCellSpacing(0);
+            format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+            table->setFormat(format);
+        },
+        [] {
+            return QStringLiteral("\n<table border=\"0\" style=\" border-style:none;\" "
+                                  "cellspacing=\"0\">\n<tr>\n<td></td></tr></table>");
+        } },
+    { "SpanningCellAndColumnWidths",
+        [](QTextCursor *c) {
+            QTextTableFormat format;
+            format.setBorder(0);
+            format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+            format.setColumnWidthConstraints({ QTextLength(QTextLength::FixedLength, 40),
+                QTextLength(QTextLength::PercentageLength, 25.5) });
+            QTextTable *table = c->insertTable(2, 2, format);
+            table->mergeCells(0, 0, 1, 2);
+            table->cellAt(0, 0).firstCursorPosition().insertText(QStringLiteral("wide"));
+        },
+        [] {
+            return QStringLiteral("\n<table border=\"0\" style=\" border-style:none;\" "
+                                  "cellspacing=\"2\">\n<tr>\n<td colspan=\"2\">")
+                + Paragraph(QStringLiteral("wide"))
+                + QStringLiteral("</td></tr>\n<tr>\n<td width=\"40\"></td>\n<td "
+                                 "width=\"25.5%\"></td></tr></table>");
+        } },
+    { "TwoHeaderRows",
+        [](QTextCursor *c) {
+            QTextTableFormat format;
+            format.setHeaderRowCount(2);
+            c->insertTable(3, 1, format);
+        },
+        [] {
+            const QString row = QStringLiteral("\n<tr>\n<td></td></tr>");
+            return kTableOpen + QStringLiteral("<thead>") + row + row + QStringLiteral("</thead>")
+                + row + QStringLiteral("</table>");
+        } },
+    { "CellVerticalAlignmentAndPadding",
+        [](QTextCursor *c) {
+            QTextTable *table = c->insertTable(1, 1);
+            QTextTableCellFormat format;
+            format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+            format.setLeftPadding(3);
+            format.setBottomPadding(1.5);
+            format.setBackground(QColor(255, 0, 0, 128));
+            table->cellAt(0, 0).setFormat(format);
+        },
+        [] {
+            return kTableOpen
+                + QStringLiteral(
+                    "\n<tr>\n<td bgcolor=\"rgba(255,0,0,0.501961)\" style=\" vertical-align:middle;"
+                    " padding-left:3; padding-bottom:1.5;\"></td></tr></table>");
+        } },
+    { "BlockAttributes",
+        [](QTextCursor *c) {
+            QTextBlockFormat format;
+            format.setAlignment(Qt::AlignHCenter);
+            format.setTopMargin(4);
+            format.setIndent(2);
+            format.setTextIndent(1.5);
+            format.setLineHeight(150, QTextBlockFormat::ProportionalHeight);
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysAfter);
+            format.setBackground(QColor(0, 0, 0, 0));
+            c->setBlockFormat(format);
+            c->insertText(QStringLiteral("x"));
+            c->block().setUserState(7);
+        },
+        [] {
+            return QStringLiteral(
+                "\n<p align=\"center\" style=\" margin-top:4px; margin-bottom:0px; margin-left:0px;"
+                " margin-right:0px; -qt-block-indent:2; text-indent:1.5px; -qt-user-state:7;"
+                " line-height:150%; page-break-after:always;"
+                " background-color:transparent;\">x</p>");
+        } },
+    { "PreformattedBlock",
+        [](QTextCursor *c) {
+            QTextBlockFormat format;
+            format.setNonBreakableLines(true);
+            c->setBlockFormat(format);
+            c->insertText(QStringLiteral("  code"));
+        },
+        [] { return QStringLiteral("\n<pre style=\"%1\">  code</pre>").arg(kBlockStyle); } },
+    { "CharacterStyleItems",
+        [](QTextCursor *c) {
+            QTextCharFormat format;
+            format.setFontFamily(QStringLiteral("It's"));
+            format.setFontPointSize(9.5);
+            format.setFontItalic(true);
+            format.setBackground(QColor(0xfa, 0xfb, 0xfc));
+            format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+            format.setFontCapitalization(QFont::SmallCaps);
+            format.setFontWordSpacing(2);
+            c->insertText(QStringLiteral("s"), format);
+        },
+        [] {
+            return Paragraph(QStringLiteral(
+                "<span style=\" font-family:&quot;It's&quot;; font-size:9.5pt; font-style:italic;"
+                " background-color:#fafbfc; vertical-align:super; font-variant:small-caps;"
+                " word-spacing:2px;\">s</span>"));
+        } },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExporterStrings, testing::ValuesIn(kCases),
+    [](const testing::TestParamInfo<ExportCase> &info) { return std::string(info.param.name); });
+
+TEST(MTextHtmlExporter, EmptyDocumentIsTheWholeHeadAndBody)
+{
+    QTextDocument document;
+    SetUpDocument(&document);
+    EXPECT_EQ(MTextHtmlExporter(&document).toHtml("utf-8", 0).toStdString(),
+        (QStringLiteral(
+             "<html><head><meta><meta http-equiv=\"Content-Type\" content=\"text/html;"
+             " charset=utf-8\" /></head><body style=\" font-family:'Sans'; font-size:12pt;"
+             " font-weight:400; font-style:normal;\">")
+            + kEmptyParagraph + QStringLiteral("</body></html>"))
+            .toStdString());
+}
+
+TEST(MTextHtmlExporter, TitleAndNoEncoding)
+{
+    QTextDocument document;
+    SetUpDocument(&document);
+    document.setMetaInformation(QTextDocument::DocumentTitle, QStringLiteral("T"));
+    EXPECT_TRUE(
+        MTextHtmlExporter(&document)
+            .toHtml(QByteArray(), 0)
+            .startsWith(QLatin1String("<html><head><meta><title>T</title></head><body style=")));
+}
+
+TEST(MTextHtmlExporter, ColourValues)
+{
+    EXPECT_EQ(ColourSpan(QColor(0x12, 0x34, 0xab)).toStdString(),
+        Paragraph(QStringLiteral("<span style=\" color:#1234ab;\">c</span>")).toStdString());
+    EXPECT_EQ(ColourSpan(QColor(1, 2, 3, 0)).toStdString(),
+        Paragraph(QStringLiteral("<span style=\" color:transparent;\">c</span>")).toStdString());
+    EXPECT_EQ(ColourSpan(QColor(1, 2, 3, 128)).toStdString(),
+        Paragraph(QStringLiteral("<span style=\" color:rgba(1,2,3,0.501961);\">c</span>"))
+            .toStdString());
+}
+
+TEST(MTextHtmlExporter, FragmentModeMarksTheTextAndDropsTheDocumentFont)
+{
+    QTextDocument document;
+    SetUpDocument(&document);
+    QTextCursor cursor(&document);
+    QTextCharFormat format;
+    format.setFontFamily(QStringLiteral("Sans"));
+    cursor.insertText(QStringLiteral("a"), format);
+    cursor.insertBlock();
+    cursor.insertText(QStringLiteral("b"), QTextCharFormat());
+    const QString html = MTextHtmlExporter(&document).toHtml("utf-8", MTextHtmlExporter::Fragment);
+    EXPECT_TRUE(html.contains(QLatin1String("</head><body>\n<p"))) << html.toStdString();
+    EXPECT_EQ(Body(html).toStdString(),
+        (Paragraph(
+             QStringLiteral("<!--StartFragment--><span style=\" font-family:'Sans';\">a</span>"))
+            + Paragraph(QStringLiteral("b<!--EndFragment-->")))
+            .toStdString());
+}
+
+TEST(MTextHtmlExporter, RootFrameWithOwnFormatIsWrittenAsRoot)
+{
+    QTextDocument document;
+    SetUpDocument(&document);
+    QTextFrameFormat format = document.rootFrame()->frameFormat();
+    format.setBackground(QColor(0xfa, 0xfa, 0xfa));
+    format.setBorder(3);
+    document.rootFrame()->setFrameFormat(format);
+    const QString html = MTextHtmlExporter(&document).toHtml("utf-8", 0);
+    EXPECT_TRUE(html.contains(QLatin1String("font-style:normal;\" bgcolor=\"#fafafa\">"
+                                            "\n<table border=\"3\" style=\"-qt-table-type: root;")))
+        << html.toStdString();
+    EXPECT_TRUE(html.endsWith(kEmptyParagraph + QStringLiteral("</td></tr></table></body></html>")))
+        << html.toStdString();
+}
+
+TEST(MTextHtmlExporter, SingleBlockAndTableForTheEventContext)
+{
+    QTextDocument document;
+    SetUpDocument(&document);
+    QTextCursor cursor(&document);
+    cursor.insertText(QStringLiteral("head"));
+    QTextTable *table = cursor.insertTable(1, 1);
+
+    MTextHtmlExporter blockExporter(&document);
+    blockExporter.emitBlock(document.firstBlock());
+    EXPECT_EQ(blockExporter.trimmedHtml().toStdString(),
+        Paragraph(QStringLiteral("head")).trimmed().toStdString());
+
+    MTextHtmlExporter tableExporter(&document);
+    tableExporter.emitTable(table);
+    EXPECT_EQ(tableExporter.trimmedHtml().toStdString(),
+        (kTableOpen + QStringLiteral("\n<tr>") + kCell + QStringLiteral("</td></tr></table>"))
+            .trimmed()
+            .toStdString());
+}
+
+} // namespace
