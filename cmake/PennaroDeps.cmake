@@ -13,6 +13,8 @@ find_package(tinyxml2 REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(CURL REQUIRED)
 find_package(GTest REQUIRED)
+# The desktop's secret service (over libsecret) for the saved sign-in's password.
+find_package(Qt5Keychain REQUIRED)
 
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 pkg_check_modules(LIBUV REQUIRED IMPORTED_TARGET libuv)

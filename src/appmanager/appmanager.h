@@ -63,7 +63,8 @@ public:
     QQmlApplicationEngine *GetEngine() const { return engine_; }
     void SetEngine(QQmlApplicationEngine *engine) { engine_ = engine; }
 
-    // Read by the sending threads too.
+    // Read by the sending threads too. Set by guest sign-in, cleared by
+    // logout so that an account signing in afterwards syncs.
     bool IsGuest() const { return is_guest_; }
     void SetGuest(bool guest) { is_guest_ = guest; }
     bool IsExiting() const { return exiting_ != 0; }
@@ -105,6 +106,37 @@ public:
     // Where the id pools send their requests; not owned. Applies to free-id
     // managers made afterwards.
     void SetFreeIdClient(FreeIdClient *client) { free_id_client_ = client; }
+
+    // The page history watcher, made on first call (or by OnUserReady);
+    // logout makes it forget every page of the user who leaves.
+    DiffWatcher *GetDiffWatcher();
+
+    // --- Sign-in and logout ----------------------------------------------
+    // The per-user set-up: the directories "cache_image" and "data", the
+    // notebook model, the database "data/db_<id>.sqlite" (its tables made
+    // from ":/assets/main.sql" whenever the file lacks them, old tables
+    // gaining "status"), the model's load and the user's key-value store.
+    // Refused with the warning "app manager had inited" while signed in.
+    // When the database cannot be opened the program exits abnormally and
+    // set-up stops there.
+    void InitUserData(qint64 user_id);
+    // Opens the database and loads the model; false (after ExitAbnormal)
+    // when the database cannot be opened or read.
+    bool SetupDB(qint64 user_id);
+    // Signs in the local guest (user 0, seeded id pools); the sync client's
+    // finish step runs 100 ms later.
+    void GuestLogin();
+    // Saves the open page and waits for the IO worker's queued writes,
+    // releases the per-user state, rebuilds the QML engine with fresh
+    // context objects, shows the login window and broadcasts
+    // "qml.engine.reset".
+    void logout();
+    // Last step of sign-in: loads the settings page and makes the diff
+    // watcher.
+    void OnUserReady();
+    // Seeding, run by the sync client's finish step in this order.
+    void CreateHelpDocument();
+    void CreateHiddenCourse();
 
     // The in-app log list; exists from construction on, never null.
     LogManager *GetLogManager() const { return log_manager_; }
@@ -182,6 +214,11 @@ public slots:
 private:
     AppManager();
     void QuitEventLoop();
+    // Logout's parts.
+    void SaveOpenPageAndWaitForWrites();
+    void ReleaseUserData();
+    void ReleaseContextObjects();
+    void RebuildEngine();
     void SetContextProperty(const QString &name, QObject *object);
 
     // Made by the constructor, in this order, and kept for the process.
@@ -218,6 +255,7 @@ private:
     SettingStore *setting_store_ = nullptr;
     FreeIdManager *free_id_manager_ = nullptr;
     FreeIdClient *free_id_client_ = nullptr;
+    DiffWatcher *diff_watcher_ = nullptr;
     // Read by the TCP thread before every send.
     std::atomic<bool> is_guest_ { false };
     int exiting_ = 0;

@@ -1,5 +1,7 @@
 #include "mainnet.h"
 
+#include "appmanager/appmanager.h"
+
 #include "net/netmessages.h"
 #include "note/notetcpthread.h"
 
@@ -54,6 +56,27 @@ void MainNet::TestError()
 {
     qDebug() << "[Net] send error";
     net::SendTestError();
+}
+
+void MainNet::OnSyncOver()
+{
+    pennaro::AppManager *app = pennaro::AppManager::GetInstance();
+    app->CreateHelpDocument();
+    app->CreateHiddenCourse();
+    if (!app->IsGuest())
+        net::SendGetUserExt();
+    app->OnUserReady();
+}
+
+void MainNet::GetSectionDiffs(qint64 sectionId)
+{
+    net::SendGetSectionDiffs(sectionId);
+}
+
+void MainNet::AddSectionDiff(
+    qint64 sectionId, const QString &lastMd5, const QString &md5, const QString &diffBase64)
+{
+    net::SendAddSectionDiff(sectionId, lastMd5, md5, diffBase64);
 }
 
 } // namespace silk

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/sectiondiffclient.h"
+
 namespace silk {
 
 // The sync client: the connection state and the requests to the sync server.
@@ -8,7 +10,7 @@ namespace silk {
 // "TcpThread"; before that thread exists only the state changes. Replies and
 // connection events reach the client through the reply sink, which the sync
 // state machine installs. Main thread only.
-class MainNet
+class MainNet : public pennaro::SectionDiffClient
 {
 public:
     enum class State {
@@ -32,6 +34,16 @@ public:
     void TestError();
 
     State GetState() const { return state_; }
+
+    // The finish step of a sync run, also run 100 ms after a guest signs in:
+    // seeds the help notebook and the hidden notebook, asks for the profile
+    // unless the guest is signed in, and readies the user's settings.
+    void OnSyncOver();
+
+    // The page history requests; the replies reach the diff watcher.
+    void GetSectionDiffs(qint64 sectionId) override;
+    void AddSectionDiff(qint64 sectionId, const QString &lastMd5, const QString &md5,
+        const QString &diffBase64) override;
 
 private:
     State state_ = State::kDisconnected;

@@ -11,6 +11,7 @@
 #include "capturedframes.h"
 #include "fakeserverfixture.h"
 #include "net/netmessages.h"
+#include "note/mainnet.h"
 
 namespace {
 
@@ -69,6 +70,15 @@ TEST_F(NetMessages, EveryMessageDecodesInErlangToItsTerm)
         { "add_section_diff", [] { net::SendAddSectionDiff(5000000000, "aaa", "bbb", "QUJD"); },
             "{add_section_diff,5000000000,\"aaa\",\"bbb\",\"QUJD\"}" },
         { "get_section_diffs", [] { net::SendGetSectionDiffs(31); }, "{get_section_diffs,31}" },
+        { "the page history's chain request through the sync client",
+            [] { pennaro::AppManager::GetInstance()->GetMainNet()->GetSectionDiffs(32); },
+            "{get_section_diffs,32}" },
+        { "the page history's upload through the sync client",
+            [] {
+                pennaro::AppManager::GetInstance()->GetMainNet()->AddSectionDiff(
+                    33, "", "ccc", "REVG");
+            },
+            "{add_section_diff,33,[],\"ccc\",\"REVG\"}" },
         { "sync_get", [] { net::SendSyncGet(1600000000003); }, "{sync_get,1600000000003}" },
         { "sync_get_res", [] { net::SendSyncGetRes(3, 4000000000); },
             "{sync_get_res,3,4000000000}" },

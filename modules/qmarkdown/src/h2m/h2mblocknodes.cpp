@@ -1,0 +1,423 @@
+#include "h2mnode_p.h"
+#include "h2mspanwriter.h"
+#include "h2mstate.h"
+
+#include <QColor>
+
+namespace {
+
+const QString kQuoteColor = QStringLiteral("#fafafb");
+const QString kCodeColor = QStringLiteral("#fafafa");
+
+H2MInlineMode CellMode(const H2MState &state)
+{
+    return state.tableRowCount == 0 ? H2MInlineMode::HeaderCell : H2MInlineMode::Cell;
+}
+
+// --- Blocks ----------------------------------------------------------------
+
+// A block between two items of a list belongs to the item before it: it is
+// written after a blank line, indented four columns per list level, so that
+// the parser reads it back inside that item and the list goes on after it.
+class H2MListBlock
+{
+public:
+    void enter(H2MState &state, const silk::MHtmlNode *node)
+    {
+        const int level = h2m::enclosingListLevel(node);
+        if (level == 0)
+            return;
+        state.closeLooseContent();
+        state.writer.ensureBlankLine();
+        state.writer.beginIndent(4 * level);
+        entered_ = true;
+    }
+
+    void leave(H2MState &state)
+    {
+        if (entered_)
+            state.writer.endIndent();
+        entered_ = false;
+    }
+
+private:
+    bool entered_ = false;
+};
+
+class H2MParagraphNode : public H2MNode
+{
+public:
+    using H2MNode::H2MNode;
+
+    void begin(H2MState &state) override
+    {
+        if (state.inCode) {
+            state.codeLine.clear();
+            return;
+        }
+        if (state.inCell) {
+            // Paragraphs of one cell share its line.
+            if (!state.inlineContent.isEmpty())
+                state.inlineContent.addText(QStringLiteral(" "), H2MStyle());
+            return;
+        }
+        if (!state.inlineContent.isEmpty())
+            state.closeLooseContent();
+        listBlock_.enter(state, htmlNode());
+        // Empty blocks before a paragraph are written as breaks leading it.
+        if (state.pendingBreaks > 0) {
+            append(state, QStringLiteral("<br/>").repeated(state.pendingBreaks));
+            state.pendingBreaks = 0;
+        }
+    }
+
+    void end(H2MState &state) override
+    {
+        if (state.inCode) {
+            state.codeLines << state.codeLine;
+            state.codeLine.clear();
+            return;
+        }
+        if (state.inCell)
+            return;
+        state.inlineContent.flush(&state.writer, H2MInlineMode::Paragraph);
+        append(state, QStringLiteral("\n\n"));
+        listBlock_.leave(state);
+    }
+
+private:
+    H2MListBlock listBlock_;
+};
+
+class H2MLineBreakNode : public H2MNode
+{
+public:
+    using H2MNode::H2MNode;
+
+    void end(H2MState &state) override
+    {
+        if (state.inCode) {
+            state.codeLines << QString();
+            return;
+        }
+        // An empty block inside a cell has no line of its own. Elsewhere
+        // (quotes included) it becomes a break before the next paragraph, so
+        // that reading the markdown back gives the empty block again.
+        if (state.inTable) {
+            if (!state.inCell)
+                append(state, QStringLiteral("\n"));
+            return;
+        }
+        // Between two items of a list an empty block is the one loading
+        // leaves behind a block of the item; the list cannot hold it.
+        if (h2m::enclosingListLevel(htmlNode()) > 0)
+            return;
+        ++state.pendingBreaks;
+    }
+};
+
+class H2MHeaderNode : public H2MNode
+{
+public:
+    using H2MNode::H2MNode;
+
+    void begin(H2MState &state) override
+    {
+        state.closeLooseContent();
+        const int level = h2m::headingLevel(tag());
+        state.headingLevel = level;
+        appendText(state, QString(level, QLatin1Char('#')) + QLatin1Char(' '));
+    }
+
+    void end(H2MState &state) override
+    {
+        if (state.headingLevel == 0)
+            return;
+        state.writer.skipContent(state.inlineContent.removeHeadingMarker(state.headingLevel));
+        state.inlineContent.flush(&state.writer, H2MInlineMode::Heading);
+        state.headingLevel = 0;
+        append(state, QStringLiteral("\n\n"));
+    }
+};
+
+class H2MListNode : public H2MNode
+{
+public:
+    using H2MNode::H2MNode;
+
+    void begin(H2MState &state) override
+    {
+        state.closeLooseContent();
+        state.listNumbers.push_back(0);
+    }
+
+    void end(H2MState &state) override
+    {
+        state.listNumbers.pop_back();
+        // A list written inside another one (a nested list before the outer
+        // list's next item) goes on without a blank line.
+        const silk::MHtmlNode *parent = htmlNode()->parent();
+        const bool nested = parent && (parent->tag() == "ul" || parent->tag() == "ol");
+        if (!nested && !nextElementIsList())
+            append(state, QStringLiteral("\n"));
+    }
+
+private:
+    // True when the next element continues this list's nesting: a list at
+    // another level. Two lists at the first level are two lists.
+    bool nextElementIsList() const
+    {
+        const silk::MHtmlNode *parent = htmlNode()->parent();
+        if (!parent)
+            return false;
+        const auto &siblings = parent->children();
+        auto it = std::find_if(siblings.begin(), siblings.end(),
+            [this](const auto &sibling) { return sibling.get() == htmlNode(); });
+        for (++it; it != siblings.end(); ++it) {
+            if ((*it)->isElement()) {
+                const bool list = (*it)->tag() == "ol" || (*it)->tag() == "ul";
+                return list && (h2m::listIndent(htmlNode()) > 1 || h2m::listIndent(it->get()) > 1);
+            }
+            if ((*it)->kind() == silk::MHtmlNode::Text && !(*it)->text().trimmed().isEmpty())
+                return false;
+        }
+        return false;
+    }
+};
+
+class H2MListItemNode : public H2MNode
+{
+public:
+    using H2MNode::H2MNode;
+
+    void begin(H2MState &state) override
+    {
+        state.closeLooseContent();
+        const silk::MHtmlNode *list = htmlNode()->parent();
+        // Our parser opens a nested list for an item indented past the
+        // parent's by up to four columns and strips four per level.
+        const int indent = list ? h2m::listIndent(list) : 0;
+        if (indent > 1)
+            appendText(state, QString(4 * (indent - 1), QLatin1Char(' ')));
+        if (state.listNumbers.empty())
+            state.listNumbers.push_back(0);
+        const int number = ++state.listNumbers.back();
+        if (state.flags == 2) {
+            const bool ordered = list && list->tag() == "ol";
+            appendText(state, ordered ? QStringLiteral("%1. ").arg(number) : QStringLiteral("- "));
+        }
+    }
+
+    void end(H2MState &state) override
+    {
+        state.inlineContent.flush(&state.writer, H2MInlineMode::ListItem);
+        append(state, QStringLiteral("\n"));
+    }
+};
+
+class H2MBlockCodeNode : public H2MNode
+{
+public:
+    using H2MNode::H2MNode;
+
+    void begin(H2MState &state) override
+    {
+        state.closeLooseContent();
+        listBlock_.enter(state, htmlNode());
+        state.inCode = true;
+        state.codeLines.clear();
+        state.codeLine.clear();
+    }
+
+    void end(H2MState &state) override
+    {
+        state.inCode = false;
+        // A fence longer than any backtick run inside keeps the code whole.
+        const QString fence
+            = markdownFence(state.codeLines.join(QLatin1Char('\n')), QLatin1Char('`'), 3);
+        const QString language = styleValue(attribute("style"), QStringLiteral("language"));
+        appendText(state, fence + QLatin1Char(' ') + language + QLatin1Char('\n'));
+        for (const QString &line : qAsConst(state.codeLines))
+            append(state, line + QLatin1Char('\n'));
+        appendText(state, fence + QStringLiteral("\n\n"));
+        state.codeLines.clear();
+        listBlock_.leave(state);
+    }
+
+private:
+    H2MListBlock listBlock_;
+};
+
+class H2MBlockQuoteNode : public H2MNode
+{
+public:
+    using H2MNode::H2MNode;
+
+    void begin(H2MState &state) override
+    {
+        state.closeLooseContent();
+        listBlock_.enter(state, htmlNode());
+        state.writer.beginQuote();
+        state.inQuote = true;
+    }
+
+    void end(H2MState &state) override
+    {
+        // Empty blocks at the end of a quote are the ones loading a quote
+        // leaves behind its last frame; written out, they would grow by one
+        // on every save.
+        state.writer.skipContent(state.pendingBreaks);
+        state.pendingBreaks = 0;
+        state.closeLooseContent();
+        state.writer.endQuote();
+        state.inQuote = state.writer.quoteDepth() > 0;
+        listBlock_.leave(state);
+    }
+
+private:
+    H2MListBlock listBlock_;
+};
+
+class H2MHRuleNode : public H2MNode
+{
+public:
+    using H2MNode::H2MNode;
+
+    void begin(H2MState &state) override
+    {
+        state.closeLooseContent();
+        listBlock_.enter(state, htmlNode());
+        appendText(state, QStringLiteral("---\n\n"));
+    }
+
+    void end(H2MState &state) override { listBlock_.leave(state); }
+
+private:
+    H2MListBlock listBlock_;
+};
+
+class H2MDivNode : public H2MNode
+{
+public:
+    using H2MNode::H2MNode;
+
+    void end(H2MState &state) override
+    {
+        state.closeLooseContent();
+        append(state, QStringLiteral("\n"));
+    }
+};
+
+class H2MTableNode : public H2MNode
+{
+public:
+    using H2MNode::H2MNode;
+
+    void begin(H2MState &state) override
+    {
+        state.closeLooseContent();
+        listBlock_.enter(state, htmlNode());
+        state.inTable = true;
+        state.tableRowCount = 0;
+    }
+
+    void end(H2MState &state) override
+    {
+        append(state, QStringLiteral("\n"));
+        state.tableRowCount = 0;
+        state.inTable = false;
+        listBlock_.leave(state);
+    }
+
+private:
+    H2MListBlock listBlock_;
+};
+
+class H2MTableRowNode : public H2MNode
+{
+public:
+    using H2MNode::H2MNode;
+
+    void begin(H2MState &state) override
+    {
+        if (state.inTable)
+            append(state, QStringLiteral("| "));
+    }
+
+    void end(H2MState &state) override
+    {
+        if (state.inTable) {
+            ++state.tableRowCount;
+            if (state.tableRowCount == 1) {
+                append(state,
+                    QStringLiteral("\n|") + QStringLiteral(" --- |").repeated(state.rowCellCount));
+            }
+            append(state, QStringLiteral("\n"));
+        }
+        state.rowCellCount = 0;
+    }
+};
+
+class H2MTableCellNode : public H2MNode
+{
+public:
+    using H2MNode::H2MNode;
+
+    void begin(H2MState &state) override
+    {
+        if (state.inTable)
+            state.inCell = true;
+    }
+
+    void end(H2MState &state) override
+    {
+        if (!state.inTable)
+            return;
+        state.inlineContent.flush(&state.writer, CellMode(state));
+        append(state, QStringLiteral(" | "));
+        ++state.rowCellCount;
+        state.inCell = false;
+    }
+};
+bool IsFrameOfColor(const silk::MHtmlNode *node, const QString &color)
+{
+    if (!h2m::utf8(node->attribute("style")).contains(QLatin1String("-qt-table-type: frame")))
+        return false;
+    const QByteArray background = node->attribute("bgcolor");
+    return !background.isNull() && QColor(h2m::utf8(background)) == QColor(color);
+}
+
+} // namespace
+
+H2MNode *h2m::createBlockNode(const silk::MHtmlNode *node, H2MNode *parent)
+{
+    const QByteArray &tag = node->tag();
+    if (tag == "div")
+        return new H2MDivNode(parent, node);
+    if (h2m::headingLevel(tag) > 0)
+        return new H2MHeaderNode(parent, node);
+    if (tag == "li")
+        return new H2MListItemNode(parent, node);
+    if (tag == "ol" || tag == "ul")
+        return new H2MListNode(parent, node);
+    if (tag == "p") {
+        if (h2m::utf8(node->attribute("style"))
+                .contains(QLatin1String("-qt-paragraph-type:empty; ")))
+            return new H2MLineBreakNode(parent, node);
+        return new H2MParagraphNode(parent, node);
+    }
+    if (tag == "table") {
+        if (node->attribute("height").contains('1'))
+            return new H2MHRuleNode(parent, node);
+        if (IsFrameOfColor(node, kQuoteColor))
+            return new H2MBlockQuoteNode(parent, node);
+        if (IsFrameOfColor(node, kCodeColor))
+            return new H2MBlockCodeNode(parent, node);
+        return new H2MTableNode(parent, node);
+    }
+    if (tag == "td")
+        return new H2MTableCellNode(parent, node);
+    if (tag == "tr")
+        return new H2MTableRowNode(parent, node);
+    return nullptr;
+}

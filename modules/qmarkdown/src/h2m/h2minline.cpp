@@ -1,0 +1,93 @@
+#include "h2minline.h"
+
+#include "h2mreadback.h"
+#include "h2mspanwriter.h"
+#include "h2mwriter.h"
+
+bool H2MStyle::operator==(const H2MStyle &other) const
+{
+    return bold == other.bold && italic == other.italic && strike == other.strike
+        && code == other.code && escape == other.escape && link == other.link && href == other.href
+        && title == other.title;
+}
+
+void H2MInline::addText(const QString &text, const H2MStyle &style)
+{
+    if (text.isEmpty())
+        return;
+    if (!items_.empty() && items_.back().kind == Kind::Text && items_.back().style == style) {
+        items_.back().text += text;
+        return;
+    }
+    items_.push_back({ Kind::Text, text, style });
+}
+
+void H2MInline::addAtom(const QString &markdown, const H2MStyle &style)
+{
+    if (!markdown.isEmpty())
+        items_.push_back({ Kind::Atom, markdown, style });
+}
+
+void H2MInline::addBreak()
+{
+    items_.push_back({ Kind::Break, QString(), H2MStyle() });
+}
+
+int H2MInline::removeHeadingMarker(int level)
+{
+    if (items_.empty() || items_.front().kind != Kind::Text || items_.front().style.escape)
+        return 0;
+    const QString marker = QString(level, QLatin1Char('#')) + QLatin1Char(' ');
+    QString &text = items_.front().text;
+    if (level < 1 || !text.startsWith(marker))
+        return 0;
+    text.remove(0, marker.size());
+    return marker.size();
+}
+
+namespace {
+
+// Unformatted text without a character that could start a span: written as
+// it is (bar the escapes at the start of a line), it cannot read back as
+// anything else, so the check is spared.
+bool IsPlainProse(const std::vector<H2MInline::Item> &items)
+{
+    static const QString spanCharacters = QStringLiteral("\\`*_[]<>&^~$!");
+    for (const H2MInline::Item &item : items) {
+        if (item.kind != H2MInline::Kind::Text || !(item.style == H2MStyle()))
+            return false;
+        for (QChar c : item.text) {
+            if (spanCharacters.contains(c))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void H2MInline::flush(H2MWriter *writer, H2MInlineMode mode)
+{
+    std::vector<Item> items;
+    items.swap(items_);
+    if (items.empty())
+        return;
+    // Escapes that the text does not need would change it on the next load
+    // (an escaped character is formatted as one), and markers are best left
+    // open across runs: the block is written that way first, then with every
+    // escape that might be needed, as long as the parser reads the result
+    // back as the same runs; failing both, the markers nest in a fixed order.
+    if (IsPlainProse(items)) {
+        writeInlineItems(items, writer, mode, true, true);
+        return;
+    }
+    for (const bool minimal : { true, false }) {
+        H2MWriter scratch(nullptr);
+        writeInlineItems(items, &scratch, mode, minimal, true);
+        if (readsBackAs(scratch.text(), items, mode)) {
+            writeInlineItems(items, writer, mode, minimal, true);
+            return;
+        }
+    }
+    writeInlineItems(items, writer, mode, false, false);
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+// The inline content of one block, collected while its spans are walked and
+// written as markdown when the block ends. Writing a whole block at once lets
+// the markers nest by how long each one lasts (so that neighbouring runs of
+// one format share their markers), keeps spaces outside the markers they
+// would otherwise break, and escapes each character by what stands around it
+// in the block.
+
+#include <QString>
+
+#include <vector>
+
+class H2MWriter;
+
+// The formats of one run, as the span and link elements around it say.
+struct H2MStyle
+{
+    bool bold = false;
+    bool italic = false;
+    bool strike = false;
+    bool code = false;
+    bool escape = false;
+    bool link = false;
+    QString href;
+    QString title;
+
+    bool operator==(const H2MStyle &other) const;
+};
+
+// Where a block's inline content stands: what it may contain and what would
+// turn its text into syntax.
+enum class H2MInlineMode { Paragraph, Heading, ListItem, HeaderCell, Cell };
+
+class H2MInline
+{
+public:
+    void addText(const QString &text, const H2MStyle &style);
+    // Finished markdown of a picture or formula, written as it is.
+    void addAtom(const QString &markdown, const H2MStyle &style);
+    void addBreak();
+    bool isEmpty() const { return items_.empty(); }
+    // A heading exported while the editor showed it as its source begins
+    // with its own marker ("## " at level 2): takes that marker off and
+    // returns its length, or 0.
+    int removeHeadingMarker(int level);
+    void clear() { items_.clear(); }
+
+    // Writes the collected content and forgets it.
+    void flush(H2MWriter *writer, H2MInlineMode mode);
+
+    enum class Kind { Text, Atom, Break };
+    struct Item
+    {
+        Kind kind = Kind::Text;
+        QString text;
+        H2MStyle style;
+    };
+
+private:
+    std::vector<Item> items_;
+};

@@ -1,0 +1,270 @@
+#include "h2mnode.h"
+
+#include "h2mnode_p.h"
+#include "h2mspanwriter.h"
+#include "h2mstate.h"
+
+#include "render/debugobjectregistry.h"
+
+namespace {
+
+bool HasTag(const silk::MHtmlNode *node, const char *tag)
+{
+    return node && node->isElement() && node->tag() == tag;
+}
+
+bool InsideHead(const silk::MHtmlNode *node)
+{
+    for (; node; node = node->parent()) {
+        if (HasTag(node, "head"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void H2MState::closeLooseContent()
+{
+    if (!inlineContent.isEmpty()) {
+        inlineContent.flush(&writer, H2MInlineMode::Paragraph);
+        writer.append(QStringLiteral("\n\n"));
+    }
+    if (pendingBreaks > 0) {
+        writer.append(QStringLiteral("<br/>").repeated(pendingBreaks) + QStringLiteral("\n\n"));
+        pendingBreaks = 0;
+    }
+}
+
+QString styleValue(const QString &style, const QString &key)
+{
+    for (const QString &part : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QStringList pair = part.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+        if (pair.size() >= 2 && pair.at(0).trimmed() == key)
+            return pair.at(1).trimmed();
+    }
+    return QString();
+}
+
+// --- Base ------------------------------------------------------------------
+
+H2MNode::H2MNode(H2MNode *parent, const silk::MHtmlNode *htmlNode)
+    : parent_(parent)
+    , htmlNode_(htmlNode)
+{
+    if (parent_)
+        parent_->children_.push_back(this);
+}
+
+H2MNode::~H2MNode()
+{
+    if (parent_) {
+        auto &siblings = parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    DebugObjectRegistry::unregisterDebugObject(this);
+}
+
+void H2MNode::begin(H2MState &)
+{
+}
+
+void H2MNode::text(H2MState &)
+{
+}
+
+void H2MNode::end(H2MState &)
+{
+}
+
+void H2MNode::append(H2MState &state, const QString &text)
+{
+    state.writer.append(text);
+}
+
+void H2MNode::appendText(H2MState &state, const QString &text)
+{
+    state.writer.appendText(text);
+}
+
+const QByteArray &H2MNode::tag() const
+{
+    static const QByteArray none;
+    return htmlNode_ ? htmlNode_->tag() : none;
+}
+
+QString H2MNode::attribute(const char *name) const
+{
+    return htmlNode_ ? h2m::utf8(htmlNode_->attribute(name)) : QString();
+}
+namespace {
+
+// --- Text and spans ----------------------------------------------------------
+
+class H2MTextNode : public H2MNode
+{
+public:
+    using H2MNode::H2MNode;
+
+    void text(H2MState &state) override
+    {
+        QString text = h2m::utf8(htmlNode()->text());
+        if (text.isEmpty() || InsideHead(htmlNode()))
+            return;
+        if (state.inCode) {
+            if (!text.trimmed().isEmpty() || !text.contains(QLatin1Char('\n')))
+                state.codeLine += text;
+            return;
+        }
+        // Line feeds between tags only lay the HTML out.
+        if (text.trimmed().isEmpty() && text.contains(QLatin1Char('\n')))
+            return;
+        if (!keepsSpaces())
+            text = text.trimmed();
+        state.inlineContent.addText(text, state.currentStyle());
+    }
+
+private:
+    bool keepsSpaces() const
+    {
+        const silk::MHtmlNode *parent = htmlNode()->parent();
+        if (!parent)
+            return false;
+        const QByteArray &tag = parent->tag();
+        return tag == "p" || tag == "span" || tag == "a" || tag == "li"
+            || h2m::headingLevel(tag) > 0;
+    }
+};
+
+class H2MSpanNode : public H2MNode
+{
+public:
+    using H2MNode::H2MNode;
+
+    void begin(H2MState &state) override
+    {
+        const QString style = attribute("style");
+        H2MStyle next = state.currentStyle();
+        next.code |= style.contains(QLatin1String("color:#1e6bb9"))
+            && !style.contains(QLatin1String("background-color:#1e6bb9"));
+        next.italic |= style.contains(QLatin1String("font-style:italic"));
+        next.escape |= style.contains(QLatin1String("background-color:#fafbfc"));
+        next.bold |= style.contains(QLatin1String("font-weight:600"));
+        next.strike |= style.contains(QLatin1String("line-through;"));
+        state.styles.push_back(next);
+    }
+
+    void end(H2MState &state) override { state.styles.pop_back(); }
+};
+
+class H2MLinkNode : public H2MNode
+{
+public:
+    using H2MNode::H2MNode;
+
+    void begin(H2MState &state) override
+    {
+        H2MStyle next = state.currentStyle();
+        if (htmlNode()->hasAttribute("href")) {
+            next.link = true;
+            next.href = attribute("href");
+            next.title = attribute("title");
+        }
+        state.styles.push_back(next);
+    }
+
+    void end(H2MState &state) override { state.styles.pop_back(); }
+};
+
+class H2MImageNode : public H2MNode
+{
+public:
+    using H2MNode::H2MNode;
+
+    void end(H2MState &state) override
+    {
+        const QString markdown = markdownText();
+        if (state.inCode)
+            state.codeLine += markdown;
+        else
+            state.inlineContent.addAtom(markdown, state.currentStyle());
+    }
+
+private:
+    QString markdownText() const
+    {
+        const QString type = attribute("type");
+        const QString alt = attribute("alt");
+        // A formula placeholder that never typeset has no picture but still
+        // carries its source: it is written back as the formula.
+        const bool formula = type == QLatin1String("math") || htmlNode()->hasAttribute("mathtype");
+        if (!formula) {
+            const QString destination = markdownDestination(attribute("src"), attribute("title"));
+            return QStringLiteral("![%1](%2)").arg(alt, destination);
+        }
+        const QString source = alt.trimmed();
+        if (source.isEmpty())
+            return QString();
+        if (attribute("mathtype") == QLatin1String("block")) {
+            return alt.contains(QLatin1Char('\n')) ? QStringLiteral("$$\n%1\n$$").arg(source)
+                                                   : QStringLiteral("$$%1$$").arg(source);
+        }
+        return QStringLiteral("$%1$").arg(source);
+    }
+};
+
+class H2MBreakNode : public H2MNode
+{
+public:
+    using H2MNode::H2MNode;
+
+    void begin(H2MState &state) override
+    {
+        // The break an empty block is written with is the block itself.
+        const silk::MHtmlNode *parent = htmlNode()->parent();
+        if (parent
+            && h2m::utf8(parent->attribute("style"))
+                   .contains(QLatin1String("-qt-paragraph-type:empty;")))
+            return;
+        if (state.inCode)
+            state.codeLine += QLatin1Char('\n');
+        else
+            state.inlineContent.addBreak();
+    }
+};
+
+H2MNode *CreateInlineNode(const silk::MHtmlNode *node, H2MNode *parent)
+{
+    const QByteArray &tag = node->tag();
+    if (tag == "a")
+        return new H2MLinkNode(parent, node);
+    if (tag == "img")
+        return new H2MImageNode(parent, node);
+    if (tag == "span")
+        return new H2MSpanNode(parent, node);
+    if (tag == "br")
+        return new H2MBreakNode(parent, node);
+    return nullptr;
+}
+
+const char *ClassName(const silk::MHtmlNode *node)
+{
+    return node && node->kind() == silk::MHtmlNode::Text ? "H2MTextNode" : "H2MNode";
+}
+
+} // namespace
+
+H2MNode *createH2MNode(const silk::MHtmlNode *htmlNode, H2MState &, H2MNode *parent)
+{
+    H2MNode *made = nullptr;
+    if (htmlNode && htmlNode->kind() == silk::MHtmlNode::Text)
+        made = new H2MTextNode(parent, htmlNode);
+    else if (htmlNode && htmlNode->isElement())
+        made = CreateInlineNode(htmlNode, parent);
+    if (!made && htmlNode && htmlNode->isElement())
+        made = h2m::createBlockNode(htmlNode, parent);
+    if (!made)
+        made = new H2MNode(parent, htmlNode);
+    DebugObjectRegistry::registerDebugObject(made, QString::fromLatin1(ClassName(htmlNode)));
+    return made;
+}

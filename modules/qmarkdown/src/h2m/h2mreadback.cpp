@@ -1,0 +1,121 @@
+#include "h2mreadback.h"
+
+#include "dom/mhtmldom.h"
+#include "parser/pagexhtml.h"
+
+namespace {
+
+using Item = H2MInline::Item;
+using Kind = H2MInline::Kind;
+
+// One character of a block with the formats that make it differ from plain
+// text; escapes do not count.
+struct ReadChar
+{
+    QChar c;
+    int formats;
+
+    bool operator==(const ReadChar &other) const
+    {
+        return c == other.c && (c.isSpace() || formats == other.formats);
+    }
+};
+
+enum ReadFormat {
+    ReadBold = 1,
+    ReadItalic = 2,
+    ReadStrike = 4,
+    ReadCode = 8,
+    ReadLink = 16,
+    ReadOther = 32
+};
+
+int FormatsOf(const H2MStyle &style, H2MInlineMode mode)
+{
+    int formats = 0;
+    if (style.bold && mode != H2MInlineMode::Heading && !style.code)
+        formats |= ReadBold;
+    if (style.italic && !style.code)
+        formats |= ReadItalic;
+    if (style.strike && !style.code)
+        formats |= ReadStrike;
+    if (style.code)
+        formats |= ReadCode;
+    if (style.link)
+        formats |= ReadLink;
+    return formats;
+}
+
+void Collect(const silk::MHtmlNode &node, int formats, std::vector<ReadChar> *out)
+{
+    if (node.kind() == silk::MHtmlNode::Text) {
+        for (QChar c : QString::fromUtf8(node.text()))
+            out->push_back({ c, formats });
+        return;
+    }
+    if (node.kind() != silk::MHtmlNode::Element)
+        return;
+    const QByteArray &tag = node.tag();
+    if (tag == "img" || tag == "time") {
+        out->push_back({ QChar(QChar::ObjectReplacementCharacter), formats });
+        return;
+    }
+    if (tag == "br") {
+        out->push_back({ QLatin1Char('\n'), formats });
+        return;
+    }
+    if (tag == "strong")
+        formats |= ReadBold;
+    else if (tag == "em")
+        formats |= ReadItalic;
+    else if (tag == "del")
+        formats |= ReadStrike;
+    else if (tag == "code")
+        formats |= ReadCode;
+    else if (tag == "a")
+        formats |= ReadLink;
+    else if (tag == "q")
+        out->push_back({ QLatin1Char('"'), formats });
+    else if (!tag.isEmpty() && tag != "p" && tag != "samp" && tag != "h1")
+        formats |= ReadOther;
+    for (const auto &child : node.children())
+        Collect(*child, formats, out);
+    if (tag == "q")
+        out->push_back({ QLatin1Char('"'), formats });
+}
+
+std::vector<ReadChar> Trimmed(std::vector<ReadChar> chars)
+{
+    while (!chars.empty() && chars.back().c.isSpace())
+        chars.pop_back();
+    size_t start = 0;
+    while (start < chars.size() && chars[start].c.isSpace())
+        ++start;
+    return std::vector<ReadChar>(chars.begin() + start, chars.end());
+}
+
+} // namespace
+
+bool readsBackAs(const QString &markdown, const std::vector<Item> &items, H2MInlineMode mode)
+{
+    std::vector<ReadChar> expected;
+    for (const Item &item : items) {
+        const int formats = FormatsOf(item.style, mode);
+        if (item.kind == Kind::Text) {
+            for (QChar c : item.text)
+                expected.push_back({ c, formats });
+        } else {
+            expected.push_back({ item.kind == Kind::Atom ? QChar(QChar::ObjectReplacementCharacter)
+                                                         : QChar(QLatin1Char('\n')),
+                formats });
+        }
+    }
+    // A heading is read as one so that its closing marks count.
+    const QByteArray bytes
+        = ((mode == H2MInlineMode::Heading ? QStringLiteral("# ") : QString()) + markdown).toUtf8();
+    const std::string xhtml = renderPageXhtml(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const auto root = silk::parseHtmlFragment(QByteArray::fromStdString(xhtml));
+    std::vector<ReadChar> read;
+    Collect(*root, 0, &read);
+    return Trimmed(read) == Trimmed(expected);
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+// Whether markdown written for a block means what the block holds: the
+// markdown is read back with the page parser and compared run by run.
+
+#include "h2minline.h"
+
+#include <QString>
+
+#include <vector>
+
+// True when the page parser reads `markdown` as exactly the text and the
+// formats (bold, italic, strike, code, link, pictures and formulas) of
+// `items`. Escapes do not count, nor the format of spaces; a heading's text
+// is read as a heading.
+bool readsBackAs(
+    const QString &markdown, const std::vector<H2MInline::Item> &items, H2MInlineMode mode);

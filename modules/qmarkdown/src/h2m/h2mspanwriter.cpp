@@ -1,0 +1,517 @@
+#include "h2mspanwriter.h"
+
+#include "h2mwriter.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+QString markdownFence(const QString &text, QChar c, int minimum)
+{
+    int longest = 0;
+    int run = 0;
+    for (QChar ch : text) {
+        run = ch == c ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return QString(std::max(minimum, longest + 1), c);
+}
+
+QString markdownDestination(const QString &href, const QString &title)
+{
+    const bool wrap = href.contains(QLatin1Char(' ')) || href.contains(QLatin1Char('('))
+        || href.contains(QLatin1Char(')'));
+    QString destination = wrap ? QLatin1Char('<') + href + QLatin1Char('>') : href;
+    if (!title.isEmpty())
+        destination += QStringLiteral(" \"") + title + QLatin1Char('"');
+    return destination;
+}
+
+namespace {
+
+using Item = H2MInline::Item;
+using Kind = H2MInline::Kind;
+
+bool IsSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+bool IsAsciiPunct(QChar c)
+{
+    return c.unicode() < 128 && (c.isPunct() || c.isSymbol());
+}
+
+enum MarkerKind { LinkMarker, StrikeMarker, BoldMarker, ItalicMarker, CodeMarker };
+
+struct Marker
+{
+    MarkerKind kind;
+    QString href;
+    QString title;
+    QString fence; // code only
+    int openedAt = 0; // output length before and after its opening text
+    int openEnd = 0;
+
+    bool same(const Marker &other) const
+    {
+        return kind == other.kind && href == other.href && title == other.title;
+    }
+};
+
+bool Contains(const std::vector<Marker> &markers, const Marker &marker)
+{
+    return std::any_of(
+        markers.begin(), markers.end(), [&](const Marker &other) { return other.same(marker); });
+}
+
+bool HasKind(const std::vector<Marker> &markers, MarkerKind kind)
+{
+    return std::any_of(
+        markers.begin(), markers.end(), [&](const Marker &m) { return m.kind == kind; });
+}
+
+QString OpeningText(const Marker &marker)
+{
+    switch (marker.kind) {
+    case LinkMarker:
+        return QStringLiteral("[");
+    case StrikeMarker:
+        return QStringLiteral("~~");
+    case BoldMarker:
+        return QStringLiteral("**");
+    case ItalicMarker:
+        return QStringLiteral("*");
+    case CodeMarker:
+        return marker.fence;
+    }
+    return QString();
+}
+
+QString ClosingText(const Marker &marker)
+{
+    if (marker.kind != LinkMarker)
+        return OpeningText(marker);
+    return QStringLiteral("](") + markdownDestination(marker.href, marker.title) + QLatin1Char(')');
+}
+
+std::vector<Marker> MarkersOf(const H2MStyle &style, bool allowBold)
+{
+    std::vector<Marker> markers;
+    if (style.link)
+        markers.push_back({ LinkMarker, style.href, style.title, QString() });
+    if (style.strike)
+        markers.push_back({ StrikeMarker, QString(), QString(), QString() });
+    if (style.bold && allowBold)
+        markers.push_back({ BoldMarker, QString(), QString(), QString() });
+    if (style.italic)
+        markers.push_back({ ItalicMarker, QString(), QString(), QString() });
+    if (style.code)
+        markers.push_back({ CodeMarker, QString(), QString(), QString() });
+    return markers;
+}
+
+// The characters of every escape the parser knows.
+bool IsEscapable(QChar c)
+{
+    static const QString escapable = QStringLiteral("\\`*_{}[]()#+-.!:|&<>^~=\"$");
+    return escapable.contains(c);
+}
+
+// Writes one block's items; all decisions that look past a single run live
+// here. `minimal` and `shared` as for writeInlineItems().
+class InlineSerializer
+{
+public:
+    InlineSerializer(
+        std::vector<Item> items, H2MWriter *writer, H2MInlineMode mode, bool minimal, bool shared)
+        : items_(std::move(items))
+        , writer_(writer)
+        , mode_(mode)
+        , minimal_(minimal)
+        , shared_(shared)
+    {
+        buildFlatText();
+    }
+
+    void run()
+    {
+        lineStart_ = mode_ == H2MInlineMode::Paragraph || mode_ == H2MInlineMode::ListItem;
+        for (index_ = 0; index_ < items_.size(); ++index_)
+            writeItem(items_[index_]);
+        closeDownTo(0);
+        // A paragraph keeps its trailing spaces; elsewhere they would run
+        // into the syntax that follows.
+        if (mode_ == H2MInlineMode::Paragraph)
+            writer_->append(pending_);
+        else
+            writer_->skipContent(pending_.size());
+        if (mode_ == H2MInlineMode::Heading && writer_->text().endsWith(QLatin1Char('#')))
+            writer_->appendText(QStringLiteral(" #")); // keeps a trailing '#' out of the marker
+    }
+
+private:
+    void buildFlatText()
+    {
+        for (const Item &item : items_) {
+            starts_.push_back(flat_.size());
+            if (item.kind == Kind::Text)
+                flat_ += item.text;
+            else
+                flat_ += item.kind == Kind::Atom ? QChar(QChar::ObjectReplacementCharacter)
+                                                 : QChar(QLatin1Char('\n'));
+            const bool plain = item.kind == Kind::Text && !item.style.code && !item.style.escape;
+            if (plain) {
+                plainStars_ += item.text.count(QLatin1Char('*'));
+                plainDollars_ += item.text.count(QLatin1Char('$'));
+            }
+            if (item.kind == Kind::Atom && item.text.startsWith(QLatin1Char('$')))
+                hasFormula_ = true;
+            if (item.kind == Kind::Text && !item.style.code) {
+                hasStarMarkers_
+                    |= item.style.italic || (item.style.bold && mode_ != H2MInlineMode::Heading);
+                hasStrike_ |= item.style.strike;
+            }
+        }
+    }
+
+    bool boldAllowed() const { return mode_ != H2MInlineMode::Heading; }
+
+    void writeItem(const Item &item)
+    {
+        if (item.kind == Kind::Break) {
+            closeDownTo(0);
+            writer_->skipContent(pending_.size());
+            pending_.clear();
+            if (mode_ == H2MInlineMode::Paragraph) {
+                writer_->append(QStringLiteral("  \n"));
+                lineStart_ = true;
+            } else {
+                writer_->append(QStringLiteral(" "));
+            }
+            return;
+        }
+        QString core = item.text;
+        QString lead;
+        QString trail;
+        if (item.kind == Kind::Text) {
+            int b = 0;
+            while (b < core.size() && IsSpace(core.at(b)))
+                ++b;
+            int e = core.size();
+            while (e > b && IsSpace(core.at(e - 1)))
+                --e;
+            lead = core.left(b);
+            trail = core.mid(e);
+            core = core.mid(b, e - b);
+            coreStart_ = starts_[index_] + b;
+        }
+        if (core.isEmpty()) {
+            // Spaces between two runs keep their own format as far as
+            // markers can: those the spaces lack end before them.
+            closeMissing(item.style);
+            pending_ += lead;
+            return;
+        }
+        pending_ += lead;
+        transition(item.style, core);
+        if (item.kind == Kind::Atom)
+            writer_->append(core);
+        else
+            writeCore(item, core);
+        lineStart_ = false;
+        pending_ = trail;
+    }
+
+    // Markers always nest in one order (link, strike, bold, italic, code):
+    // the parser reads "**a*b***" but not "*a**b***", and code holds none.
+    // A run keeps the markers it shares with the open ones from the
+    // outermost on; the rest are closed and opened again.
+    void transition(const H2MStyle &style, const QString &core)
+    {
+        const std::vector<Marker> wanted = MarkersOf(style, boldAllowed());
+        size_t keep = shared_ ? sharedPrefix(wanted) : orderedPrefix(wanted);
+        std::vector<Marker> opening = missing(wanted, keep);
+        // Code holds no markers, and the parser reads no bold that opens
+        // right inside an italic: both are closed before such a marker opens.
+        for (size_t i = 0; i < keep && !opening.empty(); ++i) {
+            const bool blocks = stack_[i].kind == CodeMarker
+                || (stack_[i].kind == ItalicMarker && HasKind(opening, BoldMarker));
+            if (blocks) {
+                keep = i;
+                opening = missing(wanted, keep);
+            }
+        }
+        // "***" opens bold and italic as one: closing only the italic would
+        // leave a run the parser reads differently.
+        if (keep > 0 && keep < stack_.size() && stack_[keep - 1].kind == BoldMarker
+            && stack_[keep].kind == ItalicMarker
+            && stack_[keep - 1].openEnd == stack_[keep].openedAt) {
+            --keep;
+            opening = missing(wanted, keep);
+        }
+        closeDownTo(keep);
+        if (lineStart_ && !pending_.isEmpty()) {
+            // Leading blanks of a block would indent it into code.
+            writer_->skipContent(pending_.size());
+            pending_.clear();
+        }
+        writer_->append(pending_);
+        pending_.clear();
+        for (Marker marker : opening) {
+            if (marker.kind == CodeMarker)
+                marker.fence = markdownFence(core, QLatin1Char('`'), 1);
+            marker.openedAt = writer_->text().size();
+            writer_->appendText(OpeningText(marker));
+            if (marker.kind == CodeMarker
+                && (core.startsWith(QLatin1Char('`')) || core.endsWith(QLatin1Char('`'))))
+                writer_->appendText(QStringLiteral(" "));
+            marker.openEnd = writer_->text().size();
+            stack_.push_back(marker);
+            if (marker.kind != CodeMarker)
+                lineStart_ = false;
+        }
+    }
+
+    size_t orderedPrefix(const std::vector<Marker> &wanted) const
+    {
+        size_t keep = 0;
+        while (keep < stack_.size() && keep < wanted.size() && stack_[keep].same(wanted[keep]))
+            ++keep;
+        return keep;
+    }
+
+    size_t sharedPrefix(const std::vector<Marker> &wanted) const
+    {
+        size_t keep = 0;
+        while (keep < stack_.size() && Contains(wanted, stack_[keep]))
+            ++keep;
+        return keep;
+    }
+
+    // The wanted markers that are not among the first `keep` open ones.
+    std::vector<Marker> missing(const std::vector<Marker> &wanted, size_t keep) const
+    {
+        const std::vector<Marker> kept(stack_.begin(), stack_.begin() + keep);
+        std::vector<Marker> result;
+        for (const Marker &marker : wanted) {
+            if (!Contains(kept, marker))
+                result.push_back(marker);
+        }
+        return result;
+    }
+
+    void closeMissing(const H2MStyle &style)
+    {
+        const std::vector<Marker> wanted = MarkersOf(style, boldAllowed());
+        size_t keep = 0;
+        while (keep < stack_.size() && keep < wanted.size() && stack_[keep].same(wanted[keep]))
+            ++keep;
+        closeDownTo(keep);
+    }
+
+    void closeDownTo(size_t keep)
+    {
+        while (stack_.size() > keep) {
+            const Marker &top = stack_.back();
+            if (top.kind == CodeMarker && writer_->text().endsWith(QLatin1Char('`')))
+                writer_->appendText(QStringLiteral(" "));
+            writer_->appendText(ClosingText(top));
+            stack_.pop_back();
+        }
+    }
+
+    void writeCore(const Item &item, const QString &core)
+    {
+        if (item.style.code) {
+            writer_->append(core);
+            return;
+        }
+        const std::vector<bool> raw = pictureSources(core);
+        orderedDot_ = lineStart_ ? orderedMarkerDot(core) : -1;
+        for (int k = 0; k < core.size(); ++k) {
+            const QChar c = core.at(k);
+            if (raw[k]) {
+                writer_->append(QString(c));
+                continue;
+            }
+            if (item.style.escape) {
+                if (IsEscapable(c))
+                    writer_->appendText(QStringLiteral("\\"));
+                writer_->append(QString(c));
+                continue;
+            }
+            const QString replacement = cellReplacement(c);
+            if (!replacement.isEmpty()) {
+                writer_->appendText(replacement.left(replacement.size() - 1));
+                writer_->append(replacement.right(1));
+                continue;
+            }
+            if (needsEscape(core, k))
+                writer_->appendText(QStringLiteral("\\"));
+            writer_->append(QString(c));
+        }
+    }
+
+    // A picture that could not be loaded stays in the document as its own
+    // source text; written back unescaped it is a picture again next time.
+    std::vector<bool> pictureSources(const QString &core) const
+    {
+        static thread_local const QRegularExpression picture(
+            QStringLiteral("!\\[[^\\]\\n]*\\]\\([^()\\s]*\\)"));
+        std::vector<bool> raw(core.size(), false);
+        auto it = picture.globalMatch(core);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            std::fill(raw.begin() + match.capturedStart(), raw.begin() + match.capturedEnd(), true);
+        }
+        return raw;
+    }
+
+    // The parser splits a header row at every '|', escaped or not; an entity
+    // keeps the character.
+    QString cellReplacement(QChar c) const
+    {
+        if (c != QLatin1Char('|'))
+            return QString();
+        if (mode_ == H2MInlineMode::HeaderCell)
+            return QStringLiteral("&#124;");
+        if (mode_ == H2MInlineMode::Cell)
+            return QStringLiteral("\\|");
+        return QString();
+    }
+
+    QChar flatAt(int position) const
+    {
+        return position >= 0 && position < flat_.size() ? flat_.at(position) : QChar();
+    }
+
+    // True when nothing but spaces follows the current run in the block.
+    bool endsBlock() const
+    {
+        if (!stack_.empty())
+            return false;
+        for (size_t i = index_ + 1; i < items_.size(); ++i) {
+            if (items_[i].kind != Kind::Text || !items_[i].text.trimmed().isEmpty())
+                return false;
+        }
+        return true;
+    }
+
+    bool nextItemOpensLink() const
+    {
+        const size_t next = index_ + 1;
+        if (next >= items_.size())
+            return false;
+        const Item &item = items_[next];
+        return item.kind == Kind::Atom || (item.style.link && !items_[index_].style.link);
+    }
+
+    bool needsEscape(const QString &core, int k) const
+    {
+        const int at = coreStart_ + k;
+        const QChar c = core.at(k);
+        const QChar prev = flatAt(at - 1);
+        const QChar next = flatAt(at + 1);
+        const bool last = k == core.size() - 1;
+        if (k == 0 && lineStart_ && escapesLineStart(core))
+            return true;
+        // "\\(" and "\\[" open formulas: the bracket after an escaped
+        // backslash is escaped too.
+        if ((c == QLatin1Char('(') || c == QLatin1Char('[')) && prev == QLatin1Char('\\'))
+            return true;
+        if (lineStart_ && k == orderedDot_)
+            return true;
+        if (c == QLatin1Char('\\'))
+            return IsAsciiPunct(next) || (last && !endsBlock());
+        if (minimal_)
+            return false;
+        switch (c.unicode()) {
+        case '`':
+            return true;
+        case '*':
+            return (hasStarMarkers_ || plainStars_ > 1)
+                && !((prev.isNull() || IsSpace(prev)) && (next.isNull() || IsSpace(next)));
+        case '~':
+            return hasStrike_ || prev == QLatin1Char('~') || next == QLatin1Char('~');
+        case '^':
+            return last || !IsSpace(next);
+        case '$':
+            return hasFormula_ || plainDollars_ > 1;
+        case ']':
+            return next == QLatin1Char('(') || next == QLatin1Char('[') || next == QLatin1Char(':')
+                || (last && nextItemOpensLink());
+        case '!':
+            return next == QLatin1Char('[') || (last && nextItemOpensLink());
+        case '<':
+            return next.isLetter() || next == QLatin1Char('/') || next == QLatin1Char('!')
+                || next == QLatin1Char('?');
+        case '&':
+            return startsEntity(at);
+        default:
+            return false;
+        }
+    }
+
+    bool startsEntity(int at) const
+    {
+        static thread_local const QRegularExpression entity(QStringLiteral("^&#?[A-Za-z0-9]+;"));
+        return entity.match(flat_.mid(at, 40)).hasMatch();
+    }
+
+    // Block syntax that a line beginning with this text would make.
+    static bool escapesLineStart(const QString &core)
+    {
+        const QChar first = core.at(0);
+        if (first == QLatin1Char('#') || first == QLatin1Char('>'))
+            return true;
+        // A line "[id]: ..." is a link definition, escaped bracket or not.
+        static thread_local const QRegularExpression definition(QStringLiteral("^\\[[^\\]]*\\]:"));
+        if (definition.match(core).hasMatch())
+            return true;
+        const QChar second = core.size() > 1 ? core.at(1) : QChar();
+        if ((first == QLatin1Char('-') || first == QLatin1Char('+') || first == QLatin1Char('*'))
+            && (second.isNull() || IsSpace(second)))
+            return true;
+        static thread_local const QRegularExpression rule(QStringLiteral("^([-*_])( *\\1){2,} *$"));
+        return rule.match(core).hasMatch();
+    }
+
+    // Index of the dot of "12. " at the start, or -1.
+    static int orderedMarkerDot(const QString &core)
+    {
+        static thread_local const QRegularExpression ordered(QStringLiteral("^[0-9]+\\.(\\s|$)"));
+        const QRegularExpressionMatch match = ordered.match(core);
+        if (!match.hasMatch())
+            return -1;
+        return match.capturedStart(1) - 1;
+    }
+
+    std::vector<Item> items_;
+    H2MWriter *writer_;
+    H2MInlineMode mode_;
+    bool minimal_;
+    bool shared_;
+    QString flat_;
+    std::vector<int> starts_;
+    int plainStars_ = 0;
+    int plainDollars_ = 0;
+    bool hasFormula_ = false;
+    bool hasStarMarkers_ = false;
+    bool hasStrike_ = false;
+
+    size_t index_ = 0;
+    int coreStart_ = 0;
+    int orderedDot_ = -1;
+    bool lineStart_ = false;
+    QString pending_;
+    std::vector<Marker> stack_;
+};
+
+} // namespace
+
+void writeInlineItems(const std::vector<H2MInline::Item> &items, H2MWriter *writer,
+    H2MInlineMode mode, bool minimal, bool shared)
+{
+    InlineSerializer(items, writer, mode, minimal, shared).run();
+}

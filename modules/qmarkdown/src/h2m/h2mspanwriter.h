@@ -1,0 +1,28 @@
+#pragma once
+
+// Markdown of one block's runs, and the bits of markdown syntax the block
+// writers share.
+
+#include "h2minline.h"
+
+#include <QString>
+
+#include <vector>
+
+class H2MWriter;
+
+// Writes `items` as markdown. `minimal`: escape only what always reads as
+// syntax (a caller checks the rest by reading the result back). `shared`: a
+// run keeps every open marker it also has, wherever it stands; otherwise only
+// those that match the fixed order link, strike, bold, italic, code from the
+// outermost on.
+void writeInlineItems(const std::vector<H2MInline::Item> &items, H2MWriter *writer,
+    H2MInlineMode mode, bool minimal, bool shared);
+
+// `c` repeated once more than its longest run in `text`, at least `minimum`
+// times: a fence that nothing inside closes.
+QString markdownFence(const QString &text, QChar c, int minimum);
+
+// A link or picture destination with its title, in angle brackets when the
+// address holds spaces or parentheses.
+QString markdownDestination(const QString &href, const QString &title);

@@ -1,0 +1,48 @@
+#pragma once
+
+// What one conversion keeps while it walks the HTML: the shared state the
+// converter nodes read and write, the markdown written so far, and the
+// inline content of the block being walked.
+
+#include "h2minline.h"
+#include "h2mwriter.h"
+
+#include <QStringList>
+
+#include <vector>
+
+struct H2MState
+{
+    explicit H2MState(int *mark, int conversionFlags)
+        : flags(conversionFlags)
+        , writer(mark)
+    {
+    }
+
+    int flags = 0; // 2 whole document or fragment, 1 one block
+    int headingLevel = 0; // 0 outside headings
+    bool inTable = false;
+    int tableRowCount = 0;
+    int rowCellCount = 0;
+    bool inCell = false;
+    bool inQuote = false;
+    bool inCode = false;
+
+    H2MWriter writer;
+    H2MInline inlineContent;
+    // The formats of the spans and links around the node being walked.
+    std::vector<H2MStyle> styles;
+    // The item counters of the open lists, innermost last.
+    std::vector<int> listNumbers;
+    // The code block being collected: its finished lines and the open one.
+    QStringList codeLines;
+    QString codeLine;
+    // Empty paragraphs seen since the last block was written.
+    int pendingBreaks = 0;
+
+    H2MStyle currentStyle() const { return styles.empty() ? H2MStyle() : styles.back(); }
+
+    // Writes empty paragraphs and loose inline content before a block that
+    // is not a paragraph, each as a block of its own.
+    void closeLooseContent();
+};

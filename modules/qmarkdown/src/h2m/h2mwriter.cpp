@@ -1,0 +1,120 @@
+#include "h2mwriter.h"
+
+#include <algorithm>
+
+H2MWriter::H2MWriter(int *mark)
+    : mark_(mark)
+{
+}
+
+void H2MWriter::appendText(const QString &text)
+{
+    write(text, true);
+}
+
+void H2MWriter::append(const QString &text)
+{
+    write(text, false);
+}
+
+void H2MWriter::skipContent(int length)
+{
+    if (mark_ && *mark_ > out_.size())
+        *mark_ = qMax(out_.size(), *mark_ - length);
+}
+
+bool H2MWriter::endsWithBlankLine() const
+{
+    if (out_.isEmpty())
+        return true;
+    if (!atLineStart_)
+        return false;
+    const int lineStart = out_.lastIndexOf(QLatin1Char('\n'), out_.size() - 2) + 1;
+    for (int i = lineStart; i < out_.size() - 1; ++i) {
+        const QChar c = out_.at(i);
+        if (c != QLatin1Char('>') && c != QLatin1Char(' '))
+            return false;
+    }
+    return true;
+}
+
+void H2MWriter::ensureBlankLine()
+{
+    if (!atLineStart_)
+        append(QStringLiteral("\n"));
+    if (!endsWithBlankLine())
+        append(QStringLiteral("\n"));
+}
+
+void H2MWriter::beginIndent(int spaces)
+{
+    prefixes_.push_back(QString(spaces, QLatin1Char(' ')));
+}
+
+void H2MWriter::endIndent()
+{
+    if (!prefixes_.empty())
+        prefixes_.pop_back();
+}
+
+int H2MWriter::quoteDepth() const
+{
+    return static_cast<int>(std::count(prefixes_.begin(), prefixes_.end(), QStringLiteral("> ")));
+}
+
+void H2MWriter::beginQuote()
+{
+    prefixes_.push_back(QStringLiteral("> "));
+}
+
+void H2MWriter::endQuote()
+{
+    if (prefixes_.empty())
+        return;
+    // Blank quote lines at the end would keep the quote open for whatever
+    // follows: the line after a quote must be empty at the outer depth.
+    const QString blank = linePrefix(true) + QLatin1Char('\n');
+    while (atLineStart_ && out_.endsWith(blank) && out_.size() > blank.size()
+        && out_.at(out_.size() - blank.size() - 1) == QLatin1Char('\n')) {
+        out_.chop(blank.size());
+    }
+    prefixes_.pop_back();
+    if (!atLineStart_)
+        append(QStringLiteral("\n"));
+    append(QStringLiteral("\n"));
+}
+
+QString H2MWriter::linePrefix(bool blankLine) const
+{
+    QString prefix;
+    for (const QString &part : prefixes_)
+        prefix += part;
+    if (!blankLine)
+        return prefix;
+    while (prefix.endsWith(QLatin1Char(' ')))
+        prefix.chop(1);
+    return prefix;
+}
+
+void H2MWriter::write(const QString &text, bool syntax)
+{
+    int from = 0;
+    while (from < text.size()) {
+        if (atLineStart_ && !prefixes_.empty()) {
+            const bool blank = text.at(from) == QLatin1Char('\n');
+            put(linePrefix(blank), true);
+        }
+        const int lineEnd = text.indexOf(QLatin1Char('\n'), from);
+        const int to = lineEnd < 0 ? text.size() : lineEnd + 1;
+        put(text.mid(from, to - from), syntax);
+        atLineStart_ = lineEnd >= 0;
+        from = to;
+    }
+}
+
+void H2MWriter::put(const QString &text, bool syntax)
+{
+    if (syntax && mark_ && out_.size() < *mark_)
+        *mark_ += text.size();
+    out_ += text;
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+// The markdown text of one conversion and the position a caller follows
+// through it. Syntax moves the position when written before it, document
+// content does not, so a caret placed in the document's text lands at the
+// same character of the markdown. Inside block quotes every line gets the
+// quote prefix of the current depth, whoever writes it.
+
+#include <QString>
+
+#include <vector>
+
+class H2MWriter
+{
+public:
+    // `mark` may be null; a mark of 0 never moves.
+    explicit H2MWriter(int *mark);
+
+    // Markdown syntax: moves the mark when the output is still before it.
+    void appendText(const QString &text);
+    // Document content: never moves the mark.
+    void append(const QString &text);
+    // Document content that is left out of the markdown: a mark after it
+    // moves back so that it still points at the same character.
+    void skipContent(int length);
+
+    const QString &text() const { return out_; }
+    bool atLineStart() const { return atLineStart_; }
+    // True at the start of the text or after an empty (or prefix-only) line.
+    bool endsWithBlankLine() const;
+    // Starts a blank line unless the text already ends with one.
+    void ensureBlankLine();
+
+    // Spaces before every line that is not blank, after the prefixes of the
+    // quotes begun before and before those of quotes begun after: blocks
+    // that belong to a list item.
+    void beginIndent(int spaces);
+    void endIndent();
+
+    int quoteDepth() const;
+    void beginQuote();
+    // Ends the innermost quote with a line that no longer belongs to it.
+    void endQuote();
+
+private:
+    void write(const QString &text, bool syntax);
+    void put(const QString &text, bool syntax);
+    QString linePrefix(bool blankLine) const;
+
+    QString out_;
+    int *mark_ = nullptr;
+    // Quote markers and indentation, outermost first.
+    std::vector<QString> prefixes_;
+    bool atLineStart_ = true;
+};

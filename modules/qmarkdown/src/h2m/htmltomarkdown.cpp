@@ -1,0 +1,44 @@
+#include "htmltomarkdown.h"
+
+#include "h2mnode.h"
+#include "h2mstate.h"
+
+#include "dom/mhtmldom.h"
+
+namespace {
+
+void Walk(const silk::MHtmlNode *node, H2MNode *parent, H2MState &state)
+{
+    H2MNode *converter = createH2MNode(node, state, parent);
+    converter->begin(state);
+    converter->text(state);
+    for (const auto &child : node->children())
+        Walk(child.get(), converter, state);
+    converter->end(state);
+    delete converter;
+}
+
+} // namespace
+
+QString htmlToMarkdown(QString html, int *mark, int flags)
+{
+    const std::unique_ptr<silk::MHtmlNode> document = silk::parseHtmlDocument(html.toUtf8());
+    H2MState state(mark, flags);
+    H2MNode root(nullptr, nullptr);
+    for (const auto &node : document->children())
+        Walk(node.get(), &root, state);
+    state.closeLooseContent();
+    return state.writer.text();
+}
+
+QString htmlFragmentToMarkdown(QString html)
+{
+    int mark = 0;
+    return htmlToMarkdown(std::move(html), &mark, 2);
+}
+
+QString documentHtmlToMarkdown(const QString &html)
+{
+    int mark = 0;
+    return htmlToMarkdown(html, &mark, 2);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+// Markdown from the HTML that the editor document's exporter writes. The
+// structures of the document are recognised by the marks the exporter puts
+// on them (frame colours and kinds, span colours and weights, picture
+// attributes). Safe on any thread: a conversion shares nothing but the
+// live-object registry.
+
+#include <QString>
+
+// Converts `html`. `mark` (may be null) is a position in the document's text
+// and is moved by the markdown syntax written before it, so that it points at
+// the same character of the result; a mark of 0 never moves. `flags`: 2 for a
+// whole document or fragment, 1 for one block (list markers left out).
+QString htmlToMarkdown(QString html, int *mark, int flags);
+
+// htmlToMarkdown() with a mark of 0 and flags 2.
+QString htmlFragmentToMarkdown(QString html);
+
+// The save path's conversion of a whole exported document. A heading that
+// the editor shows as its source ("## Title") loses that marker in the
+// heading writer, so nothing of the HTML is patched beforehand: code lines,
+// list items and cells that begin with "# " keep it.
+QString documentHtmlToMarkdown(const QString &html);

@@ -1,0 +1,625 @@
+// HTML of the editor document's exporter back to markdown, checked as text
+// and, where levels and escapes matter, by reading the markdown back with
+// the page parser.
+#include "dom/mhtmldom.h"
+#include "h2m/htmltomarkdown.h"
+#include "parser/pagexhtml.h"
+#include "render/debugobjectregistry.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+// Readable failures.
+void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// Pieces of HTML in the exporter's dialect.
+const QString kBlockStyle = QStringLiteral(
+    " style=\" margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; "
+    "-qt-block-indent:0; text-indent:0px;\"");
+
+QString Doc(const QString &body)
+{
+    return QStringLiteral("<html><head><meta><meta http-equiv=\"Content-Type\" "
+                          "content=\"text/html; charset=utf-8\" /></head><body style=\" "
+                          "font-family:'Sans'; font-size:16px; font-weight:400; "
+                          "font-style:normal;\">")
+        + body + QStringLiteral("</body></html>");
+}
+
+QString P(const QString &inner)
+{
+    return QStringLiteral("\n<p") + kBlockStyle + QLatin1Char('>') + inner + QStringLiteral("</p>");
+}
+
+QString EmptyP()
+{
+    return QStringLiteral("\n<p style=\"-qt-paragraph-type:empty; margin-top:0px; "
+                          "margin-bottom:0px; margin-left:0px; margin-right:0px; "
+                          "-qt-block-indent:0; text-indent:0px;\"><br/></p>");
+}
+
+QString H(int level, const QString &inner)
+{
+    return QStringLiteral("\n<h%1").arg(level) + kBlockStyle + QLatin1Char('>') + inner
+        + QStringLiteral("</h%1>").arg(level);
+}
+
+QString Span(const QString &style, const QString &text)
+{
+    return QStringLiteral("<span style=\"") + style + QStringLiteral("\">") + text
+        + QStringLiteral("</span>");
+}
+
+const QString kBold = QStringLiteral(" font-weight:600;");
+const QString kItalic = QStringLiteral(" font-style:italic;");
+const QString kStrike = QStringLiteral(" text-decoration: line-through;");
+const QString kUnderline = QStringLiteral(" text-decoration: underline;");
+const QString kCode = QStringLiteral(" color:#1e6bb9; background-color:#fafafa;");
+const QString kEscape = QStringLiteral(" background-color:#fafbfc;");
+
+QString Frame(const QString &extraStyle, const QString &color, const QString &blocks)
+{
+    return QStringLiteral("\n<table style=\"-qt-table-type: frame;") + extraStyle
+        + QStringLiteral(" margin-top:30px; margin-bottom:10px; margin-left:10px; "
+                         "margin-right:10px;\" bgcolor=\"")
+        + color + QStringLiteral("\">\n<tr>\n<td style=\"border: none;\">") + blocks
+        + QStringLiteral("</td></tr></table>");
+}
+
+QString CodeFrame(const QString &language, const QStringList &lines)
+{
+    QString blocks;
+    for (const QString &line : lines)
+        blocks += line.isEmpty()
+            ? EmptyP()
+            : P(Span(QStringLiteral(" font-family:'Consolas';"), line.toHtmlEscaped()));
+    return Frame(QStringLiteral("language: %1;").arg(language), QStringLiteral("#fafafa"), blocks);
+}
+
+QString Quote(const QString &blocks)
+{
+    return Frame(QString(), QStringLiteral("#fafafb"), blocks);
+}
+
+QString Table(const QList<QStringList> &rows)
+{
+    QString html = QStringLiteral("\n<table border=\"1\" style=\" border-color:#dfe2e5; "
+                                  "border-style:solid;\" width=\"600\" cellspacing=\"0\" "
+                                  "cellpadding=\"10\">");
+    for (const QStringList &row : rows) {
+        html += QStringLiteral("\n<tr>");
+        for (const QString &cell : row)
+            html += QStringLiteral("\n<td>") + (cell.isEmpty() ? QString() : P(cell))
+                + QStringLiteral("</td>");
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table>");
+}
+
+// One list of items; `indent` is the list's nesting level.
+QString List(const char *tag, int indent, const QStringList &items, const QString &nested = {},
+    int nestedAfter = -1)
+{
+    QString html = QStringLiteral("\n<%1 style=\"margin-top: 0px; margin-bottom: 0px; "
+                                  "margin-left: 0px; margin-right: 0px; -qt-list-indent: %2;\">")
+                       .arg(QLatin1String(tag))
+                       .arg(indent);
+    for (int i = 0; i < items.size(); ++i) {
+        html += QStringLiteral("<li") + kBlockStyle + QLatin1Char('>') + items.at(i)
+            + QStringLiteral("</li>");
+        if (i == nestedAfter)
+            html += nested;
+    }
+    return html + QStringLiteral("</%1>").arg(QLatin1String(tag));
+}
+
+QString Link(const QString &href, const QString &text)
+{
+    return QStringLiteral("<a href=\"%1\">").arg(href)
+        + Span(QStringLiteral(" text-decoration: underline; color:#1e6bb8;"), text)
+        + QStringLiteral("</a>");
+}
+
+QString Convert(const QString &body, int flags = 2)
+{
+    int mark = 0;
+    return htmlToMarkdown(Doc(body), &mark, flags);
+}
+
+std::string Xhtml(const QString &markdown)
+{
+    const QByteArray bytes = markdown.toUtf8();
+    return renderPageXhtml(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+// The parsed page of a markdown text, as a DOM.
+std::unique_ptr<silk::MHtmlNode> ReadBack(const QString &markdown)
+{
+    return silk::parseHtmlFragment(QByteArray::fromStdString(Xhtml(markdown)));
+}
+
+const silk::MHtmlNode *Find(
+    const silk::MHtmlNode *node, const std::function<bool(const silk::MHtmlNode &)> &match)
+{
+    if (match(*node))
+        return node;
+    for (const auto &child : node->children()) {
+        if (const silk::MHtmlNode *found = Find(child.get(), match))
+            return found;
+    }
+    return nullptr;
+}
+
+int CountTags(const silk::MHtmlNode *node, const char *tag)
+{
+    int count = node->tag() == tag ? 1 : 0;
+    for (const auto &child : node->children())
+        count += CountTags(child.get(), tag);
+    return count;
+}
+
+// Depth of `tag` elements nested in one another.
+int NestingDepth(const silk::MHtmlNode *node, const char *tag)
+{
+    int deepest = 0;
+    for (const auto &child : node->children())
+        deepest = std::max(deepest, NestingDepth(child.get(), tag));
+    return deepest + (node->tag() == tag ? 1 : 0);
+}
+
+// The text of the element that holds `text`, read back from the markdown.
+QString ElementText(const silk::MHtmlNode *root, const char *tag)
+{
+    const silk::MHtmlNode *element
+        = Find(root, [tag](const silk::MHtmlNode &node) { return node.tag() == tag; });
+    return element ? QString::fromUtf8(element->innerText()) : QStringLiteral("<none>");
+}
+
+// The text of every text node inside a `tag` element, in order.
+QString TextUnder(const silk::MHtmlNode *node, const char *tag, bool inside = false)
+{
+    if (node->kind() == silk::MHtmlNode::Text)
+        return inside ? QString::fromUtf8(node->text()) : QString();
+    QString text;
+    for (const auto &child : node->children())
+        text += TextUnder(child.get(), tag, inside || node->tag() == tag);
+    return text;
+}
+
+struct H2MCase
+{
+    const char *name;
+    QString body;
+    QString markdown;
+    int flags = 2;
+};
+
+// Every example of the converter's contract.
+std::vector<H2MCase> ContractCases()
+{
+    const QString a = QStringLiteral("a");
+    return {
+        { "TwoParagraphs", P(a) + P(QStringLiteral("b")), QStringLiteral("a\n\nb\n\n") },
+        { "HeadingDropsItsBold", H(2, Span(kBold + QStringLiteral(" font-size:28px;"), "Title")),
+            QStringLiteral("## Title\n\n") },
+        { "ItalicAndBold", P(Span(kBold + kItalic, "x")), QStringLiteral("***x***") + "\n\n" },
+        { "CodeFrame", CodeFrame("js", { "a", "b" }), QStringLiteral("``` js\na\nb\n```\n\n") },
+        { "QuoteFrame", Quote(P("text")), QStringLiteral("> text\n\n") },
+        { "EmptyParagraphBeforeText", EmptyP() + P("b"), QStringLiteral("<br/>b\n\n") },
+        { "EmptyParagraphInCode", CodeFrame("js", { "a", "", "b" }),
+            QStringLiteral("``` js\na\n\nb\n```\n\n") },
+        { "Table", Table({ { "a", "b" }, { "c", "d" } }),
+            QStringLiteral("| a | b | \n| --- | --- |\n| c | d | \n\n") },
+        { "OrderedList", List("ol", 1, { "a", "b" }), QStringLiteral("1. a\n2. b\n\n") },
+        { "OrderedListOneBlock", List("ol", 1, { "a", "b" }), QStringLiteral("a\nb\n\n"), 1 },
+        { "Link", P(Link("x", "site")), QStringLiteral("[site](x)\n\n") },
+        { "Picture",
+            P("<img src=\"p.png\" type=\"image\" alt=\"cat\" width=\"10\" height=\"5\" />"),
+            QStringLiteral("![cat](p.png)\n\n") },
+        { "SpanFormula",
+            P("<img src=\"img_mathjax_1\" type=\"math\" alt=\" x^2 \" mathtype=\"span\" "
+              "width=\"10\" height=\"5\" style=\"vertical-align: middle;\" />"),
+            QStringLiteral("$x^2$\n\n") },
+        { "BlockFormulaOneLine", P("<img type=\"math\" alt=\"a+b\" mathtype=\"block\" />"),
+            QStringLiteral("$$a+b$$\n\n") },
+        { "BlockFormulaLines", P("<img type=\"math\" alt=\"a\nb\" mathtype=\"block\" />"),
+            QStringLiteral("$$\na\nb\n$$\n\n") },
+        { "UnderlineIsBareText", P(Span(kUnderline, "u")), QStringLiteral("u\n\n") },
+        { "Strike", P(Span(kStrike, "s")), QStringLiteral("~~s~~\n\n") },
+        { "HorizontalRule",
+            QStringLiteral("\n<table height=\"1\" bgcolor=\"#999999\"><tr><td></td></tr></table>"),
+            QStringLiteral("---\n\n") },
+    };
+}
+
+class ContractTest : public ::testing::TestWithParam<H2MCase>
+{
+};
+
+TEST_P(ContractTest, WritesMarkdown)
+{
+    const H2MCase &c = GetParam();
+    EXPECT_EQ(Convert(c.body, c.flags).toStdString(), c.markdown.toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(HtmlToMarkdown, ContractTest, ::testing::ValuesIn(ContractCases()),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(HtmlToMarkdown, FragmentUsesTheWholeDocumentMode)
+{
+    EXPECT_EQ(htmlFragmentToMarkdown(List("ul", 1, { "a" })), QStringLiteral("- a\n\n"));
+}
+
+TEST(HtmlToMarkdown, LeavesNoConverterNodeAlive)
+{
+    Convert(Quote(List("ul", 1, { Span(kBold, "a") })) + Table({ { "a" } }));
+    EXPECT_EQ(DebugObjectRegistry::count(QStringLiteral("H2MNode")), 0);
+    EXPECT_EQ(DebugObjectRegistry::count(QStringLiteral("H2MTextNode")), 0);
+}
+
+TEST(HtmlToMarkdown, MarkMovesOnlyBySyntax)
+{
+    int mark = 3;
+    EXPECT_EQ(htmlToMarkdown(Doc(H(1, "abcde")), &mark, 2), QStringLiteral("# abcde\n\n"));
+    EXPECT_EQ(mark, 5);
+    int zero = 0;
+    htmlToMarkdown(Doc(H(1, "abcde")), &zero, 2);
+    EXPECT_EQ(zero, 0);
+    int escaped = 2;
+    htmlToMarkdown(Doc(P(QStringLiteral("a") + Span(kEscape, "**") + "b")), &escaped, 2);
+    EXPECT_EQ(escaped, 3) << "one backslash stands before the caret";
+    EXPECT_EQ(htmlToMarkdown(Doc(P("a")), nullptr, 2), QStringLiteral("a\n\n"));
+}
+
+// --- Escapes ---------------------------------------------------------------
+
+TEST(HtmlToMarkdown, EscapesEveryCharacterOfAnEscapedRun)
+{
+    const QString markdown
+        = Convert(P(Span(kEscape, "**") + QStringLiteral("b") + Span(kEscape, "**")));
+    EXPECT_EQ(markdown, QStringLiteral("\\*\\*b\\*\\*\n\n"));
+    EXPECT_EQ(ElementText(ReadBack(markdown).get(), "p"), QStringLiteral("**b**"));
+    EXPECT_EQ(CountTags(ReadBack(markdown).get(), "strong"), 0);
+}
+
+// Plain text that would read back as syntax is escaped where it would, and
+// reads back as the same plain text.
+TEST(HtmlToMarkdown, PlainTextReadsBackAsPlainText)
+{
+    const QStringList texts = {
+        QStringLiteral("2*3*4"),
+        QStringLiteral("a `b` c"),
+        QStringLiteral("[x](y) and !\\[p](q) and ![p]"),
+        QStringLiteral("[ref]: http://x"),
+        QStringLiteral("<b>bold</b> & <!-- c -->"),
+        QStringLiteral("&amp; &#124; &copy;"),
+        QStringLiteral("a ~~b~~ c"),
+        QStringLiteral("x^2 and y^(3)"),
+        QStringLiteral("$5 and $6"),
+        QStringLiteral("# not a heading"),
+        QStringLiteral("> not a quote"),
+        QStringLiteral("- not a list"),
+        QStringLiteral("+ not a list"),
+        QStringLiteral("* not a list"),
+        QStringLiteral("12. not a list"),
+        QStringLiteral("---"),
+        QStringLiteral("***"),
+        QStringLiteral("back\\slash\\*"),
+        QStringLiteral("\\(x\\) \\[y\\]"),
+        QStringLiteral("snake_case_name and 3 * 4 and a ~ b"),
+        QStringLiteral("<http://x.org> <a@b.c>"),
+    };
+    for (const QString &text : texts) {
+        const QString markdown = Convert(P(text.toHtmlEscaped()));
+        const auto root = ReadBack(markdown);
+        EXPECT_EQ(ElementText(root.get(), "p"), text) << markdown.toStdString();
+        for (const char *tag : { "strong", "em", "del", "code", "a", "img", "time", "sup", "h1",
+                 "ul", "ol", "blockquote", "hr", "pre" })
+            EXPECT_EQ(CountTags(root.get(), tag), 0) << tag << " in " << markdown.toStdString();
+    }
+}
+
+TEST(HtmlToMarkdown, SafeTextIsNotEscaped)
+{
+    EXPECT_EQ(Convert(P("a * b, snake_case, 5 $ and a ~ b [ ] c")),
+        QStringLiteral("a * b, snake_case, 5 $ and a ~ b [ ] c\n\n"));
+    EXPECT_EQ(Convert(P("2*3")), QStringLiteral("2*3\n\n"));
+    // Markers the parser would not read as emphasis stay as they are.
+    EXPECT_EQ(
+        Convert(P("**not bold **x and a_b_c")), QStringLiteral("**not bold **x and a_b_c\n\n"));
+}
+
+// --- Markers -----------------------------------------------------------------
+
+TEST(HtmlToMarkdown, CodeMarkerIsInnermost)
+{
+    const QString markdown = Convert(P(Span(kBold + kCode, "x")));
+    EXPECT_EQ(markdown, QStringLiteral("**`x`**\n\n"));
+    const auto root = ReadBack(markdown);
+    EXPECT_EQ(ElementText(root.get(), "code"), QStringLiteral("x"));
+    EXPECT_EQ(ElementText(root.get(), "strong"), QStringLiteral("x"));
+}
+
+TEST(HtmlToMarkdown, SpacesMoveOutsideMarkers)
+{
+    EXPECT_EQ(Convert(P(QStringLiteral("a") + Span(kBold, " b ") + QStringLiteral("c"))),
+        QStringLiteral("a **b** c\n\n"));
+    EXPECT_EQ(Convert(P(QStringLiteral("a") + Span(kCode, " x ") + QStringLiteral("c"))),
+        QStringLiteral("a `x` c\n\n"));
+}
+
+TEST(HtmlToMarkdown, NeighbouringRunsShareMarkers)
+{
+    struct Case
+    {
+        QString html;
+        const char *strong;
+        const char *em;
+    };
+    const std::vector<Case> cases = {
+        { Span(kBold + kItalic, "a") + Span(kItalic, "b"), "a", "ab" },
+        { Span(kItalic, "a") + Span(kBold + kItalic, "b"), "b", "ab" },
+        { Span(kBold + kItalic, "a") + Span(kBold, "b"), "ab", "a" },
+        { Span(kBold, "a") + Span(kItalic, "b"), "a", "b" },
+        { Span(kItalic, "a") + Span(kBold, "b"), "b", "a" },
+        { Span(kBold, "a ") + Span(kBold + kItalic, "b") + Span(kBold, " c"), "a b c", "b" },
+    };
+    for (const Case &c : cases) {
+        const QString markdown = Convert(P(c.html));
+        const auto root = ReadBack(markdown);
+        EXPECT_EQ(TextUnder(root.get(), "strong"), QString::fromUtf8(c.strong))
+            << markdown.toStdString() << Xhtml(markdown);
+        EXPECT_EQ(TextUnder(root.get(), "em"), QString::fromUtf8(c.em))
+            << markdown.toStdString() << Xhtml(markdown);
+    }
+}
+
+TEST(HtmlToMarkdown, OpenMarkersStayOpenWhereTheParserAllows)
+{
+    EXPECT_EQ(Convert(P(Span(kBold, "a ") + Span(kBold + kStrike, "b"))),
+        QStringLiteral("**a ~~b~~**\n\n"));
+    EXPECT_EQ(Convert(P(Span(kStrike, "a ") + Span(kBold + kStrike, "b"))),
+        QStringLiteral("~~a **b**~~\n\n"));
+    // A bold right inside an italic is not read back: the italic closes.
+    EXPECT_EQ(Convert(P(Span(kItalic, "a") + Span(kBold + kItalic, "b") + Span(kItalic, "c"))),
+        QStringLiteral("*a****b****c*\n\n"));
+}
+
+TEST(HtmlToMarkdown, SpacesBetweenRunsKeepTheirOwnFormat)
+{
+    const QString markdown = Convert(P(Span(kBold, "a") + " " + Span(kBold, "b")));
+    EXPECT_EQ(markdown, QStringLiteral("**a** **b**\n\n"));
+    EXPECT_EQ(Convert(P(Span(kBold, "a b"))), QStringLiteral("**a b**\n\n"));
+}
+
+TEST(HtmlToMarkdown, ParagraphKeepsTrailingSpacesAndItsLastBackslash)
+{
+    EXPECT_EQ(Convert(P("a  ")), QStringLiteral("a  \n\n"));
+    EXPECT_EQ(Convert(H(1, "C\\")), QStringLiteral("# C\\\n\n"));
+    EXPECT_EQ(
+        Convert(P(QStringLiteral("a\\") + Span(kBold, "b"))), QStringLiteral("a\\\\**b**\n\n"));
+}
+
+TEST(HtmlToMarkdown, LinkSpansItsRunsOnce)
+{
+    EXPECT_EQ(Convert(P(Link("u", "a") + QStringLiteral("<a href=\"u\">")
+                  + Span(kBold + QStringLiteral(" color:#1e6bb8;"), "b") + QStringLiteral("</a>"))),
+        QStringLiteral("[a**b**](u)\n\n"));
+}
+
+TEST(HtmlToMarkdown, InlineCodeWithBackticksGetsALongerMarker)
+{
+    const QString markdown = Convert(P(Span(kCode, "a`b")));
+    EXPECT_EQ(markdown, QStringLiteral("``a`b``\n\n"));
+    EXPECT_EQ(ElementText(ReadBack(markdown).get(), "code"), QStringLiteral("a`b"));
+}
+
+// --- Lists -------------------------------------------------------------------
+
+TEST(HtmlToMarkdown, NestedListsReadBackAtTheirLevels)
+{
+    const QString level3 = List("ol", 3, { "c" });
+    const QString level2 = List("ul", 2, { "b" }, level3, 0);
+    const QString html = List("ul", 1, { "a", "d" }, level2, 0);
+    const QString markdown = Convert(html);
+    EXPECT_EQ(markdown, QStringLiteral("- a\n    - b\n        1. c\n- d\n\n"));
+    const auto root = ReadBack(markdown);
+    EXPECT_EQ(NestingDepth(root.get(), "li"), 3) << Xhtml(markdown);
+    EXPECT_EQ(CountTags(root.get(), "ol"), 1);
+    EXPECT_EQ(CountTags(root.get(), "li"), 4);
+}
+
+TEST(HtmlToMarkdown, OrderedListKeepsCountingAfterANestedList)
+{
+    const QString html = List("ol", 1, { "a", "c" }, List("ul", 2, { "b" }), 0);
+    EXPECT_EQ(Convert(html), QStringLiteral("1. a\n    - b\n2. c\n\n"));
+}
+
+TEST(HtmlToMarkdown, LaterParagraphOfAnItemStaysInTheList)
+{
+    const QString paragraph = QStringLiteral("\n<p style=\" margin-top:0px; -qt-block-indent:1; "
+                                             "text-indent:0px;\">more</p>");
+    const QString markdown = Convert(List("ol", 1, { "a", "b" }, paragraph, 0));
+    EXPECT_EQ(markdown, QStringLiteral("1. a\n\n    more\n\n2. b\n\n"));
+    const auto root = ReadBack(markdown);
+    EXPECT_EQ(CountTags(root.get(), "li"), 2) << Xhtml(markdown);
+    EXPECT_EQ(CountTags(root.get(), "ol"), 1);
+}
+
+TEST(HtmlToMarkdown, CodeBetweenItemsStaysInTheItemBefore)
+{
+    // Loading leaves an empty block after the frame; the list cannot hold it.
+    const QString between = CodeFrame("sh", { "make", "\tinstall" }) + EmptyP();
+    const QString markdown = Convert(List("ul", 1, { "build:", "run" }, between, 0));
+    EXPECT_EQ(markdown.toStdString(),
+        "- build:\n\n    ``` sh\n    make\n    \tinstall\n    ```\n\n- run\n\n");
+    const auto root = ReadBack(markdown);
+    const silk::MHtmlNode *item
+        = Find(root.get(), [](const silk::MHtmlNode &n) { return n.tag() == "li"; });
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(ElementText(item, "code"), QStringLiteral("make\n\tinstall\n")) << Xhtml(markdown);
+    EXPECT_EQ(CountTags(root.get(), "li"), 2);
+    EXPECT_EQ(CountTags(root.get(), "ul"), 1);
+}
+
+TEST(HtmlToMarkdown, TwoListsStayTwoLists)
+{
+    const QString markdown = Convert(List("ul", 1, { "a" }) + List("ol", 1, { "b" }));
+    EXPECT_EQ(markdown, QStringLiteral("- a\n\n1. b\n\n"));
+    const auto root = ReadBack(markdown);
+    EXPECT_EQ(CountTags(root.get(), "ul"), 1);
+    EXPECT_EQ(CountTags(root.get(), "ol"), 1);
+}
+
+TEST(HtmlToMarkdown, OneBlockListKeepsIndentationWithoutMarkers)
+{
+    EXPECT_EQ(Convert(List("ul", 2, { "b" }), 1), QStringLiteral("    b\n\n"));
+}
+
+TEST(HtmlToMarkdown, ListItemTextKeepsSpacesBetweenRuns)
+{
+    EXPECT_EQ(Convert(List("ul", 1, { QStringLiteral("a ") + Span(kBold, "b") })),
+        QStringLiteral("- a **b**\n\n"));
+}
+
+// --- Quotes ------------------------------------------------------------------
+
+TEST(HtmlToMarkdown, EveryLineInsideAQuoteStaysInIt)
+{
+    const QString inner = Quote(P("q"));
+    const QString html
+        = Quote(H(2, "h") + List("ul", 1, { "a", "b" }) + CodeFrame("js", { "x", "", "  y" })
+              + Table({ { "a", "b" }, { "c", "d" } }) + inner + P("c"))
+        + P("after");
+    const QString markdown = Convert(html);
+    EXPECT_EQ(markdown.toStdString(),
+        "> ## h\n>\n> - a\n> - b\n>\n> ``` js\n> x\n>\n>   y\n> ```\n>\n"
+        "> | a | b | \n> | --- | --- |\n> | c | d | \n>\n> > q\n>\n> c\n\nafter\n\n");
+    const auto root = ReadBack(markdown);
+    const silk::MHtmlNode *quote
+        = Find(root.get(), [](const silk::MHtmlNode &n) { return n.tag() == "blockquote"; });
+    ASSERT_NE(quote, nullptr) << Xhtml(markdown);
+    for (const char *tag : { "h2", "ul", "pre", "table" })
+        EXPECT_EQ(CountTags(quote, tag), 1) << tag << Xhtml(markdown);
+    EXPECT_EQ(NestingDepth(root.get(), "blockquote"), 2);
+    EXPECT_EQ(ElementText(quote, "pre"), QStringLiteral("x\n\n  y\n"));
+    // The paragraph after the quote is outside it.
+    EXPECT_EQ(CountTags(root.get(), "p") - CountTags(quote, "p"), 1);
+}
+
+TEST(HtmlToMarkdown, EmptyBlocksClosingAQuoteAreNotWritten)
+{
+    EXPECT_EQ(Convert(Quote(P("a") + Quote(P("b")) + EmptyP()) + P("c")),
+        QStringLiteral("> a\n>\n> > b\n\nc\n\n"));
+}
+
+TEST(HtmlToMarkdown, EmptyParagraphInsideAQuoteIsKept)
+{
+    EXPECT_EQ(Convert(Quote(P("a") + EmptyP() + P("b"))), QStringLiteral("> a\n>\n> <br/>b\n\n"));
+}
+
+// --- Tables ------------------------------------------------------------------
+
+TEST(HtmlToMarkdown, PipesInCellsStayInTheirCell)
+{
+    const QString markdown = Convert(Table({ { "a|b", "c" }, { "d|e", "f" } }));
+    EXPECT_EQ(markdown, QStringLiteral("| a&#124;b | c | \n| --- | --- |\n| d\\|e | f | \n\n"));
+    const auto root = ReadBack(markdown);
+    EXPECT_EQ(CountTags(root.get(), "th"), 2) << Xhtml(markdown);
+    EXPECT_EQ(CountTags(root.get(), "td"), 2);
+    EXPECT_EQ(ElementText(root.get(), "th"), QStringLiteral("a|b"));
+    EXPECT_EQ(ElementText(root.get(), "td"), QStringLiteral("d|e"));
+}
+
+// --- Code --------------------------------------------------------------------
+
+TEST(HtmlToMarkdown, CodeIsByteExactInsideALongerFence)
+{
+    const QStringList lines = { QStringLiteral("\tint a;  "), QStringLiteral("    ```"),
+        QStringLiteral("# not a heading"), QStringLiteral("x ```` y"), QStringLiteral("*a* <b>") };
+    const QString markdown = Convert(CodeFrame("c++", lines));
+    EXPECT_EQ(markdown, QStringLiteral("````` c++\n") + lines.join('\n') + "\n`````\n\n");
+    EXPECT_EQ(ElementText(ReadBack(markdown).get(), "code"), lines.join('\n') + '\n');
+}
+
+TEST(HtmlToMarkdown, EmptyCodeFrameIsAnEmptyFence)
+{
+    EXPECT_EQ(Convert(Frame("language: ;", "#fafafa", QString())), QStringLiteral("``` \n```\n\n"));
+}
+
+// --- Links and pictures ------------------------------------------------------
+
+TEST(HtmlToMarkdown, TitlesAndAwkwardDestinationsAreKept)
+{
+    const QString markdown
+        = Convert(P(QStringLiteral("<a href=\"u v\" title=\"t\">") + Span(" color:#1e6bb8;", "l")
+            + "</a> " + "<img src=\"p (1).png\" type=\"image\" alt=\"a\" title=\"pt\" />"));
+    EXPECT_EQ(markdown, QStringLiteral("[l](<u v> \"t\") ![a](<p (1).png> \"pt\")\n\n"));
+    const auto root = ReadBack(markdown);
+    const silk::MHtmlNode *a
+        = Find(root.get(), [](const silk::MHtmlNode &n) { return n.tag() == "a"; });
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->attribute("title"), "t");
+    const silk::MHtmlNode *img
+        = Find(root.get(), [](const silk::MHtmlNode &n) { return n.tag() == "img"; });
+    ASSERT_NE(img, nullptr) << Xhtml(markdown);
+    EXPECT_EQ(img->attribute("title"), "pt");
+}
+
+TEST(HtmlToMarkdown, PictureLeftAsItsSourceIsAPictureAgain)
+{
+    // What the document holds for a picture whose download failed.
+    const QString markdown = Convert(P("a ![cat](http://h/c.png) b"));
+    EXPECT_EQ(markdown, QStringLiteral("a ![cat](http://h/c.png) b\n\n"));
+    EXPECT_EQ(CountTags(ReadBack(markdown).get(), "img"), 1);
+}
+
+TEST(HtmlToMarkdown, AnchorWithoutAddressIsNoLink)
+{
+    EXPECT_EQ(Convert(P(QStringLiteral("<a name=\"n\"></a>x"))), QStringLiteral("x\n\n"));
+}
+
+// --- Formulas ------------------------------------------------------------------
+
+TEST(HtmlToMarkdown, FormulaThatNeverRenderedIsItsSource)
+{
+    // The placeholder of a formula that failed has no picture, only its source.
+    const QString markdown = Convert(P(QStringLiteral("a ")
+        + Span(QString(), "<img type=\"math\" alt=\"\\frac{1\" mathtype=\"span\" />")
+        + QStringLiteral(" costs $5 or $6")));
+    EXPECT_EQ(markdown, QStringLiteral("a $\\frac{1$ costs \\$5 or \\$6\n\n"));
+    EXPECT_FALSE(markdown.contains(QLatin1String("![")));
+}
+
+// --- Heading markers -----------------------------------------------------------
+
+TEST(HtmlToMarkdown, HeadingShownAsSourceLosesItsOwnMarkerOnly)
+{
+    EXPECT_EQ(Convert(H(2, Span(kBold, "## Title"))), QStringLiteral("## Title\n\n"));
+    // Text that only looks like another level's marker is the heading's own.
+    EXPECT_EQ(Convert(H(2, Span(kBold, "# Title"))), QStringLiteral("## # Title\n\n"));
+    EXPECT_EQ(Convert(H(2, Span(kEscape, "#") + Span(kBold, "# Title"))),
+        QStringLiteral("## \\## Title\n\n"));
+    EXPECT_EQ(Convert(H(1, "# C#")), QStringLiteral("# C# #\n\n"));
+    const QString html = CodeFrame("sh", { "# comment" }) + List("ul", 1, { "# item" })
+        + Table({ { "# cell", "b" } }) + P("# para");
+    const QString markdown = documentHtmlToMarkdown(Doc(html));
+    EXPECT_EQ(markdown.toStdString(),
+        "``` sh\n# comment\n```\n\n- \\# item\n\n| # cell | b | \n| --- | --- |\n\n\\# para\n\n");
+    const auto root = ReadBack(markdown);
+    EXPECT_EQ(ElementText(root.get(), "li"), QStringLiteral("# item"));
+    EXPECT_EQ(ElementText(root.get(), "th"), QStringLiteral("# cell"));
+    EXPECT_EQ(CountTags(root.get(), "h1"), 0);
+    const auto heading = ReadBack(Convert(H(1, "# C#")));
+    EXPECT_EQ(ElementText(heading.get(), "h1"), QStringLiteral("C#"));
+}
+
+} // namespace
