@@ -623,3 +623,81 @@ TEST(HtmlToMarkdown, HeadingShownAsSourceLosesItsOwnMarkerOnly)
 }
 
 } // namespace
+
+// --- Blocks the round-trip corpus found --------------------------------------
+
+QString EmptyH(int level)
+{
+    return QStringLiteral("\n<h%1 style=\"-qt-paragraph-type:empty; margin-top:0px; "
+                          "margin-bottom:0px; margin-left:0px; margin-right:0px; "
+                          "-qt-block-indent:0; text-indent:0px;\"><br/></h%1>")
+        .arg(level);
+}
+
+TEST(HtmlToMarkdown, EmptyHeadingIsWrittenAsTheEmptyBlockItIs)
+{
+    // "## " alone would read back as nothing at all.
+    EXPECT_EQ(Convert(EmptyH(2) + P("b")), QStringLiteral("<br/>b\n\n"));
+    EXPECT_EQ(Convert(EmptyP() + EmptyH(3) + H(1, "T")), QStringLiteral("<br/><br/>\n\n# T\n\n"));
+}
+
+TEST(HtmlToMarkdown, EmptyQuoteIsOneQuoteLine)
+{
+    const QString markdown = Convert(Quote(EmptyP()) + P("b"));
+    EXPECT_EQ(markdown, QStringLiteral(">\n\nb\n\n"));
+    EXPECT_EQ(CountTags(ReadBack(markdown).get(), "blockquote"), 1) << Xhtml(markdown);
+}
+
+TEST(HtmlToMarkdown, BlocksOfACellAreJoinedByBreaks)
+{
+    const QString cell = P("x") + EmptyP() + P("y");
+    const QString html = QStringLiteral("\n<table border=\"1\" width=\"600\" cellspacing=\"0\">"
+                                        "\n<tr>\n<td>%1</td>\n<td>%2</td></tr>"
+                                        "\n<tr>\n<td>%3</td>\n<td>%4</td></tr></table>")
+                             .arg(P("a"), P("b"), cell, P("c"));
+    const QString markdown = Convert(html);
+    EXPECT_EQ(markdown, QStringLiteral("| a | b | \n| --- | --- |\n| x<br/><br/>y | c | \n\n"));
+    const auto root = ReadBack(markdown);
+    EXPECT_EQ(CountTags(root.get(), "td"), 2) << Xhtml(markdown);
+    EXPECT_EQ(CountTags(root.get(), "br"), 2);
+}
+
+TEST(HtmlToMarkdown, ParagraphOfTheLastItemStaysInIt)
+{
+    // The exporter closes the list after its last item, before the item's
+    // later paragraph (here a display formula).
+    const QString paragraph = QStringLiteral("\n<p style=\" margin-top:0px; -qt-block-indent:1; "
+                                             "text-indent:0px;\"><img type=\"math\" alt=\"x\" "
+                                             "mathtype=\"block\" /></p>");
+    const QString markdown = Convert(List("ul", 1, { "a" }) + paragraph + P("after"));
+    EXPECT_EQ(markdown, QStringLiteral("- a\n\n    $$x$$\n\nafter\n\n"));
+    const auto root = ReadBack(markdown);
+    const silk::MHtmlNode *item
+        = Find(root.get(), [](const silk::MHtmlNode &node) { return node.tag() == "li"; });
+    ASSERT_NE(item, nullptr) << Xhtml(markdown);
+    EXPECT_EQ(CountTags(item, "time"), 1) << Xhtml(markdown);
+}
+
+TEST(HtmlToMarkdown, LineThatWouldOpenHtmlIsEscaped)
+{
+    // Read back unescaped, the comment would run on to its end two blocks
+    // later and take the paragraph between with it.
+    const QString markdown = Convert(P("&lt;!-- a") + P("b") + P("c --&gt;"));
+    EXPECT_EQ(markdown, QStringLiteral("\\<!-- a\n\nb\n\nc -->\n\n"));
+    EXPECT_EQ(CountTags(ReadBack(markdown).get(), "p"), 3) << Xhtml(markdown);
+    EXPECT_TRUE(Convert(P("&lt;div&gt;")).startsWith(QLatin1String("\\<div>")));
+}
+
+TEST(HtmlToMarkdown, ListInAQuoteCountsLevelsFromTheQuote)
+{
+    // A list in a quote in an item has the nesting level of both lists.
+    const QString quote = Quote(P("q") + List("ul", 2, { "b" }, List("ul", 3, { "c" }), 0));
+    const QString markdown = Convert(List("ul", 1, { "a", "d" }, quote, 0));
+    const auto root = ReadBack(markdown);
+    const silk::MHtmlNode *inQuote
+        = Find(root.get(), [](const silk::MHtmlNode &node) { return node.tag() == "blockquote"; });
+    ASSERT_NE(inQuote, nullptr) << markdown.toStdString();
+    EXPECT_EQ(CountTags(root.get(), "pre"), 0) << markdown.toStdString();
+    EXPECT_EQ(NestingDepth(inQuote, "ul"), 2) << markdown.toStdString();
+    EXPECT_EQ(ElementText(inQuote, "li").left(1), QStringLiteral("b"));
+}

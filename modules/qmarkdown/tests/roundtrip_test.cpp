@@ -64,6 +64,7 @@ const PairCase kStructureCases[] = {
     { "SpacesAtBlockEdges", "a<br/> b <br/>c\n", "a\n\nb\n\nc\n", true },
     { "SpacesLeaveTheSpan", "a **&#32;b&#32;** c\n", "a  **b**  c\n", true },
     { "FormulaEdgeSpaces", "$ x $\n", "$x$\n", true },
+    { "EmptyHeadingIsAnEmptyBlock", "## <br/>\n\nx\n", "<br/>\n\n<br/>\n\nx\n", true },
     { "HeadingLevel", "# a\n", "## a\n", false },
     { "HeadingToParagraph", "# a\n", "a\n", false },
     { "ListNesting", "- a\n  - b\n", "- a\n- b\n", false },

@@ -56,9 +56,9 @@ public:
             return;
         }
         if (state.inCell) {
-            // Paragraphs of one cell share its line.
-            if (!state.inlineContent.isEmpty())
-                state.inlineContent.addText(QStringLiteral(" "), H2MStyle());
+            // Paragraphs of one cell share its line, one break apart.
+            if (state.cellBlocks++ > 0)
+                state.inlineContent.addBreak();
             return;
         }
         if (!state.inlineContent.isEmpty())
@@ -106,6 +106,8 @@ public:
         if (state.inTable) {
             if (!state.inCell)
                 append(state, QStringLiteral("\n"));
+            else if (state.cellBlocks++ > 0)
+                state.inlineContent.addBreak();
             return;
         }
         // Between two items of a list an empty block is the one loading
@@ -123,19 +125,30 @@ public:
 
     void begin(H2MState &state) override
     {
-        state.closeLooseContent();
-        const int level = h2m::headingLevel(tag());
-        state.headingLevel = level;
-        appendText(state, QString(level, QLatin1Char('#')) + QLatin1Char(' '));
+        // Empty blocks before the heading wait: an empty heading joins them.
+        if (!state.inlineContent.isEmpty())
+            state.closeLooseContent();
+        state.headingLevel = h2m::headingLevel(tag());
     }
 
     void end(H2MState &state) override
     {
-        if (state.headingLevel == 0)
+        const int level = state.headingLevel;
+        if (level == 0)
             return;
-        state.writer.skipContent(state.inlineContent.removeHeadingMarker(state.headingLevel));
-        state.inlineContent.flush(&state.writer, H2MInlineMode::Heading);
         state.headingLevel = 0;
+        const int marker = state.inlineContent.removeHeadingMarker(level);
+        // A marker with nothing after it reads back as no block at all: an
+        // empty heading is kept as the empty block it is.
+        if (state.inlineContent.isEmpty()) {
+            state.writer.skipContent(marker);
+            ++state.pendingBreaks;
+            return;
+        }
+        state.closePendingBreaks();
+        appendText(state, QString(level, QLatin1Char('#')) + QLatin1Char(' '));
+        state.writer.skipContent(marker);
+        state.inlineContent.flush(&state.writer, H2MInlineMode::Heading);
         append(state, QStringLiteral("\n\n"));
     }
 };
@@ -195,8 +208,15 @@ public:
         state.closeLooseContent();
         const silk::MHtmlNode *list = htmlNode()->parent();
         // Our parser opens a nested list for an item indented past the
-        // parent's by up to four columns and strips four per level.
-        const int indent = list ? h2m::listIndent(list) : 0;
+        // parent's by up to four columns and strips four per level. Inside
+        // a quote the levels count from the quote's first list.
+        int indent = list ? h2m::listIndent(list) : 0;
+        if (!state.quoteListBases.empty() && indent > 0) {
+            int &base = state.quoteListBases.back();
+            if (base < 0)
+                base = indent - 1;
+            indent -= base;
+        }
         if (indent > 1)
             appendText(state, QString(4 * (indent - 1), QLatin1Char(' ')));
         if (state.listNumbers.empty())
@@ -259,6 +279,8 @@ public:
         listBlock_.enter(state, htmlNode());
         state.writer.beginQuote();
         state.inQuote = true;
+        state.quoteListBases.push_back(-1);
+        start_ = state.writer.text().size();
     }
 
     void end(H2MState &state) override
@@ -269,13 +291,20 @@ public:
         state.writer.skipContent(state.pendingBreaks);
         state.pendingBreaks = 0;
         state.closeLooseContent();
-        state.writer.endQuote();
+        state.quoteListBases.pop_back();
+        // A quote holding nothing is one blank quote line.
+        if (state.writer.text().size() == start_)
+            state.writer.endEmptyQuote();
+        else
+            state.writer.endQuote();
         state.inQuote = state.writer.quoteDepth() > 0;
         listBlock_.leave(state);
     }
 
 private:
     H2MListBlock listBlock_;
+    // The length of the markdown when the quote began.
+    int start_ = 0;
 };
 
 class H2MHRuleNode : public H2MNode
@@ -365,8 +394,10 @@ public:
 
     void begin(H2MState &state) override
     {
-        if (state.inTable)
+        if (state.inTable) {
             state.inCell = true;
+            state.cellBlocks = 0;
+        }
     }
 
     void end(H2MState &state) override

@@ -30,6 +30,11 @@ void H2MState::closeLooseContent()
         inlineContent.flush(&writer, H2MInlineMode::Paragraph);
         writer.append(QStringLiteral("\n\n"));
     }
+    closePendingBreaks();
+}
+
+void H2MState::closePendingBreaks()
+{
     if (pendingBreaks > 0) {
         writer.append(QStringLiteral("<br/>").repeated(pendingBreaks) + QStringLiteral("\n\n"));
         pendingBreaks = 0;

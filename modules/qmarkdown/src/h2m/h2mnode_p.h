@@ -35,12 +35,49 @@ inline int listIndent(const silk::MHtmlNode *list)
     return styleValue(utf8(list->attribute("style")), QStringLiteral("-qt-list-indent")).toInt();
 }
 
-// The nesting level of the list a block is written inside (its HTML parent
-// is a list: it stands between two items of that list), or 0.
+inline int blockIndent(const silk::MHtmlNode *node)
+{
+    return node->tag() == "p"
+        ? styleValue(utf8(node->attribute("style")), QStringLiteral("-qt-block-indent")).toInt()
+        : 0;
+}
+
+// The element before `node` among its parent's children, or null.
+inline const silk::MHtmlNode *previousElement(const silk::MHtmlNode *node)
+{
+    const silk::MHtmlNode *parent = node->parent();
+    if (!parent)
+        return nullptr;
+    const silk::MHtmlNode *previous = nullptr;
+    for (const auto &child : parent->children()) {
+        if (child.get() == node)
+            return previous;
+        if (child->isElement())
+            previous = child.get();
+    }
+    return nullptr;
+}
+
+// The nesting level of the list a block is written inside, or 0: its HTML
+// parent is a list (it stands between two items of that list), or it is a
+// paragraph indented to an item's level after the list's last item (the
+// exporter closes the list before it), directly or after more such.
 inline int enclosingListLevel(const silk::MHtmlNode *node)
 {
     const silk::MHtmlNode *parent = node ? node->parent() : nullptr;
-    return isList(parent) ? std::max(1, listIndent(parent)) : 0;
+    if (isList(parent))
+        return std::max(1, listIndent(parent));
+    const int indent = node ? blockIndent(node) : 0;
+    if (indent <= 0)
+        return 0;
+    for (const silk::MHtmlNode *before = previousElement(node); before;
+         before = previousElement(before)) {
+        if (isList(before))
+            return indent;
+        if (blockIndent(before) <= 0)
+            return 0;
+    }
+    return 0;
 }
 
 // The converter node of a block element (paragraphs, headings, lists,

@@ -186,6 +186,10 @@ private:
             if (mode_ == H2MInlineMode::Paragraph) {
                 writer_->append(QStringLiteral("  \n"));
                 lineStart_ = true;
+            } else if (mode_ == H2MInlineMode::Cell || mode_ == H2MInlineMode::HeaderCell) {
+                // A cell is one line: its blocks are joined by the break that
+                // reads back as a new block of the cell.
+                writer_->appendText(QStringLiteral("<br/>"));
             } else {
                 writer_->append(QStringLiteral(" "));
             }
@@ -472,6 +476,11 @@ private:
         const QChar second = core.size() > 1 ? core.at(1) : QChar();
         if ((first == QLatin1Char('-') || first == QLatin1Char('+') || first == QLatin1Char('*'))
             && (second.isNull() || IsSpace(second)))
+            return true;
+        // An HTML block or comment, which can run on into later blocks and
+        // swallow them.
+        if (first == QLatin1Char('<')
+            && (second.isLetter() || second == QLatin1Char('/') || second == QLatin1Char('!')))
             return true;
         static thread_local const QRegularExpression rule(QStringLiteral("^([-*_])( *\\1){2,} *$"));
         return rule.match(core).hasMatch();

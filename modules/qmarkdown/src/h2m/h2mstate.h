@@ -25,6 +25,8 @@ struct H2MState
     int tableRowCount = 0;
     int rowCellCount = 0;
     bool inCell = false;
+    // Blocks of the current cell seen so far.
+    int cellBlocks = 0;
     bool inQuote = false;
     bool inCode = false;
 
@@ -39,10 +41,15 @@ struct H2MState
     QString codeLine;
     // Empty paragraphs seen since the last block was written.
     int pendingBreaks = 0;
+    // Per open quote, the indent of a list at its first level inside it
+    // (-1 until one is met): lists in a quote are nested from there.
+    std::vector<int> quoteListBases;
 
     H2MStyle currentStyle() const { return styles.empty() ? H2MStyle() : styles.back(); }
 
     // Writes empty paragraphs and loose inline content before a block that
     // is not a paragraph, each as a block of its own.
     void closeLooseContent();
+    // Writes the empty paragraphs seen since the last block as a block.
+    void closePendingBreaks();
 };

@@ -84,6 +84,18 @@ void H2MWriter::endQuote()
     append(QStringLiteral("\n"));
 }
 
+void H2MWriter::endEmptyQuote()
+{
+    if (prefixes_.empty())
+        return;
+    if (!atLineStart_)
+        append(QStringLiteral("\n"));
+    put(linePrefix(true) + QLatin1Char('\n'), true);
+    atLineStart_ = true;
+    prefixes_.pop_back();
+    append(QStringLiteral("\n"));
+}
+
 QString H2MWriter::linePrefix(bool blankLine) const
 {
     QString prefix;

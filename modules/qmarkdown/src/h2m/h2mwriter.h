@@ -41,6 +41,9 @@ public:
     void beginQuote();
     // Ends the innermost quote with a line that no longer belongs to it.
     void endQuote();
+    // Ends an innermost quote that holds nothing: one blank quote line,
+    // which endQuote() would take for trailing space and drop.
+    void endEmptyQuote();
 
 private:
     void write(const QString &text, bool syntax);

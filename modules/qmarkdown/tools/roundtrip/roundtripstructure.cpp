@@ -164,7 +164,9 @@ struct StructureWriter
         const QTextBlockFormat format = block.blockFormat();
         QString kind = QStringLiteral("p");
         const int level = format.headingLevel();
-        if (level > 0)
+        const QString runs = BlockRuns(block, level > 0);
+        // Markdown has no empty heading: "## " alone is no block at all.
+        if (level > 0 && !runs.isEmpty())
             kind = QStringLiteral("h%1").arg(level);
         if (const QTextList *list = block.textList()) {
             if (!lists.contains(list))
@@ -179,7 +181,6 @@ struct StructureWriter
         }
         if (format.indent() > 0)
             kind += QStringLiteral(" in=%1").arg(format.indent());
-        const QString runs = BlockRuns(block, level > 0);
         line(depth, runs.isEmpty() ? kind : kind + QLatin1Char(' ') + runs);
     }
 
