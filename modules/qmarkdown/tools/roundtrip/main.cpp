@@ -1,11 +1,12 @@
 // md-roundtrip: loads and saves markdown files as the editor does and checks
 // that each page survives (R1 fixed point, R2 structure, R3 code, R4 no loss).
 //
-//     md-roundtrip [--verbose] [--show] [--dump] file...
+//     md-roundtrip [--verbose] [--show] [--dump] [--html] file...
 //
 // Prints "PASS <path>" or "FAIL <path> R<n>: <what differs>" per file.
 // --show also prints md1 (and md2 when they differ) below each line;
-// --dump prints the structure of load(md0) that R2 compares;
+// --dump prints the structure of load(md0) that R2 compares, and --html the
+// HTML that load(md0) exports;
 // --verbose lets the pipeline's own log lines through to stderr.
 // Exit status: 0 when every file passes, 1 when any fails or cannot be read,
 // 2 on bad usage. Needs a Qt platform; QT_QPA_PLATFORM=offscreen will do.
@@ -49,6 +50,7 @@ int main(int argc, char **argv)
     QStringList files;
     bool show = false;
     bool dump = false;
+    bool html = false;
     bool badUsage = false;
     for (const QString &argument : app.arguments().mid(1)) {
         if (argument == QLatin1String("--verbose"))
@@ -57,13 +59,16 @@ int main(int argc, char **argv)
             show = true;
         else if (argument == QLatin1String("--dump"))
             dump = true;
+        else if (argument == QLatin1String("--html"))
+            html = true;
         else if (argument.startsWith(QLatin1String("--")))
             badUsage = true;
         else
             files << argument;
     }
     if (files.isEmpty() || badUsage) {
-        std::fprintf(stderr, "usage: md-roundtrip [--verbose] [--show] [--dump] file...\n");
+        std::fprintf(
+            stderr, "usage: md-roundtrip [--verbose] [--show] [--dump] [--html] file...\n");
         return 2;
     }
     QTextStream out(stdout);
@@ -90,11 +95,16 @@ int main(int argc, char **argv)
             if (result.md2 != result.md1)
                 PrintIndented(out, QStringLiteral("md2"), result.md2);
         }
-        if (dump) {
+        if (dump || html) {
             pennaro::roundtrip::RoundTripHost host;
             pennaro::roundtrip::loadMarkdown(md0, &host);
-            PrintIndented(out, QStringLiteral("load(md0)"),
-                pennaro::roundtrip::describeStructure(host.document()).join(QLatin1Char('\n')));
+            if (dump) {
+                PrintIndented(out, QStringLiteral("load(md0)"),
+                    pennaro::roundtrip::describeStructure(host.document()).join('\n'));
+            }
+            if (html)
+                PrintIndented(
+                    out, QStringLiteral("html"), pennaro::roundtrip::exportedHtml(host.document()));
         }
         out.flush();
     }

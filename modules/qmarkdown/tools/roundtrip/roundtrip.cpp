@@ -53,11 +53,15 @@ void loadMarkdown(const QString &markdown, RoundTripHost *host)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
+QString exportedHtml(const QTextDocument *document)
+{
+    return MTextHtmlExporter(document).toHtml("utf-8", 0);
+}
+
 QString saveMarkdown(const QTextDocument *document)
 {
-    const QString html = MTextHtmlExporter(document).toHtml("utf-8", 0);
     int mark = 0;
-    return htmlToMarkdown(html, &mark, 2);
+    return htmlToMarkdown(exportedHtml(document), &mark, 2);
 }
 
 QString checkFixedPoint(const QString &md1, const QString &md2)

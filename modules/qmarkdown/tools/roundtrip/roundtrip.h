@@ -28,6 +28,8 @@ class RoundTripHost;
 void loadMarkdown(const QString &markdown, RoundTripHost *host);
 // The save path: the HTML export of the whole document turned into markdown.
 QString saveMarkdown(const QTextDocument *document);
+// The first half of the save path alone.
+QString exportedHtml(const QTextDocument *document);
 
 using SaveFunction = std::function<QString(const QTextDocument *)>;
 
