@@ -129,37 +129,25 @@ TEST(PictureNode, CachedPictureIsInsertedInsideTheRenderPass)
     EXPECT_EQ(cache.storedImages, QStringList({ url }));
 }
 
-TEST(PictureNode, PictureKeepsTheTitleOfItsMarkdown)
+// What the markdown said around a picture stays with it for the save path:
+// its title, and the link it stands in.
+TEST(PictureNode, PictureKeepsItsTitleAndItsLink)
 {
     FakeCacheDelegate cache;
     const QString url = "http://127.0.0.1:9/titled.png";
     cache.images.insert(url, PngBytes(4, 2));
     FakeEditorHost host(1, &cache);
     pennaro::test::RenderPage(&host,
-        QStringLiteral("<p>ab<img src=\"%1\" alt=\"A\" title=\"Fig 1\"/>cd</p>").arg(url).toUtf8());
-    const QTextImageFormat image = ImageAt(host.document(), 2);
-    ASSERT_TRUE(image.isValid());
-    EXPECT_EQ(image.toolTip(), "A");
-    EXPECT_EQ(image.property(silk::PictureTitleProperty).toString(), "Fig 1");
-}
-
-// A picture standing in a link stays the link: the save path writes the
-// link around it.
-TEST(PictureNode, PictureInALinkKeepsTheLink)
-{
-    FakeCacheDelegate cache;
-    const QString url = "http://127.0.0.1:9/linked.png";
-    cache.images.insert(url, PngBytes(4, 2));
-    FakeEditorHost host(1, &cache);
-    pennaro::test::RenderPage(&host,
-        QStringLiteral("<p>ab<a href=\"http://h/\"><img src=\"%1\" alt=\"A\"/></a>cd</p>")
+        QStringLiteral("<p>ab<a href=\"http://h/\"><img src=\"%1\" alt=\"A\" title=\"Fig 1\"/></a>"
+                       "cd</p>")
             .arg(url)
             .toUtf8());
     const QTextImageFormat image = ImageAt(host.document(), 2);
     ASSERT_TRUE(image.isValid());
+    EXPECT_EQ(image.toolTip(), "A");
+    EXPECT_EQ(image.property(silk::PictureTitleProperty).toString(), "Fig 1");
     EXPECT_TRUE(image.isAnchor());
     EXPECT_EQ(image.anchorHref(), "http://h/");
-    EXPECT_EQ(image.toolTip(), "A");
 }
 
 TEST(PictureNode, DownloadedPictureReplacesExactlyItsPlaceholderLater)

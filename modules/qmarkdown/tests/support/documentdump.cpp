@@ -1,5 +1,6 @@
 #include "documentdump.h"
 
+#include "render/mtextdocumentwalk.h"
 #include "render/mtextformatproperty.h"
 
 #include <QBrush>
@@ -21,12 +22,12 @@ QString ColorName(const QBrush &brush)
     return brush.style() == Qt::NoBrush ? QString() : brush.color().name();
 }
 
-struct Dump
+struct Dump : silk::MTextDocumentVisitor
 {
     QStringList lines;
     QHash<const QTextList *, int> lists;
 
-    void block(const QTextBlock &block, int depth)
+    void visitBlock(const QTextBlock &block, int depth) override
     {
         QString text = block.text();
         text.replace(QChar::ObjectReplacementCharacter, QStringLiteral("\\ufffc"));
@@ -48,20 +49,17 @@ struct Dump
         line(depth, parts.join(' '));
     }
 
-    void table(QTextTable *table, int depth)
+    void visitTable(QTextTable *table, int depth) override
     {
         line(depth, QStringLiteral("table %1x%2").arg(table->rows()).arg(table->columns()));
-        for (int row = 0; row < table->rows(); ++row) {
-            for (int column = 0; column < table->columns(); ++column) {
-                const QTextTableCell cell = table->cellAt(row, column);
-                line(depth + 1, QStringLiteral("cell %1,%2").arg(row).arg(column));
-                for (auto it = cell.begin(); !it.atEnd(); ++it)
-                    item(it, depth + 2);
-            }
-        }
     }
 
-    void frame(QTextFrame *frame, int depth)
+    void visitCell(const QTextTableCell &, int row, int column, int depth) override
+    {
+        line(depth, QStringLiteral("cell %1,%2").arg(row).arg(column));
+    }
+
+    bool visitFrame(QTextFrame *frame, int depth) override
     {
         const QTextFrameFormat format = frame->frameFormat();
         const QString type = format.property(silk::FrameTypeProperty).toString();
@@ -72,25 +70,7 @@ struct Dump
                 QStringLiteral("frame %1 %2")
                     .arg(type, format.property(silk::FrameLanguageProperty).toString())
                     .trimmed());
-        children(frame, depth + 1);
-    }
-
-    void item(const QTextFrame::iterator &it, int depth)
-    {
-        if (QTextFrame *child = it.currentFrame()) {
-            if (auto *asTable = qobject_cast<QTextTable *>(child))
-                table(asTable, depth);
-            else
-                frame(child, depth);
-        } else {
-            block(it.currentBlock(), depth);
-        }
-    }
-
-    void children(QTextFrame *parent, int depth)
-    {
-        for (auto it = parent->begin(); !it.atEnd(); ++it)
-            item(it, depth);
+        return true;
     }
 
     void line(int depth, const QString &text) { lines << QString(depth * 2, ' ') + text; }
@@ -101,7 +81,7 @@ struct Dump
 QString dumpDocument(const QTextDocument *document)
 {
     Dump dump;
-    dump.children(document->rootFrame(), 0);
+    silk::walkTextFrame(document->rootFrame(), &dump);
     return dump.lines.join('\n');
 }
 

@@ -3,6 +3,7 @@
 #include "roundtrip.h"
 
 #include "render/mnode.h"
+#include "render/mtextdocumentwalk.h"
 #include "render/mtextformatproperty.h"
 
 #include <QHash>
@@ -152,14 +153,14 @@ QString BlockRuns(const QTextBlock &block, bool heading)
     return described.join(QLatin1Char(' '));
 }
 
-struct StructureWriter
+struct StructureWriter : silk::MTextDocumentVisitor
 {
     QStringList lines;
     QHash<const QTextList *, int> lists;
 
     void line(int depth, const QString &text) { lines << QString(depth * 2, ' ') + text; }
 
-    void block(const QTextBlock &block, int depth)
+    void visitBlock(const QTextBlock &block, int depth) override
     {
         const QTextBlockFormat format = block.blockFormat();
         QString kind = QStringLiteral("p");
@@ -184,20 +185,18 @@ struct StructureWriter
         line(depth, runs.isEmpty() ? kind : kind + QLatin1Char(' ') + runs);
     }
 
-    void table(QTextTable *table, int depth)
+    void visitTable(QTextTable *table, int depth) override
     {
         line(depth, QStringLiteral("table %1x%2").arg(table->rows()).arg(table->columns()));
-        for (int row = 0; row < table->rows(); ++row) {
-            for (int column = 0; column < table->columns(); ++column) {
-                const QTextTableCell cell = table->cellAt(row, column);
-                line(depth + 1, QStringLiteral("cell %1,%2").arg(row).arg(column));
-                for (auto it = cell.begin(); !it.atEnd(); ++it)
-                    item(it, depth + 2);
-            }
-        }
     }
 
-    void frame(QTextFrame *frame, int depth)
+    void visitCell(const QTextTableCell &, int row, int column, int depth) override
+    {
+        line(depth, QStringLiteral("cell %1,%2").arg(row).arg(column));
+    }
+
+    // A code frame is one line: its language and its exact text.
+    bool visitFrame(QTextFrame *frame, int depth) override
     {
         const QTextFrameFormat format = frame->frameFormat();
         const QString type = format.property(silk::FrameTypeProperty).toString();
@@ -206,31 +205,13 @@ struct StructureWriter
                 QStringLiteral("code %1 %2")
                     .arg(format.property(silk::FrameLanguageProperty).toString(),
                         Quoted(frameText(frame))));
-            return;
+            return false;
         }
         if (type.isEmpty() && format.height().rawValue() == 1)
             line(depth, QStringLiteral("rule"));
         else
             line(depth, type.isEmpty() ? QStringLiteral("frame") : type);
-        children(frame, depth + 1);
-    }
-
-    void item(const QTextFrame::iterator &it, int depth)
-    {
-        if (QTextFrame *child = it.currentFrame()) {
-            if (auto *asTable = qobject_cast<QTextTable *>(child))
-                table(asTable, depth);
-            else
-                frame(child, depth);
-        } else {
-            block(it.currentBlock(), depth);
-        }
-    }
-
-    void children(QTextFrame *parent, int depth)
-    {
-        for (auto it = parent->begin(); !it.atEnd(); ++it)
-            item(it, depth);
+        return true;
     }
 
     static QString frameText(QTextFrame *frame)
@@ -275,7 +256,7 @@ void CollectCode(const MNode *node, QStringList *out)
 QStringList describeStructure(const QTextDocument *document)
 {
     StructureWriter writer;
-    writer.children(document->rootFrame(), 0);
+    silk::walkTextFrame(document->rootFrame(), &writer);
     return writer.lines;
 }
 
