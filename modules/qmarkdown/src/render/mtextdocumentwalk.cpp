@@ -31,6 +31,21 @@ void WalkItems(QTextFrame::iterator it, MTextDocumentVisitor *visitor, int depth
 
 } // namespace
 
+void MTextDocumentOutline::visitTable(QTextTable *table, int depth)
+{
+    line(depth, QStringLiteral("table %1x%2").arg(table->rows()).arg(table->columns()));
+}
+
+void MTextDocumentOutline::visitCell(const QTextTableCell &, int row, int column, int depth)
+{
+    line(depth, QStringLiteral("cell %1,%2").arg(row).arg(column));
+}
+
+void MTextDocumentOutline::line(int depth, const QString &text)
+{
+    lines_ << QString(depth * 2, QLatin1Char(' ')) + text;
+}
+
 void walkTextFrame(QTextFrame *frame, MTextDocumentVisitor *visitor, int depth)
 {
     WalkItems(frame->begin(), visitor, depth);

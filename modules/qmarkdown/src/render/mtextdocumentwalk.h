@@ -4,6 +4,8 @@
 // document order, a table's cells row by row. For whoever reads a whole
 // document as structure (test dumps, the round-trip checks).
 
+#include <QStringList>
+
 class QTextBlock;
 class QTextFrame;
 class QTextTable;
@@ -23,6 +25,22 @@ public:
 
 protected:
     ~MTextDocumentVisitor() = default;
+};
+
+// A visitor that writes an outline, one line per item indented two spaces
+// per depth; tables and cells are "table <rows>x<columns>" and
+// "cell <row>,<column>".
+class MTextDocumentOutline : public MTextDocumentVisitor
+{
+public:
+    void visitTable(QTextTable *table, int depth) override;
+    void visitCell(const QTextTableCell &cell, int row, int column, int depth) override;
+
+    void line(int depth, const QString &text);
+    const QStringList &lines() const { return lines_; }
+
+private:
+    QStringList lines_;
 };
 
 // Visits the content of `frame` (a document's root frame for the whole

@@ -22,9 +22,8 @@ QString ColorName(const QBrush &brush)
     return brush.style() == Qt::NoBrush ? QString() : brush.color().name();
 }
 
-struct Dump : silk::MTextDocumentVisitor
+struct Dump : silk::MTextDocumentOutline
 {
-    QStringList lines;
     QHash<const QTextList *, int> lists;
 
     void visitBlock(const QTextBlock &block, int depth) override
@@ -49,16 +48,6 @@ struct Dump : silk::MTextDocumentVisitor
         line(depth, parts.join(' '));
     }
 
-    void visitTable(QTextTable *table, int depth) override
-    {
-        line(depth, QStringLiteral("table %1x%2").arg(table->rows()).arg(table->columns()));
-    }
-
-    void visitCell(const QTextTableCell &, int row, int column, int depth) override
-    {
-        line(depth, QStringLiteral("cell %1,%2").arg(row).arg(column));
-    }
-
     bool visitFrame(QTextFrame *frame, int depth) override
     {
         const QTextFrameFormat format = frame->frameFormat();
@@ -72,8 +61,6 @@ struct Dump : silk::MTextDocumentVisitor
                     .trimmed());
         return true;
     }
-
-    void line(int depth, const QString &text) { lines << QString(depth * 2, ' ') + text; }
 };
 
 } // namespace
@@ -82,7 +69,7 @@ QString dumpDocument(const QTextDocument *document)
 {
     Dump dump;
     silk::walkTextFrame(document->rootFrame(), &dump);
-    return dump.lines.join('\n');
+    return dump.lines().join('\n');
 }
 
 QString describeCharFormat(const QTextCharFormat &format)

@@ -153,12 +153,9 @@ QString BlockRuns(const QTextBlock &block, bool heading)
     return described.join(QLatin1Char(' '));
 }
 
-struct StructureWriter : silk::MTextDocumentVisitor
+struct StructureWriter : silk::MTextDocumentOutline
 {
-    QStringList lines;
     QHash<const QTextList *, int> lists;
-
-    void line(int depth, const QString &text) { lines << QString(depth * 2, ' ') + text; }
 
     void visitBlock(const QTextBlock &block, int depth) override
     {
@@ -183,16 +180,6 @@ struct StructureWriter : silk::MTextDocumentVisitor
         if (format.indent() > 0)
             kind += QStringLiteral(" in=%1").arg(format.indent());
         line(depth, runs.isEmpty() ? kind : kind + QLatin1Char(' ') + runs);
-    }
-
-    void visitTable(QTextTable *table, int depth) override
-    {
-        line(depth, QStringLiteral("table %1x%2").arg(table->rows()).arg(table->columns()));
-    }
-
-    void visitCell(const QTextTableCell &, int row, int column, int depth) override
-    {
-        line(depth, QStringLiteral("cell %1,%2").arg(row).arg(column));
     }
 
     // A code frame is one line: its language and its exact text.
@@ -257,7 +244,7 @@ QStringList describeStructure(const QTextDocument *document)
 {
     StructureWriter writer;
     silk::walkTextFrame(document->rootFrame(), &writer);
-    return writer.lines;
+    return writer.lines();
 }
 
 QStringList codeBlocksOfDocument(const QTextDocument *document)
