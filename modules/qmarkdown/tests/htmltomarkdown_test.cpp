@@ -134,10 +134,12 @@ QString Convert(const QString &body, int flags = 2)
     return htmlToMarkdown(Doc(body), &mark, flags);
 }
 
+// Markdown read as the editor loads pages: what a save must survive.
 std::string Xhtml(const QString &markdown)
 {
     const QByteArray bytes = markdown.toUtf8();
-    return renderPageXhtml(bytes.constData(), static_cast<size_t>(bytes.size()));
+    return renderEditorPageXhtml(
+        bytes.constData(), static_cast<size_t>(bytes.size()), silk::isCharacterReferenceText);
 }
 
 // The parsed page of a markdown text, as a DOM.
@@ -700,4 +702,25 @@ TEST(HtmlToMarkdown, ListInAQuoteCountsLevelsFromTheQuote)
     EXPECT_EQ(CountTags(root.get(), "pre"), 0) << markdown.toStdString();
     EXPECT_EQ(NestingDepth(inQuote, "ul"), 2) << markdown.toStdString();
     EXPECT_EQ(ElementText(inQuote, "li").left(1), QStringLiteral("b"));
+}
+
+TEST(HtmlToMarkdown, FirstLevelListAfterANestedOneIsAListOfItsOwn)
+{
+    // The exporter closed the first list after its last item; the nested
+    // list and the next first-level list stand after it.
+    const QString html
+        = List("ul", 1, { "a" }) + List("ol", 2, { "b" }) + List("ol", 1, { "c", "d" });
+    const QString markdown = Convert(html);
+    EXPECT_EQ(markdown, QStringLiteral("- a\n    1. b\n\n1. c\n2. d\n\n"));
+    const auto root = ReadBack(markdown);
+    EXPECT_EQ(CountTags(root.get(), "ul"), 1) << Xhtml(markdown);
+    EXPECT_EQ(CountTags(root.get(), "ol"), 2) << Xhtml(markdown);
+}
+
+TEST(HtmlToMarkdown, EmptyFormulaKeepsItsDelimiters)
+{
+    const QString markdown = Convert(P("a <img type=\"math\" alt=\" \" mathtype=\"span\" /> b")
+        + P("<img type=\"math\" alt=\"\" mathtype=\"block\" />"));
+    EXPECT_EQ(markdown, QStringLiteral("a $ $ b\n\n$$ $$\n\n"));
+    EXPECT_EQ(CountTags(ReadBack(markdown).get(), "time"), 2) << Xhtml(markdown);
 }

@@ -144,6 +144,12 @@ bool isCharacterReference(const QByteArray &utf8)
     return decoded != utf8 && !decoded.isEmpty() && QString::fromUtf8(decoded).toUcs4().size() <= 2;
 }
 
+bool isCharacterReferenceText(const uint8_t *utf8, size_t size)
+{
+    return isCharacterReference(
+        QByteArray(reinterpret_cast<const char *>(utf8), static_cast<int>(size)));
+}
+
 std::unique_ptr<MHtmlNode> parseHtmlDocument(const QByteArray &utf8)
 {
     return Parse(utf8, false);

@@ -62,6 +62,8 @@ std::unique_ptr<MHtmlNode> parseHtmlFragment(const QByteArray &utf8);
 // "&#233;"): false for an unknown name and for one of which only a prefix is
 // a reference ("&notanentity;" reads as "&not" and "anentity;").
 bool isCharacterReference(const QByteArray &utf8);
+// The same for raw bytes; fits the markdown renderer's entity check.
+bool isCharacterReferenceText(const uint8_t *utf8, size_t size);
 
 // Parses a whole UTF-8 HTML document (the editor's export): a nameless root
 // holding the document's top-level nodes, among them the html element with

@@ -176,8 +176,9 @@ public:
     }
 
 private:
-    // True when the next element continues this list's nesting: a list at
-    // another level. Two lists at the first level are two lists.
+    // True when the next element continues this list's nesting: a list below
+    // the first level. A list at the first level after this one is a list of
+    // its own (had it gone on, this one would stand inside its element).
     bool nextElementIsList() const
     {
         const silk::MHtmlNode *parent = htmlNode()->parent();
@@ -189,7 +190,7 @@ private:
         for (++it; it != siblings.end(); ++it) {
             if ((*it)->isElement()) {
                 const bool list = (*it)->tag() == "ol" || (*it)->tag() == "ul";
-                return list && (h2m::listIndent(htmlNode()) > 1 || h2m::listIndent(it->get()) > 1);
+                return list && h2m::listIndent(it->get()) > 1;
             }
             if ((*it)->kind() == silk::MHtmlNode::Text && !(*it)->text().trimmed().isEmpty())
                 return false;

@@ -207,9 +207,9 @@ private:
             const QString destination = markdownDestination(attribute("src"), attribute("title"));
             return QStringLiteral("![%1](%2)").arg(alt, destination);
         }
-        const QString source = alt.trimmed();
-        if (source.isEmpty())
-            return QString();
+        // An empty formula keeps a space between its delimiters: "$$" alone
+        // would open a display formula.
+        const QString source = alt.trimmed().isEmpty() ? QStringLiteral(" ") : alt.trimmed();
         if (attribute("mathtype") == QLatin1String("block")) {
             return alt.contains(QLatin1Char('\n')) ? QStringLiteral("$$\n%1\n$$").arg(source)
                                                    : QStringLiteral("$$%1$$").arg(source);

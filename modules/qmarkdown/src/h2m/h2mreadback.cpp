@@ -113,7 +113,9 @@ bool readsBackAs(const QString &markdown, const std::vector<Item> &items, H2MInl
     // A heading is read as one so that its closing marks count.
     const QByteArray bytes
         = ((mode == H2MInlineMode::Heading ? QStringLiteral("# ") : QString()) + markdown).toUtf8();
-    const std::string xhtml = renderPageXhtml(bytes.constData(), static_cast<size_t>(bytes.size()));
+    // Read as the editor loads pages, which is what the markdown must survive.
+    const std::string xhtml = renderEditorPageXhtml(
+        bytes.constData(), static_cast<size_t>(bytes.size()), silk::isCharacterReferenceText);
     const auto root = silk::parseHtmlFragment(QByteArray::fromStdString(xhtml));
     std::vector<ReadChar> read;
     Collect(*root, 0, &read);

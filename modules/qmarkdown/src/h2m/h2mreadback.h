@@ -1,7 +1,7 @@
 #pragma once
 
 // Whether markdown written for a block means what the block holds: the
-// markdown is read back with the page parser and compared run by run.
+// markdown is read back as the editor loads pages and compared run by run.
 
 #include "h2minline.h"
 

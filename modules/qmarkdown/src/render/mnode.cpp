@@ -117,19 +117,9 @@ void CopyNode(const silk::MHtmlNode &source, MNode *parent)
 
 } // namespace
 
-namespace {
-
-bool IsKnownEntity(const uint8_t *text, size_t size)
-{
-    return silk::isCharacterReference(
-        QByteArray(reinterpret_cast<const char *>(text), static_cast<int>(size)));
-}
-
-} // namespace
-
 MNode *markdownToNodeTree(const char *utf8, size_t length)
 {
-    const std::string xhtml = renderEditorPageXhtml(utf8, length, IsKnownEntity);
+    const std::string xhtml = renderEditorPageXhtml(utf8, length, silk::isCharacterReferenceText);
     return xhtmlToNodeTree(QByteArray::fromStdString(xhtml));
 }
 
