@@ -138,8 +138,9 @@ TEST(PictureNode, PictureKeepsItsTitleAndItsLink)
     cache.images.insert(url, PngBytes(4, 2));
     FakeEditorHost host(1, &cache);
     pennaro::test::RenderPage(&host,
-        QStringLiteral("<p>ab<a href=\"http://h/\"><img src=\"%1\" alt=\"A\" title=\"Fig 1\"/></a>"
-                       "cd</p>")
+        QStringLiteral(
+            "<p>ab<a href=\"http://h/\" title=\"L\"><img src=\"%1\" alt=\"A\" title=\"Fig 1\"/></a>"
+            "cd</p>")
             .arg(url)
             .toUtf8());
     const QTextImageFormat image = ImageAt(host.document(), 2);
@@ -148,6 +149,7 @@ TEST(PictureNode, PictureKeepsItsTitleAndItsLink)
     EXPECT_EQ(image.property(silk::PictureTitleProperty).toString(), "Fig 1");
     EXPECT_TRUE(image.isAnchor());
     EXPECT_EQ(image.anchorHref(), "http://h/");
+    EXPECT_EQ(image.stringProperty(silk::LinkTitleProperty), "L");
 }
 
 TEST(PictureNode, DownloadedPictureReplacesExactlyItsPlaceholderLater)

@@ -5,6 +5,7 @@
 #include "fakecachedelegate.h"
 #include "fakeeditorhost.h"
 #include "mmathrenderer.h"
+#include "render/mrenderermathlocalnode.h"
 #include "render/mrenderertree.h"
 #include "render/mtextformatproperty.h"
 #include "renderhelpers.h"
@@ -101,8 +102,8 @@ const PageCase kSpanCases[] = {
 INSTANTIATE_TEST_SUITE_P(Pages, MarkdownSpans, testing::ValuesIn(kSpanCases),
     [](const testing::TestParamInfo<PageCase> &info) { return std::string(info.param.name); });
 
-// A link's title travels as the tool tip of its text, for the save path.
-TEST(MarkdownLink, TitleIsTheToolTipOfTheLinkText)
+// A link's title travels with its text, for the save path.
+TEST(MarkdownLink, TitleIsAPropertyOfTheLinkText)
 {
     FakeEditorHost host;
     QTextCursor cursor(host.document());
@@ -110,10 +111,27 @@ TEST(MarkdownLink, TitleIsTheToolTipOfTheLinkText)
     QTextCursor at(host.document());
     at.setPosition(1);
     EXPECT_EQ(at.charFormat().anchorHref(), "http://h/");
-    EXPECT_EQ(at.charFormat().toolTip(), "The title");
+    EXPECT_EQ(at.charFormat().stringProperty(silk::LinkTitleProperty), "The title");
     at.setPosition(3);
     EXPECT_EQ(at.charFormat().anchorHref(), "http://i/");
-    EXPECT_FALSE(at.charFormat().hasProperty(QTextFormat::TextToolTip));
+    EXPECT_FALSE(at.charFormat().hasProperty(silk::LinkTitleProperty));
+}
+
+// A formula inside a link stays in the link, placeholder and picture alike.
+TEST(MarkdownLink, FormulaInALinkStaysInIt)
+{
+    FakeEditorHost host;
+    QTextCursor cursor(host.document());
+    InsertPage(&host, &cursor, "[$x$ y](http://h/ \"T\")");
+    QTextCursor at(host.document());
+    at.setPosition(1);
+    const QTextCharFormat placeholder = at.charFormat();
+    EXPECT_TRUE(placeholder.property(silk::MathImageProperty).toBool());
+    EXPECT_EQ(placeholder.anchorHref(), "http://h/");
+    EXPECT_EQ(placeholder.stringProperty(silk::LinkTitleProperty), "T");
+    const QTextCharFormat base = formulaBaseFormat(placeholder);
+    EXPECT_TRUE(base.isAnchor());
+    EXPECT_FALSE(base.hasProperty(silk::MathImageProperty));
 }
 
 TEST(MarkdownPicture, CachedPictureTakesItsPlaceInTheParagraph)

@@ -382,13 +382,13 @@ const ExportCase kCases[] = {
             return Paragraph(
                 QStringLiteral("<a name=\"n&amp;1\"></a><a href=\"http://h/?a=1&amp;b=2\">l</a>"));
         } },
-    // Markdown titles: a link's is its tool tip, a picture's a property.
+    // Markdown titles, kept in properties.
     { "LinkAndPictureTitles",
         [](QTextCursor *c) {
             QTextCharFormat link;
             link.setAnchor(true);
             link.setAnchorHref(QStringLiteral("http://h/"));
-            link.setToolTip(QStringLiteral("T \"1\""));
+            link.setProperty(silk::LinkTitleProperty, QStringLiteral("T \"1\""));
             c->insertText(QStringLiteral("l"), link);
             QTextImageFormat picture;
             picture.setName(QStringLiteral("p.png"));

@@ -599,9 +599,8 @@ void MTextHtmlExporter::emitFragment(const QTextFragment &fragment)
         const QString href = format.anchorHref();
         if (!href.isEmpty()) {
             html += QLatin1String("<a href=\"") + href.toHtmlEscaped() + QLatin1Char('"');
-            // The render tree keeps a link's markdown title as its tool tip.
-            if (format.hasProperty(QTextFormat::TextToolTip))
-                emitAttribute("title", format.toolTip());
+            if (format.hasProperty(silk::LinkTitleProperty))
+                emitAttribute("title", format.stringProperty(silk::LinkTitleProperty));
             html += QLatin1Char('>');
             anchorOpen = true;
         }

@@ -16,8 +16,8 @@
 //   and is written the same way without `src`, size and style:
 //   `<img type="math" alt="x^2" mathtype="span" />`. Text that shares the
 //   object's fragment (typed right after it) stays text;
-// - a link with a tool tip writes it as `title`, and a picture its
-//   title property (the markdown titles the render tree keeps);
+// - links and pictures write their title properties as `title` (the
+//   markdown titles the render tree keeps);
 // - an empty block directly followed by a table is not written (unless it is
 //   a list item), but an empty first line of a code block is;
 // - texture brushes, cell borders and border-collapse are never written.

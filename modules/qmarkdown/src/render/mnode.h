@@ -73,8 +73,8 @@ private:
 };
 
 // The node tree of a page's markdown (UTF-8): the XHTML the editor loads
-// pages from (renderEditorPageXhtml) read by xhtmlToNodeTree(). The caller frees it with freeNodeTree(). Any
-// thread; conversions share nothing.
+// pages from (renderEditorPageXhtml) read by xhtmlToNodeTree(). The caller frees it with
+// freeNodeTree(). Any thread; conversions share nothing.
 MNode *markdownToNodeTree(const char *utf8, size_t length);
 
 // The node tree of the parser's XHTML (formulas written as

@@ -28,8 +28,9 @@ struct PictureJob
     QString url;
     QString alt;
     QString title;
-    // The address of the link the picture stands in, if any.
+    // The link the picture stands in, if any.
     QString href;
+    QString linkTitle;
     qint64 textId = 0;
     qint64 placeholderId = 0;
     int position = 0;
@@ -83,6 +84,8 @@ void ReplaceWithPicture(
     if (!job.href.isEmpty()) {
         format.setAnchor(true);
         format.setAnchorHref(job.href);
+        if (!job.linkTitle.isEmpty())
+            format.setProperty(silk::LinkTitleProperty, job.linkTitle);
     }
     cursor->deleteChar();
     cursor->insertImage(format);
@@ -174,8 +177,10 @@ void MRendererImageNode::render(QTextCursor *cursor)
     job.position = cursor->position();
 
     const QTextCharFormat flow = cursor->charFormat();
-    if (flow.isAnchor())
+    if (flow.isAnchor()) {
         job.href = flow.anchorHref();
+        job.linkTitle = flow.stringProperty(silk::LinkTitleProperty);
+    }
     QTextImageFormat placeholder;
     placeholder.setProperty(silk::PicturePlaceholderProperty, serial());
     cursor->insertText(QString(QChar::ObjectReplacementCharacter), placeholder);

@@ -2,6 +2,7 @@
 
 #include "mrenderertree.h"
 #include "mtextedithost.h"
+#include "mtextformatproperty.h"
 #include "theme/mtheme.h"
 #include "utils/mmath_renderer/mmathrenderer.h"
 
@@ -22,6 +23,7 @@ struct FormulaJob
     silk::MRendererTree *tree = nullptr;
     QString kind;
     QString latex;
+    QTextCharFormat base;
     QTextBlock block;
     int blockNumber = 0;
     int offset = 0;
@@ -57,8 +59,8 @@ void WriteFormula(const FormulaJob &job, const QImage &image)
     }
     QTextDocument *document = editor->document();
     const auto result = silk::MMathRenderer::insertFormulaImage(editor->object(), document,
-        MTheme::markdownCharFormat(), job.offset, PlaceholderBlock(document, job),
-        static_cast<int>(job.textId), job.serial, job.kind, job.latex, image);
+        job.base, job.offset, PlaceholderBlock(document, job), static_cast<int>(job.textId),
+        job.serial, job.kind, job.latex, image);
     if (result == silk::MMathRenderer::Insertion::TextChanged)
         return;
     editor->decreaseLoadingObject();
@@ -107,10 +109,23 @@ void MRendererMathLocalNode::render(QTextCursor *cursor)
     job.serial = serial();
 
     const QTextCharFormat flow = cursor->charFormat();
+    job.base = formulaBaseFormat(flow);
     cursor->insertText(QString(QChar::ObjectReplacementCharacter),
-        silk::MMathRenderer::placeholderFormat(MTheme::markdownCharFormat(), job.kind, job.latex));
+        silk::MMathRenderer::placeholderFormat(job.base, job.kind, job.latex));
     cursor->setCharFormat(flow);
 
     silk::MRendererTree *owner = tree();
     runOrQueueTask([owner, job] { RenderFormula(owner, job); });
+}
+
+QTextCharFormat formulaBaseFormat(const QTextCharFormat &around)
+{
+    QTextCharFormat base = MTheme::markdownCharFormat();
+    if (around.isAnchor()) {
+        base.setAnchor(true);
+        base.setAnchorHref(around.anchorHref());
+        if (around.hasProperty(silk::LinkTitleProperty))
+            base.setProperty(silk::LinkTitleProperty, around.property(silk::LinkTitleProperty));
+    }
+    return base;
 }

@@ -15,3 +15,7 @@ class MRendererMathLocalNode : public MRendererNode
 public:
     void render(QTextCursor *cursor) override;
 };
+
+// The format a formula's placeholder and picture start from: the markdown
+// character format, inside the link of `around` when there is one.
+QTextCharFormat formulaBaseFormat(const QTextCharFormat &around);

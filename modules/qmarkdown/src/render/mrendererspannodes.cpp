@@ -1,6 +1,7 @@
 #include "mrendererspannodes.h"
 
 #include "mnode.h"
+#include "mtextformatproperty.h"
 #include "theme/mtheme.h"
 
 #include <QTextCursor>
@@ -193,7 +194,7 @@ void MRendererLinkNode::begin(QTextCursor *cursor)
     format.setAnchorHref(property("href").toString());
     const QString title = property("title").toString();
     if (!title.isEmpty())
-        format.setToolTip(title);
+        format.setProperty(silk::LinkTitleProperty, title);
     format.merge(MTheme::linkCharFormat());
     format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
     cursor->setCharFormat(format);

@@ -26,8 +26,10 @@ constexpr int ImageOriginHeightProperty = QTextFormat::UserProperty + 7;
 // serial) by which its completion finds exactly that character again.
 constexpr int PicturePlaceholderProperty = QTextFormat::UserProperty + 8;
 // On a picture's QTextImageFormat: the title the markdown gave it (its tool
-// tip holds the alternative text). A link's title is its format's tool tip.
+// tip holds the alternative text).
 constexpr int PictureTitleProperty = QTextFormat::UserProperty + 9;
+// On the format of a link's text and pictures: the link's title.
+constexpr int LinkTitleProperty = QTextFormat::UserProperty + 10;
 
 static_assert(MathImageProperty == 0x100002 && ImageOriginHeightProperty == 0x100007,
     "stored documents rely on these numbers");

@@ -1,7 +1,7 @@
 #include "roundtriphost.h"
 
+#include "render/mrenderermathlocalnode.h"
 #include "render/mtextformatproperty.h"
-#include "theme/mtheme.h"
 #include "utils/mmath_renderer/mmathrenderer.h"
 
 #include <QBuffer>
@@ -31,6 +31,7 @@ struct Placeholder
     int offset = 0;
     QString kind;
     QString latex;
+    QTextCharFormat base;
 };
 
 // A formula placeholder is U+FFFC in a plain character format that carries
@@ -48,7 +49,8 @@ std::vector<Placeholder> FindPlaceholders(QTextDocument *document)
             for (int i = 0; i < text.size(); ++i) {
                 if (text.at(i) == QChar::ObjectReplacementCharacter)
                     found.push_back({ block, fragment.position() - block.position() + i,
-                        format.property(silk::MathTypeProperty).toString(), format.toolTip() });
+                        format.property(silk::MathTypeProperty).toString(), format.toolTip(),
+                        formulaBaseFormat(format) });
             }
         }
     }
@@ -104,8 +106,8 @@ int StubFormulaRenderer::completeFormulas(QTextDocument *document)
     for (const Placeholder &found : FindPlaceholders(document)) {
         if (!typesets(found.latex))
             continue;
-        if (silk::MMathRenderer::writeFormulaImage(document, MTheme::markdownCharFormat(),
-                found.offset, found.block, serial++, found.kind, found.latex, picture))
+        if (silk::MMathRenderer::writeFormulaImage(document, found.base, found.offset, found.block,
+                serial++, found.kind, found.latex, picture))
             ++written;
     }
     return written;
