@@ -67,6 +67,14 @@ const StructureCase kStructureCases[] = {
         "<ul>\n<li><p>a</p>\n\n<ul>\n<li>b</li>\n</ul></li>\n<li><p>c</p></li>\n</ul>",
         "\"a\" list=1 style=-1 indent=1\n\"b\" list=2 style=-1 indent=2\n\"c\" list=1 style=-1 "
         "indent=1" },
+    // The code frame must not take the nested list's only block: the list
+    // would go, and its next item with it.
+    { "CodeAloneInANestedItem",
+        "<ol>\n<li><p>a</p>\n<ul>\n<li><pre><code>x\n</code></pre></li>\n<li><p>c</p></li>\n"
+        "</ul></li>\n</ol>",
+        "\"a\" list=1 style=-4 indent=1\n\"\" list=2 style=-1 indent=2\nframe blockcode c++\n  "
+        "\"x\"\n"
+        "\"\"\n\"\"\n\"c\" list=2 style=-1 indent=2" },
     { "LooseItemWithTwoParagraphs", "<ul>\n<li><p>a</p>\n<p>b</p></li>\n<li><p>c</p></li>\n</ul>",
         "\"a\" list=1 style=-1 indent=1\n\"b\" blockindent=1\n\"c\" list=1 style=-1 indent=1" },
     { "Table",

@@ -73,9 +73,12 @@ bool FollowsBlockSibling(const MRendererNode *node)
 // Removes the empty block the previous block node left, never a character
 // of the page: markdown inserted in the middle of a line keeps the text
 // before the cursor.
+// The only item of a list stays, empty: without its last block the document
+// drops the list, which its list node still holds.
 void DeleteLeftEmptyBlock(QTextCursor *cursor)
 {
-    if (cursor->atBlockStart() && cursor->position() > 0)
+    const QTextList *list = cursor->currentList();
+    if (cursor->atBlockStart() && cursor->position() > 0 && !(list && list->count() == 1))
         cursor->deletePreviousChar();
 }
 

@@ -13,6 +13,9 @@
 
 #include "mrenderernode.h"
 
+#include <QPointer>
+#include <QTextList>
+
 class QTextList;
 
 class MRendererParagraphNode : public MRendererNode
@@ -72,10 +75,11 @@ class MRendererListNode : public MRendererNode
 public:
     void begin(QTextCursor *cursor) override;
     void end(QTextCursor *cursor) override;
+    // Null once the document has dropped the list (its last block gone).
     QTextList *textList() const { return list_; }
 
 private:
-    QTextList *list_ = nullptr;
+    QPointer<QTextList> list_;
 };
 
 class MRendererListItemNode : public MRendererNode
