@@ -724,3 +724,23 @@ TEST(HtmlToMarkdown, EmptyFormulaKeepsItsDelimiters)
     EXPECT_EQ(markdown, QStringLiteral("a $ $ b\n\n$$ $$\n\n"));
     EXPECT_EQ(CountTags(ReadBack(markdown).get(), "time"), 2) << Xhtml(markdown);
 }
+
+TEST(HtmlToMarkdown, FrameBeforeANestedListStaysInTheItem)
+{
+    // The list closed after its last item; the list nested in that item
+    // after the code shows the code to be the item's too.
+    const QString html = List("ul", 1, { "a" }) + CodeFrame("c", { "x" }) + EmptyP()
+        + List("ol", 2, { "b" }) + P("after");
+    const QString markdown = Convert(html);
+    EXPECT_EQ(
+        markdown, QStringLiteral("- a\n\n    ``` c\n    x\n    ```\n\n    1. b\n\nafter\n\n"));
+    const auto root = ReadBack(markdown);
+    const silk::MHtmlNode *item
+        = Find(root.get(), [](const silk::MHtmlNode &node) { return node.tag() == "li"; });
+    ASSERT_NE(item, nullptr) << Xhtml(markdown);
+    EXPECT_EQ(CountTags(item, "pre"), 1) << Xhtml(markdown);
+    EXPECT_EQ(CountTags(item, "ol"), 1) << Xhtml(markdown);
+    // Without a nested list after it, a frame after the list is not the item's.
+    EXPECT_EQ(Convert(List("ul", 1, { "a" }) + CodeFrame("c", { "x" })),
+        QStringLiteral("- a\n\n``` c\nx\n```\n\n"));
+}

@@ -58,10 +58,53 @@ inline const silk::MHtmlNode *previousElement(const silk::MHtmlNode *node)
     return nullptr;
 }
 
+// The element after `node` among its parent's children, or null.
+inline const silk::MHtmlNode *nextElement(const silk::MHtmlNode *node)
+{
+    const silk::MHtmlNode *parent = node->parent();
+    if (!parent)
+        return nullptr;
+    bool passed = false;
+    for (const auto &child : parent->children()) {
+        if (passed && child->isElement())
+            return child.get();
+        passed = passed || child.get() == node;
+    }
+    return nullptr;
+}
+
+// A frame, or an empty block (what loading leaves after a frame).
+inline bool isFrameOrEmptyBlock(const silk::MHtmlNode *node)
+{
+    return node->tag() == "table"
+        || (node->tag() == "p"
+            && utf8(node->attribute("style")).contains(QLatin1String("-qt-paragraph-type:empty;")));
+}
+
+// The level of the item a frame (or the empty block after one) belongs to
+// when it stands after a list's last item: only when a list nested in that
+// item follows it, since nothing else in the document shows the frame to be
+// inside the item. 0 otherwise.
+inline int frameListLevel(const silk::MHtmlNode *node)
+{
+    if (!isFrameOrEmptyBlock(node))
+        return 0;
+    const silk::MHtmlNode *before = previousElement(node);
+    while (before && isFrameOrEmptyBlock(before))
+        before = previousElement(before);
+    if (!before || !isList(before))
+        return 0;
+    const silk::MHtmlNode *after = nextElement(node);
+    while (after && isFrameOrEmptyBlock(after))
+        after = nextElement(after);
+    return after && isList(after) && listIndent(after) > 1 ? listIndent(after) - 1 : 0;
+}
+
 // The nesting level of the list a block is written inside, or 0: its HTML
 // parent is a list (it stands between two items of that list), or it is a
 // paragraph indented to an item's level after the list's last item (the
-// exporter closes the list before it), directly or after more such.
+// exporter closes the list before it), directly or after more such, or a
+// frame of such an item (frameListLevel).
 inline int enclosingListLevel(const silk::MHtmlNode *node)
 {
     const silk::MHtmlNode *parent = node ? node->parent() : nullptr;
@@ -69,7 +112,7 @@ inline int enclosingListLevel(const silk::MHtmlNode *node)
         return std::max(1, listIndent(parent));
     const int indent = node ? blockIndent(node) : 0;
     if (indent <= 0)
-        return 0;
+        return node ? frameListLevel(node) : 0;
     for (const silk::MHtmlNode *before = previousElement(node); before;
          before = previousElement(before)) {
         if (isList(before))
