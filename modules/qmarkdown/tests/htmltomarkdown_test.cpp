@@ -744,3 +744,20 @@ TEST(HtmlToMarkdown, FrameBeforeANestedListStaysInTheItem)
     EXPECT_EQ(Convert(List("ul", 1, { "a" }) + CodeFrame("c", { "x" })),
         QStringLiteral("- a\n\n``` c\nx\n```\n\n"));
 }
+
+TEST(HtmlToMarkdown, LaterParagraphOfANestedItemKeepsItsLevel)
+{
+    // Written between two items of the outer list, the paragraph of the
+    // nested item says by its indent that it is that item's.
+    const QString paragraph = QStringLiteral("\n<p style=\" margin-top:0px; -qt-block-indent:2; "
+                                             "text-indent:0px;\">more</p>");
+    const QString html = List("ol", 1, { "a", "c" }, List("ul", 2, { "b" }) + paragraph, 0);
+    const QString markdown = Convert(html);
+    EXPECT_EQ(markdown, QStringLiteral("1. a\n    - b\n\n        more\n\n2. c\n\n"));
+    const auto root = ReadBack(markdown);
+    const silk::MHtmlNode *inner
+        = Find(root.get(), [](const silk::MHtmlNode &node) { return node.tag() == "ul"; });
+    ASSERT_NE(inner, nullptr) << Xhtml(markdown);
+    EXPECT_TRUE(QString::fromUtf8(inner->innerText()).contains(QLatin1String("more")))
+        << Xhtml(markdown);
+}

@@ -101,16 +101,19 @@ inline int frameListLevel(const silk::MHtmlNode *node)
 }
 
 // The nesting level of the list a block is written inside, or 0: its HTML
-// parent is a list (it stands between two items of that list), or it is a
+// parent is a list (it stands between two items of that list, or of a list
+// nested in one of them: then its indent is deeper), or it is a
 // paragraph indented to an item's level after the list's last item (the
 // exporter closes the list before it), directly or after more such, or a
 // frame of such an item (frameListLevel).
 inline int enclosingListLevel(const silk::MHtmlNode *node)
 {
     const silk::MHtmlNode *parent = node ? node->parent() : nullptr;
-    if (isList(parent))
-        return std::max(1, listIndent(parent));
     const int indent = node ? blockIndent(node) : 0;
+    // A paragraph of an item of a list nested deeper than this one says so
+    // by its indent.
+    if (isList(parent))
+        return std::max({ 1, listIndent(parent), indent });
     if (indent <= 0)
         return node ? frameListLevel(node) : 0;
     for (const silk::MHtmlNode *before = previousElement(node); before;
