@@ -58,8 +58,13 @@ SettingStore *Settings()
 bool KeepAside(const QString &text)
 {
     LeveldbStore *store = AppManager::GetInstance()->GetUserStore();
-    const QByteArray key
+    // Two pages rejected within one millisecond must not share a key, or the
+    // first would be lost.
+    const QByteArray stamp
         = "option.rejected:" + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    QByteArray key = stamp;
+    for (int n = 1; store && !store->get(key.constData()).empty(); ++n)
+        key = stamp + '.' + QByteArray::number(n);
     if (!store || !store->put(key.constData(), text.toUtf8().constData())) {
         qWarning() << "[Option] settings page is not a JSON object and cannot be kept aside;"
                       " left as it is";

@@ -255,6 +255,8 @@ TEST_F(OptionTest, APageThatIsNotAnObjectIsKeptAsideAndReplaced)
                 == text.toStdString();
         EXPECT_TRUE(found);
     }
+    // Rejected one after another, usually within one millisecond: each kept.
+    EXPECT_EQ(storetest::StoredKeys("option.rejected:").size(), 3u);
     option.setMarkdownFontSize(20);
     EXPECT_EQ(option.markdownFontSize(), 20);
 }

@@ -52,6 +52,15 @@ bool lineEndsWithClosingTag(const uint8_t *data, size_t begin, size_t end, const
         && data[end - 1] == '>';
 }
 
+// True when the byte at `pos` is preceded by an odd number of backslashes
+// within [begin, pos).
+bool isEscapedAt(const uint8_t *data, size_t begin, size_t pos)
+{
+    size_t n = 0;
+    while (pos > begin + n && data[pos - 1 - n] == '\\')
+        ++n;
+    return n % 2 == 1;
+}
 } // namespace
 
 // Searches whose answers hold for every later start in one block text: a
@@ -280,6 +289,10 @@ size_t MdParserCore::parseAtxHeading(MdBuffer *ob, const uint8_t *data, size_t s
     const size_t skip = end;
     while (end > i && data[end - 1] == '#')
         --end;
+    // "C\#" means a literal hash: stripping it would leave a dangling
+    // backslash and lose the character the writer escaped.
+    if (end < skip && end > i && isEscapedAt(data, i, end))
+        ++end;
     while (end > i && data[end - 1] == ' ')
         --end;
     if (end > i && renderer_.onHeading) {
