@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     for (const QString &path : files) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
-            out << "FAIL " << path << " R0: cannot read: " << file.errorString() << "\n";
+            out << "FAIL " << path << ": cannot read: " << file.errorString() << "\n";
             ++failed;
             continue;
         }
