@@ -298,6 +298,10 @@ const MarkdownCase kEditorCases[] = {
     { "OpenBreakIsText", "a<br>b\n", "<p>a&lt;br&gt;b</p>\n" },
     { "SelfClosedBreakStaysABreak", "a<br/>b <br />c\n\n<br/>\n\nd\n",
         "<p>a<br/>b <br />c</p>\n\n<br/>\n\n<p>d</p>\n" },
+    { "AddressesAsWritten",
+        "[a](http://h/\xe9\x93\xbe b?x=1&y \"T\") ![p](</a b.png>) <http://h/\xc3\xa9>\n",
+        "<p><a href=\"http://h/\xe9\x93\xbe b?x=1&amp;y\" title=\"T\">a</a> <img src=\"/a b.png\" "
+        "alt=\"p\"/> <a href=\"http://h/\xc3\xa9\">http://h/\xc3\xa9</a></p>\n" },
     { "OtherSpansUnchanged", "*a* `b` $c$ \\*\n",
         "<p><em>a</em> <code>b</code> <time type=\"span\">c</time> <samp>*</samp></p>\n" },
 };

@@ -73,6 +73,14 @@ bool isSelfClosedBreak(const uint8_t *bytes, size_t n)
         || (n == sizeof(kSpacedBreak) - 1 && std::memcmp(bytes, kSpacedBreak, n) == 0);
 }
 
+void writeAddress(MdBuffer *out, const MdBuffer *link, void *data)
+{
+    if (stateOf(data)->flags & MdHtmlFlags::AddressesAsWritten)
+        escapeBuffer(out, link);
+    else
+        escapeHref(out, link->data, link->size);
+}
+
 // Blocks are separated by one line feed once the output holds anything.
 void separate(MdBuffer *out)
 {
@@ -290,14 +298,14 @@ void onHtmlBlock(MdBuffer *out, const MdBuffer *text, void *data)
 // Span operations
 // ---------------------------------------------------------------------------
 
-int onAutolink(MdBuffer *out, const MdBuffer *link, int kind, void *)
+int onAutolink(MdBuffer *out, const MdBuffer *link, int kind, void *data)
 {
     if (isEmpty(link))
         return 0;
     out->appendString("<a href=\"");
     if (kind == MdAutolinkKind::Email)
         out->appendString("mailto:");
-    escapeHref(out, link->data, link->size);
+    writeAddress(out, link, data);
     out->appendString("\">");
     static const char kMailto[] = "mailto:";
     const size_t skip = link->startsWith(kMailto) == 0 ? sizeof(kMailto) - 1 : 0;
@@ -339,12 +347,13 @@ int onQuote(MdBuffer *out, const MdBuffer *content, void *)
     return wrapSpan(out, content, "<q>", "</q>");
 }
 
-int onImage(MdBuffer *out, const MdBuffer *link, const MdBuffer *title, const MdBuffer *alt, void *)
+int onImage(
+    MdBuffer *out, const MdBuffer *link, const MdBuffer *title, const MdBuffer *alt, void *data)
 {
     if (isEmpty(link))
         return 0;
     out->appendString("<img src=\"");
-    escapeHref(out, link->data, link->size);
+    writeAddress(out, link, data);
     out->appendString("\" alt=\"");
     escapeBuffer(out, alt);
     if (!isEmpty(title)) {
@@ -362,11 +371,11 @@ int onLineBreak(MdBuffer *out, void *)
 }
 
 int onLink(
-    MdBuffer *out, const MdBuffer *content, const MdBuffer *link, const MdBuffer *title, void *)
+    MdBuffer *out, const MdBuffer *content, const MdBuffer *link, const MdBuffer *title, void *data)
 {
     out->appendString("<a href=\"");
     if (!isEmpty(link))
-        escapeHref(out, link->data, link->size);
+        writeAddress(out, link, data);
     if (!isEmpty(title)) {
         out->appendString("\" title=\"");
         escapeBuffer(out, title);

@@ -15,6 +15,9 @@ enum : unsigned {
     // Raw HTML blocks, inline HTML and comments as their literal text (a
     // block as a paragraph); only the break "<br/>" stays an element.
     HtmlAsText = 16,
+    // Link and picture addresses as written (HTML-escaped only), not
+    // percent-encoded.
+    AddressesAsWritten = 32,
 };
 }
 

@@ -29,7 +29,8 @@ std::string renderPageXhtml(const char *utf8, size_t length)
 
 std::string renderEditorPageXhtml(const char *utf8, size_t length, MdEntityCheck knownEntity)
 {
-    return RenderXhtml(utf8, length, MdHtmlFlags::Xhtml | MdHtmlFlags::HtmlAsText,
+    return RenderXhtml(utf8, length,
+        MdHtmlFlags::Xhtml | MdHtmlFlags::HtmlAsText | MdHtmlFlags::AddressesAsWritten,
         MdExtensions::PageDialect & ~(MdExtensions::Superscript | MdExtensions::Footnotes),
         knownEntity);
 }

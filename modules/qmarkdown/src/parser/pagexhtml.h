@@ -14,6 +14,7 @@ std::string renderPageXhtml(const char *utf8, size_t length);
 // so, unlike renderPageXhtml(), their markdown stays literal text: "x^2",
 // "[^1]", "<b>" and "<!-- c -->" are shown as typed and saved back as typed.
 // Only "<br/>", the save path's own mark of an empty block, stays a break.
+// Addresses stay as written too ("/链接", "a b.png"), not percent-encoded.
 // An entity that `knownEntity` refuses stays text too: the HTML reader would
 // otherwise decode a legacy prefix ("&not" of "&notanentity;") and lose the
 // rest.
