@@ -75,6 +75,10 @@ const StructureCase kStructureCases[] = {
         "\"a\" list=1 style=-4 indent=1\n\"\" list=2 style=-1 indent=2\nframe blockcode c++\n  "
         "\"x\"\n"
         "\"\"\n\"\"\n\"c\" list=2 style=-1 indent=2" },
+    // The block after the code frame is the one the next text takes: no
+    // empty line in between.
+    { "ListEndingInCode", "<ul>\n<li><p>a</p>\n<pre><code>x\n</code></pre></li>\n</ul>\n<p>b</p>",
+        "\"a\" list=1 style=-1 indent=1\nframe blockcode c++\n  \"x\"\n\"\"\n\"b\"" },
     { "LooseItemWithTwoParagraphs", "<ul>\n<li><p>a</p>\n<p>b</p></li>\n<li><p>c</p></li>\n</ul>",
         "\"a\" list=1 style=-1 indent=1\n\"b\" blockindent=1\n\"c\" list=1 style=-1 indent=1" },
     { "Table",

@@ -284,7 +284,11 @@ void MRendererListNode::end(QTextCursor *cursor)
 {
     if (findAncestor(MNodeListItem))
         return;
-    insertBlock(cursor);
+    // A last item that ends in a frame (code, quote, table) has already left
+    // an empty block outside the list; a second one would be an empty line.
+    const bool fresh = !cursor->currentList() && cursor->block().length() == 1;
+    if (!fresh)
+        insertBlock(cursor);
     resetFormats(cursor);
 }
 
