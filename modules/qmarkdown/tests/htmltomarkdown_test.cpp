@@ -761,3 +761,10 @@ TEST(HtmlToMarkdown, LaterParagraphOfANestedItemKeepsItsLevel)
     EXPECT_TRUE(QString::fromUtf8(inner->innerText()).contains(QLatin1String("more")))
         << Xhtml(markdown);
 }
+
+TEST(HtmlToMarkdown, EmptyDocumentIsAnEmptyPage)
+{
+    EXPECT_EQ(Convert(EmptyP()), QString());
+    EXPECT_EQ(Convert(EmptyP() + EmptyP()), QStringLiteral("<br/><br/>\n\n"));
+    EXPECT_EQ(Convert(P("a") + EmptyP()), QStringLiteral("a\n\n<br/>\n\n"));
+}

@@ -27,6 +27,9 @@ QString htmlToMarkdown(QString html, int *mark, int flags)
     H2MNode root(nullptr, nullptr);
     for (const auto &node : document->children())
         Walk(node.get(), &root, state);
+    // A document always holds a block: one empty block alone is an empty page.
+    if (state.writer.text().isEmpty() && state.inlineContent.isEmpty() && state.pendingBreaks == 1)
+        state.pendingBreaks = 0;
     state.closeLooseContent();
     return state.writer.text();
 }
