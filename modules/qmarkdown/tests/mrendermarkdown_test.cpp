@@ -102,33 +102,27 @@ const PageCase kSpanCases[] = {
 INSTANTIATE_TEST_SUITE_P(Pages, MarkdownSpans, testing::ValuesIn(kSpanCases),
     [](const testing::TestParamInfo<PageCase> &info) { return std::string(info.param.name); });
 
-// A link's title travels with its text, for the save path.
-TEST(MarkdownLink, TitleIsAPropertyOfTheLinkText)
+// A link keeps its title, for the save path, on its text and on a formula
+// inside it (whose placeholder and picture stay in the link).
+TEST(MarkdownLink, TitleAndFormulasStayWithTheLink)
 {
     FakeEditorHost host;
     QTextCursor cursor(host.document());
-    InsertPage(&host, &cursor, "[t](http://h/ \"The title\") [u](http://i/)");
-    QTextCursor at(host.document());
-    at.setPosition(1);
-    EXPECT_EQ(at.charFormat().anchorHref(), "http://h/");
-    EXPECT_EQ(at.charFormat().stringProperty(silk::LinkTitleProperty), "The title");
-    at.setPosition(3);
-    EXPECT_EQ(at.charFormat().anchorHref(), "http://i/");
-    EXPECT_FALSE(at.charFormat().hasProperty(silk::LinkTitleProperty));
-}
-
-// A formula inside a link stays in the link, placeholder and picture alike.
-TEST(MarkdownLink, FormulaInALinkStaysInIt)
-{
-    FakeEditorHost host;
-    QTextCursor cursor(host.document());
-    InsertPage(&host, &cursor, "[$x$ y](http://h/ \"T\")");
-    QTextCursor at(host.document());
-    at.setPosition(1);
-    const QTextCharFormat placeholder = at.charFormat();
+    InsertPage(&host, &cursor, "[$x$ y](http://h/ \"T\") [u](http://i/)");
+    ASSERT_EQ(host.document()->toPlainText(), QString("\ufffc y u"));
+    const auto formatOf = [&host](int character) {
+        QTextCursor at(host.document());
+        at.setPosition(character + 1);
+        return at.charFormat();
+    };
+    const QTextCharFormat placeholder = formatOf(0);
     EXPECT_TRUE(placeholder.property(silk::MathImageProperty).toBool());
-    EXPECT_EQ(placeholder.anchorHref(), "http://h/");
-    EXPECT_EQ(placeholder.stringProperty(silk::LinkTitleProperty), "T");
+    for (const QTextCharFormat &format : { placeholder, formatOf(2) }) {
+        EXPECT_EQ(format.anchorHref(), "http://h/");
+        EXPECT_EQ(format.stringProperty(silk::LinkTitleProperty), "T");
+    }
+    EXPECT_EQ(formatOf(4).anchorHref(), "http://i/");
+    EXPECT_FALSE(formatOf(4).hasProperty(silk::LinkTitleProperty));
     const QTextCharFormat base = formulaBaseFormat(placeholder);
     EXPECT_TRUE(base.isAnchor());
     EXPECT_FALSE(base.hasProperty(silk::MathImageProperty));
