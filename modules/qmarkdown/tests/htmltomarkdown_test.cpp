@@ -2,6 +2,7 @@
 // and, where levels and escapes matter, by reading the markdown back with
 // the page parser.
 #include "dom/mhtmldom.h"
+#include "h2m/h2mnode.h"
 #include "h2m/htmltomarkdown.h"
 #include "parser/pagexhtml.h"
 #include "render/debugobjectregistry.h"
@@ -767,4 +768,18 @@ TEST(HtmlToMarkdown, EmptyDocumentIsAnEmptyPage)
     EXPECT_EQ(Convert(EmptyP()), QString());
     EXPECT_EQ(Convert(EmptyP() + EmptyP()), QStringLiteral("<br/><br/>\n\n"));
     EXPECT_EQ(Convert(P("a") + EmptyP()), QStringLiteral("a\n\n<br/>\n\n"));
+}
+
+TEST(HtmlToMarkdown, StyleValueKeepsColonsOfTheValue)
+{
+    EXPECT_EQ(styleValue(QStringLiteral("-qt-table-type: frame;language: python:app.py;"),
+                  QStringLiteral("language")),
+        QStringLiteral("python:app.py"));
+    EXPECT_EQ(styleValue(QStringLiteral(" -qt-list-indent: 2;"), QStringLiteral("-qt-list-indent")),
+        QStringLiteral("2"));
+    EXPECT_EQ(styleValue(QStringLiteral("language:;language: js"), QStringLiteral("language")),
+        QStringLiteral("js"));
+    EXPECT_EQ(styleValue(QStringLiteral("color: red"), QStringLiteral("language")), QString());
+    EXPECT_EQ(Convert(CodeFrame("python:app.py", { "x" })),
+        QStringLiteral("``` python:app.py\nx\n```\n\n"));
 }

@@ -41,12 +41,17 @@ void H2MState::closePendingBreaks()
     }
 }
 
+// The value is everything after the first colon: a code language such as
+// "python:app.py" keeps its own.
 QString styleValue(const QString &style, const QString &key)
 {
     for (const QString &part : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QStringList pair = part.split(QLatin1Char(':'), Qt::SkipEmptyParts);
-        if (pair.size() >= 2 && pair.at(0).trimmed() == key)
-            return pair.at(1).trimmed();
+        const int colon = part.indexOf(QLatin1Char(':'));
+        if (colon < 0 || part.left(colon).trimmed() != key)
+            continue;
+        const QString value = part.mid(colon + 1).trimmed();
+        if (!value.isEmpty())
+            return value;
     }
     return QString();
 }
