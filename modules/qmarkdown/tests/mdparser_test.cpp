@@ -172,6 +172,14 @@ const MarkdownCase kSpansCases[] = {
     { "LinkUnescapesDestination", "[t](/a\\)b)\n", "<p><a href=\"/a)b\">t</a></p>\n" },
     { "LinkContentIsParsed", "[*a* `b`](/u)\n",
         "<p><a href=\"/u\"><em>a</em> <code>b</code></a></p>\n" },
+    // An HTML reader would end the outer link at the inner one for good, so
+    // the outer link is closed around each inner link and opened again.
+    { "LinkInsideLinkText", "[a [b](u1) c](u2) [[d](u3) e](u4) [f [g](u5)](u6)\n",
+        "<p><a href=\"u2\">a </a><a href=\"u1\">b</a><a href=\"u2\"> c</a> <a "
+        "href=\"u3\">d</a><a href=\"u4\"> e</a> <a href=\"u6\">f </a><a "
+        "href=\"u5\">g</a></p>\n" },
+    { "LinkInsideEmphasisInLinkText", "[a *b [c](u1) d*](u2)\n",
+        "<p><a href=\"u2\">a <em>b </a><a href=\"u1\">c</a><a href=\"u2\"> d</em></a></p>\n" },
     { "ReferenceAndShortcutLinks", "[x][r] [r][] [r]\n\n[r]: /r\n",
         "<p><a href=\"/r\">x</a> <a href=\"/r\">r</a> <a href=\"/r\">r</a></p>\n" },
     { "ShortcutWithLineBreakInId", "[a\nb] and [c \nd]\n\n[a b]: /ab\n[c d]: /cd\n",

@@ -1,6 +1,7 @@
 #include "mdhtmlrenderer.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -50,6 +51,12 @@ MdHtmlState *stateOf(void *data)
 bool isEmpty(const MdBuffer *b)
 {
     return !b || !b->size;
+}
+
+std::string_view textOf(const MdBuffer *b)
+{
+    return b ? std::string_view(reinterpret_cast<const char *>(b->data), b->size)
+             : std::string_view();
 }
 
 void appendBuffer(MdBuffer *out, const MdBuffer *b)
@@ -370,8 +377,7 @@ int onLineBreak(MdBuffer *out, void *)
     return 1;
 }
 
-int onLink(
-    MdBuffer *out, const MdBuffer *content, const MdBuffer *link, const MdBuffer *title, void *data)
+void appendLinkStart(MdBuffer *out, const MdBuffer *link, const MdBuffer *title, void *data)
 {
     out->appendString("<a href=\"");
     if (!isEmpty(link))
@@ -381,6 +387,43 @@ int onLink(
         escapeBuffer(out, title);
     }
     out->appendString("\">");
+}
+
+// An HTML reader meeting "<a" inside an open link closes that link for good,
+// so the text after a link written inside link text would lose the outer
+// address. The outer link is closed before each inner one and opened again
+// after it: every character keeps the address of its innermost link.
+void appendLinkWithInnerLinks(
+    MdBuffer *out, std::string_view text, const MdBuffer *link, const MdBuffer *title, void *data)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        size_t inner = text.find("<a ", done);
+        const size_t innerEnd = inner == std::string_view::npos ? inner : text.find("</a>", inner);
+        if (innerEnd == std::string_view::npos)
+            inner = text.size(); // no complete inner link left: the rest is plain content
+        if (inner > done) {
+            appendLinkStart(out, link, title, data);
+            out->append(text.data() + done, inner - done);
+            out->appendString("</a>");
+        }
+        if (inner == text.size())
+            break;
+        const size_t next = innerEnd + std::strlen("</a>");
+        out->append(text.data() + inner, next - inner);
+        done = next;
+    }
+}
+
+int onLink(
+    MdBuffer *out, const MdBuffer *content, const MdBuffer *link, const MdBuffer *title, void *data)
+{
+    const std::string_view text = textOf(content);
+    if (text.find("<a ") != std::string_view::npos) {
+        appendLinkWithInnerLinks(out, text, link, title, data);
+        return 1;
+    }
+    appendLinkStart(out, link, title, data);
     appendBuffer(out, content);
     out->appendString("</a>");
     return 1;
