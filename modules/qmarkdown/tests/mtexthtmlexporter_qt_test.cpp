@@ -282,6 +282,7 @@ QString Body(const QString &html)
 struct Departures
 {
     int emptyBlocksBeforeTables = 0;
+    int emptyFirstCellLines = 0;
     int pictures = 0;
 };
 
@@ -301,12 +302,19 @@ QString NormalisedQt(const QTextDocument &document, Departures *departures)
 }
 
 // The export with its marking of pictures removed (the documents carry no
-// tool tips, so no `alt` is written).
+// tool tips, so no `alt` is written) and without the empty first line of a
+// table cell (not of a text frame's cell) that Qt does not write.
 QString NormalisedExport(const QTextDocument &document, Departures *departures)
 {
     QString html = Body(MTextHtmlExporter(&document).toHtml("utf-8", 0));
     departures->pictures += html.count(QLatin1String(" type=\"image\""));
     html.remove(QLatin1String(" type=\"image\""));
+    static const QRegularExpression emptyFirstCellLine(QStringLiteral(
+        "(\\n<td(?! style=\"border: none;\")[^>]*>)"
+        "\\n<(p|h[1-6]|pre) [^>]*-qt-paragraph-type:empty;[^>]*><br/></\\2>(?!</td>)"));
+    const int length = html.size();
+    html.replace(emptyFirstCellLine, QStringLiteral("\\1"));
+    departures->emptyFirstCellLines += html.size() != length;
     return html;
 }
 
@@ -326,6 +334,7 @@ TEST(MTextHtmlExporterDifferential, GeneratedDocumentsMatchQt)
                                     << "\n  qt:     " << expected.mid(at - 80, 200).toStdString();
     }
     EXPECT_GT(departures.emptyBlocksBeforeTables, 10);
+    EXPECT_GT(departures.emptyFirstCellLines, 20);
     EXPECT_GT(departures.pictures, 50);
 }
 

@@ -235,6 +235,20 @@ const ExportCase kCases[] = {
             return Paragraph(QStringLiteral("x")) + kTableOpen + QStringLiteral("\n<tr>") + kCell
                 + QStringLiteral("</td></tr></table>");
         } },
+    // A cell that starts with an empty line keeps it; a cell holding only
+    // one empty block stays empty.
+    { "EmptyFirstLineOfTableCellIsWritten",
+        [](QTextCursor *c) {
+            QTextTable *table = c->insertTable(1, 2);
+            QTextCursor cell = table->cellAt(0, 0).firstCursorPosition();
+            cell.insertBlock();
+            cell.insertText(QStringLiteral("x"));
+        },
+        [] {
+            return kTableOpen + QStringLiteral("\n<tr>") + kCell + kEmptyParagraph
+                + Paragraph(QStringLiteral("x")) + QStringLiteral("</td>") + kCell
+                + QStringLiteral("</td></tr></table>");
+        } },
     { "TextBlockBeforeTableIsWritten",
         [](QTextCursor *c) {
             c->insertText(QStringLiteral("above"));

@@ -568,7 +568,9 @@ void MTextHtmlExporter::emitBlockAttributes(const QTextBlock &block)
 
 // The empty block right inside a frame's start or right after its end is
 // the frame's structure, not a paragraph; but an empty first line of a code
-// block is code.
+// block is code, and an empty first line of a table cell is the user's (a
+// cell holding nothing else is skipped whole before this is asked). An empty
+// first list item of a cell is still dropped, as it always was.
 bool MTextHtmlExporter::isFrameStructure(const QTextBlock &block) const
 {
     const int before = block.position() > 0 ? block.position() - 1 : 0;
@@ -578,6 +580,8 @@ bool MTextHtmlExporter::isFrameStructure(const QTextBlock &block) const
     if (marker == QChar(0xfdd1))
         return true;
     const QTextFrame *frame = doc->frameAt(block.position());
+    if (qobject_cast<const QTextTable *>(frame))
+        return block.textList() != nullptr;
     return !frame
         || frame->frameFormat().stringProperty(silk::FrameTypeProperty)
         != QLatin1String("blockcode");

@@ -19,7 +19,8 @@
 // - links and pictures write their title properties as `title` (the
 //   markdown titles the render tree keeps);
 // - an empty block directly followed by a table is not written (unless it is
-//   a list item), but an empty first line of a code block is;
+//   a list item), but an empty first line of a code block or of a table cell
+//   is;
 // - texture brushes, cell borders and border-collapse are never written.
 //
 // A plain class made on the stack over a document that must outlive it; it
