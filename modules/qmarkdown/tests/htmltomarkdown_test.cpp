@@ -524,6 +524,29 @@ TEST(HtmlToMarkdown, EmptyBlocksClosingAQuoteAreNotWritten)
         QStringLiteral("> a\n>\n> > b\n\nc\n\n"));
 }
 
+// Loading leaves one empty block after a quote's last heading, list or
+// frame; the empty blocks after that one are the user's and are kept.
+TEST(HtmlToMarkdown, EmptyBlocksAfterTheLastNonParagraphOfAQuoteAreKept)
+{
+    const struct
+    {
+        QString last;
+        QString markdown;
+    } cases[] = {
+        { List("ul", 1, { "a" }), QStringLiteral("> - a\n>\n> <br/><br/>\n\nc\n\n") },
+        { H(2, QStringLiteral("h")), QStringLiteral("> ## h\n>\n> <br/><br/>\n\nc\n\n") },
+        { CodeFrame(QStringLiteral("js"), { QStringLiteral("x") }),
+            QStringLiteral("> ``` js\n> x\n> ```\n>\n> <br/><br/>\n\nc\n\n") },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Convert(Quote(c.last + EmptyP() + EmptyP() + EmptyP()) + P("c")), c.markdown);
+        // The one empty block loading leaves is all there is: nothing written.
+        EXPECT_FALSE(Convert(Quote(c.last + EmptyP())).contains(QLatin1String("<br/>")));
+    }
+    // After a paragraph they cannot be written as blocks that read back alike.
+    EXPECT_EQ(Convert(Quote(P("a") + EmptyP() + EmptyP())), QStringLiteral("> a\n\n"));
+}
+
 TEST(HtmlToMarkdown, EmptyParagraphInsideAQuoteIsKept)
 {
     EXPECT_EQ(Convert(Quote(P("a") + EmptyP() + P("b"))), QStringLiteral("> a\n>\n> <br/>b\n\n"));

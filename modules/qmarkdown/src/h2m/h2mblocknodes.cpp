@@ -286,11 +286,16 @@ public:
 
     void end(H2MState &state) override
     {
-        // Empty blocks at the end of a quote are the ones loading a quote
-        // leaves behind its last frame; written out, they would grow by one
-        // on every save.
-        state.writer.skipContent(state.pendingBreaks);
-        state.pendingBreaks = 0;
+        // Loading a quote whose last block is no paragraph of its own (a
+        // heading, a list, a frame) leaves one empty block behind it; written
+        // out, it would grow by one on every save. The other empty blocks
+        // after such a block are the user's and are written as breaks. After
+        // a paragraph no markdown written as blocks reads back as the same
+        // count of empty blocks, so they are left out there.
+        const int left = h2m::endsWithPlainParagraph(htmlNode()) ? state.pendingBreaks : 1;
+        const int skipped = std::min(left, state.pendingBreaks);
+        state.writer.skipContent(skipped);
+        state.pendingBreaks -= skipped;
         state.closeLooseContent();
         state.quoteListBases.pop_back();
         // A quote holding nothing is one blank quote line.

@@ -73,12 +73,46 @@ inline const silk::MHtmlNode *nextElement(const silk::MHtmlNode *node)
     return nullptr;
 }
 
+inline bool isEmptyBlock(const silk::MHtmlNode *node)
+{
+    return node->tag() == "p"
+        && utf8(node->attribute("style")).contains(QLatin1String("-qt-paragraph-type:empty;"));
+}
+
 // A frame, or an empty block (what loading leaves after a frame).
 inline bool isFrameOrEmptyBlock(const silk::MHtmlNode *node)
 {
-    return node->tag() == "table"
-        || (node->tag() == "p"
-            && utf8(node->attribute("style")).contains(QLatin1String("-qt-paragraph-type:empty;")));
+    return node->tag() == "table" || isEmptyBlock(node);
+}
+
+// The first cell of a table or frame, in document order (its own, not one of
+// a table inside it), or null.
+inline const silk::MHtmlNode *firstCell(const silk::MHtmlNode *node)
+{
+    for (const auto &child : node->children()) {
+        if (!child->isElement() || child->tag() == "table")
+            continue;
+        if (child->tag() == "td")
+            return child.get();
+        if (const silk::MHtmlNode *cell = firstCell(child.get()))
+            return cell;
+    }
+    return nullptr;
+}
+
+// Whether the last block of a frame, empty blocks aside, is a paragraph of
+// its own (not one of a list item).
+inline bool endsWithPlainParagraph(const silk::MHtmlNode *frame)
+{
+    const silk::MHtmlNode *cell = firstCell(frame);
+    if (!cell)
+        return false;
+    const auto &children = cell->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if ((*it)->isElement() && !isEmptyBlock(it->get()))
+            return (*it)->tag() == "p" && blockIndent(it->get()) <= 0;
+    }
+    return false;
 }
 
 // The level of the item a frame (or the empty block after one) belongs to
