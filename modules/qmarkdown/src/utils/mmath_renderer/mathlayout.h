@@ -63,6 +63,7 @@ private:
     Box sizedDelimiter(char32_t cp, qreal total, Style st);
     Box stretchVertical(char32_t cp, qreal target, qreal size);
     Box stretchHorizontal(char32_t cp, qreal target, qreal size);
+    Box stretch(char32_t cp, qreal target, qreal size, bool vertical);
     Box assemble(const QVector<MathTable::Part> &parts, qreal target, qreal size, bool vertical);
     Box centerOnAxis(Box b, Style st);
 

@@ -58,12 +58,20 @@ Box MathLayout::sizedDelimiter(char32_t cp, qreal total, Style st)
 
 Box MathLayout::stretchVertical(char32_t cp, qreal target, qreal sz)
 {
+    return stretch(cp, target, sz, true);
+}
+
+// The first size variant that reaches the target along the direction, else
+// an assembly of the glyph's parts (or the largest variant when it has none).
+Box MathLayout::stretch(char32_t cp, qreal target, qreal sz, bool vertical)
+{
     const GlyphRef g = font_.mathGlyph(cp);
     if (!g.isValid())
         return charBox(cp, sz);
     Box b = glyphBox(g, sz);
-    const MT::Construction *con = font_.table().vertical(g.glyph);
-    if (b.total() >= target || !con)
+    const MT::Construction *con
+        = vertical ? font_.table().vertical(g.glyph) : font_.table().horizontal(g.glyph);
+    if ((vertical ? b.total() : b.width) >= target || !con)
         return b;
     const qreal k = font_.scale(sz);
     for (const MT::Variant &v : con->variants) {
@@ -71,7 +79,7 @@ Box MathLayout::stretchVertical(char32_t cp, qreal target, qreal sz)
         if (v.advance * k >= target)
             return b;
     }
-    return con->parts.isEmpty() ? b : assemble(con->parts, target, sz, true);
+    return con->parts.isEmpty() ? b : assemble(con->parts, target, sz, vertical);
 }
 
 Box MathLayout::assemble(const QVector<MT::Part> &parts, qreal target, qreal sz, bool vertical)
@@ -133,20 +141,7 @@ Box MathLayout::assemble(const QVector<MT::Part> &parts, qreal target, qreal sz,
 
 Box MathLayout::stretchHorizontal(char32_t cp, qreal target, qreal sz)
 {
-    const GlyphRef g = font_.mathGlyph(cp);
-    if (!g.isValid())
-        return charBox(cp, sz);
-    Box b = glyphBox(g, sz);
-    const MT::Construction *con = font_.table().horizontal(g.glyph);
-    if (b.width >= target || !con)
-        return b;
-    const qreal k = font_.scale(sz);
-    for (const MT::Variant &v : con->variants) {
-        b = glyphBox({ FontSlot::Math, v.glyph }, sz);
-        if (v.advance * k >= target)
-            return b;
-    }
-    return con->parts.isEmpty() ? b : assemble(con->parts, target, sz, false);
+    return stretch(cp, target, sz, false);
 }
 
 Box MathLayout::overUnder(const Node &node, Style st)
