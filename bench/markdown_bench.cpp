@@ -108,6 +108,18 @@ void BM_Corpus_Cmark(benchmark::State &state)
     Run<RenderCmark>(state, Corpus());
 }
 BENCHMARK(BM_Corpus_Cmark)->Unit(benchmark::kMillisecond);
+
+void BM_Mixed_Md4c(benchmark::State &state)
+{
+    Run<RenderMd4c>(state, pennaro::bench::MixedMarkdown(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_Mixed_Md4c)->Arg(1)->Arg(100);
+
+void BM_Mixed_Cmark(benchmark::State &state)
+{
+    Run<RenderCmark>(state, pennaro::bench::MixedMarkdown(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_Mixed_Cmark)->Arg(1)->Arg(100);
 #endif
 
 // One benchmark per pathological input and size, named after the input.
