@@ -31,6 +31,20 @@
 namespace pennaro {
 namespace {
 
+// Records script events as "name=text" while it lives.
+struct ScriptEventCapture
+{
+    QStringList events;
+    ScriptEventCapture()
+    {
+        ScriptEventHook hook;
+        hook.dispatchEvent
+            = [this](const QString &name, const QString &text) { events << name + "=" + text; };
+        SetScriptEventHook(hook);
+    }
+    ~ScriptEventCapture() { SetScriptEventHook({}); }
+};
+
 class OptionTest : public ::testing::Test
 {
 protected:
@@ -411,11 +425,8 @@ TEST_F(OptionTest, EditorHooksRunOnlyWhenTheSettingChanges)
 TEST_F(OptionTest, AutoStartIsStoredOnlyWhenItReadsBack)
 {
     LoadWith("{}");
-    QStringList events;
-    ScriptEventHook script;
-    script.dispatchEvent
-        = [&](const QString &name, const QString &text) { events << name + "=" + text; };
-    SetScriptEventHook(script);
+    ScriptEventCapture capture;
+    const QStringList &events = capture.events;
     bool entry = false;
     OptionHooks hooks;
     hooks.setLaunchAtLogin = [&](bool) {}; // the entry cannot be written
@@ -431,17 +442,13 @@ TEST_F(OptionTest, AutoStartIsStoredOnlyWhenItReadsBack)
     option.setIsAutoStart(true);
     EXPECT_TRUE(option.isAutoStart());
     EXPECT_EQ(events.size(), 1);
-    SetScriptEventHook({});
 }
 
 TEST_F(OptionTest, AutoStartThroughTheRealEntry)
 {
     LoadWith("{}");
-    QStringList events;
-    ScriptEventHook script;
-    script.dispatchEvent
-        = [&](const QString &name, const QString &text) { events << name + "=" + text; };
-    SetScriptEventHook(script);
+    ScriptEventCapture capture;
+    const QStringList &events = capture.events;
     option.setHooks({ SetLaunchAtLoginStatus, GetLaunchAtLoginStatus, {}, {}, {} });
     const QString entry = LaunchAtLoginEntryPath();
     const QString autostart = QFileInfo(entry).absolutePath();
@@ -464,7 +471,6 @@ TEST_F(OptionTest, AutoStartThroughTheRealEntry)
     EXPECT_FALSE(QFileInfo::exists(entry));
     EXPECT_EQ(option.getKey("storage.autoStart"), QString("false"));
     EXPECT_EQ(events.size(), 1);
-    SetScriptEventHook({});
 }
 
 TEST_F(OptionTest, MachineLocalSettingsLiveInTheSettingsStore)
