@@ -47,3 +47,6 @@ if [ ! -f "$jieba_dir/.complete" ]; then
   done
   touch "$jieba_dir/.complete"
 fi
+
+# Markdown written by others, for the round-trip checks and page benchmarks.
+"$here/fetch-corpus.sh"
