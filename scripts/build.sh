@@ -9,4 +9,4 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   if command -v ninja >/dev/null 2>&1; then gen=(-G Ninja); fi
   cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=${PENNARO_BUILD_TYPE:-Release} "$@"
 fi
-cmake --build "$build" --parallel "$(nproc)"
+cmake --build "$build" --parallel "${PENNARO_JOBS:-$(nproc)}"

@@ -9,4 +9,4 @@ build=${PENNARO_BUILD_DIR:-$root/build}
 "$root/scripts/build.sh"
 cd "$build"
 exec xvfb-run -a -s "-screen 0 1280x1024x24" \
-  ctest --output-on-failure --parallel "$(nproc)" --timeout 600 "$@"
+  ctest --output-on-failure --parallel "${PENNARO_JOBS:-$(nproc)}" --timeout 600 "$@"
