@@ -84,10 +84,8 @@ TEST(SegmenterWordAt, PicksTheWordHoldingTheOffset)
         int start = -1;
         int end = -1;
         EXPECT_EQ(segmenterWordAt(words, c.offset, &start, &end), c.found);
-        if (c.found)
-            EXPECT_EQ(std::make_pair(start, end), std::make_pair(c.start, c.end));
-        else
-            EXPECT_EQ(std::make_pair(start, end), std::make_pair(-1, -1));
+        const std::pair<int, int> expected = c.found ? std::make_pair(c.start, c.end) : std::make_pair(-1, -1);
+        EXPECT_EQ(std::make_pair(start, end), expected);
     }
     int start = -1;
     int end = -1;

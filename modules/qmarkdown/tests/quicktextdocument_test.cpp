@@ -136,8 +136,9 @@ TEST_F(Document, UnloadablePictureWarnsOncePerUrl)
     const QTextImageFormat format = imageFormat(QStringLiteral("image://nosuchprovider/x.png"));
     QSignalSpy loaded(doc, &QuickTextDocumentWithImageResources::imagesLoaded);
     EXPECT_EQ(doc->intrinsicSize(doc, 0, format), QSizeF(16, 16));
-    if (loaded.isEmpty() && log.count(QStringLiteral("nosuchprovider")) == 0)
+    if (loaded.isEmpty() && log.count(QStringLiteral("nosuchprovider")) == 0) {
         ASSERT_TRUE(loaded.wait(5000));
+    }
     EXPECT_EQ(doc->intrinsicSize(doc, 0, format), QSizeF(16, 16));
     EXPECT_EQ(doc->intrinsicSize(doc, 0, format), QSizeF(16, 16));
     EXPECT_EQ(log.count(QStringLiteral("nosuchprovider")), 1);
