@@ -41,13 +41,20 @@ inline void mouse(QuickTextControl &control, QEvent::Type type, QPointF at,
     control.processEvent(&event, QPointF());
 }
 
-// Press, release, press, double click, release at one point, as a window
-// delivers a double click; the double click's time is `timestamp`.
-inline void doubleClick(QuickTextControl &control, QPointF at, ulong timestamp = 1000)
+// The clicks before a double click: press, release, press at one point; the
+// last press at `timestamp`.
+inline void pressTwice(QuickTextControl &control, QPointF at, ulong timestamp)
 {
     mouse(control, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoModifier, timestamp - 100);
     mouse(control, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoModifier, timestamp - 90);
     mouse(control, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoModifier, timestamp);
+}
+
+// A whole double click as a window delivers it; the double click's time is
+// `timestamp`.
+inline void doubleClick(QuickTextControl &control, QPointF at, ulong timestamp = 1000)
+{
+    pressTwice(control, at, timestamp);
     mouse(control, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::NoModifier, timestamp);
     mouse(control, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoModifier, timestamp + 10);
 }

@@ -17,6 +17,15 @@ using namespace editortest;
 
 namespace {
 
+bool sendKeyEvent(QuickTextControl &control, int key, Qt::KeyboardModifiers modifiers,
+    const QString &text = QString())
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+    event.ignore();
+    control.processEvent(&event, QPointF());
+    return event.isAccepted();
+}
+
 // Sends the platform's first binding of a standard key; true when the control
 // took it.
 bool sendKey(QuickTextControl &control, QKeySequence::StandardKey standardKey)
@@ -25,27 +34,18 @@ bool sendKey(QuickTextControl &control, QKeySequence::StandardKey standardKey)
     if (bindings.isEmpty())
         return false;
     const int combined = bindings.first()[0];
-    QKeyEvent event(QEvent::KeyPress, combined & ~Qt::KeyboardModifierMask,
+    return sendKeyEvent(control, combined & ~Qt::KeyboardModifierMask,
         Qt::KeyboardModifiers(combined & Qt::KeyboardModifierMask));
-    event.ignore();
-    control.processEvent(&event, QPointF());
-    return event.isAccepted();
 }
 
 bool backspace(QuickTextControl &control)
 {
-    QKeyEvent event(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-    event.ignore();
-    control.processEvent(&event, QPointF());
-    return event.isAccepted();
+    return sendKeyEvent(control, Qt::Key_Backspace, Qt::NoModifier);
 }
 
 bool type(QuickTextControl &control, const QString &text)
 {
-    QKeyEvent event(QEvent::KeyPress, text.at(0).toUpper().unicode(), Qt::NoModifier, text);
-    event.ignore();
-    control.processEvent(&event, QPointF());
-    return event.isAccepted();
+    return sendKeyEvent(control, text.at(0).toUpper().unicode(), Qt::NoModifier, text);
 }
 
 struct Keys : ::testing::Test

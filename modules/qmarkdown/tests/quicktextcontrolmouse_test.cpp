@@ -123,9 +123,7 @@ TEST_F(Mouse, DoubleClickOnAnEmptyLineSelectsAndReportsNothing)
     setWordSplitterForTesting(splitByLengths({ 1 }));
     control.setPlainText(QStringLiteral("abc\n\ndef"));
     const QPointF at = pointAt(control, 4);
-    mouse(control, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoModifier, 900);
-    mouse(control, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoModifier, 910);
-    mouse(control, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoModifier, 1000);
+    pressTwice(control, at, 1000);
     QSignalSpy selectionChanged(&control, &QuickTextControl::selectionChanged);
     QSignalSpy moved(&control, &QuickTextControl::cursorPositionChanged);
     QSignalSpy rect(&control, &QuickTextControl::cursorRectangleChanged);
@@ -142,7 +140,7 @@ TEST_F(Mouse, DoubleClickWithoutSegmenterSelectsNothingButReports)
     ASSERT_EQ(GetJieba().get(), nullptr) << "each case runs in its own process";
     control.setPlainText(QStringLiteral("我来到北京"));
     const QPointF at = pointAt(control, 3);
-    mouse(control, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoModifier, 1000);
+    pressTwice(control, at, 1000);
     QSignalSpy selectionChanged(&control, &QuickTextControl::selectionChanged);
     QSignalSpy moved(&control, &QuickTextControl::cursorPositionChanged);
     QSignalSpy rect(&control, &QuickTextControl::cursorRectangleChanged);
@@ -199,9 +197,7 @@ TEST_F(Mouse, DragAfterDoubleClickExtendsByDocumentWords)
     setWordSplitterForTesting(splitByLengths({ 6 }));
     control.setPlainText(QStringLiteral("abc defgh ijk"));
     const QPointF at = pointAt(control, 2);
-    mouse(control, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoModifier, 900);
-    mouse(control, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoModifier, 910);
-    mouse(control, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::NoModifier, 1000);
+    pressTwice(control, at, 1000);
     mouse(control, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::NoModifier, 1000);
     ASSERT_EQ(selection(control), qMakePair(0, 6));
     mouse(control, QEvent::MouseMove, pointAt(control, 11));

@@ -768,26 +768,27 @@ void QuickTextControl::setHtml(const QString &text)
     d->setContent(text, true);
 }
 
+void QuickTextControlPrivate::undoOrRedo(void (QTextDocument::*step)(QTextCursor *))
+{
+    Q_Q(QuickTextControl);
+    repaintSelection();
+    const int oldCursorPos = cursor.position();
+    (doc->*step)(&cursor);
+    if (cursor.position() != oldCursorPos)
+        emit q->cursorPositionChanged();
+    q->updateCursorRectangle(true);
+}
+
 void QuickTextControl::undo()
 {
     Q_D(QuickTextControl);
-    d->repaintSelection();
-    const int oldCursorPos = d->cursor.position();
-    d->doc->undo(&d->cursor);
-    if (d->cursor.position() != oldCursorPos)
-        emit cursorPositionChanged();
-    updateCursorRectangle(true);
+    d->undoOrRedo(&QTextDocument::undo);
 }
 
 void QuickTextControl::redo()
 {
     Q_D(QuickTextControl);
-    d->repaintSelection();
-    const int oldCursorPos = d->cursor.position();
-    d->doc->redo(&d->cursor);
-    if (d->cursor.position() != oldCursorPos)
-        emit cursorPositionChanged();
-    updateCursorRectangle(true);
+    d->undoOrRedo(&QTextDocument::redo);
 }
 
 void QuickTextControl::selectAll()

@@ -33,6 +33,7 @@ public:
 
     // Editing services (quicktextcontrol.cpp).
     void setContent(const QString &text, bool isHtml);
+    void undoOrRedo(void (QTextDocument::*step)(QTextCursor *));
     void selectionChanged(bool forceEmitSelectionChanged = false);
     void repaintSelection() { repaintOldAndNewSelection(QTextCursor()); }
     void repaintOldAndNewSelection(const QTextCursor &oldSelection);
