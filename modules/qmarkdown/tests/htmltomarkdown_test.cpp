@@ -411,6 +411,43 @@ TEST(HtmlToMarkdown, ParagraphKeepsTrailingSpacesAndItsLastBackslash)
         Convert(P(QStringLiteral("a\\") + Span(kBold, "b"))), QStringLiteral("a\\\\**b**\n\n"));
 }
 
+// A soft break is the line feed the page was wrapped with; a hard one ends
+// its line with two spaces. Both stay inside their block, at the block's
+// continuation indent.
+TEST(HtmlToMarkdown, LineBreaksStayInsideTheirBlock)
+{
+    const QString soft = QStringLiteral("<br type=\"soft\"/>");
+    const QString hard = QStringLiteral("<br/>");
+    const struct
+    {
+        QString body;
+        QString markdown;
+        int blocks; // paragraphs, items and headings read back
+    } cases[] = {
+        { P("wrapped " + soft + "paragraph" + hard + "broken"), "wrapped\nparagraph  \nbroken\n\n",
+            1 },
+        { List("ul", 1, { "item" + soft + "wrapped", "second" }), "- item\n  wrapped\n- second\n\n",
+            2 },
+        { List("ol", 1, { "one" + hard + "broken" }), "1. one  \n   broken\n\n", 1 },
+        { List("ul", 1, { "a" }) + List("ul", 2, { "nested" + soft + "wrapped" }),
+            "- a\n    - nested\n      wrapped\n\n", 2 },
+        { Quote(P("quoted" + soft + "lines")), "> quoted\n> lines\n\n", 1 },
+        { P(Span(kBold, "bold " + soft + "run")), "**bold\nrun**\n\n", 1 },
+        { H(2, "a" + soft + "b"), "## a b\n\n", 1 },
+        // A line that would read as block syntax is escaped.
+        { P("a" + soft + "# b" + soft + "===" + soft + "- c" + soft + "2. d"),
+            "a\n\\# b\n\\===\n\\- c\n2\\. d\n\n", 1 },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Convert(c.body).toStdString(), c.markdown.toStdString());
+        const auto root = ReadBack(c.markdown);
+        EXPECT_EQ(
+            CountTags(root.get(), "p") + CountTags(root.get(), "li") + CountTags(root.get(), "h2"),
+            c.blocks)
+            << c.markdown.toStdString();
+    }
+}
+
 TEST(HtmlToMarkdown, LinkSpansItsRunsOnce)
 {
     EXPECT_EQ(Convert(P(Link("u", "a") + QStringLiteral("<a href=\"u\">")

@@ -162,7 +162,7 @@ const MarkdownCase kSpansCases[] = {
         "<p><code>a</code> <code>a`b</code> <code>b</code></p>\n" },
     { "CodeSpanEscapesHtml", "`<a>&`\n", "<p><code>&lt;a&gt;&amp;</code></p>\n" },
     { "UnclosedBackticksAreText", "``a`\n", "<p>`<code>a</code></p>\n" },
-    { "HardBreak", "a  \nb\nc \nd\n", "<p>a<br/>\nb\nc \nd</p>\n" },
+    { "HardBreak", "a  \nb\nc \nd\n", "<p>a<br class=\"hard\"/>\nb\nc \nd</p>\n" },
     { "InlineLinks", "[t](/u \"T\") [t](/u) [t](</a b>) [t]( /s 't' )\n",
         "<p><a href=\"/u\" title=\"T\">t</a> <a href=\"/u\">t</a> <a href=\"/a%20b\">t</a> <a "
         "href=\"/s\" title=\"t\">t</a></p>\n" },

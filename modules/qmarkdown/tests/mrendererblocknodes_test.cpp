@@ -41,9 +41,12 @@ TEST_P(BlockStructure, Dump)
 // frame opened at the start of the page therefore follows an empty block.
 const StructureCase kStructureCases[] = {
     { "Paragraphs", "<p>a</p>\n<p>b c</p>", "\"a\"\n\"b c\"" },
-    // As the parser writes it: the line feed after a hard break adds no
-    // block of its own; a soft line feed starts a block too.
-    { "LineBreakSwallowsTheParsersLineFeed", "<p>a<br/>\nb\nc</p>", "\"a\"\n\"b\"\n\"c\"" },
+    // As the parser writes it: a hard break and a soft line feed break the
+    // line inside the block (the line feed after a hard break and the
+    // indentation of the next line are no text); a "<br/>" written in the
+    // page starts a new block.
+    { "LineBreaksStayInTheBlock", "<p>a<br class=\"hard\"/>\n  b \n  c</p>\n<p>d<br/>e</p>",
+        "\"a\\nb\\nc\"\n\"d\"\n\"e\"" },
     { "HeaderThenParagraph", "<h1>Title</h1>\n<p>a</p>", "\"Title\" heading=1\n\"a\"" },
     { "HeaderLevels", "<h2>b</h2><h6>f</h6>", "\"b\" heading=2\n\"f\" heading=6" },
     { "FencedCodeWithLanguage",

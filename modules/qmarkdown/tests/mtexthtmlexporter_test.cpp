@@ -115,6 +115,15 @@ const ExportCase kCases[] = {
     { "LineSeparatorsAndEntities",
         [](QTextCursor *c) { c->insertText(QStringLiteral("a\u2028b <&> \"q\"")); },
         [] { return Paragraph(QStringLiteral("a<br/>b &lt;&amp;&gt; &quot;q&quot;")); } },
+    { "SoftBreakIsMarked",
+        [](QTextCursor *c) {
+            QTextCharFormat soft;
+            soft.setProperty(silk::SoftBreakProperty, true);
+            c->insertText(QStringLiteral("a"));
+            c->insertText(QStringLiteral("\u2028"), soft);
+            c->insertText(QStringLiteral("b"), QTextCharFormat());
+        },
+        [] { return Paragraph(QStringLiteral("a<br type=\"soft\"/>b")); } },
     { "BoldSpan",
         [](QTextCursor *c) {
             QTextCharFormat bold;

@@ -5,7 +5,9 @@
 // is Qt's rich-text HTML (the same walk and the same -qt-* CSS) with these
 // differences:
 // - a short head ("<html><head><meta>", the charset meta, the title) with no
-//   DOCTYPE and no style sheet; line breaks and empty blocks are "<br/>";
+//   DOCTYPE and no style sheet; line breaks and empty blocks are "<br/>",
+//   and a soft break (a line separator with SoftBreakProperty) is
+//   `<br type="soft"/>`;
 // - a text frame of kind "blockcode" writes its language into its style:
 //   `style="-qt-table-type: frame;language: js;"`;
 // - every object character is an <img> with `type` "image" or "math" and the
@@ -71,7 +73,7 @@ private:
     void emitBlockAttributes(const QTextBlock &block);
     bool isFrameStructure(const QTextBlock &block) const;
     void emitFragment(const QTextFragment &fragment);
-    void emitText(const QString &text);
+    void emitText(const QString &text, bool softBreaks = false);
     void emitImage(const QTextImageFormat &format);
     bool emitCharFormatStyle(const QTextCharFormat &format);
     bool emitFontStyle(const QTextCharFormat &format);

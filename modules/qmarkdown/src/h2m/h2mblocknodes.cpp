@@ -223,15 +223,23 @@ public:
         if (state.listNumbers.empty())
             state.listNumbers.push_back(0);
         const int number = ++state.listNumbers.back();
+        int width = indent > 1 ? 4 * (indent - 1) : 0;
         if (state.flags == 2) {
             const bool ordered = list && list->tag() == "ol";
-            appendText(state, ordered ? QStringLiteral("%1. ").arg(number) : QStringLiteral("- "));
+            const QString marker
+                = ordered ? QStringLiteral("%1. ").arg(number) : QStringLiteral("- ");
+            appendText(state, marker);
+            width += marker.size();
         }
+        // The item's later lines (after a soft or hard break) stand at its
+        // content's column.
+        state.writer.beginIndent(width);
     }
 
     void end(H2MState &state) override
     {
         state.inlineContent.flush(&state.writer, H2MInlineMode::ListItem);
+        state.writer.endIndent();
         append(state, QStringLiteral("\n"));
     }
 };

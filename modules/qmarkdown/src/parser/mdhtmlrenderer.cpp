@@ -371,9 +371,11 @@ int onImage(
     return 1;
 }
 
+// Marked as the markdown's own hard break: a "<br/>" written in the page
+// is the save path's mark of an empty block.
 int onLineBreak(MdBuffer *out, void *)
 {
-    out->appendString("<br/>\n");
+    out->appendString("<br class=\"hard\"/>\n");
     return 1;
 }
 

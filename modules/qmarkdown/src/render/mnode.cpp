@@ -90,6 +90,9 @@ void SetAttributes(MNode *node, const silk::MHtmlNode &element)
         if (element.hasAttribute("title"))
             node->setProperty("title", QString::fromUtf8(element.attribute("title")));
         break;
+    case MNodeLineBreak:
+        node->setProperty("hard", element.attribute("class") == "hard");
+        break;
     case MNodeMathLocal:
         node->setProperty("type", QString::fromUtf8(element.attribute("type")));
         node->setProperty("latex", QString::fromUtf8(element.innerText()));

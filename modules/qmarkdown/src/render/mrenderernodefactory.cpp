@@ -22,6 +22,8 @@ std::vector<const char *> CopiedProperties(int type)
         return { "href", "title" };
     case MNodeMathLocal:
         return { "type", "latex" };
+    case MNodeLineBreak:
+        return { "hard" };
     default:
         return {};
     }
