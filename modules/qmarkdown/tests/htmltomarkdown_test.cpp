@@ -615,7 +615,43 @@ TEST(HtmlToMarkdown, CodeIsByteExactInsideALongerFence)
 
 TEST(HtmlToMarkdown, EmptyCodeFrameIsAnEmptyFence)
 {
-    EXPECT_EQ(Convert(Frame("language: ;", "#fafafa", QString())), QStringLiteral("``` \n```\n\n"));
+    EXPECT_EQ(Convert(Frame("language: ;", "#fafafa", QString())), QStringLiteral("```\n```\n\n"));
+}
+
+// A frame loaded from markdown carries its info string: it is written back
+// while its first word names the frame's language (none written stands for
+// the default), and the language alone once the user chose another.
+TEST(HtmlToMarkdown, CodeKeepsTheInfoStringItWasWrittenWith)
+{
+    const auto code = [](const QString &language, const QString &info) {
+        QString frame = CodeFrame(language, { "x" });
+        if (!info.isNull())
+            frame.replace(
+                QStringLiteral("bgcolor="), QStringLiteral("info=\"%1\" bgcolor=").arg(info));
+        return Convert(frame);
+    };
+    EXPECT_EQ(
+        code("tsx", "TSX title=&quot;a&quot;"), QStringLiteral("``` TSX title=\"a\"\nx\n```\n\n"));
+    EXPECT_EQ(code("c++", ""), QStringLiteral("```\nx\n```\n\n"));
+    EXPECT_EQ(code("py", "tsx title=a"), QStringLiteral("``` py\nx\n```\n\n"));
+    EXPECT_EQ(code("js", QString()), QStringLiteral("``` js\nx\n```\n\n"));
+    EXPECT_EQ(code("a`b", "a`b"), QStringLiteral("~~~ a`b\nx\n~~~\n\n"));
+}
+
+// Front matter is written between its "---" lines while it opens the page;
+// anywhere else it is YAML code.
+TEST(HtmlToMarkdown, FrontMatterIsWrittenAsItWasWhileItOpensThePage)
+{
+    QString frontMatter = CodeFrame("yaml", { "title: A", "", "order: 2" });
+    frontMatter.replace(
+        QStringLiteral("bgcolor="), QStringLiteral("frontmatter=\"true\" bgcolor="));
+    EXPECT_EQ(
+        Convert(frontMatter + P("x")), QStringLiteral("---\ntitle: A\n\norder: 2\n---\n\nx\n\n"));
+    EXPECT_EQ(Convert(P("x") + frontMatter),
+        QStringLiteral("x\n\n``` yaml\ntitle: A\n\norder: 2\n```\n\n"));
+    QString early = CodeFrame("yaml", { "a: 1", "---" });
+    early.replace(QStringLiteral("bgcolor="), QStringLiteral("frontmatter=\"true\" bgcolor="));
+    EXPECT_EQ(Convert(early), QStringLiteral("``` yaml\na: 1\n---\n```\n\n"));
 }
 
 // --- Links and pictures ------------------------------------------------------

@@ -139,6 +139,34 @@ TEST(BlockFormats, CodeFrameQuoteFrameAndRule)
     EXPECT_FALSE(rule.hasProperty(silk::FrameTypeProperty));
 }
 
+// A code frame remembers the info string it was written with (empty when
+// none was), and front matter is YAML code marked as such.
+TEST(BlockFormats, CodeFrameKeepsItsInfoStringAndFrontMatterIsMarked)
+{
+    const struct
+    {
+        const char *xhtml;
+        const char *language;
+        const char *info;
+        bool frontMatter;
+    } cases[] = {
+        { "<pre><code class=\"language-TSX\" data-info=\"TSX title=a\">x\n</code></pre>", "tsx",
+            "TSX title=a", false },
+        { "<pre><code class=\"language-js\">x\n</code></pre>", "js", "js", false },
+        { "<pre><code>x\n</code></pre>", "c++", "", false },
+        { "<pre class=\"front-matter\"><code>a: 1\n</code></pre>", "yaml", "", true },
+    };
+    for (const auto &c : cases) {
+        FakeEditorHost host;
+        pennaro::test::RenderPage(&host, c.xhtml);
+        const QTextFrameFormat format = FirstChildFrame(host.document())->frameFormat();
+        EXPECT_EQ(format.property(silk::FrameLanguageProperty).toString(), c.language) << c.xhtml;
+        ASSERT_TRUE(format.hasProperty(silk::CodeInfoProperty)) << c.xhtml;
+        EXPECT_EQ(format.property(silk::CodeInfoProperty).toString(), c.info) << c.xhtml;
+        EXPECT_EQ(format.boolProperty(silk::FrontMatterProperty), c.frontMatter) << c.xhtml;
+    }
+}
+
 TEST(BlockFormats, HeaderMarginsAndWeight)
 {
     FakeEditorHost host;

@@ -179,6 +179,22 @@ const ExportCase kCases[] = {
                                   "<td style=\"border: none;\">")
                 + Paragraph(QStringLiteral("let a;")) + QStringLiteral("</td></tr></table>");
         } },
+    { "CodeBlockFrameWritesItsInfoStringAndFrontMatterMark",
+        [](QTextCursor *c) {
+            QTextFrameFormat format;
+            format.setProperty(silk::FrameTypeProperty, QStringLiteral("blockcode"));
+            format.setProperty(silk::FrameLanguageProperty, QStringLiteral("yaml"));
+            format.setProperty(silk::CodeInfoProperty, QStringLiteral("yaml \"a\"<b>"));
+            format.setProperty(silk::FrontMatterProperty, true);
+            c->insertFrame(format);
+            c->insertText(QStringLiteral("a: 1"));
+        },
+        [] {
+            return QStringLiteral("\n<table style=\"-qt-table-type: frame;language: yaml;\" "
+                                  "info=\"yaml &quot;a&quot;&lt;b&gt;\" frontmatter=\"true\">\n"
+                                  "<tr>\n<td style=\"border: none;\">")
+                + Paragraph(QStringLiteral("a: 1")) + QStringLiteral("</td></tr></table>");
+        } },
     { "CodeBlockFrameWithoutLanguage",
         [](QTextCursor *c) {
             QTextFrameFormat format;

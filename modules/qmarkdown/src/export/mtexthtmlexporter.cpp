@@ -267,6 +267,10 @@ void MTextHtmlExporter::emitTextFrame(const QTextFrame *frame)
     emitTextLength("height", format.height());
     if (type != FrameType::Root)
         emitBackgroundAttribute(format);
+    if (format.hasProperty(silk::CodeInfoProperty))
+        emitAttribute("info", format.stringProperty(silk::CodeInfoProperty));
+    if (format.boolProperty(silk::FrontMatterProperty))
+        emitAttribute("frontmatter", QStringLiteral("true"));
     html += QLatin1String(">\n<tr>\n<td style=\"border: none;\">");
     emitFrame(frame->begin());
     html += QLatin1String("</td></tr></table>");

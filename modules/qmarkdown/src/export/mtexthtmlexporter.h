@@ -9,7 +9,9 @@
 //   and a soft break (a line separator with SoftBreakProperty) is
 //   `<br type="soft"/>`;
 // - a text frame of kind "blockcode" writes its language into its style:
-//   `style="-qt-table-type: frame;language: js;"`;
+//   `style="-qt-table-type: frame;language: js;"`, and the info string it
+//   was loaded with (CodeInfoProperty) as `info="js title=a.js"`; the
+//   front-matter block also has `frontmatter="true"`;
 // - every object character is an <img> with `type` "image" or "math" and the
 //   tool tip as `alt`; a formula also writes `mathtype` ("block" or "span"):
 //   `<img src="file://img_mathjax_7" type="math" alt="x^2" mathtype="span"

@@ -34,6 +34,13 @@ constexpr int LinkTitleProperty = QTextFormat::UserProperty + 10;
 // a markdown paragraph (a soft break: the page's own wrapping), which is
 // saved as a line feed again. A line separator without it is a hard break.
 constexpr int SoftBreakProperty = QTextFormat::UserProperty + 11;
+// On a "blockcode" frame loaded from markdown: the info string its fence
+// was written with (empty for none, or for indented code). The save writes
+// it back while its first word still names the frame's language.
+constexpr int CodeInfoProperty = QTextFormat::UserProperty + 12;
+// bool true on the "blockcode" frame of a page's front-matter block, which
+// is saved back between its "---" lines while it opens the page.
+constexpr int FrontMatterProperty = QTextFormat::UserProperty + 13;
 
 static_assert(MathImageProperty == 0x100002 && ImageOriginHeightProperty == 0x100007,
     "stored documents rely on these numbers");
