@@ -46,11 +46,12 @@ pennaro_layer(pennaro_roundtrip pennaro_markdown pennaro_mmath)
 pennaro_layer(pennaro_store pennaro_core pennaro_textdiff)
 pennaro_layer(pennaro_sync pennaro_core pennaro_store)
 pennaro_layer(pennaro_script pennaro_core)
+pennaro_layer(pennaro_qext pennaro_core)
 pennaro_layer(pennaro_shell pennaro_core pennaro_store pennaro_markdown pennaro_script
   pennaro_editor pennaro_highlight)
 pennaro_layer(pennaro_app pennaro_core pennaro_textdiff pennaro_mmath pennaro_markdown
   pennaro_highlight pennaro_editor pennaro_roundtrip pennaro_store pennaro_sync pennaro_script
-  pennaro_shell)
+  pennaro_qext pennaro_shell)
 pennaro_layer(pennaro pennaro_app)
 
 pennaro_layer_outside(pennaro_jieba pennaro_ei pennaro_astyle pennaro_qt_private pennaro_resources)
