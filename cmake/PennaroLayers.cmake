@@ -59,7 +59,6 @@ pennaro_layer_outside(pennaro_jieba pennaro_ei pennaro_astyle pennaro_qt_private
 # mends it: "<library> <library it links>" pairs, and targets that still
 # need LINK_INTERFACE_MULTIPLICITY.
 set(_PENNARO_LAYER_EXCEPTIONS
-  "pennaro_core pennaro_app"
   "pennaro_store pennaro_app"
   "pennaro_store pennaro_sync"
   "pennaro_store pennaro_markdown"
