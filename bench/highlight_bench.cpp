@@ -150,8 +150,10 @@ void Reset(QTextDocument *document, bool laidOut)
     }
 }
 
+// `finishLayout`: also wait for the layout to reach the end of the page
+// (which the window does in steps while it stays responsive).
 template <typename Highlighter>
-void RunPass(benchmark::State &state, bool laidOut, int cut = 0)
+void RunPass(benchmark::State &state, bool laidOut, int cut = 0, bool finishLayout = false)
 {
     if (!EnsureGuiApplication(state))
         return;
@@ -166,7 +168,7 @@ void RunPass(benchmark::State &state, bool laidOut, int cut = 0)
         Reset(document.get(), laidOut);
         state.ResumeTiming();
         highlighter.rehighlight();
-        if (laidOut)
+        if (finishLayout)
             document->documentLayout()->documentSize();
     }
     state.SetBytesProcessed(state.iterations() * document->characterCount() * 2);
@@ -195,18 +197,26 @@ void BM_HighlightPass_OursLaidOut(benchmark::State &state)
 }
 BENCHMARK(BM_HighlightPass_OursLaidOut)->Unit(benchmark::kMillisecond);
 
+void BM_HighlightPass_OursLaidOutToTheEnd(benchmark::State &state)
+{
+    RunPass<OursForPass>(state, true, 0, true);
+}
+BENCHMARK(BM_HighlightPass_OursLaidOutToTheEnd)->Unit(benchmark::kMillisecond);
+
 void BM_HighlightPass_QtRehighlight100K(benchmark::State &state)
 {
-    RunPass<OneRuleHighlighter>(state, true, 100 * 1024);
+    RunPass<OneRuleHighlighter>(state, true, 100 * 1024, true);
 }
 BENCHMARK(BM_HighlightPass_QtRehighlight100K)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // --- Keystrokes -------------------------------------------------------------
 
+// A block of the kind wanted, from the middle of the page on (the page ends
+// in code, so paragraphs are looked for from the start).
 QTextBlock FindBlock(QTextDocument *document, bool wantCode, const char *language = nullptr)
 {
-    const int middle = document->blockCount() / 2;
-    for (QTextBlock b = document->findBlockByNumber(middle); b.isValid(); b = b.next()) {
+    const int from = wantCode ? document->blockCount() / 2 : 0;
+    for (QTextBlock b = document->findBlockByNumber(from); b.isValid(); b = b.next()) {
         const QTextFrame *frame = document->frameAt(b.position());
         const bool code = frame != document->rootFrame()
             && frame->frameFormat().property(QTextFormat::UserProperty + 4).toString()
@@ -225,6 +235,7 @@ QTextBlock FindBlock(QTextDocument *document, bool wantCode, const char *languag
 struct NoHighlighter
 {
     explicit NoHighlighter(QTextDocument *) { }
+    void rehighlight() { }
     int highlighted = 0;
 };
 
@@ -237,9 +248,13 @@ void RunKeystroke(benchmark::State &state)
         state.SkipWithError("no page (run highlight_page.py)");
         return;
     }
-    std::unique_ptr<QTextDocument> document = PageCopy(true);
+    // The first pass before the layout: Qt's own on a laid-out page would
+    // take minutes.
+    std::unique_ptr<QTextDocument> document = PageCopy(false);
     Highlighter highlighter(document.get());
-    QCoreApplication::processEvents(); // the first pass
+    highlighter.rehighlight();
+    document->setTextWidth(800);
+    document->documentLayout()->documentSize();
     const int kind = static_cast<int>(state.range(0));
     const QTextBlock block = kind == 0 ? FindBlock(document.get(), false)
                                        : FindBlock(document.get(), true, kind == 2 ? "c" : nullptr);
@@ -250,6 +265,12 @@ void RunKeystroke(benchmark::State &state)
     const QString typed = kind == 2 ? QStringLiteral("/*") : QStringLiteral("x");
     QTextCursor cursor(block);
     cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, kind == 2 ? 0 : 3);
+    // One keystroke first: Qt's pass without a layout leaves the whole page
+    // marked changed, and the first edit hands that on.
+    cursor.insertText(typed);
+    cursor.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, typed.size());
+    cursor.removeSelectedText();
+    document->documentLayout()->documentSize();
     highlighter.highlighted = 0;
     for (auto _ : state) {
         cursor.insertText(typed);

@@ -136,6 +136,31 @@ TEST(HighlightIncremental, AWholePassTellsTheLayoutOnce)
     EXPECT_EQ(highlighter.highlighted, 1) << "edits are highlighted after the first pass";
 }
 
+TEST(HighlightIncremental, ALongPageIsLaidOutAgainInSteps)
+{
+    PinScale();
+    QString markdown;
+    for (int i = 0; i < 2000; ++i)
+        markdown += QStringLiteral("```cpp\nint a = %1; // a line of code\n```\n\ntext\n\n").arg(i);
+    pennaro::roundtrip::RoundTripHost host;
+    pennaro::roundtrip::loadMarkdown(markdown, &host);
+    QTextDocument *document = host.document();
+    auto *layout = new CountingLayout(document);
+    document->setDocumentLayout(layout);
+    document->setTextWidth(800);
+    layout->documentSize();
+    MarkdownHighlighter highlighter(document, 0, nullptr);
+    layout->changes = 0;
+    highlighter.rehighlight();
+    EXPECT_EQ(layout->changes, 1);
+    const QTextBlock last = BlockWithText(document, "int a = 1999; // a line of code");
+    ASSERT_TRUE(last.isValid());
+    EXPECT_FALSE(last.layout()->formats().isEmpty());
+    // The layout reaches the end of the page (here at once, as asked).
+    EXPECT_GT(layout->documentSize().height(), 0);
+    EXPECT_GT(last.layout()->lineCount(), 0);
+}
+
 TEST(HighlightIncremental, APendingFirstPassHoldsNoEditBack)
 {
     PinScale();

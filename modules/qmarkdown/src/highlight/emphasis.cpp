@@ -5,9 +5,9 @@
 #include "theme/mtheme.h"
 
 #include <QBrush>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <QTextBlock>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <vector>
@@ -133,7 +133,32 @@ void ApplyEmphasis(HighlightLine &line, const FormatSpans &spans, int from)
     }
 }
 
-// Delimiters the page shows as escaped characters keep their look.
+// The positions (in the line) of the characters the page shows as escaped,
+// as a list of [start, end) ranges in order. Read from the block's own
+// fragments: a text cursor would have the document lay out the block.
+QVector<QPair<int, int>> EscapedRanges(const QTextBlock &block)
+{
+    QVector<QPair<int, int>> ranges;
+    const QColor escaped = MTheme::escapeBackgroundColor();
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        if (fragment.charFormat().background().color() == escaped) {
+            const int start = fragment.position() - block.position();
+            ranges.append({ start, start + fragment.length() });
+        }
+    }
+    return ranges;
+}
+
+bool IsEscaped(const QVector<QPair<int, int>> &ranges, int position)
+{
+    const auto it = std::upper_bound(ranges.begin(), ranges.end(), position,
+        [](int p, const QPair<int, int> &r) { return p < r.first; });
+    return it != ranges.begin() && position < (it - 1)->second;
+}
+
+// Delimiters the page shows as escaped characters keep their look. The
+// format read is the delimiter's own (for a range of two, its first).
 void ApplyMarkup(HighlightLine &line, const FormatTable &formats, const FormatSpans &spans)
 {
     if (spans.markup.isEmpty())
@@ -142,14 +167,9 @@ void ApplyMarkup(HighlightLine &line, const FormatTable &formats, const FormatSp
     const QVariant size = formats.at(line.state()).property(QTextFormat::FontPixelSize);
     if (size.toDouble() > 0)
         markup.setProperty(QTextFormat::FontPixelSize, size);
-    const QColor escaped = MTheme::escapeBackgroundColor();
-    QTextCursor cursor(const_cast<QTextDocument *>(line.block().document()));
-    const int blockStart = line.block().position();
+    const QVector<QPair<int, int>> escaped = EscapedRanges(line.block());
     for (const auto &range : spans.markup) {
-        // The cursor's format is that of the character before it: the
-        // delimiter's own.
-        cursor.setPosition(blockStart + range.first + 1);
-        if (cursor.charFormat().background().color() != escaped)
+        if (!IsEscaped(escaped, range.first))
             line.setFormat(range.first, range.second, markup);
     }
 }
@@ -159,6 +179,7 @@ void ApplyMarkup(HighlightLine &line, const FormatTable &formats, const FormatSp
 QVector<EmphasisDelimiter> collectDelimiters(const QString &text, int from)
 {
     QVector<EmphasisDelimiter> records;
+    records.reserve(static_cast<int>(std::count_if(text.begin() + from, text.end(), IsMarker)));
     int p = from;
     while (p < text.size()) {
         if (!IsMarker(text.at(p))) {

@@ -7,7 +7,8 @@ namespace silk {
 HighlightLine::HighlightLine(const QTextBlock &block, const QString &text)
     : block_(block)
     , text_(text)
-    , formats_(text.size() + 1)
+    , palette_(1)
+    , formats_(text.size() + 1, 0)
 {
 }
 
@@ -17,37 +18,47 @@ int HighlightLine::previousState() const
     return previous.isValid() ? previous.userState() : -1;
 }
 
+int HighlightLine::paletteIndex(const QTextCharFormat &format)
+{
+    // Newest first: a line mostly sets again the format it set last.
+    for (int i = palette_.size() - 1; i >= 0; --i) {
+        if (palette_.at(i) == format)
+            return i;
+    }
+    palette_.append(format);
+    return palette_.size() - 1;
+}
+
 void HighlightLine::setFormat(int start, int count, const QTextCharFormat &format)
 {
-    if (start < 0 || start >= formats_.size())
+    if (start < 0 || start >= formats_.size() || count <= 0)
         return;
-    const int end = std::min(start + std::max(count, 0), formats_.size());
-    for (int i = start; i < end; ++i)
-        formats_[i] = format;
+    const int end = std::min(start + count, formats_.size());
+    std::fill(formats_.begin() + start, formats_.begin() + end, paletteIndex(format));
 }
 
 QTextCharFormat HighlightLine::format(int position) const
 {
     if (position < 0 || position >= formats_.size())
         return QTextCharFormat();
-    return formats_.at(position);
+    return palette_.at(formats_.at(position));
 }
 
 QVector<QTextLayout::FormatRange> HighlightLine::formatRanges() const
 {
     QVector<QTextLayout::FormatRange> ranges;
-    const QTextCharFormat empty;
     int i = 0;
     const int size = formats_.size();
     while (i < size) {
-        if (formats_.at(i) == empty) {
+        const int index = formats_.at(i);
+        if (index == 0) {
             ++i;
             continue;
         }
         QTextLayout::FormatRange range;
         range.start = i;
-        range.format = formats_.at(i);
-        while (i < size && formats_.at(i) == range.format)
+        range.format = palette_.at(index);
+        while (i < size && formats_.at(i) == index)
             ++i;
         range.length = i - range.start;
         ranges.append(range);

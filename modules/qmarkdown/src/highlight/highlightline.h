@@ -33,15 +33,19 @@ public:
     void setFormat(int start, int count, const QTextCharFormat &format);
     // The format set so far at `position`; empty outside the block.
     QTextCharFormat format(int position) const;
-    const QVector<QTextCharFormat> &formats() const { return formats_; }
 
     // Runs of equal non-empty formats, as a layout takes them.
     QVector<QTextLayout::FormatRange> formatRanges() const;
 
 private:
+    int paletteIndex(const QTextCharFormat &format);
+
     QTextBlock block_;
     QString text_;
-    QVector<QTextCharFormat> formats_;
+    // The distinct formats of the line (0 is the empty one) and, per
+    // character, the index of its format: cheaper than a format each.
+    QVector<QTextCharFormat> palette_;
+    QVector<int> formats_;
 };
 
 } // namespace silk

@@ -5,9 +5,11 @@
 #include "markdownrules.h"
 #include "render/mtextformatproperty.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QtGui/private/qtextdocument_p.h>
 
 #include <algorithm>
 
@@ -35,6 +37,36 @@ QVector<QTextLayout::FormatRange> WithPreedit(
             ranges.append(old);
     }
     return ranges;
+}
+
+// A pass that changed this much of the page has the layout start over, as a
+// newly set layout does: in steps on the layout's timer, so the window stays
+// responsive while a long page is laid out again. A smaller change is laid
+// out at once.
+constexpr int kRelayoutInStepsFrom = 64 * 1024;
+
+class LayoutAccess : public QAbstractTextDocumentLayout
+{
+public:
+    // The call QTextDocument::setDocumentLayout makes on a new layout.
+    static void relayoutAll(QAbstractTextDocumentLayout *layout, int documentLength)
+    {
+        (layout->*&LayoutAccess::documentChanged)(0, 0, documentLength);
+    }
+};
+
+void NotifyLayout(QTextDocument *document, int from, int to)
+{
+    // Without a layout there is no one to tell: a layout made later reads the
+    // formats, and a change marked now would be held back and handed with the
+    // next edit to every listener, Qt's highlighter among them.
+    QAbstractTextDocumentLayout *layout = document->docHandle()->layout();
+    if (!layout)
+        return;
+    if (to - from >= kRelayoutInStepsFrom)
+        LayoutAccess::relayoutAll(layout, document->docHandle()->length());
+    else
+        document->markContentsDirty(from, to - from);
 }
 
 } // namespace
@@ -76,7 +108,7 @@ void SpeechHighlighter::rehighlight()
         to = block.position() + block.length();
     }
     if (from >= 0)
-        doc->markContentsDirty(from, to - from);
+        NotifyLayout(doc, from, to);
 }
 
 void SpeechHighlighter::highlightBlock(const QString &text)
