@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "highlighttesting.h"
-#include "render/mtextformatproperty.h"
+#include "mtextformatproperty.h"
 #include "roundtrip.h"
 #include "roundtriphost.h"
 

@@ -3,7 +3,7 @@
 #include "codeblockrules.h"
 #include "highlightline.h"
 #include "markdownrules.h"
-#include "render/mtextformatproperty.h"
+#include "mtextformatproperty.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
