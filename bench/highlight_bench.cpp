@@ -25,6 +25,8 @@
 #include <memory>
 #include <string>
 
+#include "benchgui.h"
+#include "highlighttesting.h"
 #include "markdownhighlighter.h"
 #include "pathologicalinputs.h"
 #include "roundtrip.h"
@@ -35,17 +37,8 @@ namespace {
 
 bool EnsureGuiApplication(benchmark::State &state)
 {
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "pennaro_bench";
-        static char *argv[] = { name, nullptr };
-        new QGuiApplication(argc, argv); // lives for the whole run
-    }
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        state.SkipWithError("needs a QGuiApplication");
+    if (!pennaro::bench::EnsureGuiApplication(state))
         return false;
-    }
     MThemePrivate::setScale(1);
     return true;
 }
@@ -73,23 +66,7 @@ private:
     }();
 };
 
-class CountingMarkdownHighlighter : public MarkdownHighlighter
-{
-public:
-    explicit CountingMarkdownHighlighter(QTextDocument *document)
-        : MarkdownHighlighter(document, 0, nullptr)
-    {
-    }
-    int highlighted = 0;
-
-protected:
-    using MarkdownHighlighter::highlightBlock;
-    void highlightBlock(silk::HighlightLine &line) override
-    {
-        ++highlighted;
-        MarkdownHighlighter::highlightBlock(line);
-    }
-};
+using CountingMarkdownHighlighter = pennaro::test::CountingHighlighter;
 
 QString PageMarkdown()
 {
