@@ -104,15 +104,11 @@ private:
     }
     QChar charAt(size_t item, int offset) const
     {
-        switch (items_[item].kind) {
-        case Kind::Text:
+        if (items_[item].kind == Kind::Text)
             return items_[item].text.at(offset);
-        case Kind::Atom:
+        if (items_[item].kind == Kind::Atom)
             return QChar(QChar::ObjectReplacementCharacter);
-        case Kind::Break:
-            break;
-        }
-        return QLatin1Char('\n');
+        return QLatin1Char('\n'); // a break of either kind
     }
 
     const std::vector<Item> &items_;
@@ -168,52 +164,81 @@ private:
     bool spacesTaken_ = false;
 };
 
-void Collect(const silk::MHtmlNode &node, quint16 formats, ReadBackComparer *out)
+// Hands the characters of the editor's reading of a block, with their
+// formats, to the comparer as they come.
+class Collector
 {
-    if (node.kind() == silk::MHtmlNode::Text) {
-        // In slices, so that a long text is not copied whole.
-        const QByteArray &text = node.text();
+public:
+    explicit Collector(ReadBackComparer *out)
+        : out_(*out)
+    {
+    }
+
+    void collect(const silk::MHtmlNode &node, quint16 formats)
+    {
+        if (node.kind() == silk::MHtmlNode::Text) {
+            collectText(node.text(), formats);
+            return;
+        }
+        if (node.kind() != silk::MHtmlNode::Element)
+            return;
+        afterBreak_ = false;
+        const QByteArray &tag = node.tag();
+        if (tag == "img" || tag == "time") {
+            push(QChar(QChar::ObjectReplacementCharacter), formats);
+            return;
+        }
+        if (tag == "br") {
+            push(QLatin1Char('\n'), formats);
+            afterBreak_ = true;
+            return;
+        }
+        if (tag == "strong")
+            formats |= ReadBold;
+        else if (tag == "em")
+            formats |= ReadItalic;
+        else if (tag == "del")
+            formats |= ReadStrike;
+        else if (tag == "code")
+            formats |= ReadCode;
+        else if (tag == "a")
+            formats |= ReadLink;
+        else if (tag == "q")
+            push(QLatin1Char('"'), formats);
+        else if (!tag.isEmpty() && tag != "p" && tag != "samp" && tag != "h1")
+            formats |= ReadOther;
+        for (const auto &child : node.children())
+            collect(*child, formats);
+        if (tag == "q")
+            push(QLatin1Char('"'), formats);
+    }
+
+private:
+    // In slices, so that a long text is not copied whole.
+    void collectText(const QByteArray &text, quint16 formats)
+    {
+        int from = 0;
+        // The parser writes a line feed after a hard break; it is no
+        // character of the block.
+        if (afterBreak_ && text.startsWith('\n'))
+            from = 1;
+        afterBreak_ = false;
         constexpr int kSlice = 1 << 16;
-        for (int from = 0; from < text.size();) {
+        while (from < text.size()) {
             int to = std::min<int>(text.size(), from + kSlice);
             while (to < text.size() && (uchar(text[to]) & 0xC0) == 0x80)
                 ++to; // not inside a character
             for (QChar c : QString::fromUtf8(text.constData() + from, to - from))
-                out->push({ c, formats });
+                push(c, formats);
             from = to;
         }
-        return;
     }
-    if (node.kind() != silk::MHtmlNode::Element)
-        return;
-    const QByteArray &tag = node.tag();
-    if (tag == "img" || tag == "time") {
-        out->push({ QChar(QChar::ObjectReplacementCharacter), formats });
-        return;
-    }
-    if (tag == "br") {
-        out->push({ QLatin1Char('\n'), formats });
-        return;
-    }
-    if (tag == "strong")
-        formats |= ReadBold;
-    else if (tag == "em")
-        formats |= ReadItalic;
-    else if (tag == "del")
-        formats |= ReadStrike;
-    else if (tag == "code")
-        formats |= ReadCode;
-    else if (tag == "a")
-        formats |= ReadLink;
-    else if (tag == "q")
-        out->push({ QLatin1Char('"'), formats });
-    else if (!tag.isEmpty() && tag != "p" && tag != "samp" && tag != "h1")
-        formats |= ReadOther;
-    for (const auto &child : node.children())
-        Collect(*child, formats, out);
-    if (tag == "q")
-        out->push({ QLatin1Char('"'), formats });
-}
+
+    void push(QChar c, quint16 formats) { out_.push({ c, formats }); }
+
+    ReadBackComparer &out_;
+    bool afterBreak_ = false;
+};
 
 } // namespace
 
@@ -234,6 +259,6 @@ bool readsBackAs(const QString &markdown, const std::vector<Item> &items, H2MInl
     }
     ExpectedChars expected(items, mode);
     ReadBackComparer comparer(&expected);
-    Collect(*root, 0, &comparer);
+    Collector(&comparer).collect(*root, 0);
     return comparer.equal();
 }
