@@ -6,8 +6,6 @@
 // The counter peak_x_input is the growth of the resident set during one
 // conversion divided by the input's size; the goal is at most 20.
 #include <QByteArray>
-#include <QFile>
-#include <QGuiApplication>
 #include <QString>
 
 #include <benchmark/benchmark.h>
@@ -22,6 +20,7 @@
 #include <functional>
 #include <map>
 
+#include "benchgui.h"
 #include "benchinput.h"
 #include "h2m/htmltomarkdown.h"
 #include "roundtrip.h"
@@ -46,13 +45,6 @@ QByteArray Fill(const QByteArray &piece, int bytes)
 // `bytes` long.
 QByteArray ExportedPage(int bytes)
 {
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "pennaro_bench";
-        static char *argv[] = { name, nullptr };
-        new QGuiApplication(argc, argv); // lives for the whole run
-    }
     const QString page = QString::fromStdString(pennaro::bench::MixedMarkdown(1));
     const int copies = [&] {
         pennaro::roundtrip::RoundTripHost host;
@@ -135,6 +127,8 @@ void SetUpCase(benchmark::State &state, const QByteArray &html)
 
 void BM_HtmlToMarkdown(benchmark::State &state)
 {
+    if (!pennaro::bench::EnsureGuiApplication(state))
+        return;
     const QByteArray &html = InputOf(int(state.range(0)), int(state.range(1)));
     const QString text = QString::fromUtf8(html);
     const double growth = PeakGrowth([&] { benchmark::DoNotOptimize(documentHtmlToMarkdown(text)); });
@@ -146,6 +140,8 @@ void BM_HtmlToMarkdown(benchmark::State &state)
 
 void BM_GumboParse(benchmark::State &state)
 {
+    if (!pennaro::bench::EnsureGuiApplication(state))
+        return;
     const QByteArray &html = InputOf(int(state.range(0)), int(state.range(1)));
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;
