@@ -1,9 +1,11 @@
 #include "launcher.h"
 
+#include "appmanager.h"
 #include "browsermainloop.h"
 #include "logging.h"
 #include "messagereceiver.h"
 #include "sandbox.h"
+#include "scriptsystem.h"
 #include "threadname.h"
 
 #include <QCoreApplication>
@@ -71,6 +73,8 @@ int Launcher::Main()
     qInfo() << "Current path:" << QDir::currentPath();
     AddPluginPath();
     const int code = sandbox.start();
+    if (silk::ScriptSystem *scripts = pennaro::AppManager::GetInstance()->GetScriptSystem())
+        scripts->shutdown();
     BrowserMainLoop::GetInstance()->ShutdownThreads();
     return code;
 }

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include "appmanager/appmanager.h"
-#include "core/scripteventhook.h"
 #include "course/chapter.h"
 #include "course/course.h"
 #include "course/coursemanager.h"
@@ -24,26 +23,13 @@
 #include "logcapture.h"
 #include "modeltestdb.h"
 #include "option.h"
+#include "scripteventcapture.h"
 #include "settingstore.h"
 #include "storetestutil.h"
 #include "theme/mtheme.h"
 
 namespace pennaro {
 namespace {
-
-// Records script events as "name=text" while it lives.
-struct ScriptEventCapture
-{
-    QStringList events;
-    ScriptEventCapture()
-    {
-        ScriptEventHook hook;
-        hook.dispatchEvent
-            = [this](const QString &name, const QString &text) { events << name + "=" + text; };
-        SetScriptEventHook(hook);
-    }
-    ~ScriptEventCapture() { SetScriptEventHook({}); }
-};
 
 class OptionTest : public ::testing::Test
 {
@@ -425,7 +411,7 @@ TEST_F(OptionTest, EditorHooksRunOnlyWhenTheSettingChanges)
 TEST_F(OptionTest, AutoStartIsStoredOnlyWhenItReadsBack)
 {
     LoadWith("{}");
-    ScriptEventCapture capture;
+    test::ScriptEventCapture capture;
     const QStringList &events = capture.events;
     bool entry = false;
     OptionHooks hooks;
@@ -447,7 +433,7 @@ TEST_F(OptionTest, AutoStartIsStoredOnlyWhenItReadsBack)
 TEST_F(OptionTest, AutoStartThroughTheRealEntry)
 {
     LoadWith("{}");
-    ScriptEventCapture capture;
+    test::ScriptEventCapture capture;
     const QStringList &events = capture.events;
     option.setHooks({ SetLaunchAtLoginStatus, GetLaunchAtLoginStatus, {}, {}, {} });
     const QString entry = LaunchAtLoginEntryPath();
