@@ -73,7 +73,8 @@ ScriptExtention *ExtensionThread::Find(qint64 id) const
     return nullptr;
 }
 
-bool ExtensionThread::Post(qint64 id, TaskKind kind, std::function<void(ScriptExtention *)> task)
+template <typename Task>
+bool ExtensionThread::Enqueue(qint64 id, TaskKind kind, Task task)
 {
     Q_ASSERT_X(IsUiThread(), "ExtensionThread::Post", "the queue has one producer, the UI thread");
     if (HasStopped() || !Admit(kind))
@@ -87,6 +88,21 @@ bool ExtensionThread::Post(qint64 id, TaskKind kind, std::function<void(ScriptEx
         delivered_.fetch_add(1, std::memory_order_release);
     });
     return true;
+}
+
+bool ExtensionThread::Post(qint64 id, TaskKind kind, std::function<void(ScriptExtention *)> task)
+{
+    return Enqueue(id, kind, std::move(task));
+}
+
+bool ExtensionThread::PostEvent(qint64 id, std::shared_ptr<const ScriptEvent> event, bool isLogLine)
+{
+    // One closure, no copy of the payload: a key press costs each extension
+    // a reference count and one allocation.
+    return Enqueue(id, isLogLine ? TaskKind::LogLine : TaskKind::Event,
+        [event = std::move(event)](ScriptExtention *extension) {
+            extension->dispatchEventInLua(*event);
+        });
 }
 
 bool ExtensionThread::Admit(TaskKind kind)

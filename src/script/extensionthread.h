@@ -22,6 +22,7 @@ class ThreadAsyncKFifo;
 namespace silk {
 
 class ScriptExtention;
+struct ScriptEvent;
 
 // A Lua library opened in every extension's state, after the standard
 // libraries and the function reference table, in the order the libraries
@@ -94,6 +95,8 @@ public:
     // only if that extension is still in the table. False when the task was
     // dropped (see the backlog limits, and a run that has stopped).
     bool Post(qint64 id, TaskKind kind, std::function<void(ScriptExtention *)> task);
+    // The same for an event, which every extension shares.
+    bool PostEvent(qint64 id, std::shared_ptr<const ScriptEvent> event, bool isLogLine);
 
     // UI thread.
     void Start();
@@ -117,6 +120,8 @@ public:
     [[noreturn]] static void Park();
 
 private:
+    template <typename Task>
+    bool Enqueue(qint64 id, TaskKind kind, Task task);
     void Run();
     void RefreshSnapshot();
     ScriptExtention *FindOnThread(qint64 id);

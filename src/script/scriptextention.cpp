@@ -133,26 +133,22 @@ void ScriptExtention::load(const QString &scriptPath)
 
 void ScriptExtention::onEvent(const QString &name, const std::vector<QString> &strings)
 {
-    ScriptEvent event { name.toUtf8(), {}, {} };
-    event.strings.reserve(strings.size());
+    auto event = std::make_shared<ScriptEvent>();
+    event->name = name.toUtf8();
+    event->strings.reserve(strings.size());
     for (const QString &text : strings)
-        event.strings.push_back(text.toUtf8());
-    postEvent(event);
+        event->strings.push_back(text.toUtf8());
+    postEvent(std::move(event));
 }
 
 void ScriptExtention::onEvent(const QString &name, const std::vector<qint64> &numbers)
 {
-    postEvent(ScriptEvent { name.toUtf8(), {}, numbers });
+    postEvent(std::make_shared<ScriptEvent>(ScriptEvent { name.toUtf8(), {}, numbers }));
 }
 
-bool ScriptExtention::postEvent(const ScriptEvent &event, bool isLogLine)
+bool ScriptExtention::postEvent(std::shared_ptr<const ScriptEvent> event, bool isLogLine)
 {
-    if (!run_)
-        return false;
-    const auto kind
-        = isLogLine ? ExtensionThread::TaskKind::LogLine : ExtensionThread::TaskKind::Event;
-    return run_->Post(
-        id_, kind, [event](ScriptExtention *self) { self->dispatchEventInLua(event); });
+    return run_ && run_->PostEvent(id_, std::move(event), isLogLine);
 }
 
 // ---------------------------------------------------------------------------

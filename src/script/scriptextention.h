@@ -19,8 +19,8 @@ class CappedAllocator;
 }
 
 // One script event as it travels to the extension thread: the name and the
-// payload already in UTF-8. Copies share their bytes, so one event can go to
-// every extension; nothing in it refers to the broadcaster's data.
+// payload already in UTF-8. A broadcast makes one, shared read-only by every
+// extension's task; nothing in it refers to the broadcaster's data.
 struct ScriptEvent
 {
     QByteArray name;
@@ -82,9 +82,10 @@ public:
     // text is a list of one) or a list of integers.
     void onEvent(const QString &name, const std::vector<QString> &strings);
     void onEvent(const QString &name, const std::vector<qint64> &numbers);
-    // The same with the event already in UTF-8; false when it was dropped
-    // (the extension thread is far behind, or has stopped).
-    bool postEvent(const ScriptEvent &event, bool isLogLine = false);
+    // The same with the event already in UTF-8, shared with the other
+    // extensions; false when it was dropped (the extension thread is far
+    // behind, or has stopped).
+    bool postEvent(std::shared_ptr<const ScriptEvent> event, bool isLogLine = false);
 
     // Extension thread. Calls event.on_event(name, ...) as a plain function;
     // errors are logged at debug level, the stack is left as it was found.

@@ -192,10 +192,11 @@ void ScriptSystem::dispatchEventStrings(QString name, QStringList values)
 {
     if (!run_ || run_->Table().isEmpty())
         return;
-    ScriptEvent event { name.toUtf8(), {}, {} };
-    event.strings.reserve(static_cast<std::size_t>(values.size()));
+    auto event = std::make_shared<ScriptEvent>();
+    event->name = name.toUtf8();
+    event->strings.reserve(static_cast<std::size_t>(values.size()));
     for (const QString &value : values)
-        event.strings.push_back(value.toUtf8());
+        event->strings.push_back(value.toUtf8());
     broadcast(event, name == QLatin1String("lua.log"));
 }
 
@@ -203,10 +204,11 @@ void ScriptSystem::dispatchEventNumbers(QString name, std::vector<qint64> values
 {
     if (!run_ || run_->Table().isEmpty())
         return;
-    broadcast(ScriptEvent { name.toUtf8(), {}, std::move(values) }, false);
+    broadcast(std::make_shared<ScriptEvent>(ScriptEvent { name.toUtf8(), {}, std::move(values) }),
+        false);
 }
 
-void ScriptSystem::broadcast(const ScriptEvent &event, bool isLogLine)
+void ScriptSystem::broadcast(const std::shared_ptr<const ScriptEvent> &event, bool isLogLine)
 {
     for (ScriptExtention *extension : run_->Table())
         extension->postEvent(event, isLogLine);

@@ -114,7 +114,7 @@ private:
     void discover();
     void examineCandidate(const QString &dir);
     bool hasExtensionNamed(const QString &name) const;
-    void broadcast(const ScriptEvent &event, bool isLogLine);
+    void broadcast(const std::shared_ptr<const ScriptEvent> &event, bool isLogLine);
     void checkReload();
     void restart();
     void abandonRun();

@@ -77,7 +77,8 @@ const Hostile kRows[] = {
         end })",
         "[lua][error] the function reference table is missing" },
     { "EndlessRecursion",
-        "event = { on_event = function() local function f() return 1 + f() end f() end }",
+        "event = { on_event = function(name, value) if value == '1' then "
+        "local function f() return 1 + f() end f() end end }",
         "stack overflow" },
     { "YieldInOnEvent", "event = { on_event = function() coroutine.yield() end }",
         "attempt to yield from outside a coroutine" },

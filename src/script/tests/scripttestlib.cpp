@@ -29,7 +29,7 @@ void ScriptRecorder::clear()
     reports_.clear();
 }
 
-QVector<Report> ScriptRecorder::reports() const
+std::vector<Report> ScriptRecorder::reports() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return reports_;
@@ -43,16 +43,6 @@ QStringList ScriptRecorder::values(const QString &key, qint64 extension) const
             values << report.value;
     }
     return values;
-}
-
-QVector<qint64> ScriptRecorder::reporters(const QString &key) const
-{
-    QVector<qint64> ids;
-    for (const Report &report : reports()) {
-        if (report.key == key && !ids.contains(report.extension))
-            ids << report.extension;
-    }
-    return ids;
 }
 
 namespace {

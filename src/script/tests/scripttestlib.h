@@ -4,7 +4,8 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVector>
+
+#include <vector>
 
 #include <mutex>
 
@@ -27,17 +28,13 @@ public:
 
     void add(Report report);
     void clear();
-    QVector<Report> reports() const;
+    std::vector<Report> reports() const;
     // The values reported under `key`, in order; by one extension when
     // `extension` is not 0.
     QStringList values(const QString &key, qint64 extension = 0) const;
-    // The extensions that reported under `key`, in order of their first
-    // report.
-    QVector<qint64> reporters(const QString &key) const;
-
 private:
     mutable std::mutex mutex_;
-    QVector<Report> reports_;
+    std::vector<Report> reports_;
 };
 
 // The library "t" that test extensions call:
