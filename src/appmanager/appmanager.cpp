@@ -6,6 +6,7 @@
 #include "freeidmanager.h"
 #include "language.h"
 #include "launchatlogin.h"
+#include "logging.h"
 #include "logmanager.h"
 #include "mainnet.h"
 #include "moduleoption.h"
@@ -15,6 +16,7 @@
 #include "notecontext.h"
 #include "option.h"
 #include "pathhelper.h"
+#include "processhooks.h"
 #include "qmltypes.h"
 #include "qtawesome.h"
 #include "scriptsystem.h"
@@ -69,6 +71,9 @@ AppManager::AppManager()
     , task_manager_(new silk::TaskManager)
 {
     log_manager_->SetTestErrorAction([net = main_net_] { net->TestError(); });
+    log_manager_->SetUserCountSource([this] { return GetUserCount(); });
+    SetLogList(log_manager_);
+    SetAbnormalExitHandler([this](const QString &reason) { ExitAbnormal(reason); });
 }
 
 AppManager *AppManager::GetInstance()
@@ -163,6 +168,10 @@ void AppManager::CreateLanguage()
     stone::LanguageSettings settings {
         [this, key] { return GetSettingStore()->get(key); },
         [this, key](const QString &value) { GetSettingStore()->put(key, value); },
+        [this] {
+            if (engine_)
+                engine_->retranslate();
+        },
     };
     language_ = new stone::Language(std::move(settings), this);
     language_->init();

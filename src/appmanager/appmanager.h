@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "core/processhooks.h"
 #include "store/sqlconnection.h"
 
 class Bridge;
@@ -63,10 +64,11 @@ public:
     QQmlApplicationEngine *GetEngine() const { return engine_; }
     void SetEngine(QQmlApplicationEngine *engine) { engine_ = engine; }
 
-    // Read by the sending threads too. Set by guest sign-in, cleared by
-    // logout so that an account signing in afterwards syncs.
-    bool IsGuest() const { return is_guest_; }
-    void SetGuest(bool guest) { is_guest_ = guest; }
+    // The process's guest flag (SetGuestSession), read by the sending threads
+    // too. Set by guest sign-in, cleared by logout so that an account signing
+    // in afterwards syncs.
+    bool IsGuest() const { return IsGuestSession(); }
+    void SetGuest(bool guest) { SetGuestSession(guest); }
     bool IsExiting() const { return exiting_ != 0; }
 
     // The signed-in user's notebook model; null while signed out. Not owned
@@ -256,8 +258,6 @@ private:
     FreeIdManager *free_id_manager_ = nullptr;
     FreeIdClient *free_id_client_ = nullptr;
     DiffWatcher *diff_watcher_ = nullptr;
-    // Read by the TCP thread before every send.
-    std::atomic<bool> is_guest_ { false };
     int exiting_ = 0;
 };
 
