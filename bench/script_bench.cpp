@@ -3,7 +3,6 @@
 // extension thread against the floor, the same Lua handler called directly
 // from C on one thread. Also what the stop hook every state carries costs a
 // busy Lua loop.
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,6 +13,7 @@
 #include <memory>
 #include <thread>
 
+#include "benchgui.h"
 #include "scriptsystem.h"
 
 namespace {
@@ -43,22 +43,12 @@ function event.on_event(name, modifiers, key)
 end
 )";
 
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "pennaro_bench";
-    static char *argv[] = { name, nullptr };
-    if (!QCoreApplication::instance())
-        new QCoreApplication(argc, argv);
-}
-
 // A script system over `count` copies of the handler extension, all loaded.
 class Extensions
 {
 public:
     explicit Extensions(int count)
     {
-        EnsureApplication();
         for (int i = 0; i < count; ++i) {
             const QString dir = dir_.filePath(QString("extensions/e%1").arg(i));
             QDir().mkpath(dir + "/src");
@@ -88,6 +78,8 @@ void WaitForDelivered(long count)
 
 void BM_Broadcast(benchmark::State &state)
 {
+    if (!pennaro::bench::EnsureGuiApplication(state))
+        return;
     const int extensions = static_cast<int>(state.range(0));
     Extensions host(extensions);
     g_delivered = 0;
@@ -109,6 +101,8 @@ constexpr long kKeyEvents = 10000;
 
 void BM_DeliverKeyEvents(benchmark::State &state)
 {
+    if (!pennaro::bench::EnsureGuiApplication(state))
+        return;
     Extensions host(1);
     for (auto _ : state) {
         g_delivered = 0;
