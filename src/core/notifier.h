@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace pennaro {
+
+// Message boxes for the user, raised by libraries below the application
+// manager (the sync client's refused sign-in, later the facade's refusals).
+// The manager fills the seam with a presenter that shows a box without
+// waiting for it; tests install one that records. Main thread only.
+//
+// One box at a time: a notice waits while another is shown, and a notice
+// equal to the one shown or to one waiting is merged into it (shown once).
+// Nothing here runs a nested event loop, so no flood of notices can nest
+// boxes.
+
+struct Notice
+{
+    // The box's window title and its text.
+    QString title;
+    QString text;
+
+    bool operator==(const Notice &o) const { return title == o.title && text == o.text; }
+    bool operator!=(const Notice &o) const { return !(*this == o); }
+};
+
+// Shows the notice and returns at once; calls `closed` (once, on the main
+// thread) when the user has closed it.
+using NoticePresenter = std::function<void(const Notice &notice, std::function<void()> closed)>;
+
+// Replaces the presenter; an empty one removes it. Boxes already shown stay;
+// notices still waiting go to the new presenter.
+void SetNoticePresenter(NoticePresenter presenter);
+
+// Shows the notice now, or after the box shown at the moment is closed.
+// Without a presenter the notice is only logged, and nothing waits.
+void Notify(const Notice &notice);
+
+// How many notices wait behind the one shown (tests).
+int WaitingNoticeCount();
+
+} // namespace pennaro
