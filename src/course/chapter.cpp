@@ -43,9 +43,21 @@ Chapter::Chapter(const QString &name)
 
 Section *Chapter::AddSectionToList(Section *section)
 {
-    if (section->GetStatus() <= 0)
+    if (section->GetStatus() <= 0) {
         sections.push_back(section);
+        modelstore::ListChanged();
+    }
     return section;
+}
+
+void Chapter::RemoveSectionFromList(qint64 section_id)
+{
+    const auto end = std::remove_if(sections.begin(), sections.end(),
+        [section_id](Section *s) { return s->GetId() == section_id; });
+    if (end == sections.end())
+        return;
+    sections.erase(end, sections.end());
+    modelstore::ListChanged();
 }
 
 Section *Chapter::AddSection(const QString &section_name)
@@ -63,6 +75,7 @@ Section *Chapter::AddSection(const QString &section_name)
     section->Save(true);
     section->Sync();
     sections.push_back(section);
+    modelstore::ListChanged();
     return section;
 }
 
@@ -98,9 +111,7 @@ void Chapter::DeleteSection(qint64 section_id)
     section->SetStatus(1);
     section->Save(true);
     section->Sync();
-    sections.erase(std::remove_if(sections.begin(), sections.end(),
-                       [section_id](Section *s) { return s->GetId() == section_id; }),
-        sections.end());
+    RemoveSectionFromList(section_id);
 }
 
 bool Chapter::Save(bool touch)

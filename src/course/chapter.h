@@ -37,6 +37,11 @@ public:
 
     // Appends the page unless it is deleted (status above 0); returns it.
     Section *AddSectionToList(Section *section);
+    // Takes the page out of the list without saving anything (the server
+    // moved or deleted it). An unlisted id changes nothing.
+    void RemoveSectionFromList(qint64 id);
+    // The listed pages in their current order, without sorting.
+    const std::vector<Section *> &ListedSections() const { return sections; }
     // Creates, saves, syncs and lists a new page placed before the others;
     // null when the name is empty or no page id is left in the pool.
     Section *AddSection(const QString &name);

@@ -42,8 +42,20 @@ Course::Course(const QString &name)
 
 void Course::AddChapterToList(Chapter *chapter)
 {
-    if (chapter->GetStatus() <= 0)
-        chapters.push_back(chapter);
+    if (chapter->GetStatus() > 0)
+        return;
+    chapters.push_back(chapter);
+    modelstore::ListChanged();
+}
+
+void Course::RemoveChapterFromList(int chapter_id)
+{
+    const auto end = std::remove_if(chapters.begin(), chapters.end(),
+        [chapter_id](Chapter *c) { return c->GetId() == chapter_id; });
+    if (end == chapters.end())
+        return;
+    chapters.erase(end, chapters.end());
+    modelstore::ListChanged();
 }
 
 Chapter *Course::AddChapter(const QString &name)
@@ -59,6 +71,7 @@ Chapter *Course::AddChapter(const QString &name)
     chapter->Save(true);
     chapter->Sync();
     chapters.push_back(chapter);
+    modelstore::ListChanged();
     return chapter;
 }
 
@@ -96,9 +109,7 @@ void Course::DeleteChapter(int chapter_id)
     chapter->SetStatus(1);
     chapter->Save(true);
     chapter->Sync();
-    chapters.erase(std::remove_if(chapters.begin(), chapters.end(),
-                       [chapter_id](Chapter *c) { return c->GetId() == chapter_id; }),
-        chapters.end());
+    RemoveChapterFromList(chapter_id);
 }
 
 bool Course::Save(bool touch)

@@ -33,6 +33,11 @@ public:
 
     // Appends the section unless it is deleted (status above 0).
     void AddChapterToList(Chapter *chapter);
+    // Takes the section out of the list without saving anything (the server
+    // moved or deleted it). An unlisted id changes nothing.
+    void RemoveChapterFromList(int id);
+    // The listed sections in their current order, without sorting.
+    const std::vector<Chapter *> &ListedChapters() const { return chapters; }
     // Creates, saves, syncs and lists a new section placed before the
     // others; null when no section id is left in the pool.
     Chapter *AddChapter(const QString &name);

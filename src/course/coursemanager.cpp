@@ -15,11 +15,31 @@ namespace pennaro {
 namespace {
 
 const QString kLoadCourses = QStringLiteral("select * from course");
-const QString kUnsyncedChapters = QStringLiteral("select * from chapter where res_id=0");
-const QString kUnsyncedSections = QStringLiteral("select * from section where res_id=0");
+// Deleted rows stay behind: the upload message has no status, so a deleted
+// record would reach the server alive.
+const QString kUnsyncedChapters
+    = QStringLiteral("select * from chapter where res_id=0 and ifnull(status, 0)<=0");
+const QString kUnsyncedSections
+    = QStringLiteral("select * from section where res_id=0 and ifnull(status, 0)<=0");
+// The table name is one of three constants, never outside input.
+const QString kServerVersions
+    = QStringLiteral("select res_id, sync_time from %1 where res_id<>0");
+const QString kRowExists = QStringLiteral("select id from %1 where id=?");
+const QString kMarkRowSynced
+    = QStringLiteral("update %1 set res_id=?, sync_time=?, modify_time=? where id=?");
 // The table name is one of three constants, never outside input.
 const QString kLastSyncTime
     = QStringLiteral("select * from %1 where sync_time>0 order by sync_time desc limit 1");
+
+// The table of a record kind; null for anything else.
+const char *TableOf(const QString &kind)
+{
+    for (const char *table : { "course", "chapter", "section" }) {
+        if (kind == QLatin1String(table))
+            return table;
+    }
+    return nullptr;
+}
 
 Course *ReadCourse(const SqlQuery &query)
 {
@@ -30,6 +50,16 @@ Course *ReadCourse(const SqlQuery &query)
 }
 
 } // namespace
+
+CourseManager::CourseManager()
+{
+    modelstore::ListChanged();
+}
+
+CourseManager::~CourseManager()
+{
+    modelstore::ListChanged();
+}
 
 void CourseManager::Load()
 {
@@ -54,8 +84,25 @@ void CourseManager::Load()
 
 void CourseManager::AddCourseToList(Course *course)
 {
-    if (course->GetStatus() <= 0)
-        courses.push_back(course);
+    if (course->GetStatus() > 0)
+        return;
+    courses.push_back(course);
+    modelstore::ListChanged();
+}
+
+void CourseManager::RemoveCourseFromList(int id)
+{
+    const auto end
+        = std::remove_if(courses.begin(), courses.end(), [id](Course *c) { return c->GetId() == id; });
+    if (end == courses.end())
+        return;
+    courses.erase(end, courses.end());
+    modelstore::ListChanged();
+}
+
+quint64 CourseManager::ListGeneration()
+{
+    return modelstore::ListGeneration();
 }
 
 Course *CourseManager::AddCourse(const QString &name)
@@ -86,9 +133,7 @@ void CourseManager::DeleteCourse(int id)
     course->SetStatus(1);
     course->Save(true);
     course->Sync();
-    courses.erase(std::remove_if(
-                      courses.begin(), courses.end(), [id](Course *c) { return c->GetId() == id; }),
-        courses.end());
+    RemoveCourseFromList(id);
 }
 
 std::vector<Course *> CourseManager::GetCourses() const
@@ -126,9 +171,12 @@ Course *CourseManager::FindHiddenCourse() const
     return FindCourse(-1);
 }
 
-Course *CourseManager::FindFirstUnsyncedCourse() const
+Course *CourseManager::FindFirstUnsyncedCourse(const QSet<qint64> &skip) const
 {
-    return FindCourseByResId(0);
+    auto it = std::find_if(courses.begin(), courses.end(), [&skip](Course *c) {
+        return c->GetResId() == 0 && c->GetStatus() <= 0 && !skip.contains(c->GetId());
+    });
+    return it == courses.end() ? nullptr : *it;
 }
 
 template <typename Match> Chapter *CourseManager::FindChapterWhere(Match match) const
@@ -192,11 +240,13 @@ Section *CourseManager::FindSectionInChapter(int chapter_id, qint64 section_id) 
     return chapter ? chapter->FindSection(section_id) : nullptr;
 }
 
-std::unique_ptr<Chapter> CourseManager::LoadFirstUnsyncedChapter() const
+std::unique_ptr<Chapter> CourseManager::LoadFirstUnsyncedChapter(const QSet<qint64> &skip) const
 {
     SqlQuery query(modelstore::Db());
     query.exec(kUnsyncedChapters);
     while (query.next()) {
+        if (skip.contains(query.value("id").toLongLong()))
+            continue;
         const qint64 course_id = query.value("course_id").toLongLong();
         // A notebook id is 32-bit: a wider value names no notebook.
         if (course_id != static_cast<int>(course_id) || !FindCourse(static_cast<int>(course_id)))
@@ -211,11 +261,13 @@ std::unique_ptr<Chapter> CourseManager::LoadFirstUnsyncedChapter() const
     return nullptr;
 }
 
-std::unique_ptr<Section> CourseManager::LoadFirstUnsyncedSection() const
+std::unique_ptr<Section> CourseManager::LoadFirstUnsyncedSection(const QSet<qint64> &skip) const
 {
     SqlQuery query(modelstore::Db());
     query.exec(kUnsyncedSections);
     while (query.next()) {
+        if (skip.contains(query.value("id").toLongLong()))
+            continue;
         const int chapter_id = query.value("chapter_id").toInt();
         if (!FindChapter(chapter_id))
             continue;
@@ -241,6 +293,35 @@ qint64 CourseManager::GetLastSyncTime() const
             latest = qMax(latest, query.value("sync_time").toLongLong());
     }
     return latest;
+}
+
+QHash<qint64, qint64> CourseManager::GetServerVersions(const QString &kind) const
+{
+    QHash<qint64, qint64> versions;
+    const char *table = TableOf(kind);
+    if (!table)
+        return versions;
+    SqlQuery query(modelstore::Db());
+    query.exec(kServerVersions.arg(QLatin1String(table)));
+    while (query.next())
+        versions.insert(query.value("res_id").toLongLong(), query.value("sync_time").toLongLong());
+    return versions;
+}
+
+bool CourseManager::MarkRowSynced(
+    const QString &kind, qint64 id, qint64 res_id, qint64 sync_time) const
+{
+    const char *table = TableOf(kind);
+    if (!table)
+        return false;
+    {
+        SqlQuery find(modelstore::Db());
+        if (!find.exec(kRowExists.arg(QLatin1String(table)), { id }) || !find.next())
+            return false;
+    }
+    SqlQuery query(modelstore::Db());
+    return query.exec(kMarkRowSynced.arg(QLatin1String(table)),
+        { res_id, sync_time, modelstore::NowMs(), id });
 }
 
 std::vector<Resource *> CourseManager::GetLocalChanges() const

@@ -9,6 +9,23 @@
 
 namespace pennaro::modelstore {
 
+namespace {
+
+// Main thread only, as the lists are.
+quint64 g_list_generation = 0;
+
+} // namespace
+
+void ListChanged()
+{
+    ++g_list_generation;
+}
+
+quint64 ListGeneration()
+{
+    return g_list_generation;
+}
+
 qint64 NowMs()
 {
     return QDateTime::currentMSecsSinceEpoch();

@@ -19,6 +19,10 @@ class Resource;
 namespace modelstore {
 
 qint64 NowMs();
+// Every append to or removal from a list of notebooks, sections or pages
+// calls this (CourseManager::ListGeneration reads the count).
+void ListChanged();
+quint64 ListGeneration();
 // A copy of the signed-in user's connection.
 SqlConnection Db();
 // Runs one write statement; logs a warning naming `source` when it fails.

@@ -244,8 +244,12 @@ TEST_F(ModelPersistenceTest, FirstUnsyncedPageSkipsOrphans)
             "modify_time, res_id) values(70, 99, 'orphan', 'b3JwaGFu', 1, 1, 2, 0)");
     db.Exec("insert into section(id, chapter_id, name, content, sort_id, create_time, "
             "modify_time, res_id) values(71, 10, 'synced', '', 1, 1, 2, 5)");
+    // Deleted before the server saw it: an upload has no status, so it would
+    // arrive alive.
+    db.Exec("insert into section(id, chapter_id, name, content, sort_id, create_time, "
+            "modify_time, res_id, status) values(69, 10, 'gone', '', 1, 1, 2, 0, 1)");
     db.Exec("insert into section(id, chapter_id, name, content, sort_id, level, create_time, "
-            "modify_time, res_id, status) values(72, 10, 'new', ?, 3, 2, 1, 2, 0, 1)",
+            "modify_time, res_id, status) values(72, 10, 'new', ?, 3, 2, 1, 2, 0, 0)",
         { QByteArray("new text").toBase64() });
     manager.Load();
 
@@ -254,8 +258,8 @@ TEST_F(ModelPersistenceTest, FirstUnsyncedPageSkipsOrphans)
     EXPECT_EQ(page->GetId(), 72);
     EXPECT_EQ(page->GetContent(), QString(QByteArray("new text").toBase64()));
     EXPECT_EQ(page->GetLevel(), 2);
-    EXPECT_EQ(page->GetStatus(), 1) << "rows are taken whatever their status";
     EXPECT_NE(manager.FindSection(72), page.get()) << "a new object, not the model's";
+    EXPECT_EQ(manager.LoadFirstUnsyncedSection({ 72 }), nullptr) << "ids already posted are skipped";
 
     db.Exec("update section set res_id=8 where id=72");
     EXPECT_EQ(manager.LoadFirstUnsyncedSection(), nullptr);
