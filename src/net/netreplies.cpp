@@ -304,8 +304,8 @@ void SyncGetResReply::OnMessage(NetReplySink *context, NetDecodeCursor *cursor)
     default:
         break;
     }
-    if (reader.ok())
-        context->OnSyncGetResReply(data);
+    data.readable = reader.ok();
+    context->OnSyncGetResReply(data);
 }
 
 void GetUserExtReply::OnMessage(NetReplySink *context, NetDecodeCursor *cursor)

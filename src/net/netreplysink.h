@@ -49,11 +49,14 @@ struct SyncGetItemData
 };
 
 // sync_get_res_reply: the record that matches `type` is filled; for a type
-// other than 1 to 3 none is.
+// other than 1 to 3 none is. `readable` is false when type and res_id were
+// read but the record was not (already logged): the answer still counts as
+// one, so the request it answers is released.
 struct SyncResourceData
 {
     int type = 0;
     qint64 res_id = 0;
+    bool readable = true;
     CourseRecord course;
     ChapterRecord chapter;
     SectionRecord section;

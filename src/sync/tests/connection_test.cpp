@@ -355,6 +355,7 @@ TEST_F(ConnectionTest, RepliesEncodedByErlangAreDecoded)
         { "{sync_get_res_reply,3,14,{7,6,\"Page\",\"aGk=\",4,100,0,700,0}}",
             "sync_get_res 3 14 7 6 Page aGk= 4 100 700 0" },
         { "{sync_get_res_reply,9,15,{}}", "sync_get_res 9 15" },
+        { "{sync_get_res_reply,3,16,{}}", "sync_get_res 3 16 unreadable" },
         { "{sync_post_reply,course,5,12,500}", "sync_post course 5 0 12 500" },
         { "{sync_post_reply,section,7,6,14,700}", "sync_post section 7 6 14 700" },
         { "{res_update_reply,chapter,6,5,13,600}", "res_update chapter 6 5 13 600" },

@@ -103,7 +103,9 @@ void RecordingSink::OnSyncGetReply(const QVector<net::SyncGetItemData> &items, b
 void RecordingSink::OnSyncGetResReply(const net::SyncResourceData &r)
 {
     QStringList parts { "sync_get_res", N(r.type), N(r.res_id) };
-    if (r.type == net::kCourseType)
+    if (!r.readable)
+        parts << "unreadable";
+    else if (r.type == net::kCourseType)
         parts << N(r.course.id) << r.course.name << N(r.course.create_time) << N(r.course.sync_time)
               << N(r.course.status);
     else if (r.type == net::kChapterType)
