@@ -21,11 +21,33 @@
 %%   send_raw B.      writes the binary B to the client as it is
 %%   hold.            queues the automatic replies from now on ...
 %%   release.         ... and sends the queued ones
+%%   discard.         forgets the queued replies (they are never sent)
 %%   drop.            closes the client's connection
-%%   set {K, V}.      changes a setting (see default_config/0)
+%%   set {K, V}.      changes a setting (see default_config/0); with
+%%                    {drop_after, {N, before | after}} the server closes the
+%%                    client's connection once, at the Nth term received from
+%%                    now on (heart_beat and server_info not counted): the
+%%                    term is applied to the store either way, and its answer
+%%                    is sent before the close (after) or never (before)
+%%   tally.           "tally N": terms received since the last tally, heart_beat
+%%                    and server_info not counted
 %%   remote_update {Kind, Record}.
 %%                    another device's change: stores the record (laid out as
 %%                    in res_update) and pushes Kind's update notice
+%%   put {Kind, Record}.
+%%                    the same without the notice
+%%   seed {Courses, Chapters, Pages, Bytes}.
+%%                    stores that many generated notebooks, sections (spread
+%%                    over the notebooks) and pages (spread over the sections)
+%%                    whose markdown is Bytes long, with ids of the server's
+%%                    own; "ok"
+%%   store.           the store on one line: "store " then records separated
+%%                    by ";", each "Kind,Id,Parent,Name,SortId,Content,Status,
+%%                    ResId,SyncTime,CreateTime" (Parent and SortId 0 for a
+%%                    notebook; Name and Content as hexadecimal bytes, Content
+%%                    being the page's Base64 text, empty for the other kinds),
+%%                    then each page's history entry as "history,PageId,Json"
+%%                    (Json in hexadecimal), oldest first, ordered by kind and id
 %%   quit.            ends the server
 %% A received frame that is not a well-formed term is kept as
 %% {undecodable, Payload}; a length below 5 as {bad_length, N}, after which
@@ -48,11 +70,15 @@ main(_) ->
 default_config() ->
     #{login_user_id => 1001, login_create_time => 1600000000000, user_count => 42,
       user_ext => {"Real Name", 1, "signature", "https://example.invalid/head.png",
-                   "13800000000", 30, ""}}.
+                   "13800000000", 30, ""},
+      drop_after => none}.
 
+%% Sync times only grow, one per stored change, so that no two changes share
+%% one and a client asking from a time misses nothing after it.
 new_store() ->
     #{next_res_id => 1, next_free_id => #{course => 100, chapter => 1000, section => 10000},
-      resources => #{}, diffs => #{}, messages => [], nickname => ""}.
+      resources => #{}, by_res_id => #{}, last_sync_time => 0, tally => 0,
+      diffs => #{}, messages => [], nickname => ""}.
 
 %% ---------------------------------------------------------------- processes
 
@@ -120,7 +146,10 @@ cut_frames(<<Length:32/little, _/binary>>, State) when Length < 5 ->
 cut_frames(<<Length:32/little, Rest/binary>>, State) when byte_size(Rest) >= Length - 4 ->
     PayloadSize = Length - 4,
     <<Payload:PayloadSize/binary, Tail/binary>> = Rest,
-    cut_frames(Tail, handle(decode(Payload), State));
+    case handle(decode(Payload), State) of
+        Dropped = #{client := none} -> Dropped;
+        Handled -> cut_frames(Tail, Handled)
+    end;
 cut_frames(Buffer, State) ->
     Want = case Buffer of <<Length:32/little, _/binary>> -> Length; _ -> 4 end,
     State#{chunks := [Buffer], size := byte_size(Buffer), want := Want}.
@@ -149,8 +178,37 @@ write(Bytes, State = #{client := Socket}) -> gen_tcp:send(Socket, Bytes), State.
 %% ---------------------------------------------------------------- received terms
 
 handle(Term, State) ->
-    {Replies, NewState} = answer(Term, record(Term, State)),
-    lists:foldl(fun auto_reply/2, NewState, Replies).
+    {Replies, Answered} = answer(Term, record(Term, State)),
+    case drop_point(Term, count_term(Term, Answered)) of
+        {keep, NewState} ->
+            lists:foldl(fun auto_reply/2, NewState, Replies);
+        {before, NewState} ->
+            close_client(NewState);
+        {'after', NewState} ->
+            close_client(lists:foldl(fun send_frame/2, NewState, Replies))
+    end.
+
+counted({heart_beat, _}) -> false;
+counted({server_info}) -> false;
+counted(_) -> true.
+
+count_term(Term, State = #{store := Store = #{tally := Tally}}) ->
+    case counted(Term) of
+        true -> State#{store := Store#{tally := Tally + 1}};
+        false -> State
+    end.
+
+drop_point(Term, State = #{config := Config = #{drop_after := {N, When}}}) ->
+    case {counted(Term), N} of
+        {false, _} -> {keep, State};
+        {true, 1} -> {When, State#{config := Config#{drop_after := none}}};
+        {true, _} -> {keep, State#{config := Config#{drop_after := {N - 1, When}}}}
+    end;
+drop_point(_, State) ->
+    {keep, State}.
+
+close_client(State = #{client := none}) -> State;
+close_client(State = #{client := Socket}) -> gen_tcp:close(Socket), no_client(State).
 
 auto_reply(Term, State = #{held := true, held_replies := Held}) ->
     State#{held_replies := [Term | Held]};
@@ -227,10 +285,19 @@ run("hold", none, State) -> reply("ok", []), State#{held := true};
 run("release", none, State = #{held_replies := Held}) ->
     reply("ok", []),
     lists:foldl(fun send_frame/2, State#{held := false, held_replies := []}, lists:reverse(Held));
-run("drop", none, State = #{client := Client}) ->
-    Client =/= none andalso gen_tcp:close(Client),
+run("discard", none, State) -> reply("ok", []), State#{held_replies := []};
+run("drop", none, State) ->
     reply("ok", []),
-    no_client(State);
+    close_client(State);
+run("tally", none, State = #{store := Store = #{tally := Tally}}) ->
+    reply("tally ~B", [Tally]), State#{store := Store#{tally := 0}};
+run("put", {Kind, Record}, State) ->
+    {_, Stored} = store_resource(res_update_reply, Kind, from_update(Kind, Record), State),
+    reply("ok", []), Stored;
+run("seed", {Courses, Chapters, Pages, Bytes}, State) ->
+    reply("ok", []), seed(Courses, Chapters, Pages, Bytes, State);
+run("store", none, State = #{store := Store}) ->
+    reply("store ~s", [store_text(Store)]), State;
 run("set", {Key, Value}, State = #{config := Config}) ->
     reply("ok", []), State#{config := Config#{Key => Value}};
 run("remote_update", {Kind, Record}, State) ->
@@ -276,9 +343,12 @@ answer({sync_get, Since}, State = #{store := #{resources := Resources}}) ->
                || {{Kind, _}, #{res_id := ResId, sync_time := SyncTime}} <- maps:to_list(Resources),
                   SyncTime > Since],
     {[{sync_get_reply, lists:sort(Changes)}], State};
-answer({sync_get_res, Type, ResId}, State = #{store := #{resources := Resources}}) ->
-    Found = [R || R = #{res_id := Id} <- maps:values(Resources), Id =:= ResId],
-    Record = case Found of [R | _] -> get_res_record(Type, R); [] -> {} end,
+answer({sync_get_res, Type, ResId},
+       State = #{store := #{resources := Resources, by_res_id := ByResId}}) ->
+    Record = case maps:find(ResId, ByResId) of
+                 {ok, Key} -> get_res_record(Type, maps:get(Key, Resources));
+                 error -> {}
+             end,
     {[{sync_get_res_reply, Type, ResId, Record}], State};
 answer({add_section_diff, PageId, LastMd5, Md5, Diff}, State = #{store := Store = #{diffs := Diffs}}) ->
     Time = now_ms(),
@@ -313,19 +383,79 @@ from_update(section, {Id, ChapterId, Name, Content, SortId, Created, Modified, S
       modify_time => Modified, content => Content, status => Status}.
 
 store_resource(ReplyName, Kind, Fields = #{id := Id}, State = #{store := Store}) ->
-    #{resources := Resources, next_res_id := Next} = Store,
+    #{resources := Resources, by_res_id := ByResId, next_res_id := Next,
+      last_sync_time := Last} = Store,
     {ResId, NextResId} = case maps:find({Kind, Id}, Resources) of
                              {ok, #{res_id := Known}} -> {Known, Next};
                              error -> {Next, Next + 1}
                          end,
-    SyncTime = now_ms(),
+    SyncTime = max(now_ms(), Last + 1),
     Stored = Fields#{res_id => ResId, sync_time => SyncTime},
     Reply = case Fields of
                 #{parent := Parent} -> {ReplyName, Kind, Id, Parent, ResId, SyncTime};
                 _ -> {ReplyName, Kind, Id, ResId, SyncTime}
             end,
     {[Reply], State#{store := Store#{resources := Resources#{{Kind, Id} => Stored},
-                                     next_res_id := NextResId}}}.
+                                     by_res_id := ByResId#{ResId => {Kind, Id}},
+                                     next_res_id := NextResId,
+                                     last_sync_time := SyncTime}}}.
+
+%% ---------------------------------------------------------------- seed and store
+
+seed(Courses, Chapters, Pages, Bytes, State = #{store := #{next_free_id := Next}}) ->
+    #{course := C0, chapter := Ch0, section := P0} = Next,
+    CourseIds = lists:seq(C0, C0 + Courses - 1),
+    ChapterIds = lists:seq(Ch0, Ch0 + Chapters - 1),
+    Now = now_ms(),
+    S1 = lists:foldl(
+           fun(Id, S) -> put_seed(course, {Id, seed_name("Notebook", Id), Now, Now, 0}, S) end,
+           State, CourseIds),
+    S2 = lists:foldl(
+           fun({N, Id}, S) ->
+                   Parent = lists:nth(N rem Courses + 1, CourseIds),
+                   put_seed(chapter, {Id, Parent, seed_name("Section", Id), N + 1, Now, Now, 0}, S)
+           end, S1, lists:zip(lists:seq(0, Chapters - 1), ChapterIds)),
+    S3 = lists:foldl(
+           fun(N, S) ->
+                   Id = P0 + N,
+                   Parent = lists:nth(N rem Chapters + 1, ChapterIds),
+                   Content = base64:encode_to_string(seed_text(Id, Bytes)),
+                   put_seed(section, {Id, Parent, seed_name("Page", Id), Content, N + 1, Now, Now, 0},
+                            S)
+           end, S2, lists:seq(0, Pages - 1)),
+    Store = maps:get(store, S3),
+    S3#{store := Store#{next_free_id := Next#{course := C0 + Courses, chapter := Ch0 + Chapters,
+                                              section := P0 + Pages}}}.
+
+put_seed(Kind, Record, State) ->
+    {_, Stored} = store_resource(res_update_reply, Kind, from_update(Kind, Record), State),
+    Stored.
+
+seed_name(Word, Id) ->
+    lists:flatten(io_lib:format("~s ~B", [Word, Id])).
+
+%% Markdown of exactly Bytes bytes: a heading, then numbered lines.
+seed_text(Id, Bytes) ->
+    Lines = [io_lib:format("# Page ~B~n", [Id]) |
+             [io_lib:format("Line ~B of page ~B, some words to fill it.~n", [N, Id])
+              || N <- lists:seq(1, Bytes div 30 + 1)]],
+    binary:part(iolist_to_binary(Lines), 0, Bytes).
+
+store_text(#{resources := Resources, diffs := Diffs}) ->
+    Records = [record_text(Kind, Id, R) || {{Kind, Id}, R} <- lists:sort(maps:to_list(Resources))],
+    Histories = [io_lib:format("history,~B,~s", [PageId, hex(Json)])
+                 || {PageId, Entries} <- lists:sort(maps:to_list(Diffs)),
+                    Json <- lists:reverse(Entries)],
+    lists:join(";", Records ++ Histories).
+
+record_text(Kind, Id, R = #{name := Name, status := Status, res_id := ResId,
+                            sync_time := SyncTime, create_time := Created}) ->
+    io_lib:format("~s,~B,~B,~s,~B,~s,~B,~B,~B,~B",
+                  [Kind, Id, maps:get(parent, R, 0), hex(Name), maps:get(sort_id, R, 0),
+                   hex(maps:get(content, R, "")), Status, ResId, SyncTime, Created]).
+
+hex(Text) ->
+    binary_to_list(binary:encode_hex(iolist_to_binary(Text))).
 
 notice(course, #{id := Id, name := Name, res_id := R, create_time := C, modify_time := M,
                  status := St}) ->
