@@ -1,10 +1,16 @@
 #include "mainnet.h"
 
+#include <QDebug>
+
+#include "core/languagetable.h"
+#include "core/notifier.h"
 #include "core/processhooks.h"
 #include "net/netmessages.h"
 #include "note/notetcpthread.h"
-
-#include <QDebug>
+#include "store/freeidmanager.h"
+#include "store/storecontext.h"
+#include "sync/netwatcher.h"
+#include "sync/syncrun.h"
 
 namespace silk {
 
@@ -23,9 +29,37 @@ void PostToConnection(const Location &from, void (ThreadNet::*action)())
     });
 }
 
+// What the log may say of a token: that there is one.
+QString HiddenToken(const QString &token)
+{
+    return token.isEmpty() ? QStringLiteral("<no token>") : QStringLiteral("<token hidden>");
+}
+
+void NotHandledYet(const char *message)
+{
+    qDebug() << "[MainNet] not handled, dropped:" << message;
+}
+
 } // namespace
 
-MainNet::MainNet() = default;
+MainNet::MainNet()
+    : run_(std::make_unique<SyncRun>(SyncRun::Hooks {
+        [this](uint done, uint total) {
+            if (hooks_.progress)
+                hooks_.progress(done, total);
+        },
+        [this] { OnSyncOver(); }, [this] { OnRunStalled(); } }))
+{
+}
+
+MainNet::~MainNet()
+{
+    qDebug() << "[MainNet] destruction";
+    if (net::GetReplySink() == this)
+        net::SetReplySink(nullptr);
+}
+
+// ---------------------------------------------------------------- connection
 
 void MainNet::StartNet()
 {
@@ -48,13 +82,160 @@ void MainNet::Disconnect()
         return;
     }
     state_ = State::kDisconnected;
+    EndConnection();
     PostToConnection(FROM_HERE, &ThreadNet::Disconnect);
 }
 
-void MainNet::TestError()
+void MainNet::Reconnect()
 {
-    qDebug() << "[Net] send error";
-    net::SendTestError();
+    qWarning() << "[Net] reconnect";
+    if (state_ != State::kDisconnected) {
+        qWarning() << "net reconnect failed: is not disconnect state";
+        return;
+    }
+    qDebug() << "[MainNet] StartNet already not connect";
+    StartNet();
+    if (!token_.isEmpty())
+        auto_login_ = true;
+    else
+        qWarning() << "net reconnect failed: login_token is empty";
+}
+
+void MainNet::OnConnect()
+{
+    state_ = State::kConnected;
+    qDebug() << "[MainNet] OnConnect";
+    // A new connection is not signed in, whatever the last one was.
+    EndConnection();
+    if (auto_login_)
+        Login(token_, 0, phone_, nickname_);
+    if (NetWatcher *watcher = Watcher())
+        watcher->OnNetConnect();
+}
+
+void MainNet::OnDisconnect()
+{
+    state_ = State::kDisconnected;
+    EndConnection();
+    if (NetWatcher *watcher = Watcher())
+        watcher->OnNetDisconnect();
+}
+
+void MainNet::EndConnection()
+{
+    signed_in_ = false;
+    login_outstanding_ = false;
+    run_->End();
+}
+
+void MainNet::OnRunStalled()
+{
+    qWarning() << "[MainNet] the sync server stopped answering; the connection is dropped";
+    if (state_ != State::kDisconnected)
+        PostToConnection(FROM_HERE, &ThreadNet::Disconnect);
+    OnDisconnect();
+}
+
+NetWatcher *MainNet::Watcher() const
+{
+    return hooks_.watcher ? hooks_.watcher() : nullptr;
+}
+
+// ---------------------------------------------------------------- sign-in
+
+void MainNet::Login(
+    const QString &token, int is_register, const QString &phone, const QString &nickname)
+{
+    if (pennaro::IsGuestSession()) {
+        qWarning() << "[MainNet] no sign-in while the guest is signed in";
+        return;
+    }
+    net::SendLogin(token, is_register, phone, nickname);
+    token_ = token;
+    phone_ = phone;
+    nickname_ = nickname;
+    login_outstanding_ = true;
+    qDebug().noquote() << "send login:" << HiddenToken(token) << phone << nickname;
+}
+
+void MainNet::OnLoginReply(const net::LoginData &login)
+{
+    if (!login_outstanding_) {
+        qWarning() << "[MainNet] login reply without a login ignored:" << login.user_id;
+        return;
+    }
+    login_outstanding_ = false;
+    auto_login_ = false;
+    if (login.user_id == 0) {
+        pennaro::Notify({ LanguageGet(QStringLiteral("title")),
+            LanguageGet(QStringLiteral("message_user_limit")) });
+        return;
+    }
+    if (user_id_ != 0 && user_id_ != login.user_id) {
+        qWarning() << "[MainNet] login reply for another user refused:" << login.user_id
+                   << "while" << user_id_ << "is signed in";
+        return;
+    }
+    if (hooks_.signIn && !hooks_.signIn(login)) {
+        qWarning() << "[MainNet] the user's data could not be set up:" << login.user_id;
+        return;
+    }
+    user_id_ = login.user_id;
+    signed_in_ = true;
+    OnLoginSuccess();
+}
+
+void MainNet::OnLoginSuccess()
+{
+    if (FreeIdManager *ids = hooks_.freeIds ? hooks_.freeIds() : nullptr)
+        ids->CheckFreeIds();
+    else
+        TickSync();
+}
+
+void MainNet::SignOut()
+{
+    token_.clear();
+    phone_.clear();
+    nickname_.clear();
+    auto_login_ = false;
+    user_id_ = 0;
+    EndConnection();
+}
+
+// ---------------------------------------------------------------- sync run
+
+bool MainNet::CanSync() const
+{
+    return signed_in_ && state_ == State::kConnected && !pennaro::IsGuestSession()
+        && pennaro::ContextModel();
+}
+
+void MainNet::TickSync()
+{
+    if (!CanSync()) {
+        qDebug() << "[MainNet] no sync run: the connection is not signed in";
+        return;
+    }
+    run_->Start();
+}
+
+void MainNet::OnSyncOver()
+{
+    run_->ReportProgress(100);
+    if (seed_)
+        seed_();
+    if (hooks_.syncOver)
+        hooks_.syncOver();
+    if (!pennaro::IsGuestSession())
+        net::SendGetUserExt();
+    if (user_ready_)
+        user_ready_();
+}
+
+qint64 MainNet::GetProgress() const
+{
+    return run_->GetProgress();
 }
 
 void MainNet::SetSyncOverSteps(std::function<void()> seed, std::function<void()> user_ready)
@@ -63,14 +244,78 @@ void MainNet::SetSyncOverSteps(std::function<void()> seed, std::function<void()>
     user_ready_ = std::move(user_ready);
 }
 
-void MainNet::OnSyncOver()
+void MainNet::SetSessionHooks(SessionHooks hooks)
 {
-    if (seed_)
-        seed_();
-    if (!pennaro::IsGuestSession())
-        net::SendGetUserExt();
-    if (user_ready_)
-        user_ready_();
+    hooks_ = std::move(hooks);
+}
+
+void MainNet::SetPageSyncedHandler(std::function<void(pennaro::Section *)> handler)
+{
+    run_->applier().SetPageSyncedHandler(std::move(handler));
+}
+
+void MainNet::SetReplyTimeout(int ms)
+{
+    run_->SetReplyTimeout(ms);
+}
+
+void MainNet::OnSyncGetReply(const QVector<net::SyncGetItemData> &items, bool complete)
+{
+    if (CanSync())
+        run_->OnGetReply(items, complete);
+    else
+        qWarning() << "[MainNet] sync_get_reply without a signed-in connection ignored";
+}
+
+void MainNet::OnSyncGetResReply(const net::SyncResourceData &resource)
+{
+    if (CanSync())
+        run_->OnGetResReply(resource);
+    else
+        qWarning() << "[MainNet] sync_get_res_reply without a signed-in connection ignored";
+}
+
+void MainNet::OnSyncPostReply(const net::ResourceAck &ack)
+{
+    if (CanSync())
+        run_->OnPostReply(ack);
+    else
+        qWarning() << "[MainNet] sync_post_reply without a signed-in connection ignored";
+}
+
+void MainNet::OnAllocFreeId(const QByteArray &kind, qint64 first_id, qint64 count)
+{
+    FreeIdManager *ids = hooks_.freeIds ? hooks_.freeIds() : nullptr;
+    if (!CanSync() || !ids) {
+        qWarning() << "[MainNet] alloc_free_id without a signed-in connection ignored";
+        return;
+    }
+    ids->OnAllocFreeIdReply(QString::fromLatin1(kind), first_id, count);
+}
+
+void MainNet::OnSyncPutReply(const net::SyncPutData &put)
+{
+    if (!CanSync()) {
+        qWarning() << "[MainNet] sync_put_reply without a signed-in connection ignored";
+        return;
+    }
+    run_->applier().ApplyPut(put);
+    // Finishing a run early would skip its downloads.
+    if (!run_->IsActive())
+        OnSyncOver();
+}
+
+// ---------------------------------------------------------------- requests
+
+void MainNet::TestError()
+{
+    qDebug() << "[Net] send error";
+    net::SendTestError();
+}
+
+void MainNet::AllocFreeId(const QString &kind, int count)
+{
+    net::SendAllocFreeId(kind, count);
 }
 
 void MainNet::GetSectionDiffs(qint64 sectionId)
@@ -82,6 +327,68 @@ void MainNet::AddSectionDiff(
     qint64 sectionId, const QString &lastMd5, const QString &md5, const QString &diffBase64)
 {
     net::SendAddSectionDiff(sectionId, lastMd5, md5, diffBase64);
+}
+
+// ---------------------------------------------------------------- not handled yet
+
+void MainNet::OnHeartBeatReply(qint64)
+{
+    NotHandledYet("heart_beat_reply");
+}
+
+void MainNet::OnServerInfoReply(int)
+{
+    NotHandledYet("server_info_reply");
+}
+
+void MainNet::OnUserExtReply(const net::UserExtData &)
+{
+    NotHandledYet("get_user_ext_reply");
+}
+
+void MainNet::OnMessagesReply(const QVector<net::MessageData> &, bool)
+{
+    NotHandledYet("get_messages_reply");
+}
+
+void MainNet::OnSendMessageReply()
+{
+    NotHandledYet("send_message_reply");
+}
+
+void MainNet::OnResUpdateReply(const net::ResourceAck &)
+{
+    NotHandledYet("res_update_reply");
+}
+
+void MainNet::OnCourseUpdateNotice(const net::CourseNotice &)
+{
+    NotHandledYet("course_update_notice");
+}
+
+void MainNet::OnChapterUpdateNotice(const net::ChapterNotice &)
+{
+    NotHandledYet("chapter_update_notice");
+}
+
+void MainNet::OnSectionUpdateNotice(const net::SectionNotice &)
+{
+    NotHandledYet("section_update_notice");
+}
+
+void MainNet::OnNewDeviceLoginNotice(const QString &, const QString &)
+{
+    NotHandledYet("new_device_login_notice");
+}
+
+void MainNet::OnAddSectionDiffReply(const net::SectionDiffAck &)
+{
+    NotHandledYet("add_section_diff_reply");
+}
+
+void MainNet::OnGetSectionDiffsReply(qint64, const QStringList &)
+{
+    NotHandledYet("get_section_diffs_reply");
 }
 
 } // namespace silk

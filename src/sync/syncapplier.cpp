@@ -1,0 +1,230 @@
+#include "syncapplier.h"
+
+#include <memory>
+
+#include <QDebug>
+
+#include "course/chapter.h"
+#include "course/course.h"
+#include "course/coursemanager.h"
+#include "course/section.h"
+#include "store/storecontext.h"
+#include "syncrecords.h"
+
+namespace silk {
+
+using pennaro::Chapter;
+using pennaro::Course;
+using pennaro::CourseManager;
+using pennaro::Section;
+
+namespace {
+
+// The times every downloaded record takes: modify_time and sync_time are both
+// the server's time of the record.
+template <typename Record> void SetServerTimes(Record *record, qint64 create_time, qint64 t)
+{
+    record->SetCreateTime(create_time);
+    record->SetModifyTime(t);
+    record->SetSyncTime(t);
+}
+
+} // namespace
+
+void SyncApplier::SetPageSyncedHandler(std::function<void(Section *)> handler)
+{
+    page_synced_ = std::move(handler);
+}
+
+bool SyncApplier::ApplyDownload(const net::SyncResourceData &resource)
+{
+    if (!pennaro::ContextModel())
+        return false;
+    if (resource.res_id <= 0) {
+        qWarning() << "[SyncGetResReply] record without a server id rejected:" << resource.type
+                   << resource.res_id;
+        return false;
+    }
+    switch (resource.type) {
+    case net::kCourseType:
+        return ApplyCourse(resource.res_id, resource.course);
+    case net::kChapterType:
+        return ApplyChapter(resource.res_id, resource.chapter);
+    case net::kSectionType:
+        return ApplyPage(resource.res_id, resource.section);
+    default:
+        qWarning() << "[SyncGetResReply] record of unknown type dropped:" << resource.type
+                   << resource.res_id;
+        return false;
+    }
+}
+
+bool SyncApplier::ApplyCourse(qint64 res_id, const net::CourseRecord &r)
+{
+    if (!syncrecords::HasValidIds(r)) {
+        qWarning() << "[SyncGetResReply] notebook with a bad id rejected:" << r.id;
+        return false;
+    }
+    const int id = static_cast<int>(r.id);
+    if (Course *course = index_.FindCourse(id)) {
+        course->SetName(r.name);
+        SetServerTimes(course, r.create_time, r.sync_time);
+        if (course->GetResId() == 0) {
+            qWarning() << "[SyncGetResReply] set course res_id:" << res_id;
+            course->SetResId(res_id);
+        }
+        course->SetStatus(r.status);
+        const bool saved = course->Save(false);
+        if (r.status > 0) {
+            pennaro::ContextModel()->RemoveCourseFromList(id);
+            index_.Invalidate();
+        }
+        return saved;
+    }
+    auto course = std::make_unique<Course>(id, r.name);
+    SetServerTimes(course.get(), r.create_time, r.sync_time);
+    course->SetResId(res_id);
+    course->SetStatus(r.status);
+    const bool saved = course->Save(false);
+    if (r.status <= 0) {
+        Course *listed = course.release();
+        pennaro::ContextModel()->AddCourseToList(listed);
+        index_.Listed(listed);
+    }
+    return saved;
+}
+
+bool SyncApplier::ApplyChapter(qint64 res_id, const net::ChapterRecord &r)
+{
+    if (!syncrecords::HasValidIds(r)) {
+        qWarning() << "[SyncGetResReply] section with a bad id rejected:" << r.id;
+        return false;
+    }
+    const int id = static_cast<int>(r.id);
+    Course *target = index_.FindCourse(r.course_id);
+    Chapter *chapter = index_.FindChapter(id);
+    std::unique_ptr<Chapter> created;
+    bool list = r.status <= 0;
+    if (chapter) {
+        const bool moved = chapter->GetCourseId() != r.course_id;
+        if (moved || r.status > 0) {
+            if (Course *holder = index_.FindCourse(chapter->GetCourseId()))
+                holder->RemoveChapterFromList(id);
+            // Its pages left with it.
+            index_.Invalidate();
+        }
+        list = list && moved;
+    } else {
+        created = std::make_unique<Chapter>(id, r.course_id, r.name);
+        created->SetResId(res_id);
+        chapter = created.get();
+    }
+    chapter->SetName(r.name);
+    chapter->SetCourseId(r.course_id);
+    chapter->SetSortId(r.sort_id);
+    SetServerTimes(chapter, r.create_time, r.sync_time);
+    chapter->SetStatus(r.status);
+    const bool saved = chapter->Save(false);
+    if (!list)
+        return saved;
+    if (!target) {
+        qWarning() << "[SyncGetResReply] chapter course is null:" << r.course_id;
+        return saved;
+    }
+    created.release();
+    target->AddChapterToList(chapter);
+    index_.Listed(chapter);
+    return saved;
+}
+
+bool SyncApplier::ApplyPage(qint64 res_id, const net::SectionRecord &r)
+{
+    const std::optional<QString> content = syncrecords::DecodePageContent(r.content_base64);
+    if (!syncrecords::HasValidIds(r) || !content) {
+        qWarning() << "[SyncGetResReply] page with a bad id or content rejected:" << r.id;
+        return false;
+    }
+    const int chapter_id = static_cast<int>(r.chapter_id);
+    Chapter *target = index_.FindChapter(chapter_id);
+    Section *page = index_.FindPage(r.id);
+    std::unique_ptr<Section> created;
+    bool list = r.status <= 0;
+    bool in_place = false;
+    if (page) {
+        const bool moved = page->GetChapterId() != chapter_id;
+        if (moved || r.status > 0) {
+            if (Chapter *holder = index_.FindChapter(page->GetChapterId()))
+                holder->RemoveSectionFromList(r.id);
+            index_.UnlistedPage(r.id);
+        }
+        in_place = list && !moved;
+        list = list && moved;
+    } else {
+        created = std::make_unique<Section>(r.id, chapter_id, r.name, *content);
+        created->SetResId(res_id);
+        page = created.get();
+    }
+    page->SetName(r.name);
+    page->SetContent(*content);
+    page->SetChapterId(chapter_id);
+    page->SetSortId(r.sort_id);
+    SetServerTimes(page, r.create_time, r.sync_time);
+    page->SetStatus(r.status);
+    const bool saved = page->Save(false);
+    if (in_place && saved && page_synced_)
+        page_synced_(page);
+    if (!list)
+        return saved;
+    if (!target) {
+        qWarning() << "missing chapter" << chapter_id;
+        return saved;
+    }
+    created.release();
+    target->AddSectionToList(page);
+    index_.Listed(page);
+    return saved;
+}
+
+void SyncApplier::ApplyPostAck(const QByteArray &kind, qint64 id, qint64 res_id, qint64 sync_time)
+{
+    CourseManager *model = pennaro::ContextModel();
+    if (!model)
+        return;
+    auto update = [&](auto *record) {
+        record->SetResId(res_id);
+        record->SetSyncTime(sync_time);
+        record->Save(true);
+    };
+    if (kind == "course" && index_.FindCourse(id))
+        update(index_.FindCourse(id));
+    else if (kind == "chapter" && index_.FindChapter(id))
+        update(index_.FindChapter(id));
+    else if (kind == "section" && index_.FindPage(id))
+        update(index_.FindPage(id));
+    else if (!model->MarkRowSynced(QString::fromLatin1(kind), id, res_id, sync_time))
+        qWarning() << "[SyncPostReply] no stored row for" << kind << id;
+}
+
+void SyncApplier::ApplyPut(const net::SyncPutData &put)
+{
+    if (!pennaro::ContextModel())
+        return;
+    auto update = [&put](auto *record) {
+        record->SetModifyTime(put.sync_time);
+        record->SetSyncTime(put.sync_time);
+        record->Save(false);
+    };
+    if (put.type == net::kCourseType) {
+        if (Course *course = index_.FindCourse(put.id))
+            update(course);
+    } else if (put.type == net::kChapterType) {
+        if (Chapter *chapter = index_.FindChapter(put.id))
+            update(chapter);
+    } else if (put.type == net::kSectionType) {
+        Section *page = index_.FindPage(put.id);
+        if (page && page->GetChapterId() == put.chapter_id)
+            update(page);
+    }
+}
+
+} // namespace silk
