@@ -3,6 +3,7 @@
 #include "appstaterecover.h"
 #include "backup.h"
 #include "bridge.h"
+#include "course/databaseusedids.h"
 #include "course/resupdate.h"
 #include "freeidmanager.h"
 #include "language.h"
@@ -15,6 +16,7 @@
 #include "multideviceswatcher.h"
 #include "net/netmessages.h"
 #include "netwatcher.h"
+#include "noticebox.h"
 #include "notecontext.h"
 #include "option.h"
 #include "pathhelper.h"
@@ -87,6 +89,40 @@ AppManager::AppManager()
         [this] { return GetCourseManager(); }, [this] { return GetDB(); },
         [this](const QString &list_key) { return GenerateId(list_key); } });
     SetResUpdateSender([](ResUpdate record) { net::SendResUpdate(record); });
+    SetNoticePresenter(&ShowNoticeBox);
+    WireSyncClient();
+}
+
+void AppManager::WireSyncClient()
+{
+    used_ids_ = std::make_unique<DatabaseUsedIds>();
+    SetFreeIdClient(main_net_);
+    main_net_->SetSessionHooks({
+        [this](const net::LoginData &login) { return SignInUser(login); },
+        // Only a signed-in user has pools.
+        [this]() -> FreeIdManager * { return backup_ ? GetFreeIdManager() : nullptr; },
+        [this] { return net_watcher_; },
+        [this](uint done, uint total) {
+            if (bridge_)
+                emit bridge_->doNetSyncProgress(done, total);
+        },
+        [this] {
+            if (bridge_)
+                emit bridge_->doNetSyncOver();
+        },
+    });
+    net::SetReplySink(main_net_);
+}
+
+bool AppManager::SignInUser(const net::LoginData &login)
+{
+    SetUser(new User(login.user_id, login.nickname, login.create_time));
+    InitUserData(login.user_id);
+    if (!course_manager_ || !backup_)
+        return false;
+    if (app_state_recover_)
+        app_state_recover_->SaveUser(user_);
+    return true;
 }
 
 AppManager *AppManager::GetInstance()
@@ -207,7 +243,11 @@ void AppManager::CreateContextObjects()
 {
     note_context_ = new NoteContext(option_, [this] { return GetDiffWatcher(); });
     SetContextProperty(QStringLiteral("NoteContext"), note_context_);
-    net_watcher_ = new NetWatcher;
+    net_watcher_ = new NetWatcher([net = main_net_] { net->Reconnect(); },
+        [this] {
+            if (app_state_recover_)
+                app_state_recover_->ClearUserSaved();
+        });
     SetContextProperty(QStringLiteral("NetWatcher"), net_watcher_);
     CreateAppStateRecover();
     SetContextProperty(QStringLiteral("LogManager"), log_manager_);
@@ -281,7 +321,7 @@ void AppManager::SetBackup(Backup *backup)
 FreeIdManager *AppManager::GetFreeIdManager()
 {
     if (!free_id_manager_)
-        free_id_manager_ = new FreeIdManager(free_id_client_, nullptr);
+        free_id_manager_ = new FreeIdManager(free_id_client_, used_ids_.get());
     return free_id_manager_;
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include <QObject>
 #include <QPointer>
@@ -11,6 +12,7 @@
 
 #include "core/processhooks.h"
 #include "store/sqlconnection.h"
+#include "store/usedidchecker.h"
 
 class Bridge;
 class NoteContext;
@@ -39,6 +41,9 @@ class ScriptSystem;
 class TaskManager;
 class MainNet;
 } // namespace silk
+namespace net {
+struct LoginData;
+}
 
 namespace pennaro {
 
@@ -220,6 +225,12 @@ public slots:
 private:
     AppManager();
     void QuitEventLoop();
+    // Fills the sync client's seams: the sign-in, the id pools, the watcher,
+    // the screens' progress and the reply sink.
+    void WireSyncClient();
+    // The per-user set-up for an account the server accepted; false when
+    // the user's data could not be made.
+    bool SignInUser(const net::LoginData &login);
     // Logout's parts.
     void SaveOpenPageAndWaitForWrites();
     void ReleaseUserData();
@@ -261,6 +272,7 @@ private:
     SettingStore *setting_store_ = nullptr;
     FreeIdManager *free_id_manager_ = nullptr;
     FreeIdClient *free_id_client_ = nullptr;
+    std::unique_ptr<UsedIdChecker> used_ids_;
     DiffWatcher *diff_watcher_ = nullptr;
     int exiting_ = 0;
 };

@@ -189,6 +189,8 @@ void AppManager::logout()
     SaveOpenPageAndWaitForWrites();
     disconnect(qml_theme_destroyed_);
     qml_theme_ = nullptr;
+    // Forgets the token first: a reconnect must not sign this user back in.
+    main_net_->SignOut();
     main_net_->Disconnect();
     main_net_->StartNet();
     ReleaseUserData();

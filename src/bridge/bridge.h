@@ -44,6 +44,12 @@ public:
 
     SavedSignIn *savedSignIn() const { return saved_sign_in_; }
 
+signals:
+    // A sync run's progress (done of total, total being 100) and its end;
+    // the loading screen opens the main window on the end.
+    void doNetSyncProgress(uint done, uint total);
+    void doNetSyncOver();
+
 private:
     BridgeActions actions_;
     SavedSignIn *saved_sign_in_;

@@ -26,6 +26,7 @@
 #include "note/notetcpthread.h"
 #include "pathhelper.h"
 #include "settingstore.h"
+#include "store/sqlquery.h"
 #include "store/kvlistcache.h"
 #include "store/kvstorageengine.h"
 #include "store/storecontext.h"
@@ -181,6 +182,15 @@ TEST(AppManagerWiring, ANewUserNeverSeesThePreviousUsersCachedKeys)
     RecordingClient client;
     AppManager *app = AppManager::GetInstance();
     app->SetFreeIdClient(&client);
+    // The pools hand out no id the user's tables may use: they need tables
+    // to ask, here empty ones.
+    PathHelper::CreateWriteDirectory("data");
+    SqlConnection db = SqlConnection::addDatabase("QSQLITE", "wiring_ids");
+    db.setDatabaseName(PathHelper::GetWritePath("data/wiring_ids.sqlite"));
+    ASSERT_TRUE(db.open());
+    for (const char *table : { "course", "chapter", "section" })
+        ASSERT_TRUE(SqlQuery(db).exec(QString("create table %1(id integer primary key)").arg(table)));
+    app->SetDB(db);
     SignIn(1);
     FillList(kCourses, 100, 3);
     EXPECT_EQ(app->GenerateId(kCourses), 100);
@@ -201,6 +211,7 @@ TEST(AppManagerWiring, ANewUserNeverSeesThePreviousUsersCachedKeys)
     EXPECT_EQ(app->GenerateId(kCourses), 101);
     app->SetBackup(nullptr);
     app->SetFreeIdClient(nullptr);
+    app->SetDB(SqlConnection());
 }
 
 TEST(AppManagerWiring, ConsoleErrorCommandReachesTheSyncClient)

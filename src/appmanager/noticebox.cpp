@@ -1,0 +1,27 @@
+#include "noticebox.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QMessageBox>
+
+namespace pennaro {
+
+void ShowNoticeBox(const Notice &notice, std::function<void()> closed)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        qWarning().noquote() << "[Notifier] no window for the notice:" << notice.text;
+        if (closed)
+            closed();
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::NoIcon, notice.title, notice.text, QMessageBox::Ok);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, box, [closed = std::move(closed)] {
+        if (closed)
+            closed();
+    });
+    box->open();
+}
+
+} // namespace pennaro

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "core/notifier.h"
+
+namespace pennaro {
+
+// The application's notice presenter: a window-modal message box with the
+// single button OK (also the default), opened without a nested event loop
+// and deleted when closed. Without a widgets application (tests, tools) the
+// notice is only logged and counts as closed at once.
+void ShowNoticeBox(const Notice &notice, std::function<void()> closed);
+
+} // namespace pennaro
