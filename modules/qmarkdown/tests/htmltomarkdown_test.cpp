@@ -654,6 +654,23 @@ TEST(HtmlToMarkdown, FrontMatterIsWrittenAsItWasWhileItOpensThePage)
     EXPECT_EQ(Convert(early), QStringLiteral("``` yaml\na: 1\n---\n```\n\n"));
 }
 
+// Raw HTML the editor showed as its text is written back as it stands, for
+// every reader to see as before; the same characters typed as text are
+// escaped where they would read as HTML.
+TEST(HtmlToMarkdown, RawHtmlIsWrittenAsItStands)
+{
+    const QString raw = QStringLiteral(" -md-raw-html:1;");
+    EXPECT_EQ(Convert(P(Span(raw, "&lt;b&gt;") + "x &amp;amp; " + Span(raw, "&lt;!-- c --&gt;"))),
+        QStringLiteral("<b>x \\&amp; <!-- c -->\n\n"));
+    EXPECT_EQ(Convert(P("&lt;b&gt;x")), QStringLiteral("\\<b>x\n\n"));
+    EXPECT_EQ(Convert(P("&lt;?php")), QStringLiteral("\\<?php\n\n"));
+    QString block
+        = CodeFrame("html", { "<div align=\"center\">", "  <img src=\"a.png\">", "", "</div>" });
+    block.replace(QStringLiteral("bgcolor="), QStringLiteral("htmlblock=\"true\" bgcolor="));
+    EXPECT_EQ(Convert(block + P("after")),
+        QStringLiteral("<div align=\"center\">\n  <img src=\"a.png\">\n\n</div>\n\nafter\n\n"));
+}
+
 // --- Links and pictures ------------------------------------------------------
 
 TEST(HtmlToMarkdown, TitlesAndAwkwardDestinationsAreKept)

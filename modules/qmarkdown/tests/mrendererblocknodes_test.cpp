@@ -140,7 +140,8 @@ TEST(BlockFormats, CodeFrameQuoteFrameAndRule)
 }
 
 // A code frame remembers the info string it was written with (empty when
-// none was), and front matter is YAML code marked as such.
+// none was); front matter is YAML code and an HTML block HTML code, each
+// marked as what it is.
 TEST(BlockFormats, CodeFrameKeepsItsInfoStringAndFrontMatterIsMarked)
 {
     const struct
@@ -155,6 +156,7 @@ TEST(BlockFormats, CodeFrameKeepsItsInfoStringAndFrontMatterIsMarked)
         { "<pre><code class=\"language-js\">x\n</code></pre>", "js", "js", false },
         { "<pre><code>x\n</code></pre>", "c++", "", false },
         { "<pre class=\"front-matter\"><code>a: 1\n</code></pre>", "yaml", "", true },
+        { "<pre class=\"html\"><code>&lt;hr&gt;\n</code></pre>", "html", "", false },
     };
     for (const auto &c : cases) {
         FakeEditorHost host;
@@ -164,6 +166,9 @@ TEST(BlockFormats, CodeFrameKeepsItsInfoStringAndFrontMatterIsMarked)
         ASSERT_TRUE(format.hasProperty(silk::CodeInfoProperty)) << c.xhtml;
         EXPECT_EQ(format.property(silk::CodeInfoProperty).toString(), c.info) << c.xhtml;
         EXPECT_EQ(format.boolProperty(silk::FrontMatterProperty), c.frontMatter) << c.xhtml;
+        EXPECT_EQ(format.boolProperty(silk::HtmlBlockProperty),
+            QByteArray(c.xhtml).contains("class=\"html\""))
+            << c.xhtml;
     }
 }
 

@@ -195,6 +195,30 @@ const ExportCase kCases[] = {
                                   "<tr>\n<td style=\"border: none;\">")
                 + Paragraph(QStringLiteral("a: 1")) + QStringLiteral("</td></tr></table>");
         } },
+    { "RawHtmlIsMarked",
+        [](QTextCursor *c) {
+            QTextCharFormat raw;
+            raw.setProperty(silk::RawHtmlProperty, true);
+            c->insertText(QStringLiteral("<b>"), raw);
+            c->insertText(QStringLiteral("x"), QTextCharFormat());
+        },
+        [] {
+            return Paragraph(QStringLiteral("<span style=\" -md-raw-html:1;\">&lt;b&gt;</span>x"));
+        } },
+    { "HtmlBlockFrameIsMarked",
+        [](QTextCursor *c) {
+            QTextFrameFormat format;
+            format.setProperty(silk::FrameTypeProperty, QStringLiteral("blockcode"));
+            format.setProperty(silk::FrameLanguageProperty, QStringLiteral("html"));
+            format.setProperty(silk::HtmlBlockProperty, true);
+            c->insertFrame(format);
+            c->insertText(QStringLiteral("<hr>"));
+        },
+        [] {
+            return QStringLiteral("\n<table style=\"-qt-table-type: frame;language: html;\" "
+                                  "htmlblock=\"true\">\n<tr>\n<td style=\"border: none;\">")
+                + Paragraph(QStringLiteral("&lt;hr&gt;")) + QStringLiteral("</td></tr></table>");
+        } },
     { "CodeBlockFrameWithoutLanguage",
         [](QTextCursor *c) {
             QTextFrameFormat format;

@@ -271,6 +271,8 @@ void MTextHtmlExporter::emitTextFrame(const QTextFrame *frame)
         emitAttribute("info", format.stringProperty(silk::CodeInfoProperty));
     if (format.boolProperty(silk::FrontMatterProperty))
         emitAttribute("frontmatter", QStringLiteral("true"));
+    if (format.boolProperty(silk::HtmlBlockProperty))
+        emitAttribute("htmlblock", QStringLiteral("true"));
     html += QLatin1String(">\n<tr>\n<td style=\"border: none;\">");
     emitFrame(frame->begin());
     html += QLatin1String("</td></tr></table>");
@@ -715,6 +717,11 @@ bool MTextHtmlExporter::emitCharFormatStyle(const QTextCharFormat &format)
     if (background != defaultCharFormat.background() && background.style() == Qt::SolidPattern) {
         html += QLatin1String(" background-color:") + ColorValue(background.color())
             + QLatin1Char(';');
+        written = true;
+    }
+    if (format.boolProperty(silk::RawHtmlProperty)
+        && !defaultCharFormat.boolProperty(silk::RawHtmlProperty)) {
+        html += QLatin1String(" -md-raw-html:1;");
         written = true;
     }
     const QTextCharFormat::VerticalAlignment alignment = format.verticalAlignment();

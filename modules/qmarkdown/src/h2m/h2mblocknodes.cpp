@@ -261,7 +261,13 @@ public:
     void end(H2MState &state) override
     {
         state.inCode = false;
-        if (isFrontMatter(state)) {
+        if (attribute("htmlblock") == QLatin1String("true")) {
+            // An HTML block was shown as its source; it is written back as it
+            // stands, for every reader to see as before.
+            for (const QString &line : qAsConst(state.codeLines))
+                append(state, line + QLatin1Char('\n'));
+            append(state, QStringLiteral("\n"));
+        } else if (isFrontMatter(state)) {
             writeFenced(state, QStringLiteral("---"), QString(), QStringLiteral("---"));
         } else {
             // A fence longer than any run of its character inside keeps the

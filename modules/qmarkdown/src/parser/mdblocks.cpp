@@ -7,10 +7,18 @@
 
 namespace {
 
-const char *const kBlockTags[] = { "p", "div", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol", "dl",
-    "pre", "table", "form", "fieldset", "noscript", "script", "style", "math", "iframe", "figure",
-    "blockquote", "ins", "del" };
+// The tags that open an HTML block of kind 6 (it ends at a blank line).
+const char *const kBlockTags[] = { "address", "article", "aside", "base", "basefont", "blockquote",
+    "body", "caption", "center", "col", "colgroup", "dd", "details", "dialog", "dir", "div", "dl",
+    "dt", "fieldset", "figcaption", "figure", "footer", "form", "frame", "frameset", "h1", "h2",
+    "h3", "h4", "h5", "h6", "head", "header", "hr", "html", "iframe", "legend", "li", "link",
+    "main", "menu", "menuitem", "nav", "noframes", "ol", "optgroup", "option", "p", "param",
+    "search", "section", "summary", "table", "tbody", "td", "tfoot", "th", "thead", "title", "tr",
+    "track", "ul" };
 constexpr int kBlockTagCount = sizeof(kBlockTags) / sizeof(kBlockTags[0]);
+// The tags whose content is raw text: their block (kind 1) ends at the line
+// holding the closing tag, blank lines included.
+const char *const kRawTags[] = { "script", "pre", "style", "textarea" };
 constexpr size_t kNotFound = SIZE_MAX;
 
 bool equalsIgnoringCase(const uint8_t *data, const char *word, size_t n)
@@ -22,13 +30,23 @@ bool equalsIgnoringCase(const uint8_t *data, const char *word, size_t n)
     return true;
 }
 
-int blockTagIndex(const uint8_t *name, size_t n)
+bool isTagNameIn(const uint8_t *name, size_t n, const char *const *tags, size_t count)
 {
-    for (int i = 0; i < kBlockTagCount; ++i) {
-        if (std::strlen(kBlockTags[i]) == n && equalsIgnoringCase(name, kBlockTags[i], n))
-            return i;
+    for (size_t i = 0; i < count; ++i) {
+        if (std::strlen(tags[i]) == n && equalsIgnoringCase(name, tags[i], n))
+            return true;
     }
-    return -1;
+    return false;
+}
+
+bool isAsciiLetter(uint8_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isLineSpace(uint8_t c)
+{
+    return c == ' ' || c == '\t';
 }
 
 // Index after the "\n" that ends the line starting at i, or size.
@@ -36,20 +54,6 @@ size_t lineEndAfter(const uint8_t *data, size_t i, size_t size)
 {
     const void *nl = std::memchr(data + i, '\n', size - i);
     return nl ? static_cast<size_t>(static_cast<const uint8_t *>(nl) - data) + 1 : size;
-}
-
-// True when the line [begin, end) ends, before trailing spaces and its line
-// feed, with "</tag>".
-bool lineEndsWithClosingTag(const uint8_t *data, size_t begin, size_t end, const char *tag)
-{
-    while (end > begin && (data[end - 1] == '\n' || data[end - 1] == ' '))
-        --end;
-    const size_t n = std::strlen(tag);
-    if (end - begin < n + 3)
-        return false;
-    const size_t at = end - n - 3;
-    return data[at] == '<' && data[at + 1] == '/' && equalsIgnoringCase(data + at + 2, tag, n)
-        && data[end - 1] == '>';
 }
 
 // True when the byte at `pos` is preceded by an odd number of backslashes
@@ -81,10 +85,8 @@ struct MdParserCore::HtmlEndCache
         e.found = search(p);
         return e.found;
     }
-    Entry strict[kBlockTagCount];
-    Entry loose[kBlockTagCount];
-    Entry commentEnd;
-    Entry greater;
+    // One per end text of the HTML block kinds 1 to 5.
+    Entry ends[8];
 };
 
 // ---------------------------------------------------------------------------
@@ -246,7 +248,7 @@ void MdParserCore::parseBlocks(MdBuffer *ob, uint8_t *data, size_t size)
         size_t n = 0;
         if (isAtxHeading(txt, end)) {
             n = parseAtxHeading(ob, txt, end);
-        } else if (txt[0] == '<' && renderer_.onHtmlBlock
+        } else if (renderer_.onHtmlBlock
             && (n = parseHtmlBlock(ob, data, size, beg, htmlCache)) != 0) {
         } else if ((n = isEmptyLine(txt, end)) != 0) {
         } else if (isHorizontalRule(txt, end)) {
@@ -304,96 +306,185 @@ size_t MdParserCore::parseAtxHeading(MdBuffer *ob, const uint8_t *data, size_t s
     return skip;
 }
 
+namespace {
+
+// True when an HTML reader takes [i, n) as a whole open tag (name, then
+// attributes, then an optional "/" and ">"). `i` is after the name; returns
+// the position after the ">" or 0.
+size_t openTagEnd(const uint8_t *t, size_t i, size_t n)
+{
+    for (;;) {
+        const size_t before = i;
+        while (i < n && isLineSpace(t[i]))
+            ++i;
+        if (i < n && t[i] == '>')
+            return i + 1;
+        if (i + 1 < n && t[i] == '/' && t[i + 1] == '>')
+            return i + 2;
+        // An attribute needs white space before it.
+        if (i == before || i >= n || !(isAsciiLetter(t[i]) || t[i] == '_' || t[i] == ':'))
+            return 0;
+        while (
+            i < n && (mdIsAlnum(t[i]) || t[i] == '_' || t[i] == '.' || t[i] == ':' || t[i] == '-'))
+            ++i;
+        size_t k = i;
+        while (k < n && isLineSpace(t[k]))
+            ++k;
+        if (k >= n || t[k] != '=')
+            continue;
+        ++k;
+        while (k < n && isLineSpace(t[k]))
+            ++k;
+        if (k < n && (t[k] == '"' || t[k] == '\'')) {
+            const uint8_t quote = t[k];
+            const void *close = std::memchr(t + k + 1, quote, n - k - 1);
+            if (!close)
+                return 0;
+            i = static_cast<size_t>(static_cast<const uint8_t *>(close) - t) + 1;
+            continue;
+        }
+        const size_t valueStart = k;
+        while (k < n && !isLineSpace(t[k]) && !std::strchr("\"'=<>`", t[k]))
+            ++k;
+        if (k == valueStart)
+            return 0;
+        i = k;
+    }
+}
+
+bool onlySpacesFrom(const uint8_t *t, size_t i, size_t n)
+{
+    while (i < n && isLineSpace(t[i]))
+        ++i;
+    return i == n;
+}
+
+bool startsWith(const uint8_t *t, size_t n, const char *text)
+{
+    const size_t m = std::strlen(text);
+    return n >= m && std::memcmp(t, text, m) == 0;
+}
+
+// The first "</script>", "</pre>", "</style>" or "</textarea>" at or after
+// p (letters in any case), or size.
+size_t findRawClosingTag(const uint8_t *text, size_t p, size_t size)
+{
+    while (p + 1 < size) {
+        const void *lt = std::memchr(text + p, '<', size - p);
+        if (!lt)
+            return size;
+        p = static_cast<size_t>(static_cast<const uint8_t *>(lt) - text);
+        if (p + 1 < size && text[p + 1] == '/') {
+            for (const char *tag : kRawTags) {
+                const size_t n = std::strlen(tag);
+                if (p + 2 + n < size && equalsIgnoringCase(text + p + 2, tag, n)
+                    && text[p + 2 + n] == '>')
+                    return p;
+            }
+        }
+        ++p;
+    }
+    return size;
+}
+
+size_t findText(const uint8_t *text, size_t p, size_t size, const char *what)
+{
+    const size_t n = std::strlen(what);
+    while (p + n <= size) {
+        const void *hit = std::memchr(text + p, what[0], size - p - n + 1);
+        if (!hit)
+            return size;
+        p = static_cast<size_t>(static_cast<const uint8_t *>(hit) - text);
+        if (std::memcmp(text + p, what, n) == 0)
+            return p;
+        ++p;
+    }
+    return size;
+}
+
+} // namespace
+
+// The kind of HTML block a line opens, as an HTML-aware markdown reader
+// sees it: 1 raw-text element (script, pre, style, textarea), 2 comment,
+// 3 processing instruction, 4 declaration, 5 CDATA, 6 block-level tag,
+// 7 any other whole tag alone on its line; 0 for none. Up to three spaces
+// may come first.
+int MdParserCore::htmlBlockKind(const uint8_t *data, size_t size) const
+{
+    const size_t indent = leadingSpaces(data, size, 4);
+    if (indent > 3 || indent >= size || data[indent] != '<')
+        return 0;
+    const uint8_t *t = data + indent;
+    const void *nl = std::memchr(t, '\n', size - indent);
+    const size_t n = nl ? static_cast<size_t>(static_cast<const uint8_t *>(nl) - t) : size - indent;
+    if (startsWith(t, n, "<!--"))
+        return 2;
+    if (startsWith(t, n, "<?"))
+        return 3;
+    if (startsWith(t, n, "<![CDATA["))
+        return 5;
+    if (n > 2 && t[1] == '!' && isAsciiLetter(t[2]))
+        return 4;
+    const bool closing = n > 1 && t[1] == '/';
+    size_t i = closing ? 2 : 1;
+    if (i >= n || !isAsciiLetter(t[i]))
+        return 0;
+    const size_t nameStart = i;
+    while (i < n && (mdIsAlnum(t[i]) || t[i] == '-'))
+        ++i;
+    const size_t nameSize = i - nameStart;
+    const bool raw = isTagNameIn(t + nameStart, nameSize, kRawTags, 4);
+    const uint8_t after = i < n ? t[i] : '\n';
+    if (!closing && raw && (isLineSpace(after) || after == '>' || after == '\n'))
+        return 1;
+    if (isTagNameIn(t + nameStart, nameSize, kBlockTags, kBlockTagCount)
+        && (isLineSpace(after) || after == '>' || after == '\n'
+            || (after == '/' && i + 1 < n && t[i + 1] == '>')))
+        return 6;
+    if (raw)
+        return 0;
+    size_t end = 0;
+    if (closing) {
+        while (i < n && isLineSpace(t[i]))
+            ++i;
+        end = i < n && t[i] == '>' ? i + 1 : 0;
+    } else {
+        end = openTagEnd(t, i, n);
+    }
+    return end && onlySpacesFrom(t, end, n) ? 7 : 0;
+}
+
+// An HTML block runs to the line that holds its kind's end (kinds 1 to 5,
+// or the end of the text) or to the line before a blank line (kinds 6 and
+// 7). A "<br/>" opening a line is the save path's mark of an empty block: a
+// block of the tag alone, whatever follows it on the line.
 size_t MdParserCore::parseHtmlBlock(
     MdBuffer *ob, const uint8_t *text, size_t size, size_t b, HtmlEndCache &cache)
 {
     const uint8_t *data = text + b;
     const size_t n = size - b;
-    if (n < 2 || data[0] != '<')
-        return 0;
-    size_t i = 1;
-    while (i < n && i <= 11 && data[i] != '>' && data[i] != ' ')
-        ++i;
-    const int tag = i <= 11 ? blockTagIndex(data + 1, i - 1) : -1;
     size_t end = kNotFound;
-    if (tag < 0) {
-        if (n > 5 && data[1] == '!' && data[2] == '-' && data[3] == '-') {
-            const size_t q = cache.lookup(cache.commentEnd, b + 5, [&](size_t p) {
-                for (; p < size; ++p) {
-                    if (text[p] == '>' && text[p - 1] == '-' && text[p - 2] == '-')
-                        return p;
-                }
-                return size;
-            });
-            if (q < size) {
-                const size_t rest = isEmptyLine(text + q + 1, size - q - 1);
-                if (rest)
-                    end = q + 1 + rest;
-            }
-        }
-        auto nextGreater = [&](size_t p) {
-            const void *hit = std::memchr(text + p, '>', size - p);
-            return hit ? static_cast<size_t>(static_cast<const uint8_t *>(hit) - text) : size;
-        };
-        if (end == kNotFound && n > 4 && mdLower(data[1]) == 'h' && mdLower(data[2]) == 'r') {
-            const size_t q = cache.lookup(cache.greater, b + 3, nextGreater);
-            if (q + 1 < size) {
-                const size_t rest = isEmptyLine(text + q + 1, size - q - 1);
-                if (rest)
-                    end = q + 1 + rest;
-            }
-        }
-        if (end == kNotFound && n > 5 && mdLower(data[1]) == 'b' && mdLower(data[2]) == 'r') {
-            const size_t q = cache.lookup(cache.greater, b + 3, nextGreater);
-            if (q + 1 < size)
-                end = q + 1;
-        }
+    if (startsWith(data, n, "<br/>") || startsWith(data, n, "<br />")) {
+        end = b + (data[3] == '/' ? 5 : 6);
+        if (end >= size)
+            return 0;
     } else {
-        const char *name = kBlockTags[tag];
-        const size_t firstLineEnd = lineEndAfter(text, b, size);
-        // Strict: a line ending with the closing tag and followed by an empty
-        // line or the end; lines after the first that start with a space are
-        // passed over.
-        auto strictAt = [&](size_t ls, size_t le) {
-            return lineEndsWithClosingTag(text, ls, le, name)
-                && (le >= size || isEmptyLine(text + le, size - le));
-        };
-        if (strictAt(b, firstLineEnd)) {
-            end = firstLineEnd;
-        } else {
-            const size_t ls = cache.lookup(cache.strict[tag], firstLineEnd, [&](size_t p) {
-                while (p < size) {
-                    const size_t le = lineEndAfter(text, p, size);
-                    if (text[p] != ' ' && strictAt(p, le))
-                        return p;
-                    p = le;
-                }
-                return size;
+        const int kind = htmlBlockKind(data, n);
+        if (!kind)
+            return 0;
+        if (kind <= 5) {
+            static const char *const kEnds[] = { nullptr, nullptr, "-->", "?>", ">", "]]>" };
+            const size_t found = cache.lookup(cache.ends[kind], b, [&](size_t p) {
+                return kind == 1 ? findRawClosingTag(text, p, size)
+                                 : findText(text, p, size, kEnds[kind]);
             });
-            if (ls < size)
-                end = lineEndAfter(text, ls, size);
-        }
-        const bool looseAllowed = std::strcmp(name, "ins") != 0 && std::strcmp(name, "del") != 0;
-        if (end == kNotFound && looseAllowed) {
-            if (lineEndsWithClosingTag(text, b, firstLineEnd, name)) {
-                end = firstLineEnd;
-            } else {
-                const size_t ls = cache.lookup(cache.loose[tag], firstLineEnd, [&](size_t p) {
-                    while (p < size) {
-                        const size_t le = lineEndAfter(text, p, size);
-                        if (lineEndsWithClosingTag(text, p, le, name))
-                            return p;
-                        p = le;
-                    }
-                    return size;
-                });
-                if (ls < size)
-                    end = lineEndAfter(text, ls, size);
-            }
+            end = lineEndAfter(text, found, size);
+        } else {
+            end = lineEndAfter(text, b, size);
+            while (end < size && !isEmptyLine(text + end, size - end))
+                end = lineEndAfter(text, end, size);
         }
     }
-    if (end == kNotFound)
-        return 0;
     const MdBuffer block = MdBuffer::view(data, end - b);
     renderer_.onHtmlBlock(ob, &block, data_);
     return end - b;
@@ -816,6 +907,14 @@ size_t MdParserCore::parseListItem(MdBuffer *ob, const uint8_t *data, size_t siz
 // Paragraphs and setext headings
 // ---------------------------------------------------------------------------
 
+// Blocks that end a paragraph without a blank line, as every markdown reader
+// takes them: an HTML block of kinds 1 to 6.
+bool MdParserCore::interruptsParagraph(const uint8_t *data, size_t size) const
+{
+    const int html = renderer_.onHtmlBlock ? htmlBlockKind(data, size) : 0;
+    return html >= 1 && html <= 6;
+}
+
 size_t MdParserCore::parseParagraph(MdBuffer *ob, uint8_t *data, size_t size)
 {
     size_t i = 0;
@@ -829,7 +928,7 @@ size_t MdParserCore::parseParagraph(MdBuffer *ob, uint8_t *data, size_t size)
         if (i > 0 && (level = isSetextUnderline(data + i, size - i)) != 0)
             break;
         if (isAtxHeading(data + i, size - i) || isHorizontalRule(data + i, size - i)
-            || quotePrefix(data + i, size - i)) {
+            || quotePrefix(data + i, size - i) || interruptsParagraph(data + i, size - i)) {
             end = i;
             break;
         }

@@ -130,6 +130,7 @@ private:
 
     void writeBeyondLimit(MdBuffer *ob, const uint8_t *data, size_t size);
     size_t parseAtxHeading(MdBuffer *ob, const uint8_t *data, size_t size);
+    int htmlBlockKind(const uint8_t *data, size_t size) const;
     size_t parseHtmlBlock(
         MdBuffer *ob, const uint8_t *text, size_t size, size_t begin, HtmlEndCache &cache);
     size_t parseFencedCode(MdBuffer *ob, const uint8_t *data, size_t size);
@@ -141,6 +142,7 @@ private:
     size_t parseList(MdBuffer *ob, uint8_t *data, size_t size, int flags);
     size_t parseListItem(MdBuffer *ob, const uint8_t *data, size_t size, int *flags);
     size_t parseParagraph(MdBuffer *ob, uint8_t *data, size_t size);
+    bool interruptsParagraph(const uint8_t *data, size_t size) const;
     // `info` is the fence's info string; a front-matter block has none.
     void writeCodeBlock(MdBuffer *ob, const uint8_t *code, size_t n, const uint8_t *info,
         size_t infoSize, bool frontMatter = false);

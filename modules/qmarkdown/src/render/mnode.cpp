@@ -58,6 +58,7 @@ int ElementType(const silk::MHtmlNode &element)
         { "a", MNodeLink },
         { "del", MNodeStrikeThrough },
         { "time", MNodeMathLocal },
+        { "kbd", MNodeRawHtml },
     };
     // Only a self-closed <br/> is the markdown's hard break; a <br> came
     // from raw HTML in the page and stays plain flow.
@@ -75,6 +76,8 @@ void SetAttributes(MNode *node, const silk::MHtmlNode &element)
     case MNodePre:
         if (element.attribute("class") == "front-matter")
             node->setProperty("frontMatter", true);
+        else if (element.attribute("class") == "html")
+            node->setProperty("htmlBlock", true);
         break;
     case MNodeCode: {
         const QByteArray language = element.attribute("class");

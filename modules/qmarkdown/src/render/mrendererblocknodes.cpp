@@ -186,8 +186,11 @@ void MRendererPreNode::begin(QTextCursor *cursor)
         info = children().front()->property("info");
     }
     const bool frontMatter = property("frontMatter").toBool();
+    const bool htmlBlock = property("htmlBlock").toBool();
     if (frontMatter)
         language = QStringLiteral("yaml");
+    else if (htmlBlock)
+        language = QStringLiteral("html");
     const qreal margin
         = MTheme::pixelRelative(silk::GetModuleOptionBool(silk::kOptionCodeGutter) ? 40 : 10);
     QTextFrameFormat format;
@@ -201,6 +204,8 @@ void MRendererPreNode::begin(QTextCursor *cursor)
         format.setProperty(silk::CodeInfoProperty, info.toString());
     if (frontMatter)
         format.setProperty(silk::FrontMatterProperty, true);
+    if (htmlBlock)
+        format.setProperty(silk::HtmlBlockProperty, true);
     DeleteLeftEmptyBlock(cursor);
     QTextFrame *frame = cursor->insertFrame(format);
     if (!IsMainMode(this))

@@ -15,7 +15,7 @@ std::vector<const char *> CopiedProperties(int type)
     case MNodeList:
         return { "sort" };
     case MNodePre:
-        return { "frontMatter" };
+        return { "frontMatter", "htmlBlock" };
     case MNodeCode:
         return { "language", "info" };
     case MNodeImage:

@@ -63,6 +63,9 @@ QString RunFlags(const QTextCharFormat &format, bool heading, QChar c)
     // shows.
     if (c == QChar::LineSeparator && format.boolProperty(silk::SoftBreakProperty))
         flags << QStringLiteral("soft");
+    // Raw HTML is saved as it stands, other text with escapes.
+    if (format.boolProperty(silk::RawHtmlProperty))
+        flags << QStringLiteral("raw");
     return flags.join(QLatin1Char(','));
 }
 
