@@ -35,8 +35,9 @@ const MarkdownCase kBlocksCases[] = {
     { "HashesAloneAreText", "###\n", "<p>###</p>\n" },
     { "SetextLevelOne", "Title\n===\n", "<h1>Title</h1>\n" },
     { "SetextLevelTwo", "Title\n---\n", "<h2>Title</h2>\n" },
-    { "SetextTakesLastLine", "a\nb\n---\n", "<p>a</p>\n\n<h2>b</h2>\n" },
-    { "ListItemThenDashes", "- item\n---\n", "<ul>\n<li>item\n---</li>\n</ul>\n" },
+    { "SetextTakesEveryLine", "a\nb\n---\n", "<h2>a\nb</h2>\n" },
+    { "ListItemThenDashes", "- item\n---\n", "<ul>\n<li>item</li>\n</ul>\n\n<hr/>\n" },
+    { "ListItemThenIndentedDashes", "- item\n  ---\n", "<ul>\n<li><h2>item</h2></li>\n</ul>\n" },
     { "UnderlineAloneIsText", "===\n", "<p>===</p>\n" },
     { "HorizontalRules", "* * *\n\n---\n\n___\n", "<hr/>\n\n<hr/>\n\n<hr/>\n" },
     { "FenceWithLanguage", "```js\nlet a;\n```\n",
@@ -56,8 +57,11 @@ const MarkdownCase kBlocksCases[] = {
     { "RuleThenBlankLineIsNoFrontMatter", "---\n\na\n\n---\n", "<hr/>\n\n<p>a</p>\n\n<hr/>\n" },
     { "UnclosedFrontMatterIsARule", "---\na\n", "<hr/>\n\n<p>a</p>\n" },
     { "FrontMatterOnlyOpensThePage", "x\n\n---\na\n---\n", "<p>x</p>\n\n<hr/>\n\n<h2>a</h2>\n" },
-    { "FenceClosedOnlyBySameLength", "```\na\n````\nb\n```\n",
-        "<pre><code>a\n````\nb\n</code></pre>\n" },
+    { "FenceClosedByALongerRun", "```\na\n````\nb\n```\n",
+        "<pre><code>a\n</code></pre>\n\n<p>b</p>\n\n<pre><code></code></pre>\n" },
+    { "FenceNotClosedByAShorterRun", "````\na\n```\n````\n", "<pre><code>a\n```\n</code></pre>\n" },
+    { "FenceIndentationLeavesTheCode", "  ```\n  a\n    b\n c\n  ```\n",
+        "<pre><code>a\n  b\nc\n</code></pre>\n" },
     { "FenceClosedOnlyBySameChar", "~~~\na\n```\n~~~\n", "<pre><code>a\n```\n</code></pre>\n" },
     { "FenceWithoutCloseRunsToEnd", "```\na\nb\n", "<pre><code>a\nb\n</code></pre>\n" },
     { "InlineTripleBackticksIsNoFence", "``` a ```\n", "<p><code>a</code></p>\n" },
@@ -72,38 +76,66 @@ const MarkdownCase kBlocksCases[] = {
         "<table>\n<thead>\n<tr>\n<th style=\"text-align: "
         "center\">a</th>\n<th>b</th>\n<th>c</th>\n</tr>\n</thead>\n\n<tbody>\n<tr>\n<td "
         "style=\"text-align: center\">1</td>\n<td></td>\n<td></td>\n</tr>\n</tbody>\n</table>\n" },
-    { "TableUnderlineTwoDashesFails", "|a|b|\n|:-|-:|\n|1|2|\n", "<p>|a|b|\n|:-|-:|\n|1|2|</p>\n" },
-    { "TableUnderlineTwoAgainstThree", "|a|b|\n|--|---|\n", "<p>|a|b|\n|--|---|</p>\n" },
+    // A delimiter row needs one dash per column, and as many columns as
+    // the header has cells.
+    { "TableDelimiterOfSingleDashes", "|a|b|\n|:-|-:|\n",
+        "<table>\n<thead>\n<tr>\n<th style=\"text-align: left\">a</th>\n<th style=\"text-align: "
+        "right\">b</th>\n</tr>\n</thead>\n\n<tbody>\n</tbody>\n</table>\n" },
+    { "TableDelimiterWithoutDashes", "|a|b|\n|:|-|\n", "<p>|a|b|\n|:|-|</p>\n" },
     { "TableCellPipeInCodeSpan", "|a|b|\n|---|---|\n|`x|y`|z|\n",
         "<table>\n<thead>\n<tr>\n<th>a</th>\n<th>b</th>\n</tr>\n</"
         "thead>\n\n<tbody>\n<tr>\n<td><code>x|y</code></td>\n<td>z</td>\n</tr>\n</tbody>\n</"
         "table>\n" },
-    { "TableEndsAtLineWithoutPipe", "|a|\n|---|\n|1|\nafter\n",
+    // Rows run to a blank line or a line that opens another block.
+    { "TableRowsRunToABlankLine", "|a|\n|---|\n|1|\nafter\n\nx\n",
         "<table>\n<thead>\n<tr>\n<th>a</th>\n</tr>\n</thead>\n\n<tbody>\n<tr>\n<td>1</td>\n</"
-        "tr>\n</tbody>\n</table>\n\n<p>after</p>\n" },
+        "tr>\n<tr>\n<td>after</td>\n</tr>\n</tbody>\n</table>\n\n<p>x</p>\n" },
+    { "TableEndsAtAHeading", "|a|\n|---|\n# h\n",
+        "<table>\n<thead>\n<tr>\n<th>a</th>\n</tr>\n</thead>\n\n<tbody>\n</tbody>\n</"
+        "table>\n\n<h1>h</h1>\n" },
+    { "TableInterruptsAParagraph", "p\n|a|\n|---|\n",
+        "<p>p</p>\n\n<table>\n<thead>\n<tr>\n<th>a</th>\n</tr>\n</thead>\n\n<tbody>\n</tbody>\n</"
+        "table>\n" },
+    { "IndentedTable", "  |a|\n  |---|\n  |1|\n",
+        "<table>\n<thead>\n<tr>\n<th>a</th>\n</tr>\n</thead>\n\n<tbody>\n<tr>\n<td>1</td>\n</"
+        "tr>\n</tbody>\n</table>\n" },
     { "SinglePipeIsNoTable", "|\n---\n", "<h2>|</h2>\n" },
-    { "TableUnderlineWithExtraColumns", "|a|b|\n|---|---|---|\n|1|2|\n",
-        "<table>\n<thead>\n<tr>\n<th>a</th>\n<th>b</th>\n</tr>\n</thead>\n\n<tbody>\n<tr>\n"
-        "<td>1</td>\n<td>2</td>\n</tr>\n</tbody>\n</table>\n" },
+    { "TableDelimiterWithExtraColumns", "|a|b|\n|---|---|---|\n|1|2|\n",
+        "<p>|a|b|\n|---|---|---|\n|1|2|</p>\n" },
     { "QuoteWithLazyLine", "> a\nb\n\nc\n",
         "<blockquote>\n<p>a\nb</p>\n</blockquote>\n\n<p>c</p>\n" },
     { "QuoteSpansEmptyLine", "> a\n\n> b\n",
         "<blockquote>\n<p>a</p>\n\n<p>b</p>\n</blockquote>\n" },
     { "NestedQuote", "> > a\n",
         "<blockquote>\n<blockquote>\n<p>a</p>\n</blockquote>\n</blockquote>\n" },
-    { "UnorderedList", "- a\n- b\n* c\n", "<ul>\n<li>a</li>\n<li>b</li>\n<li>c</li>\n</ul>\n" },
+    { "UnorderedList", "- a\n- b\n", "<ul>\n<li>a</li>\n<li>b</li>\n</ul>\n" },
+    { "BulletChangeStartsANewList", "- a\n* b\n",
+        "<ul>\n<li>a</li>\n</ul>\n\n<ul>\n<li>b</li>\n</ul>\n" },
+    { "OrderedListStart", "3. a\n7. b\n", "<ol start=\"3\">\n<li>a</li>\n<li>b</li>\n</ol>\n" },
+    { "EmptyItem", "1. a\n2.\n3. c\n", "<ol>\n<li>a</li>\n<li></li>\n<li>c</li>\n</ol>\n" },
+    // An item's lines stand at its content column; nested lists need no
+    // more than that, and the item's blocks keep their indentation beyond it.
+    { "NestedByContentColumn", "- a\n  - b\n    - c\n- d\n",
+        "<ul>\n<li>a\n<ul>\n<li>b\n<ul>\n<li>c</li>\n</ul></li>\n</ul></li>\n<li>d</li>\n</ul>\n" },
+    { "ItemCodeByContentColumn", "1. a\n\n   ```\n     x\n   ```\n",
+        "<ol>\n<li><p>a</p>\n\n<pre><code>  x\n</code></pre></li>\n</ol>\n" },
+    { "WrappedItemIsOneItem", "* an item\n  wrapped\n* b\n",
+        "<ul>\n<li>an item\nwrapped</li>\n<li>b</li>\n</ul>\n" },
+    { "ListInterruptsAParagraph", "p\n- a\n", "<p>p</p>\n\n<ul>\n<li>a</li>\n</ul>\n" },
+    { "OnlyTheFirstNumberInterruptsAParagraph", "p\n2. a\n", "<p>p\n2. a</p>\n" },
+    { "ParenIsNoOrderedMarker", "1) a\n", "<p>1) a</p>\n" },
     { "OrderedList", "1. a\n2. b\n", "<ol>\n<li>a</li>\n<li>b</li>\n</ol>\n" },
     { "ListItemsWithBlocks", "- a\n\n- b\n",
         "<ul>\n<li><p>a</p></li>\n<li><p>b</p></li>\n</ul>\n" },
-    { "ListKindChangeAfterEmptyEndsList", "- a\n\n1. b\n",
-        "<ul>\n<li><p>a</p></li>\n</ul>\n\n<ol>\n<li>b</li>\n</ol>\n" },
+    { "ListKindChangeEndsList", "- a\n\n1. b\n",
+        "<ul>\n<li>a</li>\n</ul>\n\n<ol>\n<li>b</li>\n</ol>\n" },
     { "Sublist", "1. a\n   - b\n   - c\n2. d\n",
-        "<ol>\n<li>a\n\n<ul>\n<li>b</li>\n<li>c</li>\n</ul></li>\n<li>d</li>\n</ol>\n" },
+        "<ol>\n<li>a\n<ul>\n<li>b</li>\n<li>c</li>\n</ul></li>\n<li>d</li>\n</ol>\n" },
     { "ListContinuationParagraph", "- a\n  b\n\n  c\n- d\n",
         "<ul>\n<li><p>a\nb</p>\n\n<p>c</p></li>\n<li><p>d</p></li>\n</ul>\n" },
     { "ListEndsAtUnindentedText", "- a\n\ntext\n", "<ul>\n<li>a</li>\n</ul>\n\n<p>text</p>\n" },
-    { "ListFenceHidesItems", "- a\n  ```\n  - not an item\n  ```\n",
-        "<ul>\n<li>a\n<code>\n- not an item\n</code></li>\n</ul>\n" },
+    { "ListItemHoldsAFence", "- a\n  ```\n  - not an item\n  ```\n",
+        "<ul>\n<li>a\n<pre><code>- not an item\n</code></pre></li>\n</ul>\n" },
     { "HtmlBlockThenParagraph", "<div>\ntext\n</div>\n\nafter",
         "<div>\ntext\n</div>\n\n<p>after</p>\n" },
     // HTML blocks as an HTML-aware markdown reader takes them: a block tag
@@ -294,8 +326,9 @@ const MarkdownCase kNoLossCases[] = {
         "<pre><code>a\tb\tc\n1\t22\t333\n</code></pre>\n" },
     { "TabsInQuotedFence", "> ```\n>\tx\n> ```\n",
         "<blockquote>\n<pre><code>\tx\n</code></pre>\n</blockquote>\n" },
+    // The item takes two columns of the tab; the rest stay as spaces.
     { "TabsInListFence", "- a\n\n  ```\n\tx\ty\n  ```\n",
-        "<ul>\n<li><p>a</p>\n\n<pre><code>x\ty\n</code></pre></li>\n</ul>\n" },
+        "<ul>\n<li><p>a</p>\n\n<pre><code>  x\ty\n</code></pre></li>\n</ul>\n" },
 };
 
 class MarkdownTable : public testing::TestWithParam<MarkdownCase>

@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 
 #include <gtest/gtest.h>
@@ -169,6 +170,21 @@ TEST(BlockFormats, CodeFrameKeepsItsInfoStringAndFrontMatterIsMarked)
         EXPECT_EQ(format.boolProperty(silk::HtmlBlockProperty),
             QByteArray(c.xhtml).contains("class=\"html\""))
             << c.xhtml;
+    }
+}
+
+// Qt's list format has no first number: an ordered list keeps its own as a
+// property, and only when it is not 1.
+TEST(BlockFormats, OrderedListKeepsItsFirstNumber)
+{
+    for (const auto &[xhtml, start] :
+        std::vector<std::pair<QByteArray, QVariant>> { { "<ol start=\"3\">\n<li>a</li>\n</ol>", 3 },
+            { "<ol start=\"0\"><li>a</li></ol>", 0 }, { "<ol><li>a</li></ol>", QVariant() } }) {
+        FakeEditorHost host;
+        pennaro::test::RenderPage(&host, xhtml);
+        const QTextList *list = host.document()->begin().textList();
+        ASSERT_NE(list, nullptr) << xhtml.toStdString();
+        EXPECT_EQ(list->format().property(silk::ListStartProperty), start) << xhtml.toStdString();
     }
 }
 

@@ -362,6 +362,24 @@ const ExportCase kCases[] = {
                 + item.arg(kBlockStyle, QStringLiteral("b")) + QLatin1Char('\n')
                 + item.arg(kBlockStyle, QStringLiteral("c")) + QStringLiteral("</ol>");
         } },
+    { "ListStartAndHeadingItem",
+        [](QTextCursor *c) {
+            QTextListFormat format;
+            format.setStyle(QTextListFormat::ListDecimal);
+            format.setIndent(1);
+            format.setProperty(silk::ListStartProperty, 3);
+            c->createList(format);
+            QTextBlockFormat heading = c->blockFormat();
+            heading.setHeadingLevel(2);
+            c->setBlockFormat(heading);
+            c->insertText(QStringLiteral("a"));
+        },
+        [] {
+            return QStringLiteral("\n<ol start=\"3\" style=\"margin-top: 0px; margin-bottom: 0px; "
+                                  "margin-left: 0px; margin-right: 0px; -qt-list-indent: 1;\">"
+                                  "<li heading=\"2\" style=\"%1\">a</li></ol>")
+                .arg(kBlockStyle);
+        } },
     { "UnknownListStyleIsBulleted",
         [](QTextCursor *c) {
             QTextListFormat format;

@@ -478,6 +478,9 @@ void MTextHtmlExporter::emitListOpening(const QTextBlock &block)
     if (list->itemNumber(block) == 0) {
         const QTextListFormat format = list->format();
         html += ListOpeningTag(format.style());
+        if (format.hasProperty(silk::ListStartProperty))
+            emitAttribute(
+                "start", QString::number(format.property(silk::ListStartProperty).toLongLong()));
         html += QLatin1String(" style=\"margin-top: 0px; margin-bottom: 0px; margin-left: 0px; "
                               "margin-right: 0px;");
         if (format.hasProperty(QTextFormat::ListIndent)) {
@@ -497,6 +500,10 @@ void MTextHtmlExporter::emitListOpening(const QTextBlock &block)
     }
 
     html += QLatin1String("<li");
+    // A heading that is a list item's text ("- # Title").
+    const int heading = block.blockFormat().headingLevel();
+    if (heading >= 1 && heading <= 6)
+        emitAttribute("heading", QString::number(heading));
     const QTextCharFormat own
         = FormatDifference(defaultCharFormat, block.charFormat()).toCharFormat();
     if (!own.properties().isEmpty()) {

@@ -15,6 +15,9 @@
 //   `htmlblock="true"`;
 // - raw HTML inside a block (RawHtmlProperty) is a span styled
 //   `-md-raw-html:1;`;
+// - an ordered list that starts at another number than 1
+//   (ListStartProperty) writes it as `start="3"`, and a list item that is a
+//   heading its level as `heading="1"`;
 // - every object character is an <img> with `type` "image" or "math" and the
 //   tool tip as `alt`; a formula also writes `mathtype` ("block" or "span"):
 //   `<img src="file://img_mathjax_7" type="math" alt="x^2" mathtype="span"

@@ -173,11 +173,14 @@ void onRule(MdBuffer *out, void *)
     out->appendString("<hr/>\n");
 }
 
-void onList(MdBuffer *out, const MdBuffer *content, int flags, void *)
+void onList(MdBuffer *out, const MdBuffer *content, int flags, long start, void *)
 {
     const bool ordered = flags & MdListFlags::Ordered;
     separate(out);
-    out->appendString(ordered ? "<ol>\n" : "<ul>\n");
+    if (ordered && start != 1)
+        out->appendFormat("<ol start=\"%ld\">\n", start);
+    else
+        out->appendString(ordered ? "<ol>\n" : "<ul>\n");
     appendBuffer(out, content);
     out->appendString(ordered ? "</ol>\n" : "</ul>\n");
 }

@@ -72,6 +72,8 @@ void SetAttributes(MNode *node, const silk::MHtmlNode &element)
     switch (node->type()) {
     case MNodeList:
         node->setProperty("sort", element.tag() == "ol");
+        if (element.hasAttribute("start"))
+            node->setProperty("start", element.attribute("start").toLongLong());
         break;
     case MNodePre:
         if (element.attribute("class") == "front-matter")

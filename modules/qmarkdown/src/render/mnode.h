@@ -3,7 +3,8 @@
 // The parsed form of a page: one MNode per HTML node of the markdown
 // parser's XHTML, typed by element so that the render tree can pick a render
 // node for each. Attributes the renderer needs are dynamic properties:
-//   List "sort" (bool), LineBreak "hard" (bool: the markdown's hard break,
+//   List "sort" (bool) and "start" (an ordered list's first number, when not
+//   1), LineBreak "hard" (bool: the markdown's hard break,
 //   not a "<br/>" written in the page), Pre "frontMatter" and "htmlBlock"
 //   (bool: the page's front-matter block, an HTML block kept as its text), Code "language" and
 //   "info" (the fence's info string as written, empty for none), Image "src", "alt" and "title",

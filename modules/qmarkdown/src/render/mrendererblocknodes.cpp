@@ -291,6 +291,9 @@ void MRendererListNode::begin(QTextCursor *cursor)
     format.setStyle(
         property("sort").toBool() ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
     format.setIndent(depth);
+    const QVariant start = property("start");
+    if (start.isValid() && start.toLongLong() != 1)
+        format.setProperty(silk::ListStartProperty, start.toLongLong());
     list_ = cursor->createList(format);
 }
 

@@ -13,7 +13,7 @@ std::vector<const char *> CopiedProperties(int type)
 {
     switch (type) {
     case MNodeList:
-        return { "sort" };
+        return { "sort", "start" };
     case MNodePre:
         return { "frontMatter", "htmlBlock" };
     case MNodeCode:

@@ -183,6 +183,8 @@ struct StructureWriter : silk::MTextDocumentOutline
                                : QStringLiteral("ul"))
                        .arg(list->format().indent())
                        .arg(list->itemNumber(block));
+            if (level > 0 && !runs.isEmpty())
+                kind += QStringLiteral(" h%1").arg(level);
         }
         if (format.indent() > 0)
             kind += QStringLiteral(" in=%1").arg(format.indent());
