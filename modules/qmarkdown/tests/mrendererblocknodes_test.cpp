@@ -1,7 +1,7 @@
 // Block render nodes: the blocks, frames, lists and tables a page becomes.
 #include "documentdump.h"
 #include "fakeeditorhost.h"
-#include "render/mtextformatproperty.h"
+#include "mtextformatproperty.h"
 #include "renderhelpers.h"
 
 #include <QCoreApplication>

@@ -5,9 +5,9 @@
 #include "fakecachedelegate.h"
 #include "fakeeditorhost.h"
 #include "mmathrenderer.h"
+#include "mtextformatproperty.h"
 #include "render/mrenderermathlocalnode.h"
 #include "render/mrenderertree.h"
-#include "render/mtextformatproperty.h"
 #include "renderhelpers.h"
 #include "theme/mtheme_p.h"
 

@@ -1,7 +1,7 @@
 // The HTML export's exact text: the save path's HTML-to-markdown converter
 // reads this dialect and nothing else, so every byte here is a contract.
 #include "export/mtexthtmlexporter.h"
-#include "render/mtextformatproperty.h"
+#include "mtextformatproperty.h"
 
 #include <QTextBlock>
 #include <QTextCursor>

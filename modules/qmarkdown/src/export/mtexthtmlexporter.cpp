@@ -1,6 +1,6 @@
 #include "mtexthtmlexporter.h"
 
-#include "render/mtextformatproperty.h"
+#include "mtextformatproperty.h"
 
 #include <QRegularExpression>
 #include <QTextBlock>

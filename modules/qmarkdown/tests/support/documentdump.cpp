@@ -1,7 +1,7 @@
 #include "documentdump.h"
 
+#include "mtextformatproperty.h"
 #include "render/mtextdocumentwalk.h"
-#include "render/mtextformatproperty.h"
 
 #include <QBrush>
 #include <QHash>

@@ -2,9 +2,9 @@
 // blocks of a document and of a markdown text.
 #include "roundtrip.h"
 
+#include "mtextformatproperty.h"
 #include "render/mnode.h"
 #include "render/mtextdocumentwalk.h"
-#include "render/mtextformatproperty.h"
 
 #include <QHash>
 #include <QTextBlock>
