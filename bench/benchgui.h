@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace pennaro::bench {
+
+// Fonts and text layout need a GUI application; benchmarks run without a
+// display. The first call makes an offscreen one that lives for the run;
+// false (with the benchmark skipped) when another kind already exists.
+inline bool EnsureGuiApplication(benchmark::State &state)
+{
+    if (!QCoreApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "pennaro_bench";
+        static char *argv[] = { name, nullptr };
+        new QGuiApplication(argc, argv);
+    }
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        state.SkipWithError("needs a QGuiApplication");
+        return false;
+    }
+    return true;
+}
+
+} // namespace pennaro::bench
