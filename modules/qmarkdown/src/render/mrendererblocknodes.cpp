@@ -113,6 +113,11 @@ void ReapplyTableWidth(QTextTable *table, qreal width)
     });
 }
 
+MRendererTableNode *OwningTable(const MRendererNode *node)
+{
+    return qobject_cast<MRendererTableNode *>(node->findAncestor(MNodeTable));
+}
+
 } // namespace
 
 // --- Paragraph ---------------------------------------------------------
@@ -317,34 +322,78 @@ void MRendererTableNode::begin(QTextCursor *cursor)
 
 void MRendererTableNode::end(QTextCursor *cursor)
 {
-    MoveAfterFrame(cursor, cursor->currentTable());
+    // A table made inside an edit block joins the document's frame tree only
+    // when the block ends: the cursor cannot find it yet.
+    MoveAfterFrame(cursor, table_ ? table_.data() : cursor->currentTable());
     resetFormats(cursor);
     insertBlock(cursor);
 }
 
+int MRendererTableNode::headerCellCount() const
+{
+    int count = 0;
+    for (const MRendererNode *header : childrenOfType(MNodeTableHeader)) {
+        for (const MRendererNode *row : header->childrenOfType(MNodeTableRow))
+            count += static_cast<int>(row->childrenOfType(MNodeTableHeaderCell).size());
+    }
+    return count;
+}
+
+int MRendererTableNode::bodyRowCount() const
+{
+    int count = 0;
+    for (const MRendererNode *body : childrenOfType(MNodeTableBody))
+        count += static_cast<int>(body->childrenOfType(MNodeTableRow).size());
+    return count;
+}
+
+void MRendererTableNode::enterHeaderCell(QTextCursor *cursor)
+{
+    if (table_) {
+        ++headerCell_;
+        if (headerCell_ < table_->columns())
+            cursor->setPosition(table_->cellAt(0, headerCell_).firstPosition());
+        return;
+    }
+    const qreal width = EditorWidth(this) - MTheme::pixelRelative(4);
+    QTextTableFormat format = MTheme::markdownTableFormat();
+    format.setWidth(QTextLength(QTextLength::FixedLength, width));
+    table_ = cursor->insertTable(1 + bodyRowCount(), std::max(1, headerCellCount()), format);
+    ReapplyTableWidth(table_, width);
+    headerCell_ = 0;
+}
+
+void MRendererTableNode::moveToFirstBodyCell(QTextCursor *cursor)
+{
+    bodyCell_ = 0;
+    if (table_ && table_->rows() > 1)
+        cursor->setPosition(table_->cellAt(1, 0).firstPosition());
+}
+
+void MRendererTableNode::moveToNextBodyCell(QTextCursor *cursor)
+{
+    if (!table_)
+        return;
+    const int columns = table_->columns();
+    const int next = bodyCell_ + 1;
+    if (1 + next / columns >= table_->rows())
+        return;
+    bodyCell_ = next;
+    cursor->setPosition(table_->cellAt(1 + next / columns, next % columns).firstPosition());
+}
+
 void MRendererTableHeaderCellNode::begin(QTextCursor *cursor)
 {
-    if (QTextTable *table = cursor->currentTable()) {
-        table->appendColumns(1);
-        cursor->setPosition(table->cellAt(0, table->columns() - 1).firstPosition());
-    } else {
-        const qreal width = EditorWidth(this) - MTheme::pixelRelative(4);
-        QTextTableFormat format = MTheme::markdownTableFormat();
-        format.setWidth(QTextLength(QTextLength::FixedLength, width));
-        ReapplyTableWidth(cursor->insertTable(1, 1, format), width);
-    }
+    if (MRendererTableNode *owner = OwningTable(this))
+        owner->enterHeaderCell(cursor);
     resetFormats(cursor);
     SetZeroLineHeight(cursor);
 }
 
 void MRendererTableBodyNode::begin(QTextCursor *cursor)
 {
-    const int rows = static_cast<int>(childrenOfType(MNodeTableRow).size());
-    QTextTable *table = cursor->currentTable();
-    if (rows <= 0 || !table)
-        return;
-    table->appendRows(rows);
-    cursor->setPosition(table->cellAt(1, 0).firstPosition());
+    if (MRendererTableNode *owner = OwningTable(this))
+        owner->moveToFirstBodyCell(cursor);
 }
 
 void MRendererTableCellNode::begin(QTextCursor *cursor)
@@ -355,5 +404,6 @@ void MRendererTableCellNode::begin(QTextCursor *cursor)
 
 void MRendererTableCellNode::end(QTextCursor *cursor)
 {
-    cursor->movePosition(QTextCursor::NextCell);
+    if (MRendererTableNode *owner = OwningTable(this))
+        owner->moveToNextBodyCell(cursor);
 }

@@ -89,12 +89,35 @@ public:
     void end(QTextCursor *cursor) override;
 };
 
+// The table is made whole by its first header cell (a header row and a row
+// per body row, a column per header cell), and the cells are filled in
+// document order, row by row, each found by its row and column: that works
+// inside one edit block, where the document's cell navigation does not.
 class MRendererTableNode : public MRendererNode
 {
     Q_OBJECT
 public:
     void begin(QTextCursor *cursor) override;
     void end(QTextCursor *cursor) override;
+
+    // For each header cell in turn: the first makes the table, as tall and
+    // wide as the node's rows and header cells, with the cursor in its
+    // first cell; each later one moves the cursor to the next header cell.
+    void enterHeaderCell(QTextCursor *cursor);
+    void moveToFirstBodyCell(QTextCursor *cursor);
+    // Moves the cursor to the start of the next body cell, row by row,
+    // unless the last one has been reached.
+    void moveToNextBodyCell(QTextCursor *cursor);
+
+private:
+    int headerCellCount() const;
+    int bodyRowCount() const;
+
+    QPointer<QTextTable> table_;
+    // The cell the cursor is in, counted row by row from 0 within the header
+    // row and within the body.
+    int headerCell_ = 0;
+    int bodyCell_ = 0;
 };
 
 class MRendererTableHeaderNode : public MRendererNode
