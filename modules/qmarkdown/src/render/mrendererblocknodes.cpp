@@ -19,28 +19,15 @@
 
 namespace {
 
-constexpr int kFirstBlockType = 3;
-constexpr int kLastBlockType = 23;
 constexpr int kTableWidthDelayMs = 100;
-
-bool IsBlockType(int type)
-{
-    return type >= kFirstBlockType && type <= kLastBlockType;
-}
 
 // True when the node is the last block child of a block parent: it then
 // leaves no new block behind, its parent does.
 bool IsLastBlockChild(const MRendererNode *node)
 {
     const MRendererNode *parent = node->parentNode();
-    if (!parent || !IsBlockType(parent->nodeType()))
-        return false;
-    const MRendererNode *last = nullptr;
-    for (const MRendererNode *child : parent->children()) {
-        if (IsBlockType(child->nodeType()))
-            last = child;
-    }
-    return last == node;
+    return parent && MRendererNode::isBlockType(parent->nodeType())
+        && parent->childSummary().lastBlock == node->indexInParent();
 }
 
 bool IsMainMode(const MRendererNode *node)
@@ -61,13 +48,8 @@ bool FollowsBlockSibling(const MRendererNode *node)
     const MRendererNode *parent = node->parentNode();
     if (!parent)
         return false;
-    bool follows = false;
-    for (const MRendererNode *child : parent->children()) {
-        if (child == node)
-            return follows;
-        follows = follows || IsBlockType(child->nodeType());
-    }
-    return false;
+    const int firstBlock = parent->childSummary().firstBlock;
+    return firstBlock >= 0 && firstBlock < node->indexInParent();
 }
 
 // Removes the empty block the previous block node left, never a character
@@ -300,7 +282,7 @@ void MRendererListNode::end(QTextCursor *cursor)
 void MRendererListItemNode::end(QTextCursor *cursor)
 {
     const MRendererNode *parent = parentNode();
-    if (!parent || parent->childrenOfType(MNodeListItem).back() == this)
+    if (!parent || parent->childSummary().lastListItem == indexInParent())
         return;
     insertBlock(cursor);
     // After a nested list, or a later paragraph indented outside the list,
