@@ -16,6 +16,7 @@
 #include <QTextTable>
 #include <QThread>
 #include <QTimer>
+#include <private/qtextdocument_p.h>
 
 namespace {
 
@@ -159,6 +160,32 @@ void MRendererHeaderNode::end(QTextCursor *cursor)
     resetFormats(cursor);
 }
 
+// --- Frames ------------------------------------------------------------
+
+QTextFrame *MRendererFrameNode::insertFrame(QTextCursor *cursor, const QTextFrameFormat &format)
+{
+    QTextDocumentPrivate *document = cursor->document()->docHandle();
+    const int position = cursor->position();
+    document->beginEditBlock();
+    frame_ = qobject_cast<QTextFrame *>(document->createObject(format));
+    QTextCharFormat marker;
+    marker.setObjectIndex(frame_->objectIndex());
+    QTextFormatCollection *formats = document->formatCollection();
+    const int blockFormat = formats->indexForFormat(QTextBlockFormat());
+    const int charFormat = formats->indexForFormat(marker);
+    document->insertBlock(
+        QTextBeginningOfFrame, position, blockFormat, charFormat, QTextUndoCommand::MoveCursor);
+    document->insertBlock(
+        QTextEndOfFrame, position + 1, blockFormat, charFormat, QTextUndoCommand::KeepCursor);
+    document->endEditBlock();
+    return frame_;
+}
+
+void MRendererFrameNode::moveAfterFrame(QTextCursor *cursor) const
+{
+    MoveAfterFrame(cursor, frame_);
+}
+
 // --- Code block --------------------------------------------------------
 
 void MRendererPreNode::begin(QTextCursor *cursor)
@@ -180,7 +207,7 @@ void MRendererPreNode::begin(QTextCursor *cursor)
     format.setProperty(silk::FrameTypeProperty, QStringLiteral("blockcode"));
     format.setProperty(silk::FrameLanguageProperty, language.toLower());
     DeleteLeftEmptyBlock(cursor);
-    QTextFrame *frame = cursor->insertFrame(format);
+    QTextFrame *frame = insertFrame(cursor, format);
     if (!IsMainMode(this))
         cursor->setPosition(frame->lastPosition());
 }
@@ -189,7 +216,7 @@ void MRendererPreNode::end(QTextCursor *cursor)
 {
     const bool main = IsMainMode(this);
     if (main)
-        MoveAfterFrame(cursor, cursor->currentFrame());
+        moveAfterFrame(cursor);
     resetFormats(cursor);
     if (main)
         insertBlock(cursor);
@@ -206,7 +233,7 @@ void MRendererBlockQuoteNode::begin(QTextCursor *cursor)
     format.setLeftMargin(MTheme::pixelRelative(22));
     format.setRightMargin(MTheme::pixelRelative(10));
     DeleteLeftEmptyBlock(cursor);
-    cursor->insertFrame(format);
+    insertFrame(cursor, format);
     resetFormats(cursor);
 }
 
@@ -214,7 +241,7 @@ void MRendererBlockQuoteNode::end(QTextCursor *cursor)
 {
     const bool main = IsMainMode(this);
     if (main)
-        MoveAfterFrame(cursor, cursor->currentFrame());
+        moveAfterFrame(cursor);
     else
         cursor->movePosition(QTextCursor::EndOfBlock);
     resetFormats(cursor);
@@ -235,12 +262,12 @@ void MRendererHRuleNode::begin(QTextCursor *cursor)
     format.setBackground(QColor("#999"));
     format.setMargin(0);
     DeleteLeftEmptyBlock(cursor);
-    cursor->insertFrame(format);
+    insertFrame(cursor, format);
 }
 
 void MRendererHRuleNode::end(QTextCursor *cursor)
 {
-    MoveAfterFrame(cursor, cursor->currentFrame());
+    moveAfterFrame(cursor);
     cursor->setBlockFormat(QTextBlockFormat());
     insertBlock(cursor);
 }

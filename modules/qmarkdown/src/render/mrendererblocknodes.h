@@ -14,8 +14,10 @@
 #include "mrenderernode.h"
 
 #include <QPointer>
+#include <QTextFrame>
 #include <QTextList>
 
+class QTextFrameFormat;
 class QTextList;
 
 class MRendererParagraphNode : public MRendererNode
@@ -41,8 +43,28 @@ private:
     int level_;
 };
 
+// A block node that puts its content in a frame of its own.
+class MRendererFrameNode : public MRendererNode
+{
+    Q_OBJECT
+protected:
+    // Inserts the empty frame at the cursor, which moves into it, as
+    // QTextCursor::insertFrame() does, except that inside an edit block the
+    // frame joins the document's frame tree only when the block ends: the
+    // document rebuilds the tree then anyway, and placing a frame in it at
+    // once walks every frame before it (quadratic on a page of frames).
+    // Until then the cursor does not see the frame (currentFrame()).
+    QTextFrame *insertFrame(QTextCursor *cursor, const QTextFrameFormat &format);
+    // The cursor to the first position after the frame.
+    void moveAfterFrame(QTextCursor *cursor) const;
+    QTextFrame *frame() const { return frame_; }
+
+private:
+    QPointer<QTextFrame> frame_;
+};
+
 // A fenced or indented code block: a "blockcode" frame with its language.
-class MRendererPreNode : public MRendererNode
+class MRendererPreNode : public MRendererFrameNode
 {
     Q_OBJECT
 public:
@@ -50,7 +72,7 @@ public:
     void end(QTextCursor *cursor) override;
 };
 
-class MRendererBlockQuoteNode : public MRendererNode
+class MRendererBlockQuoteNode : public MRendererFrameNode
 {
     Q_OBJECT
 public:
@@ -59,7 +81,7 @@ public:
 };
 
 // A rule: a frame one pixel high.
-class MRendererHRuleNode : public MRendererNode
+class MRendererHRuleNode : public MRendererFrameNode
 {
     Q_OBJECT
 public:

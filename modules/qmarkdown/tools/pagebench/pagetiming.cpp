@@ -5,13 +5,22 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextDocument>
+#include <private/qtextdocumentlayout_p.h>
+
+#include <limits>
 
 namespace pennaro::pagebench {
 
 void layOut(QTextDocument *document, qreal width)
 {
     document->setTextWidth(width);
-    // The size is known only once every block has been laid out.
+    // Asked for its size, the layout works through the document in steps of
+    // about a thousand characters, and each step first visits every frame
+    // of the document: quadratic on a page of many frames. Asked to reach a
+    // height instead, it doubles its steps. The height is the largest its
+    // fixed-point coordinates hold.
+    if (auto *layout = qobject_cast<QTextDocumentLayout *>(document->documentLayout()))
+        layout->ensureLayouted(std::numeric_limits<int>::max() / 64 - 1);
     document->documentLayout()->documentSize();
 }
 
