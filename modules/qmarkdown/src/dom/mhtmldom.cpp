@@ -1,5 +1,7 @@
 #include "mhtmldom.h"
 
+#include "mhtmlfastreader.h"
+
 #include <QString>
 #include <QVector>
 
@@ -108,7 +110,7 @@ public:
 
 namespace {
 
-std::unique_ptr<MHtmlNode> Parse(const QByteArray &utf8, bool fragment)
+std::unique_ptr<MHtmlNode> Html5Parse(const QByteArray &utf8, bool fragment)
 {
     GumboOptions options = kGumboDefaultOptions;
     if (fragment) {
@@ -129,7 +131,20 @@ std::unique_ptr<MHtmlNode> Parse(const QByteArray &utf8, bool fragment)
     return root;
 }
 
+std::unique_ptr<MHtmlNode> Parse(const QByteArray &utf8, bool fragment)
+{
+    // What the module wrote itself is read without the HTML5 parser.
+    if (auto read = MHtmlFastReader::read(utf8, fragment))
+        return read;
+    return Html5Parse(utf8, fragment);
+}
+
 } // namespace
+
+std::unique_ptr<MHtmlNode> parseHtmlWithHtml5ParserForTesting(const QByteArray &utf8, bool fragment)
+{
+    return Html5Parse(utf8, fragment);
+}
 
 std::unique_ptr<MHtmlNode> parseHtmlFragment(const QByteArray &utf8)
 {
