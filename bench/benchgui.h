@@ -6,9 +6,10 @@
 
 namespace pennaro::bench {
 
-// Fonts and text layout need a GUI application; benchmarks run without a
-// display. The first call makes an offscreen one that lives for the run;
-// false (with the benchmark skipped) when another kind already exists.
+// Fonts and text documents need a GUI application; benchmarks run without a
+// display, so the first caller makes an offscreen one that lives for the
+// whole run. False (and the benchmark skipped) when another kind of
+// application exists already.
 inline bool EnsureGuiApplication(benchmark::State &state)
 {
     if (!QCoreApplication::instance()) {

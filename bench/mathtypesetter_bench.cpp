@@ -31,7 +31,6 @@ const QStringList &formulas()
     return list;
 }
 
-// The typesetter also needs its math font.
 bool ensureGuiApplication(benchmark::State &state)
 {
     if (!pennaro::bench::EnsureGuiApplication(state))

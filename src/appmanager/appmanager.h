@@ -9,6 +9,7 @@
 #include <QString>
 #include <QUrl>
 
+#include "core/processhooks.h"
 #include "store/sqlconnection.h"
 
 class Bridge;
@@ -48,7 +49,11 @@ class LogManager;
 class DiffWatcher;
 
 // The process-wide owner of every manager and of the objects the QML screens
-// reach as context properties; every subsystem reaches the others through it.
+// reach as context properties. The libraries below never include it: its
+// constructor fills the seams they offer (the abnormal-exit handler and guest
+// flag, the log list, the store context, the model's sender, the sync
+// client's finish steps), and the objects it makes get what they need from
+// it through their constructors.
 // Created on first use and never destroyed. Main thread only: other threads
 // reach it by posting work to the UI thread. Getters return null for objects
 // that do not exist yet.
@@ -63,10 +68,11 @@ public:
     QQmlApplicationEngine *GetEngine() const { return engine_; }
     void SetEngine(QQmlApplicationEngine *engine) { engine_ = engine; }
 
-    // Read by the sending threads too. Set by guest sign-in, cleared by
-    // logout so that an account signing in afterwards syncs.
-    bool IsGuest() const { return is_guest_; }
-    void SetGuest(bool guest) { is_guest_ = guest; }
+    // The process's guest flag (SetGuestSession), read by the sending threads
+    // too. Set by guest sign-in, cleared by logout so that an account signing
+    // in afterwards syncs.
+    bool IsGuest() const { return IsGuestSession(); }
+    void SetGuest(bool guest) { SetGuestSession(guest); }
     bool IsExiting() const { return exiting_ != 0; }
 
     // The signed-in user's notebook model; null while signed out. Not owned
@@ -256,8 +262,6 @@ private:
     FreeIdManager *free_id_manager_ = nullptr;
     FreeIdClient *free_id_client_ = nullptr;
     DiffWatcher *diff_watcher_ = nullptr;
-    // Read by the TCP thread before every send.
-    std::atomic<bool> is_guest_ { false };
     int exiting_ = 0;
 };
 

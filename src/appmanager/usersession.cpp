@@ -137,7 +137,7 @@ bool AppManager::SetupDB(qint64 user_id)
 
 void AppManager::GuestLogin()
 {
-    is_guest_ = true;
+    SetGuest(true);
     SetUser(new User(0, QStringLiteral("Guest"), 0));
     InitUserData(0);
     GetFreeIdManager()->InitGuestFreeIds();
@@ -214,7 +214,7 @@ void AppManager::ReleaseUserData()
         course_manager_->deleteLater();
     course_manager_ = nullptr;
     // Else an account signing in after the guest in this process never syncs.
-    is_guest_ = false;
+    SetGuest(false);
     // Nothing of this user's pages may be uploaded under the next one.
     if (diff_watcher_)
         diff_watcher_->clear();

@@ -1,12 +1,9 @@
 #include "language.h"
 
-#include "appmanager.h"
-
 #include <QCoreApplication>
 #include <QDebug>
 #include <QLocale>
 #include <QMetaEnum>
-#include <QQmlApplicationEngine>
 #include <QTranslator>
 
 #include <memory>
@@ -76,8 +73,8 @@ void Language::setLanguage(QString type)
     }
     translator_ = translator.release();
     QCoreApplication::installTranslator(translator_);
-    if (QQmlApplicationEngine *engine = pennaro::AppManager::GetInstance()->GetEngine())
-        engine->retranslate();
+    if (settings_.retranslate)
+        settings_.retranslate();
 }
 
 } // namespace stone

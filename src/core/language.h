@@ -11,16 +11,18 @@ class QTranslator;
 namespace stone {
 
 // Where the language choice is kept (the global settings store's key
-// "pennaro_language"); the application manager wires it to the store.
+// "pennaro_language") and who re-translates the screens after a switch; the
+// application manager wires them to the store and its QML engine.
 struct LanguageSettings
 {
     std::function<QString()> read;
     std::function<void(const QString &)> write;
+    std::function<void()> retranslate;
 };
 
 // The user-interface language (QML context property "Language"): installs
 // the Qt translation catalogue ":/resources/Chinese.qm" or
-// ":/resources/English.qm" and has the QML engine re-translate. Main thread.
+// ":/resources/English.qm" and has the screens re-translated. Main thread.
 class Language : public QObject
 {
     Q_OBJECT

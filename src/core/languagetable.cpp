@@ -1,7 +1,7 @@
 #include "languagetable.h"
 
-#include "appmanager.h"
 #include "mticker.h"
+#include "processhooks.h"
 
 #include <QDebug>
 #include <QFile>
@@ -42,8 +42,7 @@ void LanguageInit(const QString &file)
         stream.setCodec("UTF-8");
         table = ParseTable(stream.readAll());
     } else {
-        pennaro::AppManager::GetInstance()->ExitAbnormal(
-            QStringLiteral("error init language:") + file);
+        pennaro::RequestAbnormalExit(QStringLiteral("error init language:") + file);
     }
     {
         QWriteLocker lock(&g_lock);

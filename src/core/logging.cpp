@@ -1,6 +1,5 @@
 #include "logging.h"
 
-#include "appmanager.h"
 #include "logmanager.h"
 #include "pathhelper.h"
 #include "scripteventhook.h"
@@ -13,6 +12,7 @@
 #include <spdlog/sinks/dist_sink.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 
@@ -32,6 +32,8 @@ thread_local bool t_broadcasting = false;
 // Set while the logger is being made: a message raised meanwhile (by Qt, say)
 // must not wait for the logger it would need.
 thread_local bool t_creating_logger = false;
+
+std::atomic<pennaro::LogManager *> g_log_list { nullptr };
 
 std::shared_ptr<spdlog::logger> CreateLogger()
 {
@@ -64,8 +66,8 @@ void WriteDebuggerOutput(const QByteArray &utf8)
 
 void DeliverOnMainThread(int type, const QString &text, bool broadcast)
 {
-    if (pennaro::LogManager *manager = pennaro::AppManager::GetInstance()->GetLogManager())
-        manager->addLog(type, text);
+    if (pennaro::LogManager *list = g_log_list.load())
+        list->addLog(type, text);
     if (!broadcast)
         return;
     t_broadcasting = true;
@@ -97,6 +99,11 @@ void Route(spdlog::level::level_enum level, int type, const QString &text)
 }
 
 } // namespace
+
+void pennaro::SetLogList(LogManager *list)
+{
+    g_log_list.store(list);
+}
 
 spdlog::logger *GetLogger()
 {

@@ -15,6 +15,13 @@
 // neither the Qt message log nor the in-app list.
 spdlog::logger *GetLogger();
 
+namespace pennaro {
+class LogManager;
+// The in-app log list that receives every line on the main thread; not owned.
+// Null (the default) keeps no list. Set on the main thread.
+void SetLogList(LogManager *list);
+} // namespace pennaro
+
 // The Qt message handler; install it before the application object exists.
 void LogMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text);
 void InstallLogMessageHandler();

@@ -1,6 +1,5 @@
 #include "logmanager.h"
 
-#include "appmanager.h"
 #include "scripteventhook.h"
 #include "threadlist.h"
 
@@ -104,7 +103,7 @@ void LogManager::RunCommand(const QString &command)
                                   .arg(QThread::currentThread()->objectName());
         qDebug().noquote() << QStringLiteral("threads:\n") + GetThreadListText();
     } else if (command == QLatin1String("user")) {
-        qDebug() << "current user count:" << AppManager::GetInstance()->GetUserCount();
+        qDebug() << "current user count:" << (user_count_ ? user_count_() : 0);
     } else if (command == QLatin1String("error")) {
         if (test_error_)
             test_error_();

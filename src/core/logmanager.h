@@ -53,6 +53,8 @@ public:
 
     // What the console command "error" runs (the sync client's test error).
     void SetTestErrorAction(std::function<void()> action) { test_error_ = std::move(action); }
+    // What the console command "user" reports; 0 while none is set.
+    void SetUserCountSource(std::function<int()> source) { user_count_ = std::move(source); }
 
 signals:
     void logAdded();
@@ -62,6 +64,7 @@ private:
 
     QList<LogItem *> items_;
     std::function<void()> test_error_;
+    std::function<int()> user_count_;
 };
 
 // "[yy-MM-dd HH:mm:ss.zzz] [tag] text" for the current local time.

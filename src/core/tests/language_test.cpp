@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "appmanager.h"
 #include "language.h"
 #include "logcapture.h"
 
@@ -27,7 +26,8 @@ struct FakeSettings
             [this](const QString &v) {
                 value = v;
                 ++writes;
-            } };
+            },
+            {} };
     }
 };
 
@@ -94,15 +94,15 @@ TEST(Language, SwitchingRetranslatesTheQmlEngine)
     engine.load(QUrl::fromLocalFile(path));
     ASSERT_EQ(engine.rootObjects().size(), 1);
     QObject *root = engine.rootObjects().first();
-    pennaro::AppManager::GetInstance()->SetEngine(&engine);
 
     FakeSettings store;
-    stone::Language language(store.Settings());
+    stone::LanguageSettings settings = store.Settings();
+    settings.retranslate = [&engine] { engine.retranslate(); };
+    stone::Language language(std::move(settings));
     language.setLanguage("english");
     EXPECT_EQ(root->property("label").toString(), "Sign in");
     language.setLanguage("chinese");
     EXPECT_EQ(root->property("label").toString(), QString::fromUtf8("登录"));
-    pennaro::AppManager::GetInstance()->SetEngine(nullptr);
 }
 
 TEST(Language, StoredChoiceWins)

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "appmanager.h"
 #include "logging.h"
 #include "logmanager.h"
 #include "logtestutil.h"
@@ -25,21 +24,21 @@ namespace {
 class Logging : public ::testing::Test
 {
 protected:
-    void SetUp() override { previous_ = qInstallMessageHandler(&LogMessageHandler); }
+    void SetUp() override
+    {
+        pennaro::SetLogList(&list_);
+        previous_ = qInstallMessageHandler(&LogMessageHandler);
+    }
     void TearDown() override
     {
         qInstallMessageHandler(previous_);
+        pennaro::SetLogList(nullptr);
         pennaro::SetScriptEventHook({});
     }
 
-    static pennaro::LogManager *Manager()
+    int ListCount(int types, const QString &filter)
     {
-        return pennaro::AppManager::GetInstance()->GetLogManager();
-    }
-
-    static int ListCount(int types, const QString &filter)
-    {
-        return Manager()->getLogsWithFilter(types, filter).size();
+        return list_.getLogsWithFilter(types, filter).size();
     }
 
     // Records the "lua.log" broadcasts.
@@ -53,6 +52,7 @@ protected:
         pennaro::SetScriptEventHook(hook);
     }
 
+    pennaro::LogManager list_;
     QStringList broadcast_;
     QtMessageHandler previous_ = nullptr;
 };

@@ -137,6 +137,9 @@ TEST_F(LogManagerTest, UserAndErrorCommands)
     pennaro::test::LogCapture capture;
     manager_.onInput("user");
     EXPECT_TRUE(capture.contains("current user count: 0"));
+    manager_.SetUserCountSource([] { return 3; });
+    manager_.onInput("user");
+    EXPECT_TRUE(capture.contains("current user count: 3"));
 
     manager_.onInput("error");
     EXPECT_TRUE(capture.contains("[LogManager] no sync client to send the test error"));
@@ -145,7 +148,7 @@ TEST_F(LogManagerTest, UserAndErrorCommands)
     manager_.onInput("error");
     EXPECT_EQ(errors, 1);
     manager_.onInput("device");
-    EXPECT_EQ(events_.size(), 4);
+    EXPECT_EQ(events_.size(), 5);
 }
 
 TEST_F(LogManagerTest, ThreadCommandListsTheProcessThreads)
