@@ -6,6 +6,7 @@
 #include "roundtriphost.h"
 
 #include "dom/mhtmldom.h"
+#include "dom/mhtmlnesting.h"
 #include "parser/pagexhtml.h"
 
 #include <QDir>
@@ -143,12 +144,22 @@ TEST(HtmlFastReader, DeclinesWhatItCannotReadExactly)
         const auto html5 = silk::parseHtmlWithHtml5ParserForTesting(html, true);
         EXPECT_EQ(Difference(*read, *html5), "") << html;
     }
-    QByteArray deep;
-    for (int i = 0; i <= MHtmlFastReader::kMaxDepth; ++i)
-        deep += "<blockquote>";
-    for (int i = 0; i <= MHtmlFastReader::kMaxDepth; ++i)
-        deep += "</blockquote>";
-    EXPECT_EQ(MHtmlFastReader::read(deep, true), nullptr);
+    // Past the nesting bound in front of the HTML5 parser, which reads the
+    // tags there as text.
+    const silk::MHtmlNestingLimits limits;
+    const auto nested = [](const char *open, const char *close, int depth) {
+        return QByteArray(open).repeated(depth) + "x" + QByteArray(close).repeated(depth);
+    };
+    EXPECT_TRUE(ReadsAsHtml5(nested("<blockquote>", "</blockquote>", limits.maxDepth), true));
+    EXPECT_EQ(
+        MHtmlFastReader::read(nested("<blockquote>", "</blockquote>", limits.maxDepth + 1), true),
+        nullptr);
+    EXPECT_TRUE(ReadsAsHtml5(nested("<em>", "</em>", limits.maxFormatting), true));
+    EXPECT_EQ(
+        MHtmlFastReader::read(nested("<em>", "</em>", limits.maxFormatting + 1), true), nullptr);
+    const QByteArray longLink
+        = "<a href=\"" + QByteArray(limits.maxFormatting * 128, 'u') + "\">l</a>";
+    EXPECT_EQ(MHtmlFastReader::read(longLink, true), nullptr);
     EXPECT_EQ(MHtmlFastReader::read("<html><head></head><body></body></html>x", false), nullptr);
     EXPECT_EQ(MHtmlFastReader::read("<p>a</p>", false), nullptr);
 }

@@ -1,5 +1,7 @@
 #include "mhtmlfastreader.h"
 
+#include "mhtmlnesting.h"
+
 #include <cstring>
 #include <string_view>
 #include <utility>
@@ -26,6 +28,7 @@ enum TagFlag : unsigned {
     Row = 1u << 11,
     RowGroup = 1u << 12, // thead, tbody
     Table = 1u << 13,
+    Formatting = 1u << 14, // HTML opens it again in later blocks while unclosed
 };
 
 struct Tag
@@ -65,16 +68,16 @@ const std::vector<Tag> &Tags()
             { "th", Special | Cell },
             { "br", Void | Special },
             { "img", Void | Special },
-            { "a", Phrasing | Anchor },
+            { "a", Phrasing | Anchor | Formatting },
             { "span", Phrasing },
-            { "em", Phrasing },
-            { "strong", Phrasing },
-            { "code", Phrasing },
+            { "em", Phrasing | Formatting },
+            { "strong", Phrasing | Formatting },
+            { "code", Phrasing | Formatting },
             { "del", Phrasing },
             { "samp", Phrasing },
             { "q", Phrasing },
             { "time", Phrasing },
-            { "u", Phrasing },
+            { "u", Phrasing | Formatting },
             { "sup", Phrasing },
             { "sub", Phrasing },
         };
@@ -200,24 +203,41 @@ private:
         MHtmlNode *node;
         unsigned flags;
         bool implied;
+        int formattingWeight;
     };
 
     MHtmlNode *current() const { return stack_.back().node; }
     unsigned currentFlags() const { return stack_.back().flags; }
 
-    void push(MHtmlNode *node, unsigned flags, bool implied = false)
+    void push(MHtmlNode *node, unsigned flags, bool implied = false, int formattingWeight = 0)
     {
-        stack_.push_back({ node, flags, implied });
+        stack_.push_back({ node, flags, implied, formattingWeight });
         phrasingOpen_ += (flags & Phrasing) ? 1 : 0;
         anchorsOpen_ += (flags & Anchor) ? 1 : 0;
+        formatting_ += formattingWeight;
+        implied_ += implied ? 1 : 0;
     }
 
     void pop()
     {
-        const unsigned flags = stack_.back().flags;
-        phrasingOpen_ -= (flags & Phrasing) ? 1 : 0;
-        anchorsOpen_ -= (flags & Anchor) ? 1 : 0;
+        const Open &open = stack_.back();
+        phrasingOpen_ -= (open.flags & Phrasing) ? 1 : 0;
+        anchorsOpen_ -= (open.flags & Anchor) ? 1 : 0;
+        formatting_ -= open.formattingWeight;
+        implied_ -= open.implied ? 1 : 0;
         stack_.pop_back();
+    }
+
+    // Whether the nesting bound in front of the HTML5 parser lets the
+    // element open (mhtmlnesting.h): beyond it the parser would read the
+    // tag as text. The html, head and body elements and an implied table
+    // body do not count.
+    bool withinNestingBound(const Tag &tag, int attributeBytes, int *formattingWeight) const
+    {
+        static const MHtmlNestingLimits limits;
+        const int open = static_cast<int>(stack_.size()) - (fragment_ ? 1 : 3) - implied_;
+        *formattingWeight = (tag.flags & Formatting) ? limits.formattingWeight(attributeBytes) : 0;
+        return open < limits.maxDepth && formatting_ + *formattingWeight <= limits.maxFormatting;
     }
 
     MHtmlNode *append(std::unique_ptr<MHtmlNode> node)
@@ -382,6 +402,7 @@ private:
         const Tag *tag = tagName();
         if (!tag)
             return false;
+        const char *nameEnd = p_;
         Attributes attributes;
         bool selfClosed = false;
         if (!this->attributes(&attributes, &selfClosed))
@@ -389,17 +410,16 @@ private:
         // Only void elements end at a self-closed tag.
         if (selfClosed && !(tag->flags & Void))
             return false;
-        if (stack_.size() > static_cast<size_t>(kMaxDepth))
-            return false;
         if (stage_ != Stage::InBody)
             return documentStartTag(*tag, std::move(attributes), selfClosed);
-        if (tag->flags & DocumentPart)
-            return false;
-        if (!placeInBody(*tag))
+        int weight = 0;
+        if ((tag->flags & DocumentPart)
+            || !withinNestingBound(*tag, static_cast<int>(p_ - 1 - nameEnd), &weight)
+            || !placeInBody(*tag))
             return false;
         MHtmlNode *node = appendElement(*tag, std::move(attributes), selfClosed);
         if (!(tag->flags & Void))
-            push(node, tag->flags);
+            push(node, tag->flags, false, weight);
         dropLineFeed_ = (tag->flags & Pre) != 0;
         return true;
     }
@@ -495,6 +515,8 @@ private:
     std::vector<Open> stack_;
     int phrasingOpen_ = 0;
     int anchorsOpen_ = 0;
+    int formatting_ = 0; // the weight of the open formatting elements
+    int implied_ = 0; // implied table bodies open
     bool dropLineFeed_ = false;
 };
 

@@ -12,8 +12,9 @@
 // know, a comment or doctype, an end tag that does not close the element
 // opened last, a block inside a paragraph, heading or inline element, text
 // where a table expects rows, a character reference other than the few the
-// writers use, control characters and invalid UTF-8, and nesting deeper than
-// kMaxDepth. The caller then parses with the HTML5 parser.
+// writers use, control characters and invalid UTF-8, and nesting past the
+// bound the HTML5 parser is given (mhtmlnesting.h), where it would read tags
+// as text. The caller then parses with the HTML5 parser.
 //
 // Included only by the DOM adapter and its tests.
 
@@ -30,8 +31,6 @@ namespace silk {
 class MHtmlFastReader
 {
 public:
-    static constexpr int kMaxDepth = 256;
-
     // The tree of `utf8` as parseHtmlFragment() or parseHtmlDocument()
     // builds it (see there), or null when the reader declines.
     static std::unique_ptr<MHtmlNode> read(const QByteArray &utf8, bool fragment);
