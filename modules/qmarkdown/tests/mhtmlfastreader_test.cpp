@@ -81,6 +81,7 @@ TEST(HtmlFastReader, BuildsTheHtml5TreeOfWellNestedHtml)
         "<p>a <em>b</em> <strong>c <code>d</code></strong></p>\n\n<h2>t</h2>",
         "<ul>\n<li>a</li>\n<li><p>b</p>\n<ol>\n<li>c</li>\n</ol></li>\n</ul>",
         "<pre><code class=\"language-js\">\nlet x = 1 &lt; 2;\n</code></pre>",
+        "<ol start=\"3\">\n<li>c</li>\n</ol><pre class=\"html\"><code>&lt;div&gt;\n</code></pre>",
         "<pre>\nfirst line feed dropped</pre><pre>\n\nonly one</pre>",
         "<table>\n<thead>\n<tr>\n<th>a</th>\n</tr>\n</thead>\n\n<tbody>\n<tr>\n<td "
         "style=\"text-align: "
@@ -88,7 +89,7 @@ TEST(HtmlFastReader, BuildsTheHtml5TreeOfWellNestedHtml)
         "<blockquote>\n<p>q &amp; &quot;a&quot; &#39;b&#x27;</p>\n</blockquote>",
         "<p><a href=\"u?a=1&amp;b=2\" title=\"t\">l<img src=\"i.png\" alt=\"\" /></a><br/>x<br "
         "/>y</p>",
-        "<p><time type=\"span\">x^2</time> <del>s</del> <samp>\\*</samp> <q>q</q> 中文</p>",
+        "<p><time type=\"span\">x^2</time> <del>s</del> <samp>\\*</samp> <q>q</q> <kbd>&lt;b&gt;</kbd> 中文</p>",
         "<hr />\n<p>a</p><div>d</div>",
         "  <p> </p>  ",
     };

@@ -75,6 +75,7 @@ const std::vector<Tag> &Tags()
             { "code", Phrasing | Formatting },
             { "del", Phrasing },
             { "samp", Phrasing },
+            { "kbd", Phrasing },
             { "q", Phrasing },
             { "time", Phrasing },
             { "u", Phrasing | Formatting },

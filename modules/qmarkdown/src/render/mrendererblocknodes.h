@@ -63,7 +63,9 @@ private:
     QPointer<QTextFrame> frame_;
 };
 
-// A fenced or indented code block: a "blockcode" frame with its language.
+// A fenced or indented code block: a "blockcode" frame with its language
+// and the info string it was written with. Front matter (as YAML) and an HTML
+// block (as HTML) are such frames too, marked as what they are.
 class MRendererPreNode : public MRendererFrameNode
 {
     Q_OBJECT
