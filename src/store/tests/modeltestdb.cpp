@@ -16,8 +16,8 @@
 
 namespace pennaro::test {
 
-ModelTestDb::ModelTestDb()
-    : path_(TestHomePath() + "/db_test.sqlite")
+ModelTestDb::ModelTestDb(const QString &file_name)
+    : path_(TestHomePath() + "/" + file_name)
 {
     BrowserMainLoop::GetInstance()->CreateThreads();
     db_ = SqlConnection::addDatabase("QSQLITE", "note");

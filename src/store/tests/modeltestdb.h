@@ -20,7 +20,10 @@ namespace pennaro::test {
 class ModelTestDb
 {
 public:
-    ModelTestDb();
+    // `file_name` in the test's home; a test that opens several databases
+    // in turn gives each its own name (SQLite shares the cache of a path
+    // between its open handles, and handles are never closed).
+    explicit ModelTestDb(const QString &file_name = QStringLiteral("db_test.sqlite"));
     ~ModelTestDb();
     ModelTestDb(const ModelTestDb &) = delete;
     ModelTestDb &operator=(const ModelTestDb &) = delete;

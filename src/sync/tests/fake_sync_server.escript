@@ -29,6 +29,8 @@
 %%                    now on (heart_beat and server_info not counted): the
 %%                    term is applied to the store either way, and its answer
 %%                    is sent before the close (after) or never (before)
+%%                    {sync_get_extra, Items} appends Items, as they are, to
+%%                    every sync_get_reply (duplicates, unknown types or ids)
 %%   tally.           "tally N": terms received since the last tally, heart_beat
 %%                    and server_info not counted
 %%   remote_update {Kind, Record}.
@@ -338,11 +340,12 @@ answer({sync_post, Kind, Record}, State) ->
     store_resource(sync_post_reply, Kind, from_post(Kind, Record), State);
 answer({res_update, Kind, Record}, State) ->
     store_resource(res_update_reply, Kind, from_update(Kind, Record), State);
-answer({sync_get, Since}, State = #{store := #{resources := Resources}}) ->
+answer({sync_get, Since}, State = #{store := #{resources := Resources}, config := Config}) ->
     Changes = [{type_number(Kind), ResId, SyncTime}
                || {{Kind, _}, #{res_id := ResId, sync_time := SyncTime}} <- maps:to_list(Resources),
                   SyncTime > Since],
-    {[{sync_get_reply, lists:sort(Changes)}], State};
+    Extra = maps:get(sync_get_extra, Config, []),
+    {[{sync_get_reply, lists:sort(Changes) ++ Extra}], State};
 answer({sync_get_res, Type, ResId},
        State = #{store := #{resources := Resources, by_res_id := ByResId}}) ->
     Record = case maps:find(ResId, ByResId) of
