@@ -2,10 +2,12 @@
 # points HOME and the XDG directories at a fresh temporary directory before
 # main runs, so no test touches the real user's files.
 #
-# pennaro_add_gtest(<name> [NO_APP] LABELS <subsystem> [gui] SOURCES ... LIBS ...)
+# pennaro_add_gtest(<name> [NO_APP] [PREFIX <p>] LABELS <subsystem> [gui] SOURCES ... LIBS ...)
 #   GoogleTest executable; each case becomes its own ctest test (its own
 #   process, so its own temporary home). The cases run inside a QApplication
 #   unless NO_APP is given (for cases that make and destroy their own).
+#   PREFIX is put before every case's ctest name, for executables that run
+#   the same cases in another set-up.
 # pennaro_add_qtest(<name> LABELS ... SOURCES ... LIBS ...)
 #   Qt Test executable, one ctest test.
 # Tests without the "gui" label run with QT_QPA_PLATFORM=offscreen; "gui"
@@ -23,7 +25,7 @@ function(_pennaro_test_env out labels)
 endfunction()
 
 function(pennaro_add_gtest name)
-  cmake_parse_arguments(T "NO_APP" "" "LABELS;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "NO_APP" "PREFIX" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set(main pennaro_gtest_main)
   if(T_NO_APP)
@@ -38,6 +40,7 @@ function(pennaro_add_gtest name)
   set_target_properties(${name} PROPERTIES
     CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")
   gtest_discover_tests(${name}
+    TEST_PREFIX "${T_PREFIX}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)

@@ -57,7 +57,8 @@ QVariant QuickTextDocumentWithImageResources::loadResource(int type, const QUrl 
 {
     // The scene graph paints on its render thread while we wait: there only
     // what is already here may be read. Pixmaps belong to the GUI thread.
-    if (QThread::currentThread() != thread()) {
+    // Painting on the GUI thread requests nothing either.
+    if (lookupOnly || QThread::currentThread() != thread()) {
         const QQuickPixmap *pixmap = m_resources.value(name);
         return pixmap && pixmap->isReady() ? QVariant(pixmap->image()) : QVariant();
     }

@@ -38,6 +38,10 @@ public:
     // still loading.
     QImage image(const QTextImageFormat &format) const;
 
+    // While on, resources are only looked up among those already loaded:
+    // nothing is requested. The item's paint pass turns it on.
+    void setLookupOnly(bool on) { lookupOnly = on; }
+
 Q_SIGNALS:
     // A batch of pictures that were loading has finished, failed ones included.
     void imagesLoaded();
@@ -58,6 +62,7 @@ private:
 
     QHash<QUrl, QQuickPixmap *> m_resources;
     int outstanding = 0;
+    bool lookupOnly = false;
     // URLs whose failure was reported, so that each is reported once a process.
     static QSet<QUrl> errors;
 };
