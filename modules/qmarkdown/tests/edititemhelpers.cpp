@@ -2,6 +2,8 @@
 
 #include "quicktextnode.h"
 
+#include <private/qsgadaptationlayer_p.h>
+
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -28,8 +30,10 @@ QSGNode *TestTextEdit::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *da
             record.layout << QStringLiteral("node");
             const QVector3D t = node->matrix().map(QVector3D(0, 0, 0));
             record.blockOffsets << QPointF(t.x(), t.y());
-            for (QSGNode *grandChild = node->firstChild(); grandChild; grandChild = grandChild->nextSibling())
+            for (QSGNode *grandChild = node->firstChild(); grandChild; grandChild = grandChild->nextSibling()) {
                 record.selectionClips += grandChild->type() == QSGNode::ClipNodeType ? 1 : 0;
+                record.pictures += dynamic_cast<QSGInternalImageNode *>(grandChild) ? 1 : 0;
+            }
         } else {
             record.layout << QStringLiteral("other");
         }
@@ -91,9 +95,11 @@ void registerTestTypes()
     Q_UNUSED(registered);
 }
 
-QmlWindow::QmlWindow(const QByteArray &body)
+QmlWindow::QmlWindow(const QByteArray &body, QQmlImageProviderBase *provider)
 {
     registerTestTypes();
+    if (provider)
+        engine_.addImageProvider(QStringLiteral("held"), provider);
     QQmlComponent component(&engine_);
     component.setData("import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport Pennaro.Test 1.0\n" + body, QUrl());
     root_.reset(component.create());

@@ -31,6 +31,8 @@ struct PassRecord
     int decorationNodes = 0;
     // Clip nodes under the block nodes: one per selected stretch of a line.
     int selectionClips = 0;
+    // Picture nodes under the block nodes.
+    int pictures = 0;
 };
 
 class TestTextEdit : public QuickTextEdit
@@ -95,7 +97,8 @@ void registerTestTypes();
 class QmlWindow
 {
 public:
-    explicit QmlWindow(const QByteArray &body);
+    // The engine takes the provider, if any, as image provider "held".
+    explicit QmlWindow(const QByteArray &body, QQmlImageProviderBase *provider = nullptr);
     ~QmlWindow();
     bool ok() const { return window_ != nullptr; }
     QString errors() const { return errors_; }

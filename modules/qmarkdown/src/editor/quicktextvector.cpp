@@ -6,7 +6,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QTextFrame>
+#include <QTextTable>
 #include <private/qquickflickable_p.h>
+#include <private/qtextdocumentlayout_p.h>
 
 namespace silk {
 
@@ -76,7 +78,11 @@ QTextBlock QuickTextVector::endVisibleBlock() const
 
 bool QuickTextVector::isFrameVisible(QTextFrame *frame) const
 {
-    const QRectF rect = documentOf(item_)->documentLayout()->frameBoundingRect(frame);
+    // A table's frame rectangle is off by its margins; its own one is not.
+    QAbstractTextDocumentLayout *layout = documentOf(item_)->documentLayout();
+    auto *tableLayout = qobject_cast<QTextDocumentLayout *>(layout);
+    auto *table = qobject_cast<QTextTable *>(frame);
+    const QRectF rect = table && tableLayout ? tableLayout->tableBoundingRect(table) : layout->frameBoundingRect(frame);
     const int top = int(rect.top());
     const int bottom = int(rect.bottom());
     const int viewTop = int(viewport_.top());
