@@ -38,34 +38,24 @@ endfunction()
 # ---- The table ------------------------------------------------------------
 pennaro_layer(pennaro_core)
 pennaro_layer(pennaro_textdiff)
-pennaro_layer(pennaro_mmath pennaro_core)
-pennaro_layer(pennaro_markdown pennaro_core pennaro_mmath)
+pennaro_layer(pennaro_textformat)
+pennaro_layer(pennaro_mmath pennaro_core pennaro_textformat)
+pennaro_layer(pennaro_markdown pennaro_core pennaro_mmath pennaro_textformat)
 pennaro_layer(pennaro_highlight pennaro_markdown)
 pennaro_layer(pennaro_editor pennaro_markdown pennaro_highlight)
 pennaro_layer(pennaro_roundtrip pennaro_markdown pennaro_mmath)
 pennaro_layer(pennaro_store pennaro_core pennaro_textdiff)
 pennaro_layer(pennaro_sync pennaro_core pennaro_store)
 pennaro_layer(pennaro_script pennaro_core)
+pennaro_layer(pennaro_qext pennaro_core)
 pennaro_layer(pennaro_shell pennaro_core pennaro_store pennaro_markdown pennaro_script
-  pennaro_editor pennaro_highlight)
-pennaro_layer(pennaro_app pennaro_core pennaro_textdiff pennaro_mmath pennaro_markdown
+  pennaro_qext pennaro_editor pennaro_highlight)
+pennaro_layer(pennaro_app pennaro_core pennaro_textdiff pennaro_textformat pennaro_mmath pennaro_markdown
   pennaro_highlight pennaro_editor pennaro_roundtrip pennaro_store pennaro_sync pennaro_script
-  pennaro_shell)
+  pennaro_qext pennaro_shell)
 pennaro_layer(pennaro pennaro_app)
 
 pennaro_layer_outside(pennaro_jieba pennaro_ei pennaro_astyle pennaro_qt_private pennaro_resources)
-
-# Edges that break the layers today, each to be removed by the change that
-# mends it: "<library> <library it links>" pairs, and targets that still
-# need LINK_INTERFACE_MULTIPLICITY.
-set(_PENNARO_LAYER_EXCEPTIONS
-  "pennaro_store pennaro_app"
-  "pennaro_store pennaro_sync"
-  "pennaro_store pennaro_markdown"
-  "pennaro_sync pennaro_app"
-  "pennaro_shell pennaro_app"
-  "pennaro_mmath pennaro_markdown")
-set(_PENNARO_MULTIPLICITY_EXCEPTIONS pennaro_store pennaro_app)
 
 # ---- The configure-time check ---------------------------------------------
 
@@ -122,32 +112,17 @@ function(_pennaro_is_test_support target out)
   endif()
 endfunction()
 
-# The table's direct links of <lib> plus its temporary exceptions.
-function(_pennaro_allowed_direct lib out)
-  set(allowed ${_PENNARO_LAYER_LINKS_${lib}})
-  foreach(pair IN LISTS _PENNARO_LAYER_EXCEPTIONS)
-    string(REPLACE " " ";" pair "${pair}")
-    list(GET pair 0 from)
-    list(GET pair 1 to)
-    if(from STREQUAL lib)
-      list(APPEND allowed ${to})
-    endif()
-  endforeach()
-  set(${out} ${allowed} PARENT_SCOPE)
-endfunction()
-
-# Everything <lib> may use: its allowed links and theirs, transitively.
+# Everything <lib> may use: the libraries its line names, theirs, and so on.
 function(_pennaro_allowed_closure lib out)
   set(closure "")
-  _pennaro_allowed_direct(${lib} queue)
+  set(queue ${_PENNARO_LAYER_LINKS_${lib}})
   while(queue)
     list(POP_FRONT queue next)
     if(next IN_LIST closure OR next STREQUAL lib)
       continue()
     endif()
     list(APPEND closure ${next})
-    _pennaro_allowed_direct(${next} more)
-    list(APPEND queue ${more})
+    list(APPEND queue ${_PENNARO_LAYER_LINKS_${next}})
   endwhile()
   set(${out} ${closure} PARENT_SCOPE)
 endfunction()
@@ -166,7 +141,7 @@ function(_pennaro_check_layers)
       continue()
     endif()
     get_target_property(multiplicity ${target} LINK_INTERFACE_MULTIPLICITY)
-    if(multiplicity AND NOT target IN_LIST _PENNARO_MULTIPLICITY_EXCEPTIONS)
+    if(multiplicity)
       message(FATAL_ERROR "${target} sets LINK_INTERFACE_MULTIPLICITY, which only a cycle "
         "between libraries needs. Break the cycle with a seam in the lower library "
         "(see cmake/PennaroLayers.cmake) instead.")

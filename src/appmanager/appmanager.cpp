@@ -3,6 +3,7 @@
 #include "appstaterecover.h"
 #include "backup.h"
 #include "bridge.h"
+#include "course/resupdate.h"
 #include "freeidmanager.h"
 #include "language.h"
 #include "launchatlogin.h"
@@ -12,6 +13,7 @@
 #include "moduleoption.h"
 #include "mticker.h"
 #include "multideviceswatcher.h"
+#include "net/netmessages.h"
 #include "netwatcher.h"
 #include "notecontext.h"
 #include "option.h"
@@ -21,6 +23,7 @@
 #include "qtawesome.h"
 #include "scriptsystem.h"
 #include "settingstore.h"
+#include "storecontext.h"
 #include "taskmanager.h"
 #include "theme.h"
 #include "theme/mtheme.h"
@@ -70,10 +73,20 @@ AppManager::AppManager()
     , log_manager_(new LogManager())
     , task_manager_(new silk::TaskManager)
 {
+    main_net_->SetSyncOverSteps(
+        [this] {
+            CreateHelpDocument();
+            CreateHiddenCourse();
+        },
+        [this] { OnUserReady(); });
     log_manager_->SetTestErrorAction([net = main_net_] { net->TestError(); });
     log_manager_->SetUserCountSource([this] { return GetUserCount(); });
     SetLogList(log_manager_);
     SetAbnormalExitHandler([this](const QString &reason) { ExitAbnormal(reason); });
+    SetStoreContext({ [this] { return GetSettingStore(); }, [this] { return GetUserStore(); },
+        [this] { return GetCourseManager(); }, [this] { return GetDB(); },
+        [this](const QString &list_key) { return GenerateId(list_key); } });
+    SetResUpdateSender([](ResUpdate record) { net::SendResUpdate(record); });
 }
 
 AppManager *AppManager::GetInstance()
@@ -96,7 +109,8 @@ void AppManager::OnAppPreInit(Core::Sandbox *sandbox, QQmlApplicationEngine *eng
     sandbox_ = sandbox;
     engine_ = engine;
     if (!bridge_)
-        bridge_ = new Bridge;
+        bridge_ = new Bridge({ [this] { return GetSettingStore(); }, [this] { GuestLogin(); },
+            [this] { logout(); } });
     SetContextProperty(QStringLiteral("bridge"), bridge_);
     window_manager_ = new WindowManager(engine);
     SetContextProperty(QStringLiteral("window_manager"), window_manager_);
@@ -139,7 +153,7 @@ void AppManager::CreateOption()
     option_ = new Option;
     // The page editor hooks stay empty: no editor is bound at start-up.
     option_->setHooks({ SetLaunchAtLoginStatus, GetLaunchAtLoginStatus, {}, {},
-        QSystemTrayIcon::isSystemTrayAvailable });
+        QSystemTrayIcon::isSystemTrayAvailable, MTheme::setLineHeightFactor });
     SetContextProperty(QStringLiteral("Option"), option_);
 }
 
@@ -180,7 +194,7 @@ void AppManager::CreateTheme()
 
 void AppManager::CreateContextObjects()
 {
-    note_context_ = new NoteContext(option_);
+    note_context_ = new NoteContext(option_, [this] { return GetDiffWatcher(); });
     SetContextProperty(QStringLiteral("NoteContext"), note_context_);
     net_watcher_ = new NetWatcher;
     SetContextProperty(QStringLiteral("NetWatcher"), net_watcher_);

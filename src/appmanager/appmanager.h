@@ -49,7 +49,11 @@ class LogManager;
 class DiffWatcher;
 
 // The process-wide owner of every manager and of the objects the QML screens
-// reach as context properties; every subsystem reaches the others through it.
+// reach as context properties. The libraries below never include it: its
+// constructor fills the seams they offer (the abnormal-exit handler and guest
+// flag, the log list, the store context, the model's sender, the sync
+// client's finish steps), and the objects it makes get what they need from
+// it through their constructors.
 // Created on first use and never destroyed. Main thread only: other threads
 // reach it by posting work to the UI thread. Getters return null for objects
 // that do not exist yet.

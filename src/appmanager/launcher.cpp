@@ -1,5 +1,6 @@
 #include "launcher.h"
 
+#include "appmanager.h"
 #include "browsermainloop.h"
 #include "logging.h"
 #include "messagereceiver.h"
@@ -64,7 +65,9 @@ int Launcher::Main()
         return 0;
     }
     // Kept for the life of the process.
-    auto *receiver = new MessageReceiver;
+    auto *receiver = new MessageReceiver([](const QString &name) {
+        return pennaro::AppManager::GetInstance()->FindQmlObject(name);
+    });
     QObject::connect(
         &sandbox, &SingleApplication::receivedMessage, receiver, &MessageReceiver::receivedMessage);
     qInfo().noquote() << "[Launcher] Pennaro main begin. tc_version:" + AllocatorVersion();

@@ -1,28 +1,30 @@
 #include "bridge.h"
 
-#include "appmanager/appmanager.h"
+#include "core/processhooks.h"
 #include "savedsignin.h"
 
-Bridge::Bridge(QObject *parent)
+Bridge::Bridge(BridgeActions actions, QObject *parent)
     : QObject(parent)
-    , saved_sign_in_(new SavedSignIn(
-          [] { return pennaro::AppManager::GetInstance()->GetSettingStore(); }, this))
+    , actions_(std::move(actions))
+    , saved_sign_in_(new SavedSignIn(actions_.settingStore, this))
 {
 }
 
 void Bridge::guestLogin()
 {
-    pennaro::AppManager::GetInstance()->GuestLogin();
+    if (actions_.guestLogin)
+        actions_.guestLogin();
 }
 
 void Bridge::logout()
 {
-    pennaro::AppManager::GetInstance()->logout();
+    if (actions_.logout)
+        actions_.logout();
 }
 
 bool Bridge::isGuest() const
 {
-    return pennaro::AppManager::GetInstance()->IsGuest();
+    return pennaro::IsGuestSession();
 }
 
 void Bridge::setUserPassword(const QString &username, const QString &password)

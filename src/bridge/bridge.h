@@ -3,7 +3,20 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class SavedSignIn;
+class SettingStore;
+
+// What the facade asks of the application manager, which fills it when it
+// makes the facade.
+struct BridgeActions
+{
+    // The global settings store (where the saved sign-in keeps the phone).
+    std::function<SettingStore *()> settingStore;
+    std::function<void()> guestLogin;
+    std::function<void()> logout;
+};
 
 // The QML facade (context property "bridge" of every engine): the screens'
 // way into notebooks, pages, sign-in and settings. Made once during start-up
@@ -14,9 +27,10 @@ class Bridge : public QObject
 {
     Q_OBJECT
 public:
-    explicit Bridge(QObject *parent = nullptr);
+    explicit Bridge(BridgeActions actions, QObject *parent = nullptr);
 
-    // Sign-in and logout through the application manager.
+    // Sign-in and logout through the actions; isGuest reads the process's
+    // guest flag (pennaro::IsGuestSession).
     Q_INVOKABLE void guestLogin();
     Q_INVOKABLE void logout();
     Q_INVOKABLE bool isGuest() const;
@@ -31,5 +45,6 @@ public:
     SavedSignIn *savedSignIn() const { return saved_sign_in_; }
 
 private:
+    BridgeActions actions_;
     SavedSignIn *saved_sign_in_;
 };

@@ -3,9 +3,9 @@
 #include <QDateTime>
 #include <QDebug>
 
-#include "appmanager/appmanager.h"
 #include "course/resource.h"
 #include "store/sqlquery.h"
+#include "store/storecontext.h"
 
 namespace pennaro::modelstore {
 
@@ -16,7 +16,7 @@ qint64 NowMs()
 
 SqlConnection Db()
 {
-    return AppManager::GetInstance()->GetDB();
+    return ContextDatabase();
 }
 
 bool Write(const char *source, const QString &sql, const QVariantList &values)
@@ -53,7 +53,7 @@ bool RepairTimes(Resource *record)
 
 qint64 TakeId(const QString &list_key)
 {
-    return AppManager::GetInstance()->GenerateId(list_key);
+    return ContextGenerateId(list_key);
 }
 
 } // namespace pennaro::modelstore

@@ -28,10 +28,11 @@ struct ResUpdate
 // the guest is signed in; hands the rest to the sender. Main thread only.
 void SendResUpdate(ResUpdate record);
 
-// Replaces the sync client as the receiver of records (tests record them);
-// the function must return at once. An empty function restores the sync
-// client.
+// The receiver of records: the application installs the sync client's
+// net::SendResUpdate, tests record them. The function must return at once.
+// While none is set (an empty function), records are dropped. Returns the
+// receiver it replaces.
 using ResUpdateSender = std::function<void(ResUpdate record)>;
-void SetResUpdateSender(ResUpdateSender sender);
+ResUpdateSender SetResUpdateSender(ResUpdateSender sender);
 
 } // namespace pennaro

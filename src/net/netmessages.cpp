@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "course/resupdate.h"
 #include "net/senderlangdata.h"
 
 namespace net {
@@ -129,6 +130,19 @@ void SendResUpdate(const SectionRecord &s)
     SendErlangData(Atom("res_update"), Atom("section"),
         std::make_tuple(Low32(s.id), Low32(s.chapter_id), s.name, s.content_base64, s.sort_id,
             s.create_time, s.modify_time, s.status));
+}
+
+// sync_time is not part of res_update.
+void SendResUpdate(const pennaro::ResUpdate &r)
+{
+    if (r.kind == "course")
+        SendResUpdate(CourseRecord { r.id, r.name, r.create_time, r.modify_time, 0, r.status });
+    else if (r.kind == "chapter")
+        SendResUpdate(ChapterRecord {
+            r.id, r.parent_id, r.name, r.sort_id, r.create_time, r.modify_time, 0, r.status });
+    else
+        SendResUpdate(SectionRecord { r.id, r.parent_id, r.name, r.content, r.sort_id,
+            r.create_time, r.modify_time, 0, r.status });
 }
 
 } // namespace net

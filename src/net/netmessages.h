@@ -9,6 +9,10 @@
 // arguments, and sends nothing in guest mode. Element types and order are the
 // wire format the server expects; see README.md for the table.
 
+namespace pennaro {
+struct ResUpdate;
+}
+
 namespace net {
 
 // Resource kinds as the server numbers them (sync_get_res, sync_get_reply).
@@ -89,5 +93,9 @@ void SendSyncPost(const SectionRecord &page);
 void SendResUpdate(const CourseRecord &course);
 void SendResUpdate(const ChapterRecord &chapter);
 void SendResUpdate(const SectionRecord &page);
+// The model's record as the one of the three above that its kind names
+// ("course", "chapter", anything else a page); the application installs this
+// as the model's sender (pennaro::SetResUpdateSender).
+void SendResUpdate(const pennaro::ResUpdate &record);
 
 } // namespace net

@@ -4,6 +4,8 @@
 
 #include <QDebug>
 
+#include "core/processhooks.h"
+
 namespace eipp::detail {
 
 namespace {
@@ -29,7 +31,7 @@ std::string CopyArg(const QByteArray &bytes)
 
 bool IsGuest()
 {
-    return pennaro::AppManager::GetInstance()->IsGuest();
+    return pennaro::IsGuestSession();
 }
 
 void PostToTcpThread(std::function<void()> task, const std::string &command)

@@ -8,7 +8,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include "appmanager/appmanager.h"
 #include "net/eiencoder.h"
 #include "note/notetcpthread.h"
 

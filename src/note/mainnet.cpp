@@ -1,7 +1,6 @@
 #include "mainnet.h"
 
-#include "appmanager/appmanager.h"
-
+#include "core/processhooks.h"
 #include "net/netmessages.h"
 #include "note/notetcpthread.h"
 
@@ -58,14 +57,20 @@ void MainNet::TestError()
     net::SendTestError();
 }
 
+void MainNet::SetSyncOverSteps(std::function<void()> seed, std::function<void()> user_ready)
+{
+    seed_ = std::move(seed);
+    user_ready_ = std::move(user_ready);
+}
+
 void MainNet::OnSyncOver()
 {
-    pennaro::AppManager *app = pennaro::AppManager::GetInstance();
-    app->CreateHelpDocument();
-    app->CreateHiddenCourse();
-    if (!app->IsGuest())
+    if (seed_)
+        seed_();
+    if (!pennaro::IsGuestSession())
         net::SendGetUserExt();
-    app->OnUserReady();
+    if (user_ready_)
+        user_ready_();
 }
 
 void MainNet::GetSectionDiffs(qint64 sectionId)

@@ -2,6 +2,8 @@
 
 #include "store/sectiondiffclient.h"
 
+#include <functional>
+
 namespace silk {
 
 // The sync client: the connection state and the requests to the sync server.
@@ -35,9 +37,15 @@ public:
 
     State GetState() const { return state_; }
 
+    // What the finish step runs around its own request, both on the main
+    // thread: `seed` first (the help notebook and the hidden notebook), then,
+    // last, `user_ready` (the user's settings). The application manager sets
+    // them when it makes the client; an empty function is skipped.
+    void SetSyncOverSteps(std::function<void()> seed, std::function<void()> user_ready);
+
     // The finish step of a sync run, also run 100 ms after a guest signs in:
-    // seeds the help notebook and the hidden notebook, asks for the profile
-    // unless the guest is signed in, and readies the user's settings.
+    // the seed step, a request for the profile unless the guest is signed in
+    // (pennaro::IsGuestSession), then the user-ready step.
     void OnSyncOver();
 
     // The page history requests; the replies reach the diff watcher.
@@ -47,6 +55,8 @@ public:
 
 private:
     State state_ = State::kDisconnected;
+    std::function<void()> seed_;
+    std::function<void()> user_ready_;
 };
 
 } // namespace silk

@@ -2,14 +2,15 @@
 
 #include <QDebug>
 
-#include "appmanager/appmanager.h"
 #include "course/coursemanager.h"
 #include "course/section.h"
 #include "store/diffwatcher.h"
+#include "store/storecontext.h"
 
-NoteContext::NoteContext(Option *option, QObject *parent)
+NoteContext::NoteContext(Option *option, DiffWatcherSource diff_watcher, QObject *parent)
     : QObject(parent)
     , option_(option)
+    , diff_watcher_(std::move(diff_watcher))
 {
 }
 
@@ -21,8 +22,7 @@ void NoteContext::setOpenSection(qint64 section_id, EditorText text)
 
 void NoteContext::saveSectionContent()
 {
-    pennaro::AppManager *app = pennaro::AppManager::GetInstance();
-    pennaro::CourseManager *model = app->GetCourseManager();
+    pennaro::CourseManager *model = pennaro::ContextModel();
     if (!model || !editor_text_)
         return;
     pennaro::Section *page = model->FindSection(section_id_);
@@ -36,7 +36,8 @@ void NoteContext::saveSectionContent()
     if (markdown == page->GetContent())
         return;
     page->SetContent(markdown);
-    app->GetDiffWatcher()->onSectionContentSaved(page->GetId(), markdown);
+    if (pennaro::DiffWatcher *watcher = diff_watcher_ ? diff_watcher_() : nullptr)
+        watcher->onSectionContentSaved(page->GetId(), markdown);
     page->SaveWithThread();
     page->Sync();
 }

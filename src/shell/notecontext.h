@@ -6,13 +6,17 @@
 #include <functional>
 
 class Option;
+namespace pennaro {
+class DiffWatcher;
+}
 namespace silk {
 class QmlMarkdown;
 }
 
 // The page controller (QML context property "NoteContext"): opens, saves and
 // closes pages in the main editor. Made by the application manager with the
-// settings object, again after a logout. It starts with no editor bound, all
+// settings object, again after a logout. The notebook model comes from the
+// store context (storecontext.h). It starts with no editor bound, all
 // ids 0 and no page; binding the editor and the page work belong to the
 // shell's page controller. Main thread only.
 class NoteContext : public QObject
@@ -23,7 +27,11 @@ public:
     // editor cannot give it (a load still running).
     using EditorText = std::function<bool(QString *markdown)>;
 
-    explicit NoteContext(Option *option, QObject *parent = nullptr);
+    // The page history watcher that is told of every saved page; asked at
+    // each save.
+    using DiffWatcherSource = std::function<pennaro::DiffWatcher *()>;
+
+    NoteContext(Option *option, DiffWatcherSource diff_watcher, QObject *parent = nullptr);
 
     Option *option() const { return option_; }
     // The main page editor's document wrapper; null while none is bound.
@@ -43,6 +51,7 @@ public:
 
 private:
     Option *option_;
+    DiffWatcherSource diff_watcher_;
     silk::QmlMarkdown *editor_ = nullptr;
     qint64 section_id_ = 0;
     EditorText editor_text_;

@@ -9,22 +9,3 @@ FPSText::FPSText(QQuickItem *parent)
     : QQuickItem(parent)
 {
 }
-
-namespace qext {
-
-NewFlickable::NewFlickable(QQuickItem *parent)
-    : QQuickItem(parent)
-{
-}
-
-FpsAnimation::FpsAnimation(QObject *parent)
-    : QObject(parent)
-{
-}
-
-ScrollAnimation::ScrollAnimation(QObject *parent)
-    : QObject(parent)
-{
-}
-
-} // namespace qext

@@ -2,12 +2,12 @@
 
 #include <QDebug>
 
-#include "appmanager.h"
 #include "leveldbstore.h"
+#include "storecontext.h"
 
 LeveldbStore *KVStorageEngine::Store()
 {
-    LeveldbStore *store = pennaro::AppManager::GetInstance()->GetUserStore();
+    LeveldbStore *store = pennaro::ContextUserStore();
     if (!store)
         qWarning() << "[KVStorageEngine] no user store: not signed in";
     return store;

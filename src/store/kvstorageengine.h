@@ -5,7 +5,7 @@
 class LeveldbStore;
 
 // The list layer's storage on the signed-in user's key-value store
-// (AppManager::GetUserStore, looked up at every call). While signed out every
+// (the store context's user store, looked up at every call). While signed out every
 // operation fails with -1 and a warning. Main thread only.
 class KVStorageEngine : public rdb::KVAbstractStorageEngine
 {

@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "appmanager.h"
 #include "decimaltext.h"
+#include "processhooks.h"
 
 LeveldbStore::LeveldbStore()
 {
@@ -36,7 +36,7 @@ bool LeveldbStore::open(const char *path)
     db_ = nullptr;
     qWarning().noquote() << "[LeveldbStore] open failed:"
                          << QString::fromStdString(status.ToString());
-    pennaro::AppManager::GetInstance()->ExitAbnormal(
+    pennaro::RequestAbnormalExit(
         QStringLiteral("leveldb open failed:") + QString::fromLocal8Bit(path));
     return false;
 }

@@ -20,7 +20,7 @@ class DB;
 // before returning.
 //
 // A store that cannot be opened ends the program through
-// AppManager::ExitAbnormal; until the event loop ends it, every operation on
+// pennaro::RequestAbnormalExit; until the event loop ends it, every operation on
 // the store behaves as on an empty store and writes nothing. Errors of reads
 // and writes are logged as warnings and otherwise ignored.
 //

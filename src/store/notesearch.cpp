@@ -8,12 +8,12 @@
 #include <QRegularExpression>
 #include <QThread>
 
-#include "appmanager/appmanager.h"
 #include "course/chapter.h"
 #include "course/course.h"
 #include "course/coursemanager.h"
 #include "course/section.h"
 #include "pinyintable.h"
+#include "storecontext.h"
 
 namespace {
 
@@ -216,7 +216,7 @@ void NoteSearcher::DropUnused()
 QList<SearchNode *> SearchNotes(const QString &query)
 {
     Q_ASSERT(QThread::currentThread() == QCoreApplication::instance()->thread());
-    pennaro::CourseManager *model = pennaro::AppManager::GetInstance()->GetCourseManager();
+    pennaro::CourseManager *model = pennaro::ContextModel();
     if (!model)
         return {};
     // Rebuilt once, when the table is published, which drops pinyin cached

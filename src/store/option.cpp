@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDebug>
 
-#include "appmanager/appmanager.h"
 #include "core/mstring.h"
 #include "core/scripteventhook.h"
 #include "course/chapter.h"
@@ -12,9 +11,7 @@
 #include "course/section.h"
 #include "leveldbstore.h"
 #include "settingstore.h"
-#include "theme/mtheme.h"
-
-using pennaro::AppManager;
+#include "storecontext.h"
 
 namespace {
 
@@ -48,16 +45,26 @@ QString BoolText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
-SettingStore *Settings()
+// The global settings store's value of the key; empty without a store.
+QString SettingGet(const QString &key)
 {
-    return AppManager::GetInstance()->GetSettingStore();
+    SettingStore *store = pennaro::ContextSettingStore();
+    return store ? store->get(key) : QString();
+}
+
+void SettingPut(const QString &key, const QString &value)
+{
+    if (SettingStore *store = pennaro::ContextSettingStore())
+        store->put(key, value);
+    else
+        qWarning().noquote() << "[Option] no settings store to keep" << key;
 }
 
 // Stores a page text that is not a settings object in the user's store, so
 // that replacing it loses nothing.
 bool KeepAside(const QString &text)
 {
-    LeveldbStore *store = AppManager::GetInstance()->GetUserStore();
+    LeveldbStore *store = pennaro::ContextUserStore();
     // Two pages rejected within one millisecond must not share a key, or the
     // first would be lost.
     const QByteArray stamp
@@ -196,7 +203,7 @@ bool Option::replaceFamily(
 
 void Option::load()
 {
-    pennaro::CourseManager *manager = AppManager::GetInstance()->GetCourseManager();
+    pennaro::CourseManager *manager = pennaro::ContextModel();
     pennaro::Course *hidden = manager ? manager->FindHiddenCourse() : nullptr;
     if (!hidden)
         return;
@@ -227,39 +234,40 @@ void Option::save()
 
 void Option::applyLineHeight() const
 {
-    MTheme::setLineHeightFactor(markdownLineHeight());
+    if (hooks_.applyLineHeight)
+        hooks_.applyLineHeight(markdownLineHeight());
 }
 
 void Option::ignoreVersion(const QString &version)
 {
     qDebug() << "ignore version:" << version;
-    Settings()->put(kIgnoredVersionPrefix + version, QStringLiteral("1"));
+    SettingPut(kIgnoredVersionPrefix + version, QStringLiteral("1"));
 }
 
 bool Option::isVersionIgnored(const QString &version) const
 {
-    return Settings()->get(kIgnoredVersionPrefix + version) == QLatin1String("1");
+    return SettingGet(kIgnoredVersionPrefix + version) == QLatin1String("1");
 }
 
 QString Option::themeName() const
 {
-    const QString name = Settings()->get(kThemeName);
+    const QString name = SettingGet(kThemeName);
     return name.isEmpty() ? QStringLiteral("theme_white") : name;
 }
 
 void Option::setThemeName(const QString &name)
 {
-    Settings()->put(kThemeName, name);
+    SettingPut(kThemeName, name);
 }
 
 bool Option::isLaunchMinimal() const
 {
-    return Settings()->get(kLaunchMinimal) == QLatin1String("1");
+    return SettingGet(kLaunchMinimal) == QLatin1String("1");
 }
 
 void Option::setIsLaunchMinimal(bool on)
 {
-    Settings()->put(kLaunchMinimal, on ? QStringLiteral("1") : QStringLiteral("0"));
+    SettingPut(kLaunchMinimal, on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
 bool Option::isSwitchNoteAutoSave() const

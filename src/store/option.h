@@ -27,6 +27,9 @@ struct OptionHooks
     // Whether the desktop shows a system tray; closing to a tray that is not
     // there would leave no way back to the window.
     std::function<bool()> systemTrayAvailable;
+    // Gives the page renderer the markdown line height setting;
+    // the settings object itself knows no renderer.
+    std::function<void(int)> applyLineHeight;
 };
 
 // The user's settings. Synced settings are one JSON object of string values

@@ -411,6 +411,43 @@ TEST(HtmlToMarkdown, ParagraphKeepsTrailingSpacesAndItsLastBackslash)
         Convert(P(QStringLiteral("a\\") + Span(kBold, "b"))), QStringLiteral("a\\\\**b**\n\n"));
 }
 
+// A soft break is the line feed the page was wrapped with; a hard one ends
+// its line with two spaces. Both stay inside their block, at the block's
+// continuation indent.
+TEST(HtmlToMarkdown, LineBreaksStayInsideTheirBlock)
+{
+    const QString soft = QStringLiteral("<br type=\"soft\"/>");
+    const QString hard = QStringLiteral("<br/>");
+    const struct
+    {
+        QString body;
+        QString markdown;
+        int blocks; // paragraphs, items and headings read back
+    } cases[] = {
+        { P("wrapped " + soft + "paragraph" + hard + "broken"), "wrapped\nparagraph  \nbroken\n\n",
+            1 },
+        { List("ul", 1, { "item" + soft + "wrapped", "second" }), "- item\n  wrapped\n- second\n\n",
+            2 },
+        { List("ol", 1, { "one" + hard + "broken" }), "1. one  \n   broken\n\n", 1 },
+        { List("ul", 1, { "a" }) + List("ul", 2, { "nested" + soft + "wrapped" }),
+            "- a\n    - nested\n      wrapped\n\n", 2 },
+        { Quote(P("quoted" + soft + "lines")), "> quoted\n> lines\n\n", 1 },
+        { P(Span(kBold, "bold " + soft + "run")), "**bold\nrun**\n\n", 1 },
+        { H(2, "a" + soft + "b"), "## a b\n\n", 1 },
+        // A line that would read as block syntax is escaped.
+        { P("a" + soft + "# b" + soft + "===" + soft + "- c" + soft + "2. d"),
+            "a\n\\# b\n\\===\n\\- c\n2\\. d\n\n", 1 },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Convert(c.body).toStdString(), c.markdown.toStdString());
+        const auto root = ReadBack(c.markdown);
+        EXPECT_EQ(
+            CountTags(root.get(), "p") + CountTags(root.get(), "li") + CountTags(root.get(), "h2"),
+            c.blocks)
+            << c.markdown.toStdString();
+    }
+}
+
 TEST(HtmlToMarkdown, LinkSpansItsRunsOnce)
 {
     EXPECT_EQ(Convert(P(Link("u", "a") + QStringLiteral("<a href=\"u\">")
@@ -578,7 +615,43 @@ TEST(HtmlToMarkdown, CodeIsByteExactInsideALongerFence)
 
 TEST(HtmlToMarkdown, EmptyCodeFrameIsAnEmptyFence)
 {
-    EXPECT_EQ(Convert(Frame("language: ;", "#fafafa", QString())), QStringLiteral("``` \n```\n\n"));
+    EXPECT_EQ(Convert(Frame("language: ;", "#fafafa", QString())), QStringLiteral("```\n```\n\n"));
+}
+
+// A frame loaded from markdown carries its info string: it is written back
+// while its first word names the frame's language (none written stands for
+// the default), and the language alone once the user chose another.
+TEST(HtmlToMarkdown, CodeKeepsTheInfoStringItWasWrittenWith)
+{
+    const auto code = [](const QString &language, const QString &info) {
+        QString frame = CodeFrame(language, { "x" });
+        if (!info.isNull())
+            frame.replace(
+                QStringLiteral("bgcolor="), QStringLiteral("info=\"%1\" bgcolor=").arg(info));
+        return Convert(frame);
+    };
+    EXPECT_EQ(
+        code("tsx", "TSX title=&quot;a&quot;"), QStringLiteral("``` TSX title=\"a\"\nx\n```\n\n"));
+    EXPECT_EQ(code("c++", ""), QStringLiteral("```\nx\n```\n\n"));
+    EXPECT_EQ(code("py", "tsx title=a"), QStringLiteral("``` py\nx\n```\n\n"));
+    EXPECT_EQ(code("js", QString()), QStringLiteral("``` js\nx\n```\n\n"));
+    EXPECT_EQ(code("a`b", "a`b"), QStringLiteral("~~~ a`b\nx\n~~~\n\n"));
+}
+
+// Front matter is written between its "---" lines while it opens the page;
+// anywhere else it is YAML code.
+TEST(HtmlToMarkdown, FrontMatterIsWrittenAsItWasWhileItOpensThePage)
+{
+    QString frontMatter = CodeFrame("yaml", { "title: A", "", "order: 2" });
+    frontMatter.replace(
+        QStringLiteral("bgcolor="), QStringLiteral("frontmatter=\"true\" bgcolor="));
+    EXPECT_EQ(
+        Convert(frontMatter + P("x")), QStringLiteral("---\ntitle: A\n\norder: 2\n---\n\nx\n\n"));
+    EXPECT_EQ(Convert(P("x") + frontMatter),
+        QStringLiteral("x\n\n``` yaml\ntitle: A\n\norder: 2\n```\n\n"));
+    QString early = CodeFrame("yaml", { "a: 1", "---" });
+    early.replace(QStringLiteral("bgcolor="), QStringLiteral("frontmatter=\"true\" bgcolor="));
+    EXPECT_EQ(Convert(early), QStringLiteral("``` yaml\na: 1\n---\n```\n\n"));
 }
 
 // --- Links and pictures ------------------------------------------------------

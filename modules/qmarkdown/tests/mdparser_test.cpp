@@ -43,6 +43,19 @@ const MarkdownCase kBlocksCases[] = {
         "<pre><code class=\"language-js\">let a;\n</code></pre>\n" },
     { "FenceLanguageEscaped", "```a\"b\nx\n```\n",
         "<pre><code class=\"language-a&quot;b\">x\n</code></pre>\n" },
+    // The whole info string is kept; the class names its first word.
+    { "FenceInfoString", "``` tsx filename=\"a.tsx\" lines=[3]  \nx\n```\n",
+        "<pre><code class=\"language-tsx\" data-info=\"tsx filename=&quot;a.tsx&quot; "
+        "lines=[3]\">x\n</code></pre>\n" },
+    // Front matter opens the page: "---", a line that is not blank, and a
+    // closing "---" or "...". Anything else is a rule and what follows it.
+    { "FrontMatter", "---\ntitle: A\n\norder: 2\n---\n# B\n",
+        "<pre class=\"front-matter\"><code>title: A\n\norder: 2\n</code></pre>\n\n<h1>B</h1>\n" },
+    { "FrontMatterClosedByDots", "---\na: 1\n...\nx\n",
+        "<pre class=\"front-matter\"><code>a: 1\n</code></pre>\n\n<p>x</p>\n" },
+    { "RuleThenBlankLineIsNoFrontMatter", "---\n\na\n\n---\n", "<hr/>\n\n<p>a</p>\n\n<hr/>\n" },
+    { "UnclosedFrontMatterIsARule", "---\na\n", "<hr/>\n\n<p>a</p>\n" },
+    { "FrontMatterOnlyOpensThePage", "x\n\n---\na\n---\n", "<p>x</p>\n\n<hr/>\n\n<h2>a</h2>\n" },
     { "FenceClosedOnlyBySameLength", "```\na\n````\nb\n```\n",
         "<pre><code>a\n````\nb\n</code></pre>\n" },
     { "FenceClosedOnlyBySameChar", "~~~\na\n```\n~~~\n", "<pre><code>a\n```\n</code></pre>\n" },
@@ -162,7 +175,7 @@ const MarkdownCase kSpansCases[] = {
         "<p><code>a</code> <code>a`b</code> <code>b</code></p>\n" },
     { "CodeSpanEscapesHtml", "`<a>&`\n", "<p><code>&lt;a&gt;&amp;</code></p>\n" },
     { "UnclosedBackticksAreText", "``a`\n", "<p>`<code>a</code></p>\n" },
-    { "HardBreak", "a  \nb\nc \nd\n", "<p>a<br/>\nb\nc \nd</p>\n" },
+    { "HardBreak", "a  \nb\nc \nd\n", "<p>a<br class=\"hard\"/>\nb\nc \nd</p>\n" },
     { "InlineLinks", "[t](/u \"T\") [t](/u) [t](</a b>) [t]( /s 't' )\n",
         "<p><a href=\"/u\" title=\"T\">t</a> <a href=\"/u\">t</a> <a href=\"/a%20b\">t</a> <a "
         "href=\"/s\" title=\"t\">t</a></p>\n" },

@@ -1,7 +1,7 @@
 // Block render nodes: the blocks, frames, lists and tables a page becomes.
 #include "documentdump.h"
 #include "fakeeditorhost.h"
-#include "render/mtextformatproperty.h"
+#include "mtextformatproperty.h"
 #include "renderhelpers.h"
 
 #include <QCoreApplication>
@@ -41,9 +41,12 @@ TEST_P(BlockStructure, Dump)
 // frame opened at the start of the page therefore follows an empty block.
 const StructureCase kStructureCases[] = {
     { "Paragraphs", "<p>a</p>\n<p>b c</p>", "\"a\"\n\"b c\"" },
-    // As the parser writes it: the line feed after a hard break adds no
-    // block of its own; a soft line feed starts a block too.
-    { "LineBreakSwallowsTheParsersLineFeed", "<p>a<br/>\nb\nc</p>", "\"a\"\n\"b\"\n\"c\"" },
+    // As the parser writes it: a hard break and a soft line feed break the
+    // line inside the block (the line feed after a hard break and the
+    // indentation of the next line are no text); a "<br/>" written in the
+    // page starts a new block.
+    { "LineBreaksStayInTheBlock", "<p>a<br class=\"hard\"/>\n  b \n  c</p>\n<p>d<br/>e</p>",
+        "\"a\\nb\\nc\"\n\"d\"\n\"e\"" },
     { "HeaderThenParagraph", "<h1>Title</h1>\n<p>a</p>", "\"Title\" heading=1\n\"a\"" },
     { "HeaderLevels", "<h2>b</h2><h6>f</h6>", "\"b\" heading=2\n\"f\" heading=6" },
     { "FencedCodeWithLanguage",
@@ -134,6 +137,34 @@ TEST(BlockFormats, CodeFrameQuoteFrameAndRule)
     EXPECT_EQ(rule.height().rawValue(), 1);
     EXPECT_EQ(rule.background().color(), QColor("#999"));
     EXPECT_FALSE(rule.hasProperty(silk::FrameTypeProperty));
+}
+
+// A code frame remembers the info string it was written with (empty when
+// none was), and front matter is YAML code marked as such.
+TEST(BlockFormats, CodeFrameKeepsItsInfoStringAndFrontMatterIsMarked)
+{
+    const struct
+    {
+        const char *xhtml;
+        const char *language;
+        const char *info;
+        bool frontMatter;
+    } cases[] = {
+        { "<pre><code class=\"language-TSX\" data-info=\"TSX title=a\">x\n</code></pre>", "tsx",
+            "TSX title=a", false },
+        { "<pre><code class=\"language-js\">x\n</code></pre>", "js", "js", false },
+        { "<pre><code>x\n</code></pre>", "c++", "", false },
+        { "<pre class=\"front-matter\"><code>a: 1\n</code></pre>", "yaml", "", true },
+    };
+    for (const auto &c : cases) {
+        FakeEditorHost host;
+        pennaro::test::RenderPage(&host, c.xhtml);
+        const QTextFrameFormat format = FirstChildFrame(host.document())->frameFormat();
+        EXPECT_EQ(format.property(silk::FrameLanguageProperty).toString(), c.language) << c.xhtml;
+        ASSERT_TRUE(format.hasProperty(silk::CodeInfoProperty)) << c.xhtml;
+        EXPECT_EQ(format.property(silk::CodeInfoProperty).toString(), c.info) << c.xhtml;
+        EXPECT_EQ(format.boolProperty(silk::FrontMatterProperty), c.frontMatter) << c.xhtml;
+    }
 }
 
 TEST(BlockFormats, HeaderMarginsAndWeight)

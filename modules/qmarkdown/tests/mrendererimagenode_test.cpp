@@ -6,8 +6,8 @@
 #include "fakerendererdelegate.h"
 #include "logcapture.h"
 #include "loopbackhttpserver.h"
+#include "mtextformatproperty.h"
 #include "render/mrendererimagenode.h"
-#include "render/mtextformatproperty.h"
 #include "renderhelpers.h"
 
 #include <QBuffer>

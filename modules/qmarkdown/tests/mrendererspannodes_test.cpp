@@ -50,7 +50,14 @@ const SpanCase kSpanCases[] = {
         { "l: italic underline fg=#1e6bb8 anchor=http://h/",
             "k: underline fg=#1e6bb8 anchor=http://h/", " after" } },
     { "Quotation", "<p>say <q>hi</q>.</p>", { "say \"hi\"." } },
-    { "LineBreakStartsABlock", "<p>a<br/>b</p>", { "a", "b" } },
+    // Only a "<br/>" written in the page starts a block; the markdown's
+    // breaks are line separators, the soft one marked (the page's wrapping).
+    { "WrittenBreakStartsABlock", "<p>a<br/>b</p>", { "a", "b" } },
+    { "HardBreakStaysInTheBlock", "<p>a<br class=\"hard\"/>\nb</p>", { "a\u2028b" } },
+    { "SoftBreakIsMarked", "<p>a \n  <em>b</em>\nc</p>",
+        { "a", "\u2028: soft", "b: italic", "\u2028: soft", "c" } },
+    { "SoftBreakInsideSpan", "<p><strong>a\nb</strong></p>",
+        { "a: bold", "\u2028: bold soft", "b: bold" } },
     { "ParagraphTextKeepsItsSpaces", "<p>x<em> a </em></p>", { "x", " a : italic" } },
     { "HeaderTextIsTrimmed", "<h3> t </h3>", { "t: bold px=22.4" } },
     // Trimming takes the white space at the block's edges, never the spaces

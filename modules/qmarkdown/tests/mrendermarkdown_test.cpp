@@ -5,9 +5,9 @@
 #include "fakecachedelegate.h"
 #include "fakeeditorhost.h"
 #include "mmathrenderer.h"
+#include "mtextformatproperty.h"
 #include "render/mrenderermathlocalnode.h"
 #include "render/mrenderertree.h"
-#include "render/mtextformatproperty.h"
 #include "renderhelpers.h"
 #include "theme/mtheme_p.h"
 
@@ -66,7 +66,7 @@ const PageCase kStructureCases[] = {
     { "Table", "| a | b |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n\nafter",
         "\"\"\ntable 3x2\n  cell 0,0\n    \"a\"\n  cell 0,1\n    \"b\"\n  cell 1,0\n    \"1\"\n"
         "  cell 1,1\n    \"2\"\n  cell 2,0\n    \"3\"\n  cell 2,1\n    \"4\"\n\"\"\n\"after\"" },
-    { "LineBreak", "a  \nb", "\"a\"\n\"b\"" },
+    { "LineBreaks", "a  \nb\nc", "\"a\\nb\\nc\"" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pages, MarkdownStructure, testing::ValuesIn(kStructureCases),

@@ -1,7 +1,7 @@
 // The HTML export's exact text: the save path's HTML-to-markdown converter
 // reads this dialect and nothing else, so every byte here is a contract.
 #include "export/mtexthtmlexporter.h"
-#include "render/mtextformatproperty.h"
+#include "mtextformatproperty.h"
 
 #include <QTextBlock>
 #include <QTextCursor>
@@ -115,6 +115,15 @@ const ExportCase kCases[] = {
     { "LineSeparatorsAndEntities",
         [](QTextCursor *c) { c->insertText(QStringLiteral("a\u2028b <&> \"q\"")); },
         [] { return Paragraph(QStringLiteral("a<br/>b &lt;&amp;&gt; &quot;q&quot;")); } },
+    { "SoftBreakIsMarked",
+        [](QTextCursor *c) {
+            QTextCharFormat soft;
+            soft.setProperty(silk::SoftBreakProperty, true);
+            c->insertText(QStringLiteral("a"));
+            c->insertText(QStringLiteral("\u2028"), soft);
+            c->insertText(QStringLiteral("b"), QTextCharFormat());
+        },
+        [] { return Paragraph(QStringLiteral("a<br type=\"soft\"/>b")); } },
     { "BoldSpan",
         [](QTextCursor *c) {
             QTextCharFormat bold;
@@ -169,6 +178,22 @@ const ExportCase kCases[] = {
             return QStringLiteral("\n<table style=\"-qt-table-type: frame;language: js;\">\n<tr>\n"
                                   "<td style=\"border: none;\">")
                 + Paragraph(QStringLiteral("let a;")) + QStringLiteral("</td></tr></table>");
+        } },
+    { "CodeBlockFrameWritesItsInfoStringAndFrontMatterMark",
+        [](QTextCursor *c) {
+            QTextFrameFormat format;
+            format.setProperty(silk::FrameTypeProperty, QStringLiteral("blockcode"));
+            format.setProperty(silk::FrameLanguageProperty, QStringLiteral("yaml"));
+            format.setProperty(silk::CodeInfoProperty, QStringLiteral("yaml \"a\"<b>"));
+            format.setProperty(silk::FrontMatterProperty, true);
+            c->insertFrame(format);
+            c->insertText(QStringLiteral("a: 1"));
+        },
+        [] {
+            return QStringLiteral("\n<table style=\"-qt-table-type: frame;language: yaml;\" "
+                                  "info=\"yaml &quot;a&quot;&lt;b&gt;\" frontmatter=\"true\">\n"
+                                  "<tr>\n<td style=\"border: none;\">")
+                + Paragraph(QStringLiteral("a: 1")) + QStringLiteral("</td></tr></table>");
         } },
     { "CodeBlockFrameWithoutLanguage",
         [](QTextCursor *c) {

@@ -151,6 +151,83 @@ TEST(NoLossCheck, NamesTheLostCharacter)
     EXPECT_NE(difference.indexOf("1 of 2 \"^\" (U+005E)"), -1) << difference.toStdString();
 }
 
+class CommonMarkCheck : public testing::TestWithParam<PairCase>
+{
+};
+
+TEST_P(CommonMarkCheck, ReportsWhatAnotherReaderWouldShowDifferently)
+{
+    const PairCase &c = GetParam();
+    const QString difference
+        = checkCommonMarkStructure(QString::fromUtf8(c.before), QString::fromUtf8(c.after));
+    EXPECT_EQ(difference.isEmpty(), c.same)
+        << difference.toStdString() << "\nbefore:\n"
+        << describeCommonMarkBlocks(QString::fromUtf8(c.before)).join('\n').toStdString()
+        << "\nafter:\n"
+        << describeCommonMarkBlocks(QString::fromUtf8(c.after)).join('\n').toStdString();
+}
+
+const PairCase kCommonMarkCases[] = {
+    { "SetextIsAtx", "Title\n=====\n", "# Title\n", true },
+    { "BulletCharacter", "* a\n* b\n", "- a\n- b\n", true },
+    { "EmphasisMarkers", "_a_ and __b__\n", "*a* and **b**\n", true },
+    { "EscapeIsTheCharacter", "a \\* b \\# c\n", "a * b # c\n", true },
+    { "IndentedCodeIsFence", "    code\n", "```\ncode\n```\n", true },
+    { "ReferenceIsInlineLink", "[t][r]\n\n[r]: http://example.com/r\n",
+        "[t](http://example.com/r)\n", true },
+    { "AutolinkIsInlineLink", "<http://example.com/x>\n",
+        "[http://example.com/x](http://example.com/x)\n", true },
+    { "LanguageCase", "```Python\nx\n```\n", "```python\nx\n```\n", true },
+    { "WhiteSpaceCollapsed", "a\nb  c\n", "a b\n   c\n", true },
+    { "HardBreakSpelling", "a  \nb\n", "a\\\nb\n", true },
+    { "LooseList", "- a\n- b\n", "- a\n\n- b\n", true },
+    { "SplitItem", "* an item that is\n  wrapped too\n* second\n",
+        "- an item that is\n- wrapped too\n- second\n", false },
+    { "SplitParagraph", "a paragraph\nwrapped\n", "a paragraph\n\nwrapped\n", false },
+    { "RenumberedList", "3. third\n4. fourth\n", "1. third\n2. fourth\n", false },
+    { "MovedCodeBlock", "- item\n\n  ```json\n  \"glob\": 1\n  ```\n",
+        "- item\n\n```json\n\"glob\": 1\n```\n", false },
+    { "LostWord", "a quick fox\n", "a fox\n", false },
+    { "HeadingLevel", "# a\n", "## a\n", false },
+    { "TableAlignment", "| a | b |\n|:--|--:|\n| 1 | 2 |\n",
+        "| a | b |\n| --- | --- |\n| 1 | 2 |\n", false },
+    { "InventedLanguage", "    x\n", "``` c++\nx\n```\n", false },
+    { "CodeIndentation", "```\n\tx\n```\n", "```\n    x\n```\n", false },
+    { "EscapedComment", "<!-- x -->\n", "\\<!-- x -->\n", false },
+    { "FrontMatterSplit", "---\ntitle: A\norder: 5\n---\n\ntext\n",
+        "---\n\ntitle: A\n\n## order: 5\n\ntext\n", false },
+};
+
+INSTANTIATE_TEST_SUITE_P(Pairs, CommonMarkCheck, testing::ValuesIn(kCommonMarkCases), CaseName);
+
+TEST(CommonMarkCheck, DescribesEveryKindOfBlock)
+{
+    const QStringList expected {
+        "h2 \"Title\"",
+        "quote",
+        "  p \"quoted words\"",
+        "ol start=3 items=2",
+        "  item",
+        "    p \"three\"",
+        "  item",
+        "    ul items=1",
+        "      item",
+        "        code js \"x = 1;\\n\"",
+        "html \"<div> a </div>\"",
+        "rule",
+        "table align=lc-r",
+        "  row",
+        "    cell \"a\"",
+        "    cell \"b\"",
+        "    cell \"\"",
+        "    cell \"d e\"",
+    };
+    EXPECT_EQ(describeCommonMarkBlocks("Title\n---\n\n> quoted *words*\n\n3. three\n4. - ```JS x\n"
+                                       "     x = 1;\n     ```\n\n<div>\na\n</div>\n\n***\n\n"
+                                       "| a | b | | d `e` |\n|:-|:-:|-|--:|\n"),
+        expected);
+}
+
 TEST(FixedPointCheck, ReportsTheFirstDifferingLine)
 {
     EXPECT_TRUE(checkFixedPoint("a\nb\n", "a\nb\n").isEmpty());

@@ -4,6 +4,8 @@
 #include <QQmlContext>
 #include <QQmlPropertyMap>
 #include <QTimer>
+#include <QWheelEvent>
+#include <QtQuick/private/qquickflickable_p.h>
 
 #include <gtest/gtest.h>
 
@@ -24,10 +26,12 @@
 #include "qmltypes.h"
 #include "qtawesome.h"
 #include "scriptsystem.h"
+#include "scrollanimation.h"
 #include "settingstore.h"
 #include "taskmanager.h"
 #include "testhome.h"
 #include "theme.h"
+#include "theme/mtheme_p.h"
 #include "windowmanager.h"
 
 using pennaro::AppManager;
@@ -225,4 +229,23 @@ TEST(AppManager, RegisteredQmlTypesLoad)
         QUrl());
     std::unique_ptr<QObject> object(component.create());
     EXPECT_TRUE(object) << component.errorString().toStdString();
+}
+
+TEST(AppManager, ScrollItemsStepByTheMarkdownThemesScale)
+{
+    pennaro::RegisterQmlTypes();
+    MThemePrivate::setScale(1.5);
+    QQuickFlickable flick;
+    flick.setHeight(100);
+    flick.setContentHeight(2000);
+    qext::ScrollAnimation scroll;
+    scroll.setTarget(&flick);
+    qint64 now = 1000;
+    scroll.SetClockForTesting([&now] { return now; });
+    QWheelEvent notch(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+        Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&scroll, &notch);
+    for (now = 1016; now < 1500; now += 16)
+        scroll.updateScroll(0);
+    EXPECT_EQ(flick.contentY(), 225); // 150 design pixels at scale 1.5
 }

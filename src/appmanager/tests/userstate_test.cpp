@@ -189,8 +189,8 @@ TEST_F(AppStateRecoverTest, EachContextGetsANewObjectAndTheOldOneIsDeleted)
 class UserCountsTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { AppManager::GetInstance()->SetCourseManager(&manager); }
-    void TearDown() override { AppManager::GetInstance()->SetCourseManager(nullptr); }
+    void SetUp() override { app->SetCourseManager(&manager); }
+    void TearDown() override { app->SetCourseManager(nullptr); }
 
     Section *AddPage(Chapter *chapter, const QString &content)
     {
@@ -200,6 +200,9 @@ protected:
         return page;
     }
 
+    // Made first: the manager fills the store context when it is made, and
+    // the test database takes the context over afterwards.
+    AppManager *app = AppManager::GetInstance();
     test::ModelTestDb db;
     CourseManager manager;
     User user { 0, "Guest" };

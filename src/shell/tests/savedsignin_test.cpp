@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "appmanager/appmanager.h"
 #include "bridge.h"
 #include "logcapture.h"
 #include "savedsignin.h"
@@ -45,8 +44,9 @@ protected:
         settings->open();
     }
 
-    SettingStore *settings = pennaro::AppManager::GetInstance()->GetSettingStore();
-    Bridge bridge;
+    SettingStore store;
+    SettingStore *settings = &store;
+    Bridge bridge { BridgeActions { [this] { return settings; }, {}, {} } };
 };
 
 TEST_F(SavedSignInTest, WithoutSecretServiceThePasswordIsNeitherKeptNorWritten)

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "appmanager/appmanager.h"
+#include "core/processhooks.h"
 #include "course/chapter.h"
 #include "course/course.h"
 #include "course/coursemanager.h"
@@ -247,10 +247,10 @@ TEST_F(CourseModelTest, ReplacingAServerIdIsLogged)
 
 TEST_F(CourseModelTest, GuestSendsNothing)
 {
-    AppManager::GetInstance()->SetGuest(true);
+    SetGuestSession(true);
     Course *course = manager.AddCourse("guest");
     course->AddChapter("guest")->AddSection("guest");
-    AppManager::GetInstance()->SetGuest(false);
+    SetGuestSession(false);
     EXPECT_TRUE(db.sent.empty());
     EXPECT_EQ(db.Scalar("select count(*) from section").toLongLong(), 1);
 }

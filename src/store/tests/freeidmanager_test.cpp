@@ -2,7 +2,6 @@
 // client and a set of ids that stored records use.
 #include <gtest/gtest.h>
 
-#include "appmanager.h"
 #include "freeidclient.h"
 #include "freeidmanager.h"
 #include "leveldbstore.h"
@@ -292,31 +291,4 @@ TEST_F(FreeIds, SeedingAStoreWithoutItsMarkSkipsStoredIds)
     Manager().InitGuestFreeIds();
     EXPECT_EQ(Manager().PoolLength(kCourses), 0u);
     EXPECT_EQ(Manager().GenerateId(kSections), 4);
-}
-
-TEST(FreeIdManagerOfAppManager, ANewUserNeverSeesThePreviousUsersCachedKeys)
-{
-    RecordingClient client;
-    pennaro::AppManager *app = pennaro::AppManager::GetInstance();
-    app->SetFreeIdClient(&client);
-    storetest::SignIn(1);
-    storetest::FillList(kCourses, 100, 3);
-    EXPECT_EQ(app->GenerateId(kCourses), 100);
-    FreeIdManager *first = app->GetFreeIdManager();
-    EXPECT_EQ(app->GetFreeIdManager(), first);
-
-    storetest::SignOut();
-    storetest::SignIn(2);
-    EXPECT_EQ(app->GenerateId(kCourses), 0);
-    app->GetFreeIdManager()->CheckFreeIds();
-    app->GetFreeIdManager()->OnAllocFreeIdReply("course", 500, 2);
-    EXPECT_EQ(storetest::StoredKeys("q:"),
-        (std::vector<std::string> { "q:course_free_id_list:r:1000000000000000001",
-            "q:course_free_id_list:r:1000000000000000002" }));
-    EXPECT_EQ(app->GenerateId(kCourses), 500);
-
-    storetest::SignIn(1);
-    EXPECT_EQ(app->GenerateId(kCourses), 101);
-    storetest::SignOut();
-    app->SetFreeIdClient(nullptr);
 }

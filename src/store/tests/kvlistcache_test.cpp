@@ -1,7 +1,6 @@
 // The cached key-value lists on the signed-in user's real store.
 #include <gtest/gtest.h>
 
-#include "appmanager.h"
 #include "kvlistcache.h"
 #include "kvstorageengine.h"
 #include "leveldbstore.h"

@@ -1,20 +1,19 @@
 // The leveldb wrapper and the settings store on real databases in the test's
 // private application data directory.
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <climits>
 
-#include "appmanager.h"
 #include "backup.h"
 #include "leveldbstore.h"
 #include "logcapture.h"
 #include "pathhelper.h"
+#include "processhooks.h"
 #include "settingstore.h"
+#include "storetestsession.h"
 
 namespace {
 
@@ -33,7 +32,7 @@ struct IntCase
 
 TEST(SettingStore, GetIntKeepsAtoiMeaning)
 {
-    SettingStore *settings = pennaro::AppManager::GetInstance()->GetSettingStore();
+    SettingStore *settings = pennaro::test::StoreTestSession::Get().settings();
     settings->open();
     const IntCase cases[] = {
         { nullptr, 0 },
@@ -56,7 +55,7 @@ TEST(SettingStore, GetIntKeepsAtoiMeaning)
 
 TEST(SettingStore, GetInt64ReadsOnlyWholeDecimalsInRange)
 {
-    SettingStore *settings = pennaro::AppManager::GetInstance()->GetSettingStore();
+    SettingStore *settings = pennaro::test::StoreTestSession::Get().settings();
     settings->open();
     settings->putInt("user_id", 4294967301);
     EXPECT_EQ(settings->getInt64("user_id"), 4294967301);
@@ -95,14 +94,6 @@ TEST(SettingStore, ValuesSurviveReopeningAsUtf8)
     EXPECT_EQ(settings.get(key), name);
     EXPECT_EQ(settings.getInt("app_page_course_id"), 42);
     EXPECT_EQ(settings.get("gone"), QString());
-}
-
-TEST(SettingStore, AppManagerMakesOneClosedStore)
-{
-    SettingStore *settings = pennaro::AppManager::GetInstance()->GetSettingStore();
-    ASSERT_NE(settings, nullptr);
-    EXPECT_FALSE(settings->isOpen());
-    EXPECT_EQ(pennaro::AppManager::GetInstance()->GetSettingStore(), settings);
 }
 
 TEST(LeveldbStore, PutIntWritesPlainDecimals)
@@ -179,7 +170,7 @@ class UnopenableStore : public testing::TestWithParam<const char *>
 {
 };
 
-TEST_P(UnopenableStore, EndsTheProgramWithTheReasonAndDoesNotCrash)
+TEST_P(UnopenableStore, AsksForTheAbnormalExitWithItsPathAndDoesNotCrash)
 {
     const QByteArray path = DataPath("blocked.leveldb");
     std::unique_ptr<LeveldbStore> holder;
@@ -191,13 +182,12 @@ TEST_P(UnopenableStore, EndsTheProgramWithTheReasonAndDoesNotCrash)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
 
-    pennaro::test::LogCapture log;
+    QStringList exits;
+    pennaro::SetAbnormalExitHandler([&exits](const QString &reason) { exits << reason; });
     LeveldbStore store(path);
+    pennaro::SetAbnormalExitHandler({});
     EXPECT_FALSE(store.isOpen());
-    EXPECT_TRUE(
-        log.contains("App exit abnormal.Reason is leveldb open failed:" + QFile::decodeName(path)))
-        << log.lines().join('\n').toStdString();
-    EXPECT_TRUE(pennaro::AppManager::GetInstance()->IsExiting());
+    EXPECT_EQ(exits, QStringList { "leveldb open failed:" + QFile::decodeName(path) });
 
     EXPECT_FALSE(store.put("k", "v"));
     EXPECT_FALSE(store.putInt("k", 1));
@@ -208,14 +198,6 @@ TEST_P(UnopenableStore, EndsTheProgramWithTheReasonAndDoesNotCrash)
     std::vector<std::string> keys;
     store.keysWithPrefix("", keys);
     EXPECT_TRUE(keys.empty());
-
-    bool timedOut = false;
-    QTimer::singleShot(5000, [&] {
-        timedOut = true;
-        QCoreApplication::exit(1);
-    });
-    EXPECT_EQ(QCoreApplication::exec(), 0);
-    EXPECT_FALSE(timedOut);
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, UnopenableStore, testing::Values("locked", "file"));
@@ -225,10 +207,13 @@ TEST(Backup, UnopenableUserStoreListsNothing)
     QFile::remove(PathHelper::GetWritePath("data"));
     QFile file(PathHelper::GetWritePath("data")); // "data" is a file: no directory for the store
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    pennaro::test::LogCapture log;
+    QStringList exits;
+    pennaro::SetAbnormalExitHandler([&exits](const QString &reason) { exits << reason; });
     Backup backup(0);
+    pennaro::SetAbnormalExitHandler({});
     EXPECT_FALSE(backup.store()->isOpen());
-    EXPECT_TRUE(log.contains("App exit abnormal.Reason is leveldb open failed:"));
+    ASSERT_EQ(exits.size(), 1);
+    EXPECT_TRUE(exits.first().startsWith("leveldb open failed:")) << exits.first().toStdString();
     EXPECT_EQ(backup.currentIndex(1), 0);
     EXPECT_TRUE(backup.getSnapshots(1).isEmpty());
 }

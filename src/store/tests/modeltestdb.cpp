@@ -7,10 +7,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include "appmanager/appmanager.h"
+#include "core/processhooks.h"
 #include "note/browsermainloop.h"
 #include "note/notethread.h"
 #include "store/sqlquery.h"
+#include "storetestsession.h"
 #include "testhome.h"
 
 namespace pennaro::test {
@@ -26,21 +27,22 @@ ModelTestDb::ModelTestDb()
     EXPECT_TRUE(schema.open(QIODevice::ReadOnly | QIODevice::Text));
     Exec(QString::fromUtf8(schema.readAll()));
 
-    AppManager *app = AppManager::GetInstance();
-    app->SetDB(db_);
-    app->SetGuest(false);
-    app->SetIdGeneratorForTesting([this](const QString &key) {
+    StoreTestSession &session = StoreTestSession::Get();
+    session.db = db_;
+    SetGuestSession(false);
+    session.generateId = [this](const QString &key) {
         qint64 &next = next_ids[key];
         return next == 0 ? 0 : next++;
-    });
-    SetResUpdateSender([this](ResUpdate record) { sent.push_back(std::move(record)); });
+    };
+    previous_sender_
+        = SetResUpdateSender([this](ResUpdate record) { sent.push_back(std::move(record)); });
 }
 
 ModelTestDb::~ModelTestDb()
 {
     DrainIoWorker();
-    SetResUpdateSender(nullptr);
-    AppManager::GetInstance()->SetIdGeneratorForTesting(nullptr);
+    SetResUpdateSender(std::move(previous_sender_));
+    StoreTestSession::Get().generateId = nullptr;
     BrowserMainLoop::GetInstance()->ShutdownThreads();
 }
 

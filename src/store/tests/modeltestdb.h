@@ -13,7 +13,8 @@
 namespace pennaro::test {
 
 // A fresh user database made from the embedded schema in the test's private
-// home, installed as the signed-in user's connection, with the named worker
+// home, installed as the signed-in user's connection of the store test
+// session (which takes over the store context), with the named worker
 // threads running, free ids handed out from counters and every res_update
 // recorded instead of sent.
 class ModelTestDb
@@ -43,6 +44,7 @@ public:
 private:
     QString path_;
     SqlConnection db_;
+    ResUpdateSender previous_sender_;
 };
 
 // Blocks the IO worker until Release() or destruction, so that writes queued

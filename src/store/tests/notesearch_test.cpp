@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "appmanager/appmanager.h"
 #include "modeltestdb.h"
 #include "searchtestmodel.h"
+#include "storetestsession.h"
 
 namespace pennaro {
 namespace {
@@ -281,12 +281,12 @@ TEST(SearchNotesOfTheUser, SearchesTheSignedInUsersModel)
 {
     test::SearchTestModel model;
     model.AddCourse(1, "my notebook");
-    AppManager *app = AppManager::GetInstance();
+    test::StoreTestSession &session = test::StoreTestSession::Get();
     EXPECT_TRUE(SearchNotes("notebook").isEmpty()) << "no user signed in";
-    app->SetCourseManager(&model.manager);
+    session.model = &model.manager;
     EXPECT_EQ(Hits(SearchNotes("NOTEBOOK")).Summary(), QStringList { "1:my notebook" });
     EXPECT_TRUE(SearchNotes(" ").isEmpty());
-    app->SetCourseManager(nullptr);
+    session.model = nullptr;
 }
 
 TEST(SearchNodeForQml, ListIsReadableAndFreedByTheGarbageCollector)

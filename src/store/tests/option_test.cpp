@@ -13,86 +13,21 @@
 
 #include <gtest/gtest.h>
 
-#include "appmanager/appmanager.h"
 #include "core/scripteventhook.h"
 #include "course/chapter.h"
 #include "course/course.h"
 #include "course/coursemanager.h"
 #include "course/section.h"
-#include "launchatlogin.h"
 #include "leveldbstore.h"
 #include "logcapture.h"
 #include "modeltestdb.h"
 #include "option.h"
+#include "optiontestfixture.h"
 #include "settingstore.h"
 #include "storetestutil.h"
-#include "theme/mtheme.h"
 
 namespace pennaro {
 namespace {
-
-// Records script events as "name=text" while it lives.
-struct ScriptEventCapture
-{
-    QStringList events;
-    ScriptEventCapture()
-    {
-        ScriptEventHook hook;
-        hook.dispatchEvent
-            = [this](const QString &name, const QString &text) { events << name + "=" + text; };
-        SetScriptEventHook(hook);
-    }
-    ~ScriptEventCapture() { SetScriptEventHook({}); }
-};
-
-class OptionTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        storetest::SignIn(7);
-        AppManager::GetInstance()->GetSettingStore()->open();
-        AppManager::GetInstance()->SetCourseManager(&manager);
-        hidden = manager.AddCourse("__Hidden", -1);
-        ASSERT_NE(hidden, nullptr);
-        db.sent.clear();
-    }
-    void TearDown() override
-    {
-        AppManager::GetInstance()->SetCourseManager(nullptr);
-        storetest::SignOut();
-    }
-
-    // The settings page as it is in the database file.
-    QString StoredPage() const
-    {
-        const QVariant encoded = db.Scalar(
-            QString("select content from section where id=%1").arg(option.page()->GetId()));
-        return QString::fromUtf8(QByteArray::fromBase64(encoded.toString().toLatin1()));
-    }
-    // An existing "configs"/"option" page holding `text`.
-    Section *SeedPage(const QString &text)
-    {
-        Chapter *configs = hidden->AddChapter("configs");
-        Section *page = configs->AddSection("option");
-        page->SetContent(text);
-        page->Save(true);
-        return page;
-    }
-    void LoadWith(const QString &text)
-    {
-        SeedPage(text);
-        db.sent.clear();
-        option.load();
-        ASSERT_NE(option.page(), nullptr);
-    }
-    size_t SentPages() const { return db.SentFor("section", option.page()->GetId()).size(); }
-
-    test::ModelTestDb db;
-    CourseManager manager;
-    Course *hidden = nullptr;
-    Option option;
-};
 
 TEST_F(OptionTest, AnswersDefaultsAndDropsPageWritesBeforeLoad)
 {
@@ -134,9 +69,8 @@ TEST_F(OptionTest, LoadRewritesThePageNormalisedAndAppliesTheLineHeight)
     EXPECT_EQ(StoredPage(),
         QString("{\n    \"markdown.font_size\": \"18\",\n    \"markdown.line_height\": \"14\"\n}"));
     EXPECT_EQ(option.markdownFontSize(), 18);
-    EXPECT_EQ(MTheme::lineHeightFactor(), 14);
+    EXPECT_EQ(applied_line_height, 14);
     EXPECT_EQ(SentPages(), 1u);
-    MTheme::setLineHeightFactor(10);
 }
 
 TEST_F(OptionTest, SaveBoolKeyWritesOneIndentedMember)
@@ -265,7 +199,7 @@ TEST_F(OptionTest, APageThatIsNotAnObjectIsKeptAsideAndReplaced)
         ASSERT_FALSE(kept.empty());
         bool found = false;
         for (const std::string &key : kept)
-            found |= AppManager::GetInstance()->GetUserStore()->get(key.c_str())
+            found |= test::StoreTestSession::Get().userStore()->get(key.c_str())
                 == text.toStdString();
         EXPECT_TRUE(found);
     }
@@ -278,7 +212,7 @@ TEST_F(OptionTest, APageThatIsNotAnObjectIsKeptAsideAndReplaced)
 TEST_F(OptionTest, APageThatTurnsBadAfterLoadIsReplacedOnTheNextWrite)
 {
     LoadWith("{}");
-    option.setHooks({ {}, {}, {}, {}, [] { return true; } });
+    option.setHooks({ {}, {}, {}, {}, [] { return true; }, {} });
     option.page()->SetContent("garbage");
     EXPECT_FALSE(option.isAutoStart());
     option.saveBoolKey("win32.closeToTray", true);
@@ -378,7 +312,7 @@ TEST_F(OptionTest, CompareThenWriteSettersWriteAndSignalOnlyOnChange)
         EXPECT_EQ(SentPages(), sent + 1);
         EXPECT_EQ(spy.count(), emits ? 1 : 0);
     }
-    MTheme::setLineHeightFactor(10);
+    EXPECT_EQ(applied_line_height, 12);
 }
 
 TEST_F(OptionTest, FamilySettersJoinTheFamilyAndRefuseEmptyNames)
@@ -408,7 +342,7 @@ TEST_F(OptionTest, EditorHooksRunOnlyWhenTheSettingChanges)
     LoadWith("{}");
     std::vector<bool> highlights;
     int reloads = 0;
-    OptionHooks hooks;
+    OptionHooks hooks = LineHeightHooks();
     hooks.applyChineseHighlight = [&](bool on) { highlights.push_back(on); };
     hooks.reloadEditor = [&] { ++reloads; };
     option.setHooks(hooks);
@@ -418,8 +352,7 @@ TEST_F(OptionTest, EditorHooksRunOnlyWhenTheSettingChanges)
     option.setMarkdownLineHeight(15);
     EXPECT_EQ(highlights, std::vector<bool> { false });
     EXPECT_EQ(reloads, 1);
-    EXPECT_EQ(MTheme::lineHeightFactor(), 15);
-    MTheme::setLineHeightFactor(10);
+    EXPECT_EQ(applied_line_height, 15);
 }
 
 TEST_F(OptionTest, AutoStartIsStoredOnlyWhenItReadsBack)
@@ -444,38 +377,9 @@ TEST_F(OptionTest, AutoStartIsStoredOnlyWhenItReadsBack)
     EXPECT_EQ(events.size(), 1);
 }
 
-TEST_F(OptionTest, AutoStartThroughTheRealEntry)
-{
-    LoadWith("{}");
-    ScriptEventCapture capture;
-    const QStringList &events = capture.events;
-    option.setHooks({ SetLaunchAtLoginStatus, GetLaunchAtLoginStatus, {}, {}, {} });
-    const QString entry = LaunchAtLoginEntryPath();
-    const QString autostart = QFileInfo(entry).absolutePath();
-
-    // A file where the autostart directory belongs: the entry cannot be made.
-    QDir(autostart).removeRecursively();
-    QFile blocker(autostart);
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    blocker.close();
-    option.setIsAutoStart(true);
-    EXPECT_EQ(option.page()->GetContent(), QString("{}"));
-    EXPECT_FALSE(option.isAutoStart());
-    EXPECT_EQ(events, QStringList { "message.error=option.setAutoStart" });
-
-    ASSERT_TRUE(QFile::remove(autostart));
-    option.setIsAutoStart(true);
-    EXPECT_TRUE(QFileInfo::exists(entry));
-    EXPECT_TRUE(option.isAutoStart());
-    option.setIsAutoStart(false);
-    EXPECT_FALSE(QFileInfo::exists(entry));
-    EXPECT_EQ(option.getKey("storage.autoStart"), QString("false"));
-    EXPECT_EQ(events.size(), 1);
-}
-
 TEST_F(OptionTest, MachineLocalSettingsLiveInTheSettingsStore)
 {
-    SettingStore *settings = AppManager::GetInstance()->GetSettingStore();
+    SettingStore *settings = test::StoreTestSession::Get().settings();
     settings->del("theme.name");
     EXPECT_EQ(option.themeName(), QString("theme_white"));
     option.setThemeName("theme_dark");

@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "appmanager/appmanager.h"
 #include "logcapture.h"
 #include "searchtestmodel.h"
+#include "storetestsession.h"
 
 namespace pennaro {
 namespace {
@@ -20,7 +20,7 @@ TEST(PinyinTablePublish, LoadedOnAnotherThreadWhileSearching)
     for (int i = 0; i < 50; ++i)
         model.AddPage(chapter, 100 + i, QString("page %1").arg(i), "会议在北京举行。", i);
     model.AddPage(chapter, 99, "北京", "");
-    AppManager::GetInstance()->SetCourseManager(&model.manager);
+    test::StoreTestSession::Get().model = &model.manager;
 
     ASSERT_EQ(PublishedPinyinTable(), nullptr);
     EXPECT_TRUE(SearchNotes("BEI jing").isEmpty()) << "no pinyin before the table is loaded";
@@ -57,7 +57,7 @@ TEST(PinyinTablePublish, LoadedOnAnotherThreadWhileSearching)
 
     InitPinyinTable();
     EXPECT_EQ(PublishedPinyinTable(), table) << "loaded once per process";
-    AppManager::GetInstance()->SetCourseManager(nullptr);
+    test::StoreTestSession::Get().model = nullptr;
 }
 
 } // namespace

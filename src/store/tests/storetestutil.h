@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "appmanager.h"
 #include "backup.h"
 #include "kvlistcache.h"
 #include "kvstorageengine.h"
+#include "leveldbstore.h"
 #include "pathhelper.h"
+#include "storetestsession.h"
 
 // Readable QString values in test failures.
 inline void PrintTo(const QString &text, std::ostream *out)
@@ -29,15 +30,15 @@ namespace storetest {
 inline Backup *SignIn(qint64 user_id)
 {
     PathHelper::CreateWriteDirectory("data");
-    pennaro::AppManager::GetInstance()->SetBackup(nullptr);
+    pennaro::test::StoreTestSession::Get().SetBackup(nullptr);
     auto *backup = new Backup(user_id);
-    pennaro::AppManager::GetInstance()->SetBackup(backup);
+    pennaro::test::StoreTestSession::Get().SetBackup(backup);
     return backup;
 }
 
 inline void SignOut()
 {
-    pennaro::AppManager::GetInstance()->SetBackup(nullptr);
+    pennaro::test::StoreTestSession::Get().SetBackup(nullptr);
 }
 
 // Appends ids first .. first + count - 1 to a list of the signed-in store.
@@ -53,7 +54,7 @@ inline void FillList(const char *list, qint64 first, qint64 count)
 inline std::vector<std::string> StoredKeys(const char *prefix)
 {
     std::vector<std::string> keys;
-    pennaro::AppManager::GetInstance()->GetUserStore()->keysWithPrefix(prefix, keys);
+    pennaro::test::StoreTestSession::Get().userStore()->keysWithPrefix(prefix, keys);
     return keys;
 }
 

@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include "appmanager/appmanager.h"
 #include "core/languagetable.h"
 #include "fakesyncserver.h"
 #include "logcapture.h"
@@ -45,9 +44,6 @@ protected:
         file.write(QString("server_ip=localhost\nserver_port=%1\n").arg(server_.port()).toUtf8());
         file.close();
         silk::LanguageInit(table);
-        // The heartbeat asks it about guest mode from the TCP thread; it has
-        // to belong to the main thread.
-        pennaro::AppManager::GetInstance();
         const bool created = NoteTcpThread::Create();
         // No heartbeat unless a test moves the clock.
         g_now = 1;

@@ -1,18 +1,14 @@
-// The sync client's connection switch and the console's test error: state
-// changes and their log lines without a connection thread, and the real TCP
-// thread against the fake sync server.
-#include <QFile>
-#include <QTemporaryDir>
+// The sync client's connection switch and its finish step: state changes
+// and their log lines without a connection, and the finish step's order with
+// the frames it sends.
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
-#include "appmanager/appmanager.h"
-#include "core/languagetable.h"
-#include "core/logmanager.h"
-#include "fakesyncserver.h"
+#include "capturedframes.h"
+#include "core/processhooks.h"
 #include "logcapture.h"
 #include "note/mainnet.h"
-#include "note/notetcpthread.h"
 
 using silk::MainNet;
 
@@ -31,28 +27,29 @@ TEST(MainNet, StartAndDisconnectOnlyFromTheMatchingState)
     EXPECT_EQ(net.GetState(), MainNet::State::kDisconnected);
 }
 
-TEST(MainNet, ConsoleErrorCommandSendsTheTestError)
+TEST(MainNet, SyncOverRunsTheSeedStepThenAsksForTheProfileThenTheUserReadyStep)
 {
-    pennaro::test::FakeSyncServer server;
-    ASSERT_TRUE(server.Start()) << server.error().toStdString();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    QFile table(dir.filePath("language.txt"));
-    ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-    table.write(QString("server_ip=localhost\nserver_port=%1\n").arg(server.port()).toUtf8());
-    table.close();
-    silk::LanguageInit(table.fileName());
-    pennaro::AppManager *manager = pennaro::AppManager::GetInstance();
-    pennaro::test::LogCapture log;
-    ASSERT_TRUE(silk::NoteTcpThread::Create());
-    ASSERT_TRUE(server.WaitClient());
-    ASSERT_TRUE(log.waitFor("[ThreadNet] OnConnect", 10000));
+    for (const bool guest : { false, true }) {
+        SCOPED_TRACE(guest ? "guest" : "account");
+        pennaro::SetGuestSession(guest);
+        pennaro::test::CapturedFrames frames;
+        QStringList steps;
+        MainNet net;
+        net.SetSyncOverSteps(
+            [&] { steps << "seed:" + QString::number(frames.size()); }, [&] { steps << "ready"; });
+        net.OnSyncOver();
+        frames.Flush();
+        pennaro::SetGuestSession(false);
+        EXPECT_EQ(steps, (QStringList { "seed:0", "ready" }));
+        EXPECT_EQ(frames.size(), guest ? 0u : 1u);
+    }
+}
 
-    manager->GetLogManager()->onInput("error");
-    EXPECT_TRUE(log.contains("[Net] send error"));
-    // The connection's own heartbeat may come first.
-    QString term = server.Next();
-    if (term.startsWith("{heart_beat,"))
-        term = server.Next();
-    EXPECT_EQ(term, "{test_error,[]}");
+TEST(MainNet, SyncOverWithoutStepsOnlyAsksForTheProfile)
+{
+    pennaro::test::CapturedFrames frames;
+    MainNet net;
+    net.OnSyncOver();
+    frames.Flush();
+    EXPECT_EQ(frames.size(), 1u);
 }

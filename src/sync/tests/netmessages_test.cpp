@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "appmanager/appmanager.h"
 #include "capturedframes.h"
+#include "core/processhooks.h"
 #include "fakeserverfixture.h"
 #include "net/netmessages.h"
 #include "note/mainnet.h"
@@ -16,6 +16,12 @@
 namespace {
 
 using pennaro::test::CapturedFrames;
+
+silk::MainNet &Client()
+{
+    static silk::MainNet client;
+    return client;
+}
 
 struct MessageCase
 {
@@ -71,13 +77,9 @@ TEST_F(NetMessages, EveryMessageDecodesInErlangToItsTerm)
             "{add_section_diff,5000000000,\"aaa\",\"bbb\",\"QUJD\"}" },
         { "get_section_diffs", [] { net::SendGetSectionDiffs(31); }, "{get_section_diffs,31}" },
         { "the page history's chain request through the sync client",
-            [] { pennaro::AppManager::GetInstance()->GetMainNet()->GetSectionDiffs(32); },
-            "{get_section_diffs,32}" },
+            [] { Client().GetSectionDiffs(32); }, "{get_section_diffs,32}" },
         { "the page history's upload through the sync client",
-            [] {
-                pennaro::AppManager::GetInstance()->GetMainNet()->AddSectionDiff(
-                    33, "", "ccc", "REVG");
-            },
+            [] { Client().AddSectionDiff(33, "", "ccc", "REVG"); },
             "{add_section_diff,33,[],\"ccc\",\"REVG\"}" },
         { "sync_get", [] { net::SendSyncGet(1600000000003); }, "{sync_get,1600000000003}" },
         { "sync_get_res", [] { net::SendSyncGetRes(3, 4000000000); },
@@ -198,10 +200,10 @@ TEST_F(NetMessages, PageContentUpToTheLimitIsSentAndLongerIsNot)
 
 TEST_F(NetMessageBytes, GuestSendsNoResUpdate)
 {
-    pennaro::AppManager::GetInstance()->SetGuest(true);
+    pennaro::SetGuestSession(true);
     net::SendResUpdate(net::CourseRecord { 12, "a", 1000, 2000, 0, 0 });
     net::SendResUpdate(Page());
-    pennaro::AppManager::GetInstance()->SetGuest(false);
+    pennaro::SetGuestSession(false);
     EXPECT_EQ(frames_.size(), 0u);
 }
 

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "appmanager/appmanager.h"
 #include "capturedframes.h"
+#include "core/processhooks.h"
 #include "core/threadlist.h"
 #include "core/threadname.h"
 #include "logcapture.h"
@@ -84,10 +84,10 @@ TEST(SendErlangData, GuestSendsNothingAndLogsNothing)
 {
     CapturedFrames frames;
     pennaro::test::LogCapture log;
-    pennaro::AppManager::GetInstance()->SetGuest(true);
+    pennaro::SetGuestSession(true);
     SendErlangData(Atom("heart_beat"), qint64(1));
     SendErlangData(Atom("server_info"));
-    pennaro::AppManager::GetInstance()->SetGuest(false);
+    pennaro::SetGuestSession(false);
     EXPECT_EQ(frames.size(), 0u);
     EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
 }

@@ -1,6 +1,6 @@
 #include "mtexthtmlexporter.h"
 
-#include "render/mtextformatproperty.h"
+#include "mtextformatproperty.h"
 
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -267,6 +267,10 @@ void MTextHtmlExporter::emitTextFrame(const QTextFrame *frame)
     emitTextLength("height", format.height());
     if (type != FrameType::Root)
         emitBackgroundAttribute(format);
+    if (format.hasProperty(silk::CodeInfoProperty))
+        emitAttribute("info", format.stringProperty(silk::CodeInfoProperty));
+    if (format.boolProperty(silk::FrontMatterProperty))
+        emitAttribute("frontmatter", QStringLiteral("true"));
     html += QLatin1String(">\n<tr>\n<td style=\"border: none;\">");
     emitFrame(frame->begin());
     html += QLatin1String("</td></tr></table>");
@@ -624,8 +628,9 @@ void MTextHtmlExporter::emitFragment(const QTextFragment &fragment)
             html.chop(spanTag.size());
     }
 
+    const bool softBreaks = format.boolProperty(silk::SoftBreakProperty);
     if (!hasObject) {
-        emitText(text);
+        emitText(text, softBreaks);
     } else {
         // Text typed right after a formula that never typeset takes the
         // formula's format and so shares its fragment; it stays text.
@@ -634,7 +639,7 @@ void MTextHtmlExporter::emitFragment(const QTextFragment &fragment)
         for (int i = 0; i <= text.size(); ++i) {
             if (i < text.size() && text.at(i) != QChar::ObjectReplacementCharacter)
                 continue;
-            emitText(text.mid(runStart, i - runStart));
+            emitText(text.mid(runStart, i - runStart), softBreaks);
             if (i < text.size())
                 emitImage(imageFormat);
             runStart = i + 1;
@@ -647,11 +652,12 @@ void MTextHtmlExporter::emitFragment(const QTextFragment &fragment)
         html += QLatin1String("</a>");
 }
 
-void MTextHtmlExporter::emitText(const QString &text)
+void MTextHtmlExporter::emitText(const QString &text, bool softBreaks)
 {
     QString escaped = text.toHtmlEscaped();
     escaped.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
-    escaped.replace(QChar::LineSeparator, QLatin1String("<br/>"));
+    escaped.replace(QChar::LineSeparator,
+        softBreaks ? QLatin1String("<br type=\"soft\"/>") : QLatin1String("<br/>"));
     html += escaped;
 }
 

@@ -5,9 +5,13 @@
 // is Qt's rich-text HTML (the same walk and the same -qt-* CSS) with these
 // differences:
 // - a short head ("<html><head><meta>", the charset meta, the title) with no
-//   DOCTYPE and no style sheet; line breaks and empty blocks are "<br/>";
+//   DOCTYPE and no style sheet; line breaks and empty blocks are "<br/>",
+//   and a soft break (a line separator with SoftBreakProperty) is
+//   `<br type="soft"/>`;
 // - a text frame of kind "blockcode" writes its language into its style:
-//   `style="-qt-table-type: frame;language: js;"`;
+//   `style="-qt-table-type: frame;language: js;"`, and the info string it
+//   was loaded with (CodeInfoProperty) as `info="js title=a.js"`; the
+//   front-matter block also has `frontmatter="true"`;
 // - every object character is an <img> with `type` "image" or "math" and the
 //   tool tip as `alt`; a formula also writes `mathtype` ("block" or "span"):
 //   `<img src="file://img_mathjax_7" type="math" alt="x^2" mathtype="span"
@@ -71,7 +75,7 @@ private:
     void emitBlockAttributes(const QTextBlock &block);
     bool isFrameStructure(const QTextBlock &block) const;
     void emitFragment(const QTextFragment &fragment);
-    void emitText(const QString &text);
+    void emitText(const QString &text, bool softBreaks = false);
     void emitImage(const QTextImageFormat &format);
     bool emitCharFormatStyle(const QTextCharFormat &format);
     bool emitFontStyle(const QTextCharFormat &format);

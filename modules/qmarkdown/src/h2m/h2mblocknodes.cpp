@@ -223,15 +223,23 @@ public:
         if (state.listNumbers.empty())
             state.listNumbers.push_back(0);
         const int number = ++state.listNumbers.back();
+        int width = indent > 1 ? 4 * (indent - 1) : 0;
         if (state.flags == 2) {
             const bool ordered = list && list->tag() == "ol";
-            appendText(state, ordered ? QStringLiteral("%1. ").arg(number) : QStringLiteral("- "));
+            const QString marker
+                = ordered ? QStringLiteral("%1. ").arg(number) : QStringLiteral("- ");
+            appendText(state, marker);
+            width += marker.size();
         }
+        // The item's later lines (after a soft or hard break) stand at its
+        // content's column.
+        state.writer.beginIndent(width);
     }
 
     void end(H2MState &state) override
     {
         state.inlineContent.flush(&state.writer, H2MInlineMode::ListItem);
+        state.writer.endIndent();
         append(state, QStringLiteral("\n"));
     }
 };
@@ -253,19 +261,58 @@ public:
     void end(H2MState &state) override
     {
         state.inCode = false;
-        // A fence longer than any backtick run inside keeps the code whole.
-        const QString fence
-            = markdownFence(state.codeLines.join(QLatin1Char('\n')), QLatin1Char('`'), 3);
-        const QString language = styleValue(attribute("style"), QStringLiteral("language"));
-        appendText(state, fence + QLatin1Char(' ') + language + QLatin1Char('\n'));
-        for (const QString &line : qAsConst(state.codeLines))
-            append(state, line + QLatin1Char('\n'));
-        appendText(state, fence + QStringLiteral("\n\n"));
+        if (isFrontMatter(state)) {
+            writeFenced(state, QStringLiteral("---"), QString(), QStringLiteral("---"));
+        } else {
+            // A fence longer than any run of its character inside keeps the
+            // code whole; an info string with a backtick needs tildes.
+            const QString info = infoString();
+            const QChar c = info.contains(QLatin1Char('`')) ? QLatin1Char('~') : QLatin1Char('`');
+            const QString fence = markdownFence(state.codeLines.join(QLatin1Char('\n')), c, 3);
+            writeFenced(state, fence, info, fence);
+        }
         state.codeLines.clear();
         listBlock_.leave(state);
     }
 
 private:
+    void writeFenced(
+        H2MState &state, const QString &open, const QString &info, const QString &close)
+    {
+        appendText(state, open + (info.isEmpty() ? QString() : QLatin1Char(' ') + info) + '\n');
+        for (const QString &line : qAsConst(state.codeLines))
+            append(state, line + QLatin1Char('\n'));
+        appendText(state, close + QStringLiteral("\n\n"));
+    }
+
+    // The info string the code was loaded with, while its first word still
+    // names the frame's language (none written stands for the default);
+    // otherwise, and for code made in the editor, the language.
+    QString infoString() const
+    {
+        const QString language = styleValue(attribute("style"), QStringLiteral("language"));
+        if (!htmlNode()->hasAttribute("info"))
+            return language;
+        const QString info = attribute("info");
+        const QString named = info.section(QLatin1Char(' '), 0, 0).toLower();
+        const bool unchanged
+            = named == language || (info.isEmpty() && language == QLatin1String("c++"));
+        return unchanged ? info : language;
+    }
+
+    // The page's front matter, still opening the page and holding no line
+    // that would end it early.
+    bool isFrontMatter(const H2MState &state) const
+    {
+        if (attribute("frontmatter") != QLatin1String("true") || !state.writer.text().isEmpty())
+            return false;
+        for (const QString &line : state.codeLines) {
+            if (line.trimmed() == QLatin1String("---") || line.trimmed() == QLatin1String("..."))
+                return false;
+        }
+        return true;
+    }
+
     H2MListBlock listBlock_;
 };
 

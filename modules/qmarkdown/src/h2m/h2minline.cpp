@@ -33,6 +33,11 @@ void H2MInline::addBreak()
     items_.push_back({ Kind::Break, QString(), H2MStyle() });
 }
 
+void H2MInline::addSoftBreak(const H2MStyle &style)
+{
+    items_.push_back({ Kind::SoftBreak, QString(), style });
+}
+
 int H2MInline::removeHeadingMarker(int level)
 {
     if (items_.empty() || items_.front().kind != Kind::Text || items_.front().style.escape)
@@ -47,14 +52,18 @@ int H2MInline::removeHeadingMarker(int level)
 
 namespace {
 
-// Unformatted text without a character that could start a span: written as
-// it is (bar the escapes at the start of a line), it cannot read back as
-// anything else, so the check is spared.
+// Unformatted text without a character that could start a span, in one or
+// more lines: written as it is (bar the escapes at the start of each line),
+// it cannot read back as anything else, so the check is spared.
 bool IsPlainProse(const std::vector<H2MInline::Item> &items)
 {
     static const QString spanCharacters = QStringLiteral("\\`*_[]<>&^~$!");
     for (const H2MInline::Item &item : items) {
-        if (item.kind != H2MInline::Kind::Text || !(item.style == H2MStyle()))
+        if (!(item.style == H2MStyle()))
+            return false;
+        if (item.kind == H2MInline::Kind::SoftBreak)
+            continue;
+        if (item.kind != H2MInline::Kind::Text)
             return false;
         for (QChar c : item.text) {
             if (spanCharacters.contains(c))

@@ -38,7 +38,10 @@ public:
     void addText(const QString &text, const H2MStyle &style);
     // Finished markdown of a picture or formula, written as it is.
     void addAtom(const QString &markdown, const H2MStyle &style);
+    // A hard break, and a soft break (a line feed inside the block) written
+    // inside the markers of `style`.
     void addBreak();
+    void addSoftBreak(const H2MStyle &style);
     bool isEmpty() const { return items_.empty(); }
     // A heading exported while the editor showed it as its source begins
     // with its own marker ("## " at level 2): takes that marker off and
@@ -49,7 +52,7 @@ public:
     // Writes the collected content and forgets it.
     void flush(H2MWriter *writer, H2MInlineMode mode);
 
-    enum class Kind { Text, Atom, Break };
+    enum class Kind { Text, Atom, Break, SoftBreak };
     struct Item
     {
         Kind kind = Kind::Text;

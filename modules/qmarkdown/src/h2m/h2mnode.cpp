@@ -238,6 +238,8 @@ public:
             return;
         if (state.inCode)
             state.codeLine += QLatin1Char('\n');
+        else if (attribute("type") == QLatin1String("soft"))
+            state.inlineContent.addSoftBreak(state.currentStyle());
         else
             state.inlineContent.addBreak();
     }

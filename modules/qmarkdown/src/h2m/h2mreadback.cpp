@@ -46,43 +46,67 @@ int FormatsOf(const H2MStyle &style, H2MInlineMode mode)
     return formats;
 }
 
-void Collect(const silk::MHtmlNode &node, int formats, std::vector<ReadChar> *out)
+// The characters of the editor's reading of a block, with their formats.
+class Collector
 {
-    if (node.kind() == silk::MHtmlNode::Text) {
-        for (QChar c : QString::fromUtf8(node.text()))
-            out->push_back({ c, formats });
-        return;
+public:
+    explicit Collector(std::vector<ReadChar> *out)
+        : out_(*out)
+    {
     }
-    if (node.kind() != silk::MHtmlNode::Element)
-        return;
-    const QByteArray &tag = node.tag();
-    if (tag == "img" || tag == "time") {
-        out->push_back({ QChar(QChar::ObjectReplacementCharacter), formats });
-        return;
+
+    void collect(const silk::MHtmlNode &node, int formats)
+    {
+        if (node.kind() == silk::MHtmlNode::Text) {
+            QString text = QString::fromUtf8(node.text());
+            // The parser writes a line feed after a hard break; it is no
+            // character of the block.
+            if (afterBreak_ && text.startsWith(QLatin1Char('\n')))
+                text.remove(0, 1);
+            afterBreak_ = false;
+            for (QChar c : text)
+                push(c, formats);
+            return;
+        }
+        if (node.kind() != silk::MHtmlNode::Element)
+            return;
+        afterBreak_ = false;
+        const QByteArray &tag = node.tag();
+        if (tag == "img" || tag == "time") {
+            push(QChar(QChar::ObjectReplacementCharacter), formats);
+            return;
+        }
+        if (tag == "br") {
+            push(QLatin1Char('\n'), formats);
+            afterBreak_ = true;
+            return;
+        }
+        if (tag == "strong")
+            formats |= ReadBold;
+        else if (tag == "em")
+            formats |= ReadItalic;
+        else if (tag == "del")
+            formats |= ReadStrike;
+        else if (tag == "code")
+            formats |= ReadCode;
+        else if (tag == "a")
+            formats |= ReadLink;
+        else if (tag == "q")
+            push(QLatin1Char('"'), formats);
+        else if (!tag.isEmpty() && tag != "p" && tag != "samp" && tag != "h1")
+            formats |= ReadOther;
+        for (const auto &child : node.children())
+            collect(*child, formats);
+        if (tag == "q")
+            push(QLatin1Char('"'), formats);
     }
-    if (tag == "br") {
-        out->push_back({ QLatin1Char('\n'), formats });
-        return;
-    }
-    if (tag == "strong")
-        formats |= ReadBold;
-    else if (tag == "em")
-        formats |= ReadItalic;
-    else if (tag == "del")
-        formats |= ReadStrike;
-    else if (tag == "code")
-        formats |= ReadCode;
-    else if (tag == "a")
-        formats |= ReadLink;
-    else if (tag == "q")
-        out->push_back({ QLatin1Char('"'), formats });
-    else if (!tag.isEmpty() && tag != "p" && tag != "samp" && tag != "h1")
-        formats |= ReadOther;
-    for (const auto &child : node.children())
-        Collect(*child, formats, out);
-    if (tag == "q")
-        out->push_back({ QLatin1Char('"'), formats });
-}
+
+private:
+    void push(QChar c, int formats) { out_.push_back({ c, formats }); }
+
+    std::vector<ReadChar> &out_;
+    bool afterBreak_ = false;
+};
 
 std::vector<ReadChar> Trimmed(std::vector<ReadChar> chars)
 {
@@ -118,6 +142,6 @@ bool readsBackAs(const QString &markdown, const std::vector<Item> &items, H2MInl
         bytes.constData(), static_cast<size_t>(bytes.size()), silk::isCharacterReferenceText);
     const auto root = silk::parseHtmlFragment(QByteArray::fromStdString(xhtml));
     std::vector<ReadChar> read;
-    Collect(*root, 0, &read);
+    Collector(&read).collect(*root, 0);
     return Trimmed(read) == Trimmed(expected);
 }

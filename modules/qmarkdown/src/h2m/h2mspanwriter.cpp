@@ -159,7 +159,7 @@ private:
                 flat_ += item.text;
             else
                 flat_ += item.kind == Kind::Atom ? QChar(QChar::ObjectReplacementCharacter)
-                                                 : QChar(QLatin1Char('\n'));
+                                                 : QChar(QLatin1Char('\n')); // either break
             const bool plain = item.kind == Kind::Text && !item.style.code && !item.style.escape;
             if (plain) {
                 plainStars_ += item.text.count(QLatin1Char('*'));
@@ -180,19 +180,11 @@ private:
     void writeItem(const Item &item)
     {
         if (item.kind == Kind::Break) {
-            closeDownTo(0);
-            writer_->skipContent(pending_.size());
-            pending_.clear();
-            if (mode_ == H2MInlineMode::Paragraph) {
-                writer_->append(QStringLiteral("  \n"));
-                lineStart_ = true;
-            } else if (mode_ == H2MInlineMode::Cell || mode_ == H2MInlineMode::HeaderCell) {
-                // A cell is one line: its blocks are joined by the break that
-                // reads back as a new block of the cell.
-                writer_->appendText(QStringLiteral("<br/>"));
-            } else {
-                writer_->append(QStringLiteral(" "));
-            }
+            writeBreak();
+            return;
+        }
+        if (item.kind == Kind::SoftBreak) {
+            writeSoftBreak(item.style);
             return;
         }
         QString core = item.text;
@@ -225,6 +217,41 @@ private:
             writeCore(item, core);
         lineStart_ = false;
         pending_ = trail;
+    }
+
+    // A hard break: two spaces ending the line. In a heading, whose markdown
+    // is one line, it is a space; a cell is one line too, and its blocks are
+    // joined by the break that reads back as a new block of the cell.
+    void writeBreak()
+    {
+        closeDownTo(0);
+        writer_->skipContent(pending_.size());
+        pending_.clear();
+        if (mode_ == H2MInlineMode::Paragraph || mode_ == H2MInlineMode::ListItem) {
+            writer_->appendText(QStringLiteral("  "));
+            writer_->append(QStringLiteral("\n"));
+            lineStart_ = true;
+        } else if (mode_ == H2MInlineMode::Cell || mode_ == H2MInlineMode::HeaderCell) {
+            writer_->appendText(QStringLiteral("<br/>"));
+        } else {
+            writer_->append(QStringLiteral(" "));
+        }
+    }
+
+    // A soft break: the line feed the page was wrapped with, inside the
+    // markers around it. The spaces before it are dropped, as a reader does.
+    void writeSoftBreak(const H2MStyle &style)
+    {
+        closeMissing(style);
+        writer_->skipContent(pending_.size());
+        pending_.clear();
+        if (mode_ == H2MInlineMode::Paragraph || mode_ == H2MInlineMode::ListItem) {
+            writer_->append(QStringLiteral("\n"));
+            lineStart_ = true;
+            continuationLine_ = true;
+        } else {
+            writer_->append(QStringLiteral(" "));
+        }
     }
 
     // Markers always nest in one order (link, strike, bold, italic, code):
@@ -418,7 +445,8 @@ private:
         const QChar prev = flatAt(at - 1);
         const QChar next = flatAt(at + 1);
         const bool last = k == core.size() - 1;
-        if (k == 0 && lineStart_ && escapesLineStart(core))
+        if (k == 0 && lineStart_
+            && (escapesLineStart(core) || (continuationLine_ && isSetextUnderline(core))))
             return true;
         // "\\(" and "\\[" open formulas: the bracket after an escaped
         // backslash is escaped too.
@@ -486,6 +514,13 @@ private:
         return rule.match(core).hasMatch();
     }
 
+    // A line of "=" or "-" alone under a paragraph's line makes it a heading.
+    static bool isSetextUnderline(const QString &core)
+    {
+        static thread_local const QRegularExpression underline(QStringLiteral("^(=+|-+) *$"));
+        return underline.match(core).hasMatch();
+    }
+
     // Index of the dot of "12. " at the start, or -1.
     static int orderedMarkerDot(const QString &core)
     {
@@ -513,6 +548,8 @@ private:
     int coreStart_ = 0;
     int orderedDot_ = -1;
     bool lineStart_ = false;
+    // The current line is one after a soft break, not the block's first.
+    bool continuationLine_ = false;
     QString pending_;
     std::vector<Marker> stack_;
 };

@@ -401,12 +401,12 @@ size_t MdParserCore::parseHtmlBlock(
 
 // Fenced code gets its tabs back: a tab marker becomes "\t" and takes the
 // spaces that stood for the rest of the tab with it.
-void MdParserCore::writeCodeBlock(
-    MdBuffer *ob, const uint8_t *code, size_t n, const uint8_t *lang, size_t langSize)
+void MdParserCore::writeCodeBlock(MdBuffer *ob, const uint8_t *code, size_t n, const uint8_t *info,
+    size_t infoSize, bool frontMatter)
 {
-    if (!renderer_.onCodeBlock)
+    if (frontMatter ? !renderer_.onFrontMatter : !renderer_.onCodeBlock)
         return;
-    const MdBuffer language = MdBuffer::view(lang, langSize);
+    const MdBuffer infoText = MdBuffer::view(info, infoSize);
     MdBuffer text = MdBuffer::view(code, n);
     MdBuffer *restored = nullptr;
     bool hasMarkers = false;
@@ -427,7 +427,10 @@ void MdParserCore::writeCodeBlock(
         }
         text = MdBuffer::view(restored->data, restored->size);
     }
-    renderer_.onCodeBlock(ob, n ? &text : nullptr, langSize ? &language : nullptr, data_);
+    if (frontMatter)
+        renderer_.onFrontMatter(ob, n ? &text : nullptr, data_);
+    else
+        renderer_.onCodeBlock(ob, n ? &text : nullptr, infoSize ? &infoText : nullptr, data_);
     freeBuffer(restored);
 }
 
@@ -440,15 +443,14 @@ size_t MdParserCore::parseFencedCode(MdBuffer *ob, const uint8_t *data, size_t s
         return 0;
     const size_t lineEnd = lineEndAfter(data, fenceEnd, size);
     const size_t textEnd = (lineEnd > 0 && data[lineEnd - 1] == '\n') ? lineEnd - 1 : lineEnd;
-    size_t i = fenceEnd;
-    while (i < textEnd && data[i] == ' ')
-        ++i;
-    const size_t langBegin = i;
-    while (i < textEnd && data[i] != ' ')
-        ++i;
-    const size_t langEnd = i;
+    size_t infoBegin = fenceEnd;
+    while (infoBegin < textEnd && data[infoBegin] == ' ')
+        ++infoBegin;
+    size_t infoEnd = textEnd;
+    while (infoEnd > infoBegin && data[infoEnd - 1] == ' ')
+        --infoEnd;
     size_t run = 0;
-    for (size_t k = langBegin + 2; k < textEnd; ++k) {
+    for (size_t k = infoBegin + 2; k < textEnd; ++k) {
         run = data[k] == fenceChar ? run + 1 : 0;
         if (run >= 3)
             return 0;
@@ -475,8 +477,34 @@ size_t MdParserCore::parseFencedCode(MdBuffer *ob, const uint8_t *data, size_t s
         beg = le;
     }
     writeCodeBlock(
-        ob, data + codeBegin, codeEnd - codeBegin, data + langBegin, langEnd - langBegin);
+        ob, data + codeBegin, codeEnd - codeBegin, data + infoBegin, infoEnd - infoBegin);
     return end;
+}
+
+// A front-matter block opens the page: a line "---", a line that is not
+// blank, and the block runs to the next line "---" or "...". (A rule the
+// save path writes is always followed by a blank line.) Kept verbatim.
+size_t MdParserCore::parseFrontMatter(MdBuffer *ob, const uint8_t *data, size_t size)
+{
+    const auto isLine = [&](size_t begin, size_t end, const char *text) {
+        const size_t n = std::strlen(text);
+        size_t stop = end;
+        while (stop > begin && (data[stop - 1] == '\n' || data[stop - 1] == ' '))
+            --stop;
+        return stop - begin == n && std::memcmp(data + begin, text, n) == 0;
+    };
+    const size_t first = lineEndAfter(data, 0, size);
+    if (!isLine(0, first, "---") || first >= size || isEmptyLine(data + first, size - first))
+        return 0;
+    for (size_t beg = first; beg < size;) {
+        const size_t end = lineEndAfter(data, beg, size);
+        if (isLine(beg, end, "---") || isLine(beg, end, "...")) {
+            writeCodeBlock(ob, data + first, beg - first, nullptr, 0, true);
+            return end;
+        }
+        beg = end;
+    }
+    return 0;
 }
 
 size_t MdParserCore::parseIndentedCode(MdBuffer *ob, const uint8_t *data, size_t size)

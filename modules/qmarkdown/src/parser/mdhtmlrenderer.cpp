@@ -116,16 +116,33 @@ bool isAsciiSpace(uint8_t c)
 // Block operations
 // ---------------------------------------------------------------------------
 
-void onCodeBlock(MdBuffer *out, const MdBuffer *text, const MdBuffer *language, void *)
+// The class names the language (the info string's first word); the whole
+// info string follows in "data-info" when it says more.
+void onCodeBlock(MdBuffer *out, const MdBuffer *text, const MdBuffer *info, void *)
 {
     separate(out);
-    if (!isEmpty(language)) {
+    if (!isEmpty(info)) {
+        size_t word = 0;
+        while (word < info->size && info->data[word] != ' ')
+            ++word;
         out->appendString("<pre><code class=\"language-");
-        escapeBuffer(out, language);
+        escapeHtml(out, info->data, word);
+        if (word < info->size) {
+            out->appendString("\" data-info=\"");
+            escapeBuffer(out, info);
+        }
         out->appendString("\">");
     } else {
         out->appendString("<pre><code>");
     }
+    escapeBuffer(out, text);
+    out->appendString("</code></pre>\n");
+}
+
+void onFrontMatter(MdBuffer *out, const MdBuffer *text, void *)
+{
+    separate(out);
+    out->appendString("<pre class=\"front-matter\"><code>");
     escapeBuffer(out, text);
     out->appendString("</code></pre>\n");
 }
@@ -371,9 +388,11 @@ int onImage(
     return 1;
 }
 
+// Marked as the markdown's own hard break: a "<br/>" written in the page
+// is the save path's mark of an empty block.
 int onLineBreak(MdBuffer *out, void *)
 {
-    out->appendString("<br/>\n");
+    out->appendString("<br class=\"hard\"/>\n");
     return 1;
 }
 
@@ -553,6 +572,7 @@ MdRenderer *createHtmlRenderer(unsigned flags, int headingIdLevel)
     auto *r = new MdRenderer;
     r->state = state;
     r->onCodeBlock = onCodeBlock;
+    r->onFrontMatter = onFrontMatter;
     r->onQuoteBlock = onQuoteBlock;
     r->onHeading = onHeading;
     r->onRule = onRule;

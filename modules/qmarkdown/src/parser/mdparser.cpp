@@ -138,7 +138,8 @@ void MdParserCore::renderOnce(MdBuffer *ob, const uint8_t *data, size_t size,
         const uint8_t last = text->data[text->size - 1];
         if (last != '\n' && last != '\r')
             text->appendChar('\n');
-        parseBlocks(ob, text->data, text->size);
+        const size_t frontMatter = parseFrontMatter(ob, text->data, text->size);
+        parseBlocks(ob, text->data + frontMatter, text->size - frontMatter);
     }
     if ((extensions_ & MdExtensions::Footnotes) && !footnotesUsed_.empty())
         renderFootnotes(ob);

@@ -141,8 +141,10 @@ private:
     size_t parseList(MdBuffer *ob, uint8_t *data, size_t size, int flags);
     size_t parseListItem(MdBuffer *ob, const uint8_t *data, size_t size, int *flags);
     size_t parseParagraph(MdBuffer *ob, uint8_t *data, size_t size);
-    void writeCodeBlock(
-        MdBuffer *ob, const uint8_t *code, size_t n, const uint8_t *lang, size_t langSize);
+    // `info` is the fence's info string; a front-matter block has none.
+    void writeCodeBlock(MdBuffer *ob, const uint8_t *code, size_t n, const uint8_t *info,
+        size_t infoSize, bool frontMatter = false);
+    size_t parseFrontMatter(MdBuffer *ob, const uint8_t *data, size_t size);
 
     // --- Span grammar (mdspans.cpp) ---
     void initSpanTriggers();

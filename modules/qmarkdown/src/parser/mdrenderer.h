@@ -40,8 +40,11 @@ struct MdRenderer
 
     void *state = nullptr; // handed to every operation as its last argument
 
-    // Blocks.
-    void (*onCodeBlock)(Buf *out, CBuf *text, CBuf *language, void *data) = nullptr;
+    // Blocks. `info` is the whole info string of a fence (its first word is
+    // the language); null for indented code and for a fence without one.
+    void (*onCodeBlock)(Buf *out, CBuf *text, CBuf *info, void *data) = nullptr;
+    // The front-matter block at the top of a page, without its "---" lines.
+    void (*onFrontMatter)(Buf *out, CBuf *text, void *data) = nullptr;
     void (*onQuoteBlock)(Buf *out, CBuf *content, void *data) = nullptr;
     void (*onHeading)(Buf *out, CBuf *content, int level, void *data) = nullptr;
     void (*onRule)(Buf *out, void *data) = nullptr;

@@ -72,10 +72,19 @@ void SetAttributes(MNode *node, const silk::MHtmlNode &element)
     case MNodeList:
         node->setProperty("sort", element.tag() == "ol");
         break;
+    case MNodePre:
+        if (element.attribute("class") == "front-matter")
+            node->setProperty("frontMatter", true);
+        break;
     case MNodeCode: {
         const QByteArray language = element.attribute("class");
         if (!language.isEmpty())
             node->setProperty("language", QString::fromUtf8(language));
+        // The info string as written: the language alone, more, or nothing.
+        QByteArray info = element.attribute("data-info");
+        if (info.isEmpty() && language.startsWith("language-"))
+            info = language.mid(9);
+        node->setProperty("info", QString::fromUtf8(info));
         break;
     }
     case MNodeImage:
@@ -89,6 +98,9 @@ void SetAttributes(MNode *node, const silk::MHtmlNode &element)
             node->setProperty("href", QString::fromUtf8(element.attribute("href")));
         if (element.hasAttribute("title"))
             node->setProperty("title", QString::fromUtf8(element.attribute("title")));
+        break;
+    case MNodeLineBreak:
+        node->setProperty("hard", element.attribute("class") == "hard");
         break;
     case MNodeMathLocal:
         node->setProperty("type", QString::fromUtf8(element.attribute("type")));

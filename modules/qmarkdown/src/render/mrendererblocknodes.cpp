@@ -178,11 +178,16 @@ void MRendererPreNode::begin(QTextCursor *cursor)
 {
     // The parser writes the class as "language-" and the name.
     QString language = QStringLiteral("C++");
+    QVariant info;
     if (!children().empty()) {
         const QVariant value = children().front()->property("language");
         if (value.isValid())
             language = value.toString().mid(9);
+        info = children().front()->property("info");
     }
+    const bool frontMatter = property("frontMatter").toBool();
+    if (frontMatter)
+        language = QStringLiteral("yaml");
     const qreal margin
         = MTheme::pixelRelative(silk::GetModuleOptionBool(silk::kOptionCodeGutter) ? 40 : 10);
     QTextFrameFormat format;
@@ -192,6 +197,10 @@ void MRendererPreNode::begin(QTextCursor *cursor)
     format.setWidth(EditorWidth(this));
     format.setProperty(silk::FrameTypeProperty, QStringLiteral("blockcode"));
     format.setProperty(silk::FrameLanguageProperty, language.toLower());
+    if (info.isValid())
+        format.setProperty(silk::CodeInfoProperty, info.toString());
+    if (frontMatter)
+        format.setProperty(silk::FrontMatterProperty, true);
     DeleteLeftEmptyBlock(cursor);
     QTextFrame *frame = cursor->insertFrame(format);
     if (!IsMainMode(this))

@@ -14,14 +14,18 @@ std::vector<const char *> CopiedProperties(int type)
     switch (type) {
     case MNodeList:
         return { "sort" };
+    case MNodePre:
+        return { "frontMatter" };
     case MNodeCode:
-        return { "language" };
+        return { "language", "info" };
     case MNodeImage:
         return { "src", "alt", "title" };
     case MNodeLink:
         return { "href", "title" };
     case MNodeMathLocal:
         return { "type", "latex" };
+    case MNodeLineBreak:
+        return { "hard" };
     default:
         return {};
     }

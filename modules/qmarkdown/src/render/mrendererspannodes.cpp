@@ -92,6 +92,47 @@ QString TrimAtBlockEdges(const MRendererNode *node, const QTextCursor &cursor, Q
     return text;
 }
 
+bool IsLineSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+QString WithoutLeadingSpaces(const QString &text)
+{
+    int start = 0;
+    while (start < text.size() && IsLineSpace(text.at(start)))
+        ++start;
+    return text.mid(start);
+}
+
+// A line feed of markdown text is a soft break: it stays inside the block as
+// a line separator marked as one (the editor shows a new line, the save
+// writes a line feed). The spaces around it are the page's layout, which no
+// reader shows.
+void InsertWithSoftBreaks(QTextCursor *cursor, const QString &text)
+{
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        if (i > 0) {
+            const QTextCharFormat format = cursor->charFormat();
+            QTextCharFormat soft = format;
+            soft.setProperty(silk::SoftBreakProperty, true);
+            cursor->insertText(QString(QChar::LineSeparator), soft);
+            cursor->setCharFormat(format);
+            line = WithoutLeadingSpaces(line);
+        }
+        if (i + 1 < lines.size()) {
+            int end = line.size();
+            while (end > 0 && IsLineSpace(line.at(end - 1)))
+                --end;
+            line.truncate(end);
+        }
+        if (!line.isEmpty())
+            cursor->insertText(line);
+    }
+}
+
 } // namespace
 
 MRendererTextNode::MRendererTextNode(const QString &text)
@@ -107,16 +148,17 @@ void MRendererTextNode::render(QTextCursor *cursor)
         // feed that closes the last line ends no line of its own.
         if (text.endsWith(QLatin1Char('\n')))
             text.chop(1);
-    } else {
-        // The parser writes a line feed after a hard break, which has
-        // already started the new block.
-        if (FollowsLineBreak(this) && text.startsWith(QLatin1Char('\n')))
-            text.remove(0, 1);
-        if (!findAncestor(MNodeParagraph))
-            text = TrimAtBlockEdges(this, *cursor, text);
+        if (!text.isEmpty())
+            cursor->insertText(text);
+        return;
     }
-    if (!text.isEmpty())
-        cursor->insertText(text);
+    // The parser writes a line feed after a hard break, which has already
+    // broken the line; the next line's indentation is layout.
+    if (FollowsLineBreak(this) && text.startsWith(QLatin1Char('\n')))
+        text = WithoutLeadingSpaces(text.mid(1));
+    if (!findAncestor(MNodeParagraph))
+        text = TrimAtBlockEdges(this, *cursor, text);
+    InsertWithSoftBreaks(cursor, text);
 }
 
 void MRendererEmphasisNode::begin(QTextCursor *cursor)
@@ -184,7 +226,10 @@ void MRendererEscapeNode::end(QTextCursor *cursor)
 
 void MRendererLineBreakNode::render(QTextCursor *cursor)
 {
-    insertBlock(cursor);
+    if (property("hard").toBool())
+        cursor->insertText(QString(QChar::LineSeparator));
+    else
+        insertBlock(cursor);
 }
 
 void MRendererLinkNode::begin(QTextCursor *cursor)

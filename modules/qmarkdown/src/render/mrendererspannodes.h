@@ -23,7 +23,8 @@ public:
 
     // Text outside a paragraph (in a header, list item or cell) loses the
     // white space at the edges of its block; code is written as it stands.
-    // Line feeds become blocks.
+    // Other line feeds are soft breaks: line separators inside the block,
+    // marked with SoftBreakProperty.
     void render(QTextCursor *cursor) override;
 
 private:
@@ -85,7 +86,9 @@ public:
     void end(QTextCursor *cursor) override;
 };
 
-// A hard line break becomes a new block.
+// The markdown's hard break is a line separator inside the block; a "<br/>"
+// written in the page (the save path's mark of an empty block) starts a new
+// block.
 class MRendererLineBreakNode : public MRendererNode
 {
     Q_OBJECT

@@ -1,7 +1,7 @@
 #include "documentdump.h"
 
+#include "mtextformatproperty.h"
 #include "render/mtextdocumentwalk.h"
-#include "render/mtextformatproperty.h"
 
 #include <QBrush>
 #include <QHash>
@@ -96,6 +96,8 @@ QString describeCharFormat(const QTextCharFormat &format)
         parts << "family=" + format.fontFamily();
     if (format.hasProperty(QTextFormat::FontPixelSize))
         parts << "px=" + QString::number(format.doubleProperty(QTextFormat::FontPixelSize));
+    if (format.boolProperty(silk::SoftBreakProperty))
+        parts << "soft";
     return parts.join(' ');
 }
 

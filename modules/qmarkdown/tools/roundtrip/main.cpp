@@ -1,12 +1,15 @@
 // md-roundtrip: loads and saves markdown files as the editor does and checks
 // that each page survives (R1 fixed point, R2 structure, R3 code, R4 no loss).
 //
-//     md-roundtrip [--verbose] [--show] [--dump] [--html] file...
+//     md-roundtrip [--verbose] [--show] [--dump] [--html] [--out DIR] file...
 //
 // Prints "PASS <path>" or "FAIL <path> R<n>: <what differs>" per file.
 // --show also prints md1 (and md2 when they differ) below each line;
 // --dump prints the structure of load(md0) that R2 compares, and --html the
 // HTML that load(md0) exports;
+// --out DIR writes md1 of each page below DIR: at the path given when that
+// is relative and stays below the current directory, else under the file's
+// name;
 // --verbose lets the pipeline's own log lines through to stderr.
 // Exit status: 0 when every file passes, 1 when any fails or cannot be read,
 // 2 on bad usage. Needs a Qt platform; QT_QPA_PLATFORM=offscreen will do.
@@ -14,7 +17,9 @@
 #include "roundtrip.h"
 #include "roundtriphost.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -36,6 +41,26 @@ void PrintIndented(QTextStream &out, const QString &title, const QString &text)
         out << "    |" << line << "\n";
 }
 
+QString OutputPath(const QString &directory, const QString &page)
+{
+    const QString clean = QDir::cleanPath(page);
+    const bool below = QDir::isRelativePath(clean) && clean != QLatin1String("..")
+        && !clean.startsWith(QLatin1String("../"));
+    return QDir(directory).filePath(below ? clean : QFileInfo(page).fileName());
+}
+
+// Writes md1 where --out asked; false (and a line saying why) on failure.
+bool WriteSaved(QTextStream &out, const QString &path, const QString &md1)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(md1.toUtf8()) == md1.toUtf8().size() && file.flush())
+        return true;
+    out << "FAIL " << path << ": cannot write: " << file.errorString() << "\n";
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -52,10 +77,18 @@ int main(int argc, char **argv)
     bool dump = false;
     bool html = false;
     bool badUsage = false;
-    for (const QString &argument : app.arguments().mid(1)) {
+    QString outDirectory;
+    const QStringList arguments = app.arguments().mid(1);
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
         if (argument == QLatin1String("--verbose"))
             continue;
-        if (argument == QLatin1String("--show"))
+        if (argument == QLatin1String("--out")) {
+            if (i + 1 < arguments.size())
+                outDirectory = arguments.at(++i);
+            else
+                badUsage = true;
+        } else if (argument == QLatin1String("--show"))
             show = true;
         else if (argument == QLatin1String("--dump"))
             dump = true;
@@ -67,8 +100,8 @@ int main(int argc, char **argv)
             files << argument;
     }
     if (files.isEmpty() || badUsage) {
-        std::fprintf(
-            stderr, "usage: md-roundtrip [--verbose] [--show] [--dump] [--html] file...\n");
+        std::fprintf(stderr,
+            "usage: md-roundtrip [--verbose] [--show] [--dump] [--html] [--out DIR] file...\n");
         return 2;
     }
     QTextStream out(stdout);
@@ -83,6 +116,8 @@ int main(int argc, char **argv)
         }
         const QString md0 = QString::fromUtf8(file.readAll());
         const auto result = pennaro::roundtrip::runRoundTrip(md0);
+        if (!outDirectory.isEmpty() && !WriteSaved(out, OutputPath(outDirectory, path), result.md1))
+            ++failed;
         if (result.passed()) {
             out << "PASS " << path << "\n";
         } else {

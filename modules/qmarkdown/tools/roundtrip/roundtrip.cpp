@@ -35,12 +35,29 @@ int FirstDifference(const QString &a, const QString &b)
     return common;
 }
 
-QString LineAt(const QStringList &lines, int index)
+// A line of a structure list, shortened around `at` when long.
+QString Excerpt(const QString &line, int at)
 {
-    return index < lines.size() ? lines.at(index).trimmed() : QStringLiteral("(nothing)");
+    const int kShown = 120;
+    if (line.size() <= kShown)
+        return line;
+    const int from = std::max(0, std::min(at - kShown / 3, line.size() - kShown));
+    return (from > 0 ? QStringLiteral("...") : QString()) + line.mid(from, kShown)
+        + (from + kShown < line.size() ? QStringLiteral("...") : QString());
 }
 
 } // namespace
+
+QString describeLineDifference(const QString &beforeName, const QString &before,
+    const QString &afterName, const QString &after)
+{
+    const QString a = before.trimmed();
+    const QString b = after.trimmed();
+    const int at = FirstDifference(a, b);
+    return QStringLiteral("%1 %2, %3 %4")
+        .arg(beforeName, before.isNull() ? QStringLiteral("(nothing)") : Excerpt(a, at), afterName,
+            after.isNull() ? QStringLiteral("(nothing)") : Excerpt(b, at));
+}
 
 void loadMarkdown(const QString &markdown, RoundTripHost *host)
 {
@@ -85,9 +102,9 @@ QString checkStructure(const QStringList &before, const QStringList &after)
         ++index;
     if (index == before.size() && index == after.size())
         return QString();
-    return QStringLiteral("item %1: load(md0) %2, load(md1) %3")
-        .arg(index + 1)
-        .arg(LineAt(before, index), LineAt(after, index));
+    return QStringLiteral("item %1: ").arg(index + 1)
+        + describeLineDifference(QStringLiteral("load(md0)"), before.value(index),
+            QStringLiteral("load(md1)"), after.value(index));
 }
 
 QString checkCode(const QList<QPair<QString, QStringList>> &stages)

@@ -8,7 +8,9 @@
 //      code, tables, pictures, formulas and text runs with their flags;
 //   R3 code: code-block text is byte-exact in md0's parse, both documents
 //      and md1's parse, tabs and indentation included;
-//   R4 no loss: every character of md0 that is not markdown syntax is in md1.
+//   R4 no loss: every character of md0 that is not markdown syntax is in md1;
+//   R5 independent structure: an independent CommonMark reader (cmark-gfm)
+//      reads md0 and md1 as the same blocks with the same words.
 // Each checker returns an empty text when the property holds, otherwise a
 // one-line description of the first difference.
 
@@ -47,12 +49,28 @@ QStringList describeStructure(const QTextDocument *document);
 QStringList codeBlocksOfDocument(const QTextDocument *document);
 QStringList codeBlocksOfMarkdown(const QString &markdown);
 
+// "<name> <line>, <name> <line>" for two lines that differ, each shortened
+// to the neighbourhood of their first difference; a missing line is
+// "(nothing)".
+QString describeLineDifference(const QString &beforeName, const QString &before,
+    const QString &afterName, const QString &after);
+
 QString checkFixedPoint(const QString &md1, const QString &md2);
 QString checkStructure(const QStringList &before, const QStringList &after);
 // `stages` names each list of code blocks ("md0", "load(md0)", ...); all must
 // equal the first.
 QString checkCode(const QList<QPair<QString, QStringList>> &stages);
 QString checkNoLoss(const QString &md0, const QString &md1);
+
+// One line per block as cmark-gfm (tables, strikethrough, autolinks) reads
+// the markdown, indented by nesting: "quote", "ul items=<n>", "ol start=<n>
+// items=<n>", "item", "code <language> <exact text>", "html <text>",
+// "p <words>", "h<level> <words>", "rule", "table align=<l|c|r|->...",
+// "row", "cell <words>". Words are the text shown, white space collapsed.
+// `error` (may be null) is set when the program cannot run or its output
+// cannot be read.
+QStringList describeCommonMarkBlocks(const QString &markdown, QString *error = nullptr);
+QString checkCommonMarkStructure(const QString &md0, const QString &md1);
 
 struct RoundTripResult
 {

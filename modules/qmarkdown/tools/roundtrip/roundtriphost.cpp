@@ -1,7 +1,7 @@
 #include "roundtriphost.h"
 
+#include "mtextformatproperty.h"
 #include "render/mrenderermathlocalnode.h"
-#include "render/mtextformatproperty.h"
 #include "utils/mmath_renderer/mmathrenderer.h"
 
 #include <QBuffer>

@@ -2,9 +2,9 @@
 // blocks of a document and of a markdown text.
 #include "roundtrip.h"
 
+#include "mtextformatproperty.h"
 #include "render/mnode.h"
 #include "render/mtextdocumentwalk.h"
-#include "render/mtextformatproperty.h"
 
 #include <QHash>
 #include <QTextBlock>
@@ -59,6 +59,10 @@ QString RunFlags(const QTextCharFormat &format, bool heading, QChar c)
         flags << QStringLiteral("code");
     if (visible && format.isAnchor())
         flags << QStringLiteral("link=") + format.anchorHref();
+    // A soft break is the page's wrapping, a hard one a break every reader
+    // shows.
+    if (c == QChar::LineSeparator && format.boolProperty(silk::SoftBreakProperty))
+        flags << QStringLiteral("soft");
     return flags.join(QLatin1Char(','));
 }
 

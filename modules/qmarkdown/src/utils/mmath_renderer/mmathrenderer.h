@@ -5,7 +5,7 @@
 #include <QTextBlock>
 #include <QTextCharFormat>
 
-#include "render/mtextformatproperty.h"
+#include "mtextformatproperty.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,11 @@
 #include "qmltypes.h"
 
+#include "fpsanimation.h"
 #include "framelesswindow.h"
+#include "newflickable.h"
 #include "quickitems.h"
+#include "scrollanimation.h"
+#include "theme/mtheme.h"
 
 #include <QQuickItem>
 #include <QtQml>
@@ -35,6 +39,8 @@ void RegisterQmlTypes()
     Register<qext::NewFlickable>(kItemModule, "NewFlickable");
     Register<qext::FpsAnimation>(kItemModule, "FpsAnimation");
     Register<qext::ScrollAnimation>(kItemModule, "ScrollAnimation");
+    // A wheel notch scrolls by the markdown theme's display scale.
+    qext::SetDisplayScaleSource(&MTheme::scale);
 }
 
 } // namespace pennaro

@@ -30,6 +30,17 @@ constexpr int PicturePlaceholderProperty = QTextFormat::UserProperty + 8;
 constexpr int PictureTitleProperty = QTextFormat::UserProperty + 9;
 // On the format of a link's text and pictures: the link's title.
 constexpr int LinkTitleProperty = QTextFormat::UserProperty + 10;
+// bool true on a line separator (U+2028) that stands for a line feed inside
+// a markdown paragraph (a soft break: the page's own wrapping), which is
+// saved as a line feed again. A line separator without it is a hard break.
+constexpr int SoftBreakProperty = QTextFormat::UserProperty + 11;
+// On a "blockcode" frame loaded from markdown: the info string its fence
+// was written with (empty for none, or for indented code). The save writes
+// it back while its first word still names the frame's language.
+constexpr int CodeInfoProperty = QTextFormat::UserProperty + 12;
+// bool true on the "blockcode" frame of a page's front-matter block, which
+// is saved back between its "---" lines while it opens the page.
+constexpr int FrontMatterProperty = QTextFormat::UserProperty + 13;
 
 static_assert(MathImageProperty == 0x100002 && ImageOriginHeightProperty == 0x100007,
     "stored documents rely on these numbers");

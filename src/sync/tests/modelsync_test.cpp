@@ -1,20 +1,34 @@
-// The model's records reach the sync client: each record's Sync produces the
-// same res_update frame as the sync client's own record with those fields.
+// The model's records reach the sync client through the sender the
+// application installs: each record's Sync produces the same res_update frame
+// as the sync client's own record with those fields.
 #include <gtest/gtest.h>
 
-#include "appmanager/appmanager.h"
 #include "capturedframes.h"
+#include "core/processhooks.h"
 #include "course/chapter.h"
 #include "course/course.h"
+#include "course/resupdate.h"
 #include "course/section.h"
 #include "net/netmessages.h"
 
 namespace pennaro {
 namespace {
 
+// Installs the sync client as the model's sender while it lives.
+struct SyncClientSender
+{
+    SyncClientSender()
+        : previous(SetResUpdateSender([](ResUpdate record) { net::SendResUpdate(record); }))
+    {
+    }
+    ~SyncClientSender() { SetResUpdateSender(std::move(previous)); }
+    ResUpdateSender previous;
+};
+
 TEST(ModelSync, RecordsGoOutAsTheSyncClientEncodesThem)
 {
-    AppManager::GetInstance()->SetGuest(false);
+    SetGuestSession(false);
+    SyncClientSender sender;
     test::CapturedFrames frames;
 
     Course course(12, "a");
@@ -46,10 +60,11 @@ TEST(ModelSync, RecordsGoOutAsTheSyncClientEncodesThem)
 
 TEST(ModelSync, GuestAndOversizedPagesSendNothing)
 {
+    SyncClientSender sender;
     test::CapturedFrames frames;
-    AppManager::GetInstance()->SetGuest(true);
+    SetGuestSession(true);
     Course(1, "guest").Sync();
-    AppManager::GetInstance()->SetGuest(false);
+    SetGuestSession(false);
     Section(2, 1, "big", QString(786433, 'x')).Sync();
     Section(3, 1, "fits", QString(786432, 'x')).Sync();
     frames.Flush();
