@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "benchapp.h"
 #include "mathtypesetter.h"
 
 namespace {
@@ -30,20 +31,11 @@ const QStringList &formulas()
     return list;
 }
 
-// Fonts need a GUI application; benchmarks run without a display.
+// Fonts need a GUI application, and the typesetter its math font.
 bool ensureGuiApplication(benchmark::State &state)
 {
-    if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "pennaro_bench";
-        static char *argv[] = { name, nullptr };
-        new QGuiApplication(argc, argv); // lives for the whole run
-    }
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
-        state.SkipWithError("needs a QGuiApplication");
+    if (!pennaro::bench::EnsureGuiApplication(state))
         return false;
-    }
     if (!MathTypesetter::IsReady() && !MathTypesetter::Init(QString())) {
         state.SkipWithError("no math font");
         return false;

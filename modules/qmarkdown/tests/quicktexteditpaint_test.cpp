@@ -10,6 +10,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFrame>
+#include <QTextTable>
 #include <QtTest/QTest>
 #include <private/qquickflickable_p.h>
 
@@ -71,8 +72,9 @@ protected:
         return inItem.translated(0, -edit_->topPadding());
     }
 
-    // Every block in view is drawn; nothing far from the view is.
-    void expectOnlyVisibleBlocks()
+    // Every block in view is drawn; nothing far from the view is (above it,
+    // a table row cut by the top edge is drawn whole).
+    void expectOnlyVisibleBlocks(qreal slackAbove = 40)
     {
         ASSERT_TRUE(edit_->repaintAndWait());
         const QVector<int> painted = edit_->paintedBlocks();
@@ -82,7 +84,7 @@ protected:
         for (int n = 0; n < edit_->document()->blockCount(); ++n) {
             const QRectF rect = blockRect(n);
             const bool inView = rect.bottom() > view.top() && rect.top() < view.bottom();
-            const bool nearView = rect.bottom() > view.top() - 40 && rect.top() < view.bottom() + 40;
+            const bool nearView = rect.bottom() > view.top() - slackAbove && rect.top() < view.bottom() + 40;
             if (inView) {
                 EXPECT_TRUE(painted.contains(n)) << "block " << n << " in view is not drawn";
             }
@@ -129,6 +131,41 @@ TEST_F(PaintPass, ShortBlockAtTheTopEdgeIsDrawn)
     ASSERT_TRUE(edit_->repaintAndWait());
     EXPECT_TRUE(edit_->paintedBlocks().contains(50));
     expectOnlyVisibleBlocks();
+}
+
+// A table row cut by the top edge is drawn whole, and so are the blocks of a
+// frame cut by the bottom edge up to the edge.
+TEST_F(PaintPass, TableRowAtTheTopEdgeIsDrawnWhole)
+{
+    QTextCursor cursor(edit_->document());
+    for (int i = 0; i < 30; ++i)
+        cursor.insertText(QStringLiteral("before %1\n").arg(i));
+    QTextTableFormat format;
+    format.setBorder(1);
+    QTextTable *table = cursor.insertTable(30, 3, format);
+    for (int row = 0; row < 30; ++row) {
+        for (int column = 0; column < 3; ++column)
+            table->cellAt(row, column).firstCursorPosition().insertText(
+                column == 1 ? QStringLiteral("tall\ncell\nhere") : QStringLiteral("r%1").arg(row));
+    }
+    cursor.movePosition(QTextCursor::End);
+    for (int i = 0; i < 30; ++i)
+        cursor.insertText(QStringLiteral("\nafter %1").arg(i));
+    edit_->updateSize();
+
+    // The top edge runs through the third line of row 10's tall cell.
+    const QTextBlock tall = table->cellAt(10, 1).lastCursorPosition().block();
+    const qreal documentTop = edit_->y() + edit_->topPadding();
+    flick_->setContentY(documentTop + edit_->document()->documentLayout()->blockBoundingRect(tall).top() + 30);
+    ASSERT_TRUE(edit_->repaintAndWait());
+    const QVector<int> painted = edit_->paintedBlocks();
+    for (int column = 0; column < 3; ++column) {
+        const QTextTableCell cell = table->cellAt(10, column);
+        EXPECT_TRUE(painted.contains(cell.firstCursorPosition().block().blockNumber())) << "column " << column;
+        EXPECT_TRUE(painted.contains(cell.lastCursorPosition().block().blockNumber())) << "column " << column;
+    }
+    EXPECT_FALSE(painted.contains(table->cellAt(9, 2).firstCursorPosition().block().blockNumber()));
+    expectOnlyVisibleBlocks(100);
 }
 
 TEST_F(PaintPass, DecorationsFirstThenLayersInRegistrationOrder)

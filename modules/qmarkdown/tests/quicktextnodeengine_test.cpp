@@ -2,7 +2,7 @@
 // frame decorations, block backgrounds, selections, bullets and pictures.
 #include "moduleoption.h"
 #include "quicktextnodeengine.h"
-#include "render/mtextformatproperty.h"
+#include "mtextformatproperty.h"
 #include "theme/mtheme_p.h"
 
 #include <QAbstractTextDocumentLayout>

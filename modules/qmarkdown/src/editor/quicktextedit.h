@@ -8,12 +8,14 @@
 #include <QVariant>
 #include <private/qquickimplicitsizeitem_p.h>
 
+// Complete, so that QML can read the textDocument property's type.
+#include "quicktextdocument.h"
+
 #include <memory>
 #include <vector>
 
 class QQmlComponent;
 class QSGContext;
-class QuickTextDocument;
 class QuickTextEditPrivate;
 
 namespace silk {
@@ -316,8 +318,8 @@ private:
 
     void handleFocusEvent(QFocusEvent *event);
     void handleHoverEvent(QHoverEvent *event);
-    void paintBlocks(QSGNode *root);
-    void paintFrameDecorations(QSGNode *root);
+    void paintBlocks(QSGNode *root, QTextBlock block, const QTextBlock &end);
+    void paintFrameDecorations(QSGNode *root, const QTextBlock &first, const QTextBlock &end);
     void paintLayer(void (silk::QuickTextEditPainter::*layer)(QSGContext *, QSGNode *), QSGNode *root);
 
     std::vector<std::shared_ptr<silk::QuickTextEditPainter>> painters;

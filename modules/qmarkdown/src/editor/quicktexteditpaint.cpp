@@ -88,9 +88,12 @@ QSGNode *QuickTextEdit::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
 
     const LookupOnlyScope lookupOnly(d->document);
     paintLayer(&silk::QuickTextEditPainter::paintBelowText, root);
-    paintBlocks(root);
+    visibleRange->updateViewport();
+    const QTextBlock first = visibleRange->firstVisibleBlock();
+    const QTextBlock end = visibleRange->endVisibleBlock();
+    paintBlocks(root, first, end);
     paintLayer(&silk::QuickTextEditPainter::paintAboveText, root);
-    paintFrameDecorations(root);
+    paintFrameDecorations(root, first, end);
     paintLayer(&silk::QuickTextEditPainter::paintOnTop, root);
     // The previous tree is gone: textures no node of this pass shows go.
     root->cache()->endPass();
@@ -105,12 +108,9 @@ void QuickTextEdit::paintLayer(void (silk::QuickTextEditPainter::*layer)(QSGCont
         ((*painter).*layer)(context, root);
 }
 
-void QuickTextEdit::paintBlocks(QSGNode *root)
+void QuickTextEdit::paintBlocks(QSGNode *root, QTextBlock block, const QTextBlock &end)
 {
     Q_D(QuickTextEdit);
-    visibleRange->updateViewport();
-    QTextBlock block = visibleRange->firstVisibleBlock();
-    const QTextBlock end = visibleRange->endVisibleBlock();
     const QTextCursor cursor = d->control->textCursor();
     // Without a selection the range is (position, position - 1): empty.
     const int selectionStart = cursor.selectionStart();
@@ -135,18 +135,17 @@ void QuickTextEdit::paintBlocks(QSGNode *root)
     }
 }
 
-// Every frame is visited, breadth first; only those in view are decorated.
-// The node goes beneath everything else of the pass.
-void QuickTextEdit::paintFrameDecorations(QSGNode *root)
+// The frames that hold a visible block are decorated, outer ones first, when
+// they lie in view; the rest of the page costs nothing. The node goes
+// beneath everything else of the pass.
+void QuickTextEdit::paintFrameDecorations(QSGNode *root, const QTextBlock &first, const QTextBlock &end)
 {
     Q_D(QuickTextEdit);
     auto *node = new QuickTextNode(this);
     node->setUseNativeRenderer(d->renderType == NativeRendering);
     QuickTextNodeEngine engine;
-    QList<QTextFrame *> frames { d->document->rootFrame() };
-    for (int i = 0; i < frames.size(); ++i) {
-        QTextFrame *frame = frames.at(i);
-        frames += frame->childFrames();
+    const QList<QTextFrame *> frames = visibleRange->framesHolding(first, end);
+    for (QTextFrame *frame : frames) {
         if (visibleRange->isFrameVisible(frame))
             engine.addFrameDecorations(d->document, frame);
     }

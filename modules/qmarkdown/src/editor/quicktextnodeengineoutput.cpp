@@ -3,7 +3,7 @@
 #include "quicktextnodeengine.h"
 
 #include "quicktextnode.h"
-#include "render/mtextformatproperty.h"
+#include "mtextformatproperty.h"
 #include "theme/mtheme.h"
 
 #include <QHash>

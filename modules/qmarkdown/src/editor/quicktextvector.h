@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPointer>
 #include <QRectF>
 #include <QTextBlock>
@@ -7,6 +8,7 @@
 class QQuickFlickable;
 class QQuickItem;
 class QTextFrame;
+class QTextTable;
 class QuickTextEdit;
 
 namespace silk {
@@ -31,15 +33,23 @@ public:
     QRectF viewport() const { return viewport_; }
     QQuickFlickable *flickable() const;
 
-    // The block at the viewport's top edge.
+    // The block at the viewport's top edge (the first block of the table
+    // row there).
     QTextBlock firstVisibleBlock() const;
-    // The block after the one at the viewport's bottom edge; invalid when
-    // that is the document's last block.
+    // The block after the one at the viewport's bottom edge (after the table
+    // row there); invalid when that is the document's last block.
     QTextBlock endVisibleBlock() const;
     // Whether any part of the frame lies in the viewport.
     bool isFrameVisible(QTextFrame *frame) const;
+    // Every frame that holds a block of [first, end), outer frames first;
+    // the root frame always.
+    QList<QTextFrame *> framesHolding(const QTextBlock &first, const QTextBlock &end) const;
 
 private:
+    enum Edge { FirstOfItem, LastOfItem };
+    QTextBlock blockAt(qreal y, Edge edge) const;
+    QTextBlock tableBlockAt(QTextTable *table, qreal y, Edge edge) const;
+
     QuickTextEdit *item_;
     QPointer<QQuickFlickable> flickable_;
     QRectF viewport_;
