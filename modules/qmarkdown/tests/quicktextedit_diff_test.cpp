@@ -221,4 +221,20 @@ TEST_F(AgainstQtTextEdit, PixelsOfASelectionAcrossLines)
     expectSamePixels(shotOf(shot, qt_), shotOf(shot, ours_));
 }
 
+TEST_F(AgainstQtTextEdit, PixelsOfDecoratedRichText)
+{
+    const QString html = QStringLiteral(
+        "<p>Plain <u>underlined words</u> then <s>struck out</s> and "
+        "<span style=\"text-decoration: overline\">overlined</span>, "
+        "<span style=\"background-color: #ffe080\">marked</span> and <b><u>bold underlined</u></b>.</p>"
+        "<p><a href=\"https://example.org\">a link</a> with <sup>sup</sup> and <sub>sub</sub>.</p>");
+    for (QQuickItem *item : { qt_, static_cast<QQuickItem *>(ours_) }) {
+        item->setProperty("textFormat", 1); // RichText
+        item->setProperty("text", html);
+    }
+    ASSERT_TRUE(ours_->repaintAndWait());
+    const QImage shot = window_->window()->grabWindow();
+    expectSamePixels(shotOf(shot, qt_), shotOf(shot, ours_));
+}
+
 } // namespace
