@@ -1,6 +1,7 @@
 // What the node engine draws, read off its lists before they become nodes:
 // frame decorations, block backgrounds, selections, bullets and pictures.
 #include "moduleoption.h"
+#include "quicktextnode.h"
 #include "quicktextnodeengine.h"
 #include "mtextformatproperty.h"
 #include "theme/mtheme_p.h"
@@ -15,6 +16,8 @@
 #include <QTextLayout>
 #include <QTextList>
 #include <QTextTable>
+#include <private/qsgcontext_p.h>
+#include <private/qsgplaintexture_p.h>
 #include <private/qtextdocumentlayout_p.h>
 
 #include <gtest/gtest.h>
@@ -337,6 +340,67 @@ TEST_F(NodeEngine, UnderlinedRunsShareOneLine)
     EXPECT_DOUBLE_EQ(first.right(), second.left());
     EXPECT_DOUBLE_EQ(first.top(), second.top());
     EXPECT_DOUBLE_EQ(first.height(), second.height());
+}
+
+} // namespace
+
+// ===========================================================================
+// Picture textures
+// ===========================================================================
+
+namespace {
+
+// A render context that only counts the textures it makes.
+class CountingRenderContext : public QSGRenderContext
+{
+public:
+    CountingRenderContext()
+        : QSGRenderContext(nullptr)
+    {
+    }
+    void renderNextFrame(QSGRenderer *, uint) override { }
+    QSGTexture *createTexture(const QImage &image, uint) const override
+    {
+        ++made;
+        auto *texture = new QSGPlainTexture;
+        texture->setImage(image);
+        return texture;
+    }
+    QSGRenderer *createRenderer() override { return nullptr; }
+    int maxTextureSize() const override { return 4096; }
+
+    mutable int made = 0;
+};
+
+QImage filled(QColor color)
+{
+    QImage image(4, 4, QImage::Format_ARGB32_Premultiplied);
+    image.fill(color);
+    return image;
+}
+
+TEST(TextureCache, APictureIsUploadedOnceAcrossPasses)
+{
+    CountingRenderContext context;
+    QuickTextTextureCache cache;
+    const QImage red = filled(Qt::red);
+    QSGTexture *first = cache.texture(red, &context);
+    EXPECT_EQ(cache.texture(red, &context), first); // twice in one pass
+    cache.endPass();
+    EXPECT_EQ(cache.texture(QImage(red), &context), first); // a copy shares the key
+    EXPECT_EQ(context.made, 1);
+
+    // A picture no node of a pass shows is dropped; a changed one is new.
+    QImage blue = filled(Qt::blue);
+    cache.texture(blue, &context);
+    cache.endPass();
+    EXPECT_EQ(cache.size(), 2);
+    cache.texture(blue, &context);
+    cache.endPass();
+    EXPECT_EQ(cache.size(), 1);
+    blue.setPixel(0, 0, qRgb(1, 2, 3));
+    cache.texture(blue, &context);
+    EXPECT_EQ(context.made, 3);
 }
 
 } // namespace
