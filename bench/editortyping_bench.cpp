@@ -33,8 +33,7 @@
 #include "benchtextedit.h"
 #include "fakeeditorhost.h"
 #include "quicktextdocument.h"
-#include "render/mrenderertree.h"
-#include "theme/mtheme_p.h"
+#include "renderhelpers.h"
 
 namespace {
 
@@ -50,13 +49,9 @@ QTextDocumentFragment renderedPage(int kilobytes)
 {
     static QHash<int, QTextDocumentFragment> pages;
     if (!pages.contains(kilobytes)) {
-        MThemePrivate::setScale(1);
         pennaro::test::FakeEditorHost host;
         host.setWidth(800);
-        QTextCursor cursor(host.document());
-        MRendererTreeOptions options;
-        options.deletePrevious = true;
-        insertMarkdown(host.currentTextId(), &host, &cursor, pageMarkdown(kilobytes), options)->destroy();
+        pennaro::test::RenderMarkdownPage(&host, pageMarkdown(kilobytes));
         pages.insert(kilobytes, QTextDocumentFragment(host.document()));
     }
     return pages.value(kilobytes);

@@ -4,8 +4,7 @@
 // a selection. The test checks that each left its colour on the screen.
 #include "edititemhelpers.h"
 #include "fakeeditorhost.h"
-#include "render/mrenderertree.h"
-#include "theme/mtheme_p.h"
+#include "renderhelpers.h"
 
 #include <QDir>
 #include <QImage>
@@ -67,13 +66,9 @@ TEST(EditorScreenshot, TableQuoteCodeListPictureAndSelection)
     ASSERT_TRUE(window.ok()) << window.errors().toStdString();
     auto *edit = window.find<TestTextEdit>("edit");
 
-    MThemePrivate::setScale(1);
     pennaro::test::FakeEditorHost host;
     host.setWidth(600);
-    QTextCursor hostCursor(host.document());
-    MRendererTreeOptions options;
-    options.deletePrevious = true;
-    insertMarkdown(host.currentTextId(), &host, &hostCursor, QString::fromUtf8(kPage), options)->destroy();
+    pennaro::test::RenderMarkdownPage(&host, QString::fromUtf8(kPage));
     QTextCursor cursor(edit->document());
     cursor.insertFragment(QTextDocumentFragment(host.document()));
 

@@ -775,14 +775,20 @@ void QuickTextEdit::insert(int position, const QString &text)
     d->control->updateCursorRectangle(false);
 }
 
+// A cursor over [start, end], both bounds clamped to the document.
+QTextCursor QuickTextEditPrivate::rangeCursor(int start, int end) const
+{
+    const int last = document->characterCount() - 1;
+    QTextCursor cursor(document);
+    cursor.setPosition(qBound(0, start, last));
+    cursor.setPosition(qBound(0, end, last), QTextCursor::KeepAnchor);
+    return cursor;
+}
+
 void QuickTextEdit::remove(int start, int end)
 {
     Q_D(QuickTextEdit);
-    const int last = d->document->characterCount() - 1;
-    QTextCursor cursor(d->document);
-    cursor.setPosition(qBound(0, start, last));
-    cursor.setPosition(qBound(0, end, last), QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+    d->rangeCursor(start, end).removeSelectedText();
     d->control->updateCursorRectangle(false);
 }
 
@@ -812,19 +818,13 @@ void QuickTextEdit::clear()
 QString QuickTextEdit::getText(int start, int end) const
 {
     Q_D(const QuickTextEdit);
-    const int last = d->document->characterCount() - 1;
-    QTextCursor cursor(d->document);
-    cursor.setPosition(qBound(0, start, last));
-    cursor.setPosition(qBound(0, end, last), QTextCursor::KeepAnchor);
+    const QTextCursor cursor = d->rangeCursor(start, end);
     return d->richText ? cursor.selectedText() : cursor.selection().toPlainText();
 }
 
 QString QuickTextEdit::getFormattedText(int start, int end) const
 {
     Q_D(const QuickTextEdit);
-    const int last = d->document->characterCount() - 1;
-    QTextCursor cursor(d->document);
-    cursor.setPosition(qBound(0, start, last));
-    cursor.setPosition(qBound(0, end, last), QTextCursor::KeepAnchor);
+    const QTextCursor cursor = d->rangeCursor(start, end);
     return d->richText ? cursor.selection().toHtml() : cursor.selection().toPlainText();
 }

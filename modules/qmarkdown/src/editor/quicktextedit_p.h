@@ -13,6 +13,7 @@
 
 #include <QPointer>
 #include <QSizeF>
+#include <QTextCursor>
 #include <private/qquickimplicitsizeitem_p_p.h>
 
 #include <memory>
@@ -55,6 +56,7 @@ public:
     void createPendingCursor();
     void setInteractionFlag(Qt::TextInteractionFlag flag, bool on);
     void recountLines();
+    QTextCursor rangeCursor(int start, int end) const;
 
     ExtraData &extra();
     bool isImplicitResizeEnabled() const { return !extraData || extraData->implicitResize; }
