@@ -29,7 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "benchapp.h"
+#include "benchgui.h"
 #include "benchtextedit.h"
 #include "fakeeditorhost.h"
 #include "quicktextdocument.h"

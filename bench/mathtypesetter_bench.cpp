@@ -9,7 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "benchapp.h"
+#include "benchgui.h"
 #include "mathtypesetter.h"
 
 namespace {
@@ -31,7 +31,6 @@ const QStringList &formulas()
     return list;
 }
 
-// Fonts need a GUI application, and the typesetter its math font.
 bool ensureGuiApplication(benchmark::State &state)
 {
     if (!pennaro::bench::EnsureGuiApplication(state))

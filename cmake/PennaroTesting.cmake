@@ -2,12 +2,16 @@
 # points HOME and the XDG directories at a fresh temporary directory before
 # main runs, so no test touches the real user's files.
 #
-# pennaro_add_gtest(<name> [NO_APP] [PREFIX <p>] LABELS <subsystem> [gui] SOURCES ... LIBS ...)
+# pennaro_add_gtest(<name> [NO_APP] [PREFIX <p>] LABELS <subsystem> [gui] SOURCES ... LIBS ...
+#                   [LOCKS <resource>...])
 #   GoogleTest executable; each case becomes its own ctest test (its own
 #   process, so its own temporary home). The cases run inside a QApplication
 #   unless NO_APP is given (for cases that make and destroy their own).
 #   PREFIX is put before every case's ctest name, for executables that run
 #   the same cases in another set-up.
+#   LOCKS names what the cases share with other processes and must not use
+#   at the same time; "x11_clipboard" for gui cases that read or write the
+#   clipboard, which every client of the test command's display shares.
 # pennaro_add_qtest(<name> LABELS ... SOURCES ... LIBS ...)
 #   Qt Test executable, one ctest test.
 # Tests without the "gui" label run with QT_QPA_PLATFORM=offscreen; "gui"
@@ -25,7 +29,7 @@ function(_pennaro_test_env out labels)
 endfunction()
 
 function(pennaro_add_gtest name)
-  cmake_parse_arguments(T "NO_APP" "PREFIX" "LABELS;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "NO_APP" "PREFIX" "LABELS;SOURCES;LIBS;LOCKS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set(main pennaro_gtest_main)
   if(T_NO_APP)
@@ -48,6 +52,7 @@ function(pennaro_add_gtest name)
   # by a script of our own that runs after it.
   set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${name}[1]_tests.cmake")
   set(labels "${T_LABELS}")
+  set(locks "${T_LOCKS}")
   configure_file("${PROJECT_SOURCE_DIR}/cmake/PennaroTestLabels.cmake.in"
     "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake" @ONLY)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES

@@ -141,6 +141,17 @@ void AppManager::OnAppInit(Core::Sandbox *sandbox, QQmlApplicationEngine *engine
     CreateContextObjects();
     if (!script_system_) {
         script_system_ = new silk::ScriptSystem;
+        // Through this object, not a captured engine: logout replaces it.
+        script_system_->setQmlHost({
+            [this](const QString &dir) {
+                if (engine_)
+                    engine_->addImportPath(dir);
+            },
+            [this] {
+                if (engine_)
+                    engine_->clearComponentCache();
+            },
+        });
         script_system_->init();
     }
     qDebug() << "[AppManager]OnAppInit spend time:" << MTicker::elapsedMs(ticker);

@@ -5,6 +5,7 @@
 #include "logging.h"
 #include "messagereceiver.h"
 #include "sandbox.h"
+#include "scriptsystem.h"
 #include "threadname.h"
 
 #include <QCoreApplication>
@@ -74,6 +75,8 @@ int Launcher::Main()
     qInfo() << "Current path:" << QDir::currentPath();
     AddPluginPath();
     const int code = sandbox.start();
+    if (silk::ScriptSystem *scripts = pennaro::AppManager::GetInstance()->GetScriptSystem())
+        scripts->shutdown();
     BrowserMainLoop::GetInstance()->ShutdownThreads();
     return code;
 }

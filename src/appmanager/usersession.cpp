@@ -19,6 +19,7 @@
 #include "option.h"
 #include "pathhelper.h"
 #include "scripteventhook.h"
+#include "scriptsystem.h"
 #include "sqlquery.h"
 #include "sqlscript.h"
 #include "theme/mtheme.h"
@@ -242,6 +243,10 @@ void AppManager::RebuildEngine()
     if (engine_)
         engine_->deleteLater();
     engine_ = new QQmlApplicationEngine;
+    if (script_system_) {
+        for (const QString &dir : script_system_->qmlImportPaths())
+            engine_->addImportPath(dir);
+    }
     SetContextProperty(QStringLiteral("bridge"), bridge_);
     if (window_manager_)
         window_manager_->deleteLater();

@@ -75,6 +75,25 @@ void DeliverOnMainThread(int type, const QString &text, bool broadcast)
     t_broadcasting = false;
 }
 
+// Lines that must not come back to the extensions as "lua.log": their own
+// lines, and the script system's reports of their failures. A handler that
+// fails on every event would otherwise raise one more event per failure,
+// without end.
+bool IsScriptFeedbackLine(const QString &text)
+{
+    static const QLatin1String prefixes[] = {
+        QLatin1String("[Lua] "),
+        QLatin1String("[ScriptExtention]"),
+        QLatin1String("[lua][error]"),
+        QLatin1String("__dispatch_event"),
+    };
+    for (const QLatin1String &prefix : prefixes) {
+        if (text.startsWith(prefix))
+            return true;
+    }
+    return false;
+}
+
 void Route(spdlog::level::level_enum level, int type, const QString &text)
 {
     const QByteArray utf8 = text.toUtf8();
@@ -91,8 +110,7 @@ void Route(spdlog::level::level_enum level, int type, const QString &text)
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         return;
-    // Extensions' own lines come back to them otherwise, each one a new event.
-    const bool broadcast = !t_broadcasting && !text.startsWith(QLatin1String("[Lua] "));
+    const bool broadcast = !t_broadcasting && !IsScriptFeedbackLine(text);
     QMetaObject::invokeMethod(
         app, [type, text, broadcast] { DeliverOnMainThread(type, text, broadcast); },
         Qt::QueuedConnection);

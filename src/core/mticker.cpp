@@ -8,33 +8,45 @@
 
 namespace {
 
+// Guarded by g_mutex.
 QMutex g_mutex;
 QHash<QString, qint64> g_starts;
+MTicker::Clock g_clock;
 
-qint64 NowNs()
+qint64 SteadyNs()
 {
     using namespace std::chrono;
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// REQUIRES: g_mutex held.
+qint64 NowNs()
+{
+    return g_clock ? g_clock() : SteadyNs();
 }
 
 } // namespace
 
 void MTicker::start(const QString &name)
 {
-    const qint64 now = NowNs();
     QMutexLocker lock(&g_mutex);
-    g_starts.insert(name, now);
+    g_starts.insert(name, NowNs());
 }
 
 qint64 MTicker::elapsed(const QString &name)
 {
-    const qint64 now = NowNs();
     QMutexLocker lock(&g_mutex);
     const auto it = g_starts.constFind(name);
-    return it == g_starts.constEnd() ? 0 : now - it.value();
+    return it == g_starts.constEnd() ? 0 : NowNs() - it.value();
 }
 
 double MTicker::elapsedMs(const QString &name)
 {
     return elapsed(name) / 1e6;
+}
+
+void MTicker::SetClockForTesting(Clock clock)
+{
+    QMutexLocker lock(&g_mutex);
+    g_clock = std::move(clock);
 }

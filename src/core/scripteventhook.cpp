@@ -36,4 +36,13 @@ bool DispatchScriptEventStrings(const QString &name, const QStringList &strings)
     return true;
 }
 
+bool DispatchScriptEventNumbers(const QString &name, const std::vector<qint64> &numbers)
+{
+    const auto dispatch = Hook().dispatchEventNumbers;
+    if (!dispatch)
+        return false;
+    dispatch(name, numbers);
+    return true;
+}
+
 } // namespace pennaro

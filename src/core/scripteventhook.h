@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 namespace pennaro {
 
@@ -14,6 +15,8 @@ struct ScriptEventHook
 {
     std::function<void(const QString &name, const QString &text)> dispatchEvent;
     std::function<void(const QString &name, const QStringList &strings)> dispatchEventStrings;
+    std::function<void(const QString &name, const std::vector<qint64> &numbers)>
+        dispatchEventNumbers;
 };
 
 void SetScriptEventHook(ScriptEventHook hook);
@@ -21,5 +24,6 @@ void SetScriptEventHook(ScriptEventHook hook);
 // Broadcast through the hook; false when no script system is hooked in.
 bool DispatchScriptEvent(const QString &name, const QString &text);
 bool DispatchScriptEventStrings(const QString &name, const QStringList &strings);
+bool DispatchScriptEventNumbers(const QString &name, const std::vector<qint64> &numbers);
 
 } // namespace pennaro

@@ -170,6 +170,15 @@ void UnregisterThreadAsync(const std::string &name)
     registry.queues.erase(name);
 }
 
+void UnregisterThreadAsync(const std::string &name, const ThreadAsync *queue)
+{
+    QueueRegistry &registry = Registry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    const auto it = registry.queues.find(name);
+    if (it != registry.queues.end() && it->second == queue)
+        registry.queues.erase(it);
+}
+
 ThreadAsync *GetThreadAsync(const std::string &name)
 {
     QueueRegistry &registry = Registry();

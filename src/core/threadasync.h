@@ -88,6 +88,9 @@ private:
 // not own the queues. Any thread.
 ThreadAsync *RegisterThreadAsync(ThreadAsync *queue);
 void UnregisterThreadAsync(const std::string &name);
+// Removes the name only while it still names `queue`: a thread that ends late
+// must not unregister the queue of the thread that replaced it.
+void UnregisterThreadAsync(const std::string &name, const ThreadAsync *queue);
 // The queue registered under the name; null when none is.
 ThreadAsync *GetThreadAsync(const std::string &name);
 

@@ -1,6 +1,7 @@
-// Replays the fuzz entry point over the seed corpus and deterministic
-// mutations of it, so that every build checks what the fuzzer checks (under
-// the address sanitizer build, out-of-bounds reads too).
+// Replays the fuzz checks over the seed corpus and deterministic mutations of
+// it, so that every build checks what the fuzzer checks (under the address
+// sanitizer build, out-of-bounds reads too): the same rendering twice, and
+// every word of the input in the XHTML.
 
 #include <cstdint>
 #include <filesystem>
@@ -11,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+#include "fuzz/mdfuzzcheck.h"
 
 namespace {
 
@@ -45,7 +46,10 @@ void Replay(const std::string &input)
 {
     // An exact-size heap copy, so that a read past the end is caught.
     std::vector<uint8_t> bytes(input.begin(), input.end());
-    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    const mdfuzz::Renderings xhtml = mdfuzz::RenderTwice(bytes.data(), bytes.size());
+    EXPECT_EQ(xhtml.first, xhtml.second) << "input: " << input;
+    EXPECT_EQ(mdfuzz::LostWord(input, xhtml.first), "")
+        << "input: " << input << "\nxhtml: " << xhtml.first;
 }
 
 TEST(MarkdownFuzzReplay, SeedCorpusRenders)
@@ -54,6 +58,27 @@ TEST(MarkdownFuzzReplay, SeedCorpusRenders)
     ASSERT_GE(seeds.size(), 5u);
     for (const auto &seed : seeds)
         Replay(seed);
+}
+
+TEST(MarkdownFuzzReplay, LostWordsAreFound)
+{
+    const struct
+    {
+        const char *input;
+        const char *xhtml;
+        const char *lost;
+    } cases[] = {
+        { "some *text*", "<p>some <em>text</em></p>", "" },
+        { "some *text*", "<p>some <em></em></p>", "text" },
+        { "x\n\n[r]: /url", "<p>x</p>", "" },
+        { "a[^n] b\n\n[^n]: body\n\n    more", "<p>a<sup>1</sup> b</p>", "" },
+        { "[r]: /url\nlazy\n\n    more\n\nafter", "<p></p>", "after" },
+        { "[t][ref]", "<p>t</p>", "" },
+        { "```python extra\ncode\n```", "<pre><code>code</code></pre>", "" },
+        { "\xE7\xAC\x94\xE8\xAE\xB0 note", "<p>note</p>", "\xE7\xAC\x94\xE8\xAE\xB0" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(mdfuzz::LostWord(c.input, c.xhtml), c.lost) << c.input;
 }
 
 TEST(MarkdownFuzzReplay, MutatedSeedsRender)

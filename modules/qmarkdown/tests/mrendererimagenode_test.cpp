@@ -14,7 +14,9 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QTextBlock>
+#include <QTcpSocket>
 #include <QTextDocument>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -242,6 +244,27 @@ const RefusedCase kRefusedCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PictureRefused, testing::ValuesIn(kRefusedCases),
     [](const testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
+
+// The server of the cases above may go while a client still holds a
+// connection open: a refused download's connection can close after the test
+// has ended.
+TEST(LoopbackServer, GoesWhileAClientStillHoldsItsConnection)
+{
+    QTcpSocket client;
+    {
+        LoopbackHttpServer server;
+        server.respond("/endless", { "200 OK", "PNG", 1LL << 40 });
+        client.connectToHost(QHostAddress::LocalHost, QUrl(server.url("/")).port());
+        client.write("GET /endless HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QByteArray answer;
+        ASSERT_TRUE(WaitUntil([&] {
+            answer += client.readAll();
+            return answer.endsWith("\r\n\r\nPNG");
+        }));
+        EXPECT_EQ(client.state(), QAbstractSocket::ConnectedState);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return client.state() == QAbstractSocket::UnconnectedState; }));
+}
 
 TEST(PictureNode, PageSwitchDuringTheDownloadDropsTheResult)
 {

@@ -1,4 +1,6 @@
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -23,6 +25,7 @@
 #include "netwatcher.h"
 #include "notecontext.h"
 #include "option.h"
+#include "pathhelper.h"
 #include "qmltypes.h"
 #include "qtawesome.h"
 #include "scriptsystem.h"
@@ -193,6 +196,11 @@ TEST(AppManager, StartUpStepsFillTheQmlContext)
     SettingStore *store = manager->GetSettingStore();
     store->open();
     store->put("pennaro_language", "chinese");
+    // An extension in the user's data directory, with QML of its own.
+    const QString extension = PathHelper::GetAppDataLocation() + "/extensions/with-qml";
+    ASSERT_TRUE(QDir().mkpath(extension + "/src") && QDir().mkpath(extension + "/qmls"));
+    for (const char *file : { "/package.lua", "/src/extension.lua" })
+        ASSERT_TRUE(QFile(extension + file).open(QIODevice::WriteOnly));
     manager->OnAppInit(nullptr, engine);
     const std::vector<std::pair<const char *, QObject *>> expected {
         { "Option", manager->GetOption() },
@@ -208,7 +216,10 @@ TEST(AppManager, StartUpStepsFillTheQmlContext)
         EXPECT_TRUE(object) << name;
         EXPECT_EQ(context->contextProperty(name).value<QObject *>(), object) << name;
     }
-    EXPECT_TRUE(manager->GetScriptSystem() && manager->GetScriptSystem()->isInitialized());
+    silk::ScriptSystem *scripts = manager->GetScriptSystem();
+    ASSERT_TRUE(scripts && scripts->isInitialized());
+    EXPECT_EQ(scripts->extensions().size(), 1);
+    EXPECT_TRUE(engine->importPathList().contains(extension + "/qmls"));
 
     // The language comes from and goes to the settings store.
     EXPECT_EQ(manager->GetLanguage()->getLanguage(), "chinese");

@@ -1,6 +1,8 @@
 // Logout with a signed-in guest, an open page edited but not saved and a save
 // still queued on the IO worker: the edits reach the database before the
 // model goes, and the program is back at a login window on a new engine.
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
@@ -29,6 +31,7 @@
 #include "option.h"
 #include "pathhelper.h"
 #include "scripteventhook.h"
+#include "scriptsystem.h"
 #include "settingstore.h"
 #include "store/tests/modeltestdb.h"
 
@@ -70,6 +73,11 @@ TEST(Logout, SavesEverythingThenShowsTheLoginWindowOnANewEngine)
 {
     BrowserMainLoop::GetInstance()->CreateThreads();
     AppManager *app = AppManager::GetInstance();
+    // An extension with QML of its own: every engine can import it.
+    const QString extension = PathHelper::GetAppDataLocation() + "/extensions/with-qml";
+    ASSERT_TRUE(QDir().mkpath(extension + "/src") && QDir().mkpath(extension + "/qmls"));
+    for (const char *file : { "/package.lua", "/src/extension.lua" })
+        ASSERT_TRUE(QFile(extension + file).open(QIODevice::WriteOnly));
     auto *first_engine = new QQmlApplicationEngine;
     app->OnAppPreInit(nullptr, first_engine);
     app->GetSettingStore()->open();
@@ -104,9 +112,10 @@ TEST(Logout, SavesEverythingThenShowsTheLoginWindowOnANewEngine)
     });
 
     QStringList events;
-    pennaro::SetScriptEventHook(
-        { [&events](const QString &name, const QString &text) { events << name + ":" + text; },
-            {} });
+    pennaro::ScriptEventHook hook;
+    hook.dispatchEvent
+        = [&events](const QString &name, const QString &text) { events << name + ":" + text; };
+    pennaro::SetScriptEventHook(hook);
     app->logout();
     releaser.join();
 
@@ -126,6 +135,7 @@ TEST(Logout, SavesEverythingThenShowsTheLoginWindowOnANewEngine)
     QQmlApplicationEngine *engine = app->GetEngine();
     ASSERT_TRUE(engine);
     EXPECT_NE(engine, first_engine);
+    EXPECT_TRUE(engine->importPathList().contains(extension + "/qmls"));
     EXPECT_TRUE(first_context.isNull());
     EXPECT_TRUE(first_watcher.isNull());
     EXPECT_TRUE(first_recover.isNull());
@@ -159,6 +169,7 @@ TEST(Logout, SavesEverythingThenShowsTheLoginWindowOnANewEngine)
     EXPECT_EQ(reloaded->GetContent(), QString::fromUtf8("# 改过的页面\n\nedited, not saved"));
 
     pennaro::SetScriptEventHook({});
+    app->GetScriptSystem()->shutdown();
     BrowserMainLoop::GetInstance()->ShutdownThreads();
 }
 

@@ -10,7 +10,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QString stored;
-    stone::Language language({ [&] { return stored; }, [&](const QString &v) { stored = v; } });
+    stone::Language language({ [&] { return stored; }, [&](const QString &v) { stored = v; }, {} });
     language.init();
     std::printf("choice=%s stored=%s\n", qPrintable(language.getLanguage()), qPrintable(stored));
     return 0;

@@ -4,6 +4,8 @@
 
 namespace {
 
+// Keep this function where it is: the case below checks the line number of
+// its FROM_HERE as written (line 11).
 silk::Location Here()
 {
     return FROM_HERE;
@@ -15,8 +17,10 @@ TEST(Location, FromHereNamesFunctionFileAndLine)
 {
     const silk::Location loc = Here();
     EXPECT_STREQ(loc.function(), "Here");
-    EXPECT_EQ(loc.ToString(), "Here@location_test.cpp:" + std::to_string(loc.line()));
-    EXPECT_GT(loc.line(), 0);
+    EXPECT_EQ(loc.line(), 11);
+    EXPECT_EQ(loc.ToString(), "Here@location_test.cpp:11");
+    EXPECT_TRUE(std::string(loc.file()).find("core/tests/location_test.cpp") != std::string::npos)
+        << loc.file();
 }
 
 TEST(Location, EqualityComparesAllThreeParts)

@@ -2,7 +2,7 @@
 
 #include "logging.h"
 #include "logmanager.h"
-#include "logtestutil.h"
+#include "logfile.h"
 #include "pathhelper.h"
 #include "scripteventhook.h"
 
@@ -196,10 +196,22 @@ TEST_F(Logging, LineLoggedDuringLuaLogBroadcastIsNotBroadcastAgain)
 TEST_F(Logging, ExtensionLinesAreNotBroadcastBackToExtensions)
 {
     HookLuaLog();
-    LogInfo(QStringLiteral("[Lua] from an extension"));
+    const QStringList own = {
+        "[Lua] from an extension",
+        "[ScriptExtention][onEvent]event error: boom",
+        "[ScriptExtention] load file error: x",
+        "[lua][error]boom",
+        "__dispatch_event ext_id:1 L:0x1 top 2",
+    };
+    for (const QString &line : own)
+        LogInfo(line);
     LogInfo(QStringLiteral("[Luau] not an extension"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ListCount(2, "[Lua") == 2; }, 5000));
-    EXPECT_EQ(broadcast_, QStringList { "[Luau] not an extension" });
+    LogInfo(QStringLiteral("[ScriptSystem]package exist: /x/package.lua"));
+    // Lines reach the main thread in order: once the last is listed, every
+    // broadcast has been made.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ListCount(2, "package exist") == 1; }, 5000));
+    EXPECT_EQ(broadcast_,
+        QStringList({ "[Luau] not an extension", "[ScriptSystem]package exist: /x/package.lua" }));
 }
 
 TEST_F(Logging, NothingIsBroadcastWithoutAScriptSystem)

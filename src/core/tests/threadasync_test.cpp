@@ -178,6 +178,20 @@ TEST(ThreadAsyncRegistry, RegisterKeepsTheFirstQueueOfAName)
     async::UnregisterThreadAsync("registry-test");
 }
 
+TEST(ThreadAsyncRegistry, UnregisterOfAQueueLeavesItsSuccessor)
+{
+    async::ThreadAsyncKFifo old_queue("registry-test");
+    async::ThreadAsyncKFifo new_queue("registry-test");
+    async::RegisterThreadAsync(&old_queue);
+    async::UnregisterThreadAsync("registry-test", &old_queue);
+    EXPECT_EQ(async::GetThreadAsync("registry-test"), nullptr);
+    async::RegisterThreadAsync(&new_queue);
+    async::UnregisterThreadAsync("registry-test", &old_queue);
+    EXPECT_EQ(async::GetThreadAsync("registry-test"), &new_queue);
+    async::UnregisterThreadAsync("registry-test", &new_queue);
+    EXPECT_EQ(async::GetThreadAsync("registry-test"), nullptr);
+}
+
 TEST(ThreadAsync, BaseQueueLogsAndDrops)
 {
     pennaro::test::LogCapture log;

@@ -8,27 +8,52 @@
 
 #include <QRegularExpression>
 
-#include <thread>
+namespace {
+
+// A hand-moved clock for the stopwatches, restored when the case ends.
+class FakeTickerClock
+{
+public:
+    FakeTickerClock()
+    {
+        MTicker::SetClockForTesting([this] { return now_ns; });
+    }
+    ~FakeTickerClock() { MTicker::SetClockForTesting({}); }
+    qint64 now_ns = 1000000000;
+};
+
+} // namespace
 
 TEST(MTicker, NamesTimeIndependently)
 {
+    FakeTickerClock clock;
     MTicker::start("a");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    clock.now_ns += 20000000;
     MTicker::start("b");
-    const double a = MTicker::elapsedMs("a");
-    const double b = MTicker::elapsedMs("b");
-    EXPECT_GE(a, 20.0);
-    EXPECT_GE(b, 0.0);
-    EXPECT_LT(b, a);
+    clock.now_ns += 5000000;
+    EXPECT_EQ(MTicker::elapsed("a"), 25000000);
+    EXPECT_DOUBLE_EQ(MTicker::elapsedMs("a"), 25.0);
+    EXPECT_DOUBLE_EQ(MTicker::elapsedMs("b"), 5.0);
     EXPECT_EQ(MTicker::elapsed("never started"), 0);
 }
 
 TEST(MTicker, RestartReplacesTheStart)
 {
+    FakeTickerClock clock;
     MTicker::start("r");
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    clock.now_ns += 20000000;
     MTicker::start("r");
-    EXPECT_LT(MTicker::elapsedMs("r"), 20.0);
+    clock.now_ns += 3000000;
+    EXPECT_EQ(MTicker::elapsed("r"), 3000000);
+}
+
+TEST(MTicker, RunsOnTheSteadyClockByDefault)
+{
+    MTicker::start("steady");
+    const qint64 first = MTicker::elapsed("steady");
+    const qint64 second = MTicker::elapsed("steady");
+    EXPECT_GE(first, 0);
+    EXPECT_GE(second, first);
 }
 
 TEST(ModuleOption, UnsetKeysReadFalseAndEmpty)

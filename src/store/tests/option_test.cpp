@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/scripteventhook.h"
 #include "course/chapter.h"
 #include "course/course.h"
 #include "course/coursemanager.h"

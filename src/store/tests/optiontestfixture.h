@@ -8,32 +8,20 @@
 
 #include <gtest/gtest.h>
 
-#include "core/scripteventhook.h"
 #include "course/chapter.h"
 #include "course/course.h"
 #include "course/coursemanager.h"
 #include "course/section.h"
 #include "modeltestdb.h"
 #include "option.h"
+#include "scripteventcapture.h"
 #include "settingstore.h"
 #include "storetestsession.h"
 #include "storetestutil.h"
 
 namespace pennaro {
 
-// Records script events as "name=text" while it lives.
-struct ScriptEventCapture
-{
-    QStringList events;
-    ScriptEventCapture()
-    {
-        ScriptEventHook hook;
-        hook.dispatchEvent
-            = [this](const QString &name, const QString &text) { events << name + "=" + text; };
-        SetScriptEventHook(hook);
-    }
-    ~ScriptEventCapture() { SetScriptEventHook({}); }
-};
+using test::ScriptEventCapture;
 
 class OptionTest : public ::testing::Test
 {

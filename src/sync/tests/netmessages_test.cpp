@@ -129,7 +129,7 @@ net::SectionRecord PageWithContent(QByteArray content)
     return page;
 }
 
-TEST_F(NetMessages, ResUpdateRecordsCarryTheirFieldsAsSpecified)
+TEST_F(NetMessages, ResUpdateRecordsCarryEveryFieldInWireOrder)
 {
     net::SectionRecord deleted = Page();
     deleted.status = 1;

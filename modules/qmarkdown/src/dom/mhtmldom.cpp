@@ -1,5 +1,8 @@
 #include "mhtmldom.h"
 
+#include "mhtmlnesting.h"
+
+#include <QDebug>
 #include <QString>
 #include <QVector>
 
@@ -40,7 +43,9 @@ QByteArray PieceText(const GumboStringPiece &piece)
 QByteArray ElementName(const GumboElement &element)
 {
     if (element.tag != GUMBO_TAG_UNKNOWN)
-        return QByteArray(gumbo_normalized_tagname(element.tag));
+        // The parser's names are static: shared, not copied, by every node.
+        return QByteArray::fromRawData(gumbo_normalized_tagname(element.tag),
+            int(std::strlen(gumbo_normalized_tagname(element.tag))));
     GumboStringPiece name = element.original_tag;
     gumbo_tag_from_original_text(&name);
     return PieceText(name).toLower();
@@ -58,22 +63,31 @@ bool WrittenSelfClosed(const GumboElement &element)
 class MHtmlNodeBuilder
 {
 public:
-    static void copyChildren(const GumboVector &children, MHtmlNode *into)
+    static void copyChildren(const GumboVector &children, MHtmlNode *into, int depth)
     {
         for (unsigned i = 0; i < children.length; ++i) {
-            if (auto node = copy(*static_cast<const GumboNode *>(children.data[i]))) {
+            if (auto node = copy(*static_cast<const GumboNode *>(children.data[i]), depth)) {
                 node->parent_ = into;
                 into->children_.push_back(std::move(node));
             }
         }
     }
 
-    static std::unique_ptr<MHtmlNode> copy(const GumboNode &source)
+    static std::unique_ptr<MHtmlNode> copy(const GumboNode &source, int depth)
     {
         auto node = std::make_unique<MHtmlNode>();
         switch (source.type) {
         case GUMBO_NODE_ELEMENT:
         case GUMBO_NODE_TEMPLATE: {
+            // The nesting pass keeps the parser's tree far shallower than
+            // this; should it ever be deeper, the rest stays as its text
+            // rather than recursing without bound.
+            if (depth >= kMaxTreeDepth) {
+                node->kind_ = MHtmlNode::Text;
+                node->tag_ = "#text";
+                node->text_ = textBelow(source);
+                return node;
+            }
             const GumboElement &element = source.v.element;
             node->kind_ = MHtmlNode::Element;
             node->tag_ = ElementName(element);
@@ -84,7 +98,7 @@ public:
                 node->attributes_.emplace_back(QByteArray(attribute->name),
                     QByteArray(attribute->value, static_cast<int>(std::strlen(attribute->value))));
             }
-            copyChildren(element.children, node.get());
+            copyChildren(element.children, node.get(), depth + 1);
             return node;
         }
         case GUMBO_NODE_TEXT:
@@ -104,27 +118,55 @@ public:
         }
         return nullptr;
     }
+
+private:
+    // The texts below an element in document order, without recursion.
+    static QByteArray textBelow(const GumboNode &element)
+    {
+        QByteArray text;
+        std::vector<const GumboNode *> pending { &element };
+        while (!pending.empty()) {
+            const GumboNode *node = pending.back();
+            pending.pop_back();
+            if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+                const GumboVector &children = node->v.element.children;
+                for (unsigned i = children.length; i > 0; --i)
+                    pending.push_back(static_cast<const GumboNode *>(children.data[i - 1]));
+            } else if (node->type != GUMBO_NODE_COMMENT && node->type != GUMBO_NODE_DOCUMENT) {
+                text += node->v.text.text;
+            }
+        }
+        return text;
+    }
 };
 
 namespace {
 
 std::unique_ptr<MHtmlNode> Parse(const QByteArray &utf8, bool fragment)
 {
+    const MHtmlNestingResult bounded = limitHtmlNesting(utf8, MHtmlNestingLimits());
+    if (bounded.escapedTags > 0)
+        qWarning() << "[MHtmlDom]" << bounded.escapedTags
+                   << "tags nested past the limit are kept as text";
     GumboOptions options = kGumboDefaultOptions;
+    // Errors are not read, and collecting them costs time and memory in
+    // proportion to the depth of the tree for every one of them.
+    options.max_errors = 0;
     if (fragment) {
         options.fragment_context = GUMBO_TAG_DIV;
         options.fragment_namespace = GUMBO_NAMESPACE_HTML;
     }
-    GumboOutput *output = gumbo_parse_with_options(&options, utf8.constData(), utf8.size());
+    GumboOutput *output = gumbo_parse_with_options(
+        &options, bounded.html.constData(), static_cast<size_t>(bounded.html.size()));
     auto root = std::make_unique<MHtmlNode>();
     if (!output)
         return root;
     // A fragment parse puts the fragment's nodes under a synthetic html
     // element.
     if (fragment && output->root && output->root->type == GUMBO_NODE_ELEMENT)
-        MHtmlNodeBuilder::copyChildren(output->root->v.element.children, root.get());
+        MHtmlNodeBuilder::copyChildren(output->root->v.element.children, root.get(), 1);
     else if (!fragment && output->document)
-        MHtmlNodeBuilder::copyChildren(output->document->v.document.children, root.get());
+        MHtmlNodeBuilder::copyChildren(output->document->v.document.children, root.get(), 1);
     gumbo_destroy_output(&options, output);
     return root;
 }
@@ -153,6 +195,17 @@ bool isCharacterReferenceText(const uint8_t *utf8, size_t size)
 std::unique_ptr<MHtmlNode> parseHtmlDocument(const QByteArray &utf8)
 {
     return Parse(utf8, false);
+}
+
+bool acceptOutsideInput(qint64 bytes, const char *what)
+{
+    if (bytes <= kMaxOutsideInputBytes)
+        return true;
+    qWarning().noquote() << QStringLiteral("[MHtmlDom] %1 refused: %2 bytes, at most %3")
+                                .arg(QLatin1String(what))
+                                .arg(bytes)
+                                .arg(kMaxOutsideInputBytes);
+    return false;
 }
 
 } // namespace silk

@@ -7,6 +7,11 @@
 // the parser library, and keeps what those callers need that HTML5 itself
 // forgets: whether a start tag was written self-closed, whitespace-only text
 // as ordinary text, and comments.
+//
+// HTML of any shape is read in time and memory linear in its size: tags
+// nested past a limit (mhtmlnesting.h) are kept as text, with every
+// character, and logged; nothing is ever cut. Outside input (a paste, what an
+// extension hands in) is checked against a size limit first by its caller.
 
 #include <QByteArray>
 
@@ -15,6 +20,19 @@
 #include <vector>
 
 namespace silk {
+
+// No tree this reader returns is deeper than this.
+constexpr int kMaxTreeDepth = 1024;
+
+// The largest outside input read as HTML or markdown: a paste, or what an
+// extension hands to the converter. The program's own pages and exports are
+// never refused.
+constexpr qint64 kMaxOutsideInputBytes = 4 * 1024 * 1024;
+
+// True when outside input of `bytes` may be read. Otherwise logs
+// "[MHtmlDom] <what> refused: <bytes> bytes, at most 4194304" and returns
+// false: the caller tells the user or the extension, and reads nothing.
+bool acceptOutsideInput(qint64 bytes, const char *what);
 
 class MHtmlNode
 {

@@ -3,6 +3,9 @@
 #include "dom/mhtmldom.h"
 #include "parser/pagexhtml.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 using Item = H2MInline::Item;
@@ -13,7 +16,7 @@ using Kind = H2MInline::Kind;
 struct ReadChar
 {
     QChar c;
-    int formats;
+    quint16 formats;
 
     bool operator==(const ReadChar &other) const
     {
@@ -30,9 +33,9 @@ enum ReadFormat {
     ReadOther = 32
 };
 
-int FormatsOf(const H2MStyle &style, H2MInlineMode mode)
+quint16 FormatsOf(const H2MStyle &style, H2MInlineMode mode)
 {
-    int formats = 0;
+    quint16 formats = 0;
     if (style.bold && mode != H2MInlineMode::Heading && !style.code)
         formats |= ReadBold;
     if (style.italic && !style.code)
@@ -46,26 +49,135 @@ int FormatsOf(const H2MStyle &style, H2MInlineMode mode)
     return formats;
 }
 
-// The characters of the editor's reading of a block, with their formats.
+// The characters that a block's items stand for, walked one at a time
+// without the spaces at either end, and without a copy: a block may hold a
+// whole page.
+class ExpectedChars
+{
+public:
+    ExpectedChars(const std::vector<Item> &items, H2MInlineMode mode)
+        : items_(items)
+        , mode_(mode)
+    {
+        // The end: one past the last character that is not a space.
+        for (size_t i = items_.size(); i > 0 && endOffset_ == 0; --i) {
+            for (int k = lengthOf(i - 1); k > 0; --k) {
+                if (!charAt(i - 1, k - 1).isSpace()) {
+                    endItem_ = i - 1;
+                    endOffset_ = k;
+                    break;
+                }
+            }
+        }
+        skipEmptyItems();
+        while (!atEnd() && current().c.isSpace())
+            next();
+    }
+
+    bool atEnd() const
+    {
+        return item_ >= items_.size() || item_ > endItem_
+            || (item_ == endItem_ && offset_ >= endOffset_);
+    }
+    ReadChar current() const
+    {
+        return { charAt(item_, offset_), FormatsOf(items_[item_].style, mode_) };
+    }
+    void next()
+    {
+        ++offset_;
+        skipEmptyItems();
+    }
+
+private:
+    void skipEmptyItems()
+    {
+        while (item_ < items_.size() && offset_ >= lengthOf(item_)) {
+            ++item_;
+            offset_ = 0;
+        }
+    }
+
+    int lengthOf(size_t item) const
+    {
+        return items_[item].kind == Kind::Text ? items_[item].text.size() : 1;
+    }
+    QChar charAt(size_t item, int offset) const
+    {
+        if (items_[item].kind == Kind::Text)
+            return items_[item].text.at(offset);
+        if (items_[item].kind == Kind::Atom)
+            return QChar(QChar::ObjectReplacementCharacter);
+        return QLatin1Char('\n'); // a break of either kind
+    }
+
+    const std::vector<Item> &items_;
+    const H2MInlineMode mode_;
+    size_t item_ = 0;
+    int offset_ = 0;
+    size_t endItem_ = 0;
+    int endOffset_ = 0;
+};
+
+// Compares the characters read back, as they come, with the expected ones;
+// spaces at either end do not count. Nothing read is kept.
+class ReadBackComparer
+{
+public:
+    explicit ReadBackComparer(ExpectedChars *expected)
+        : expected_(expected)
+    {
+    }
+
+    void push(const ReadChar &read)
+    {
+        if (failed_ || (!started_ && read.c.isSpace()))
+            return;
+        started_ = true;
+        // Spaces count only when more than spaces follow them: those that
+        // match are taken, and the next character must match in turn.
+        if (read.c.isSpace()) {
+            if (!spacesBroken_ && !expected_->atEnd() && read == expected_->current()) {
+                expected_->next();
+                spacesTaken_ = true;
+            } else {
+                spacesBroken_ = true;
+            }
+            return;
+        }
+        if (spacesBroken_ || expected_->atEnd() || !(read == expected_->current())) {
+            failed_ = true;
+            return;
+        }
+        expected_->next();
+        spacesTaken_ = false;
+    }
+
+    // Spaces taken at the end were read where the expected text goes on.
+    bool equal() const { return !failed_ && !spacesTaken_ && expected_->atEnd(); }
+
+private:
+    ExpectedChars *expected_;
+    bool started_ = false;
+    bool failed_ = false;
+    bool spacesBroken_ = false;
+    bool spacesTaken_ = false;
+};
+
+// Hands the characters of the editor's reading of a block, with their
+// formats, to the comparer as they come.
 class Collector
 {
 public:
-    explicit Collector(std::vector<ReadChar> *out)
+    explicit Collector(ReadBackComparer *out)
         : out_(*out)
     {
     }
 
-    void collect(const silk::MHtmlNode &node, int formats)
+    void collect(const silk::MHtmlNode &node, quint16 formats)
     {
         if (node.kind() == silk::MHtmlNode::Text) {
-            QString text = QString::fromUtf8(node.text());
-            // The parser writes a line feed after a hard break; it is no
-            // character of the block.
-            if (afterBreak_ && text.startsWith(QLatin1Char('\n')))
-                text.remove(0, 1);
-            afterBreak_ = false;
-            for (QChar c : text)
-                push(c, formats);
+            collectText(node.text(), formats);
             return;
         }
         if (node.kind() != silk::MHtmlNode::Element)
@@ -102,46 +214,51 @@ public:
     }
 
 private:
-    void push(QChar c, int formats) { out_.push_back({ c, formats }); }
+    // In slices, so that a long text is not copied whole.
+    void collectText(const QByteArray &text, quint16 formats)
+    {
+        int from = 0;
+        // The parser writes a line feed after a hard break; it is no
+        // character of the block.
+        if (afterBreak_ && text.startsWith('\n'))
+            from = 1;
+        afterBreak_ = false;
+        constexpr int kSlice = 1 << 16;
+        while (from < text.size()) {
+            int to = std::min<int>(text.size(), from + kSlice);
+            while (to < text.size() && (uchar(text[to]) & 0xC0) == 0x80)
+                ++to; // not inside a character
+            for (QChar c : QString::fromUtf8(text.constData() + from, to - from))
+                push(c, formats);
+            from = to;
+        }
+    }
 
-    std::vector<ReadChar> &out_;
+    void push(QChar c, quint16 formats) { out_.push({ c, formats }); }
+
+    ReadBackComparer &out_;
     bool afterBreak_ = false;
 };
-
-std::vector<ReadChar> Trimmed(std::vector<ReadChar> chars)
-{
-    while (!chars.empty() && chars.back().c.isSpace())
-        chars.pop_back();
-    size_t start = 0;
-    while (start < chars.size() && chars[start].c.isSpace())
-        ++start;
-    return std::vector<ReadChar>(chars.begin() + start, chars.end());
-}
 
 } // namespace
 
 bool readsBackAs(const QString &markdown, const std::vector<Item> &items, H2MInlineMode mode)
 {
-    std::vector<ReadChar> expected;
-    for (const Item &item : items) {
-        const int formats = FormatsOf(item.style, mode);
-        if (item.kind == Kind::Text) {
-            for (QChar c : item.text)
-                expected.push_back({ c, formats });
-        } else {
-            expected.push_back({ item.kind == Kind::Atom ? QChar(QChar::ObjectReplacementCharacter)
-                                                         : QChar(QLatin1Char('\n')),
-                formats });
-        }
-    }
     // A heading is read as one so that its closing marks count.
-    const QByteArray bytes
-        = ((mode == H2MInlineMode::Heading ? QStringLiteral("# ") : QString()) + markdown).toUtf8();
+    QByteArray bytes = mode == H2MInlineMode::Heading ? (QStringLiteral("# ") + markdown).toUtf8()
+                                                      : markdown.toUtf8();
+    bytes.squeeze();
     // Read as the editor loads pages, which is what the markdown must survive.
-    const std::string xhtml = renderEditorPageXhtml(
-        bytes.constData(), static_cast<size_t>(bytes.size()), silk::isCharacterReferenceText);
-    const auto root = silk::parseHtmlFragment(QByteArray::fromStdString(xhtml));
-    std::vector<ReadChar> read;
-    Collector(&read).collect(*root, 0);
-    return Trimmed(read) == Trimmed(expected);
+    std::unique_ptr<silk::MHtmlNode> root;
+    {
+        const std::string xhtml = renderEditorPageXhtml(
+            bytes.constData(), static_cast<size_t>(bytes.size()), silk::isCharacterReferenceText);
+        bytes.clear();
+        root = silk::parseHtmlFragment(
+            QByteArray::fromRawData(xhtml.data(), static_cast<int>(xhtml.size())));
+    }
+    ExpectedChars expected(items, mode);
+    ReadBackComparer comparer(&expected);
+    Collector(&comparer).collect(*root, 0);
+    return comparer.equal();
 }

@@ -18,11 +18,9 @@ void Walk(const silk::MHtmlNode *node, H2MNode *parent, H2MState &state)
     delete converter;
 }
 
-} // namespace
-
-QString htmlToMarkdown(QString html, int *mark, int flags)
+QString Convert(const QByteArray &utf8, int *mark, int flags)
 {
-    const std::unique_ptr<silk::MHtmlNode> document = silk::parseHtmlDocument(html.toUtf8());
+    const std::unique_ptr<silk::MHtmlNode> document = silk::parseHtmlDocument(utf8);
     H2MState state(mark, flags);
     H2MNode root(nullptr, nullptr);
     for (const auto &node : document->children())
@@ -32,6 +30,15 @@ QString htmlToMarkdown(QString html, int *mark, int flags)
         state.pendingBreaks = 0;
     state.closeLooseContent();
     return state.writer.text();
+}
+
+} // namespace
+
+QString htmlToMarkdown(QString html, int *mark, int flags)
+{
+    QByteArray utf8 = html.toUtf8();
+    utf8.squeeze(); // room for three bytes a character was set aside
+    return Convert(utf8, mark, flags);
 }
 
 QString htmlFragmentToMarkdown(QString html)
@@ -44,4 +51,14 @@ QString documentHtmlToMarkdown(const QString &html)
 {
     int mark = 0;
     return htmlToMarkdown(html, &mark, 2);
+}
+
+bool outsideHtmlToMarkdown(const QString &html, QString *markdown)
+{
+    const QByteArray utf8 = html.toUtf8();
+    if (!silk::acceptOutsideInput(utf8.size(), "HTML to markdown"))
+        return false;
+    int mark = 0;
+    *markdown = Convert(utf8, &mark, 2);
+    return true;
 }

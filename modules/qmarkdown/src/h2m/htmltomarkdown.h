@@ -22,3 +22,8 @@ QString htmlFragmentToMarkdown(QString html);
 // heading writer, so nothing of the HTML is patched beforehand: code lines,
 // list items and cells that begin with "# " keep it.
 QString documentHtmlToMarkdown(const QString &html);
+
+// The conversion of outside HTML, such as an extension hands in: as
+// htmlFragmentToMarkdown(), but HTML larger than kMaxOutsideInputBytes
+// (mhtmldom.h) is refused: false, the refusal logged, `markdown` untouched.
+bool outsideHtmlToMarkdown(const QString &html, QString *markdown);

@@ -1,16 +1,29 @@
 #pragma once
 
+#include "dirtyblocks.h"
+#include "formattable.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QSyntaxHighlighter>
+#include <QTimer>
 
 class QTextDocument;
 
 namespace silk {
 
-// The part-of-speech layer of the highlighter: colours Chinese words by their
-// word class when switched on. The colouring itself belongs to the
-// highlighting work; this base carries the switch. Main thread only.
+class HighlightLine;
+
+// The base of the editor's highlighter. Every block is highlighted through a
+// HighlightLine, both by Qt's per-block path (edits, rehighlightBlock) and by
+// the whole-document pass rehighlight(), which sets each block's formats on
+// its layout and then tells the layout once; Qt's own rehighlight() tells it
+// once per block, which takes minutes on a long laid-out page. Qt's delayed
+// first pass on a non-empty document is replaced by ours.
+//
+// It also carries the part-of-speech switch: with it on, the part-of-speech
+// colouring (highlightBlock of a line, here) runs first in every block.
+// Main thread only.
 class SpeechHighlighter : public QSyntaxHighlighter
 {
     Q_OBJECT
@@ -23,22 +36,36 @@ public:
     void setChineseHighlight(bool on) { chinese_highlight_ = on; }
     bool isChineseHighlight() const { return chinese_highlight_; }
 
+public slots:
+    // Highlights the whole document with one layout notification. Hides
+    // QSyntaxHighlighter::rehighlight(); call it through this class.
+    void rehighlight();
+
+protected:
+    // Qt's entry point: highlights the current block through a line.
+    void highlightBlock(const QString &text) final;
+    // Colours the line's words by part of speech; nothing yet.
+    virtual void highlightBlock(HighlightLine &line);
+
 private:
     bool chinese_highlight_ = true;
+    // Set while Qt's pending first pass is cancelled: blocks are left alone.
+    bool suppressed_ = false;
 };
 
 } // namespace silk
 
-// The markdown highlighter of an editor's document. The page wrapper owns it
-// and deletes it through the virtual destructor when it replaces it or goes
-// itself. For now it attaches to the document and keeps the editor but
-// changes no formats; the markdown and code rules are the highlighting work.
-// Main thread only.
+// The markdown highlighter of an editor's document: markdown syntax outside
+// code frames, code by language inside them. A setext heading is completed
+// at the next tick of a 1000 ms timer, which highlights again the blocks
+// listed as dirty. The page wrapper owns it and deletes it through the
+// virtual destructor when it replaces it or goes itself. Main thread only.
 class MarkdownHighlighter : public silk::SpeechHighlighter
 {
     Q_OBJECT
 public:
-    // `mode` 0 is the page editor; `editor` is the editor item, not owned.
+    // `mode` 0 is the page editor; `editor` is the editor item, not owned,
+    // and may be null (the document's own formats are read then).
     MarkdownHighlighter(QTextDocument *document, int mode, QObject *editor);
     ~MarkdownHighlighter() override;
 
@@ -46,10 +73,27 @@ public:
     // Null once the editor item is gone.
     QObject *editor() const { return editor_; }
 
+    int dirtyBlockCountForTesting() const { return dirty_.size(); }
+
+signals:
+    // Emitted by a tick when blocks were highlighted since the last one.
+    void highlightingFinished();
+
+public slots:
+    // Highlights the dirty blocks again, each at most twice per tick (a line
+    // above an underline that is no heading would otherwise bounce between
+    // the two forever).
+    void timerTick();
+
 protected:
-    void highlightBlock(const QString &text) override;
+    using silk::SpeechHighlighter::highlightBlock;
+    void highlightBlock(silk::HighlightLine &line) override;
 
 private:
     int mode_;
     QPointer<QObject> editor_;
+    silk::DirtyBlocks dirty_;
+    QTimer timer_;
+    bool highlightedSinceTick_ = false;
+    silk::FormatTable formats_;
 };

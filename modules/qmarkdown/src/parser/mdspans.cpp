@@ -632,8 +632,8 @@ size_t MdParserCore::charSuperscript(MdBuffer *ob, const uint8_t *data, size_t, 
         if (size == 2)
             return 0;
         const size_t found = findEmphasisChar(data + 2, size - 2, ')');
-        // Unclosed or empty: the Part's dialect would swallow "^(" and the byte
-        // after it; the page keeps them as text instead.
+        // Unclosed or empty: "^(" and what follows stay text, so that no
+        // typed byte vanishes from the page.
         if (!found)
             return 0;
         begin = 2;

@@ -10,6 +10,16 @@ LoopbackHttpServer::LoopbackHttpServer()
     connect(&server_, &QTcpServer::newConnection, this, &LoopbackHttpServer::onConnection);
 }
 
+LoopbackHttpServer::~LoopbackHttpServer()
+{
+    // Connections a client still holds open (a body announced longer than
+    // sent) are closed when server_ goes, after the other members; their
+    // handlers must not run then.
+    const QList<QTcpSocket *> sockets = server_.findChildren<QTcpSocket *>();
+    for (QTcpSocket *socket : sockets)
+        socket->disconnect(this);
+}
+
 QString LoopbackHttpServer::url(const QString &path) const
 {
     return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);

@@ -28,6 +28,7 @@ public:
     };
 
     LoopbackHttpServer();
+    ~LoopbackHttpServer() override;
 
     // "http://127.0.0.1:<port><path>"
     QString url(const QString &path) const;

@@ -1,0 +1,1 @@
+-- Only its presence marks the directory as an extension.
