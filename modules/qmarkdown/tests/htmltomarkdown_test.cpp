@@ -519,6 +519,39 @@ TEST(HtmlToMarkdown, TwoListsStayTwoLists)
     EXPECT_EQ(CountTags(root.get(), "ol"), 1);
 }
 
+// Two bulleted lists in a row are written with different bullets, or a
+// reader takes them for one list; an ordered list keeps its first number.
+TEST(HtmlToMarkdown, ListsKeepTheirBoundariesAndNumbers)
+{
+    const QString markdown
+        = Convert(List("ul", 1, { "a" }) + List("ul", 1, { "b" }) + List("ul", 1, { "c" }));
+    EXPECT_EQ(markdown, QStringLiteral("- a\n\n* b\n\n- c\n\n"));
+    EXPECT_EQ(CountTags(ReadBack(markdown).get(), "ul"), 3);
+    QString ordered = List("ol", 1, { "third", "fourth" });
+    ordered.replace(QStringLiteral("<ol "), QStringLiteral("<ol start=\"3\" "));
+    EXPECT_EQ(Convert(ordered), QStringLiteral("3. third\n4. fourth\n\n"));
+    QString zero = List("ol", 1, { "zero" });
+    zero.replace(QStringLiteral("<ol "), QStringLiteral("<ol start=\"0\" "));
+    EXPECT_EQ(Convert(zero), QStringLiteral("0. zero\n\n"));
+}
+
+// An item that is a heading keeps its marker after the item's.
+TEST(HtmlToMarkdown, HeadingInAnItemStaysAHeading)
+{
+    QString list = List("ul", 1, { Span(kBold, "Title"), "plain" });
+    list.insert(list.indexOf(QStringLiteral("<li")) + 3, QStringLiteral(" heading=\"2\""));
+    EXPECT_EQ(Convert(list), QStringLiteral("- ## Title\n- plain\n\n"));
+}
+
+// A nested list whose first item is empty starts after a blank line: an
+// empty item cannot break into the text of the item above.
+TEST(HtmlToMarkdown, EmptyFirstNestedItemFollowsABlankLine)
+{
+    const QString markdown = Convert(List("ol", 1, { "step" }, List("ul", 2, { "" }), 0));
+    EXPECT_EQ(markdown, QStringLiteral("1. step\n\n    - \n\n"));
+    EXPECT_EQ(NestingDepth(ReadBack(markdown).get(), "li"), 2);
+}
+
 TEST(HtmlToMarkdown, OneBlockListKeepsIndentationWithoutMarkers)
 {
     EXPECT_EQ(Convert(List("ul", 2, { "b" }), 1), QStringLiteral("    b\n\n"));
@@ -652,6 +685,23 @@ TEST(HtmlToMarkdown, FrontMatterIsWrittenAsItWasWhileItOpensThePage)
     QString early = CodeFrame("yaml", { "a: 1", "---" });
     early.replace(QStringLiteral("bgcolor="), QStringLiteral("frontmatter=\"true\" bgcolor="));
     EXPECT_EQ(Convert(early), QStringLiteral("``` yaml\na: 1\n---\n```\n\n"));
+}
+
+// Raw HTML the editor showed as its text is written back as it stands, for
+// every reader to see as before; the same characters typed as text are
+// escaped where they would read as HTML.
+TEST(HtmlToMarkdown, RawHtmlIsWrittenAsItStands)
+{
+    const QString raw = QStringLiteral(" -md-raw-html:1;");
+    EXPECT_EQ(Convert(P(Span(raw, "&lt;b&gt;") + "x &amp;amp; " + Span(raw, "&lt;!-- c --&gt;"))),
+        QStringLiteral("<b>x \\&amp; <!-- c -->\n\n"));
+    EXPECT_EQ(Convert(P("&lt;b&gt;x")), QStringLiteral("\\<b>x\n\n"));
+    EXPECT_EQ(Convert(P("&lt;?php")), QStringLiteral("\\<?php\n\n"));
+    QString block
+        = CodeFrame("html", { "<div align=\"center\">", "  <img src=\"a.png\">", "", "</div>" });
+    block.replace(QStringLiteral("bgcolor="), QStringLiteral("htmlblock=\"true\" bgcolor="));
+    EXPECT_EQ(Convert(block + P("after")),
+        QStringLiteral("<div align=\"center\">\n  <img src=\"a.png\">\n\n</div>\n\nafter\n\n"));
 }
 
 // --- Links and pictures ------------------------------------------------------

@@ -123,10 +123,10 @@ const DumpCase kMarkdownCases[] = {
     // A reader would decode "&not" of it and lose the rest.
     { "UnknownEntityIsText", "&notanentity; &not; &amp;",
         "14 p\n  43 #text \"&notanentity; \u00ac &\"" },
-    { "HtmlDivBlockIsText", "<div>\n<b>a</b>\n</div>",
-        "14 p\n  43 #text \"<div>\\n<b>a</b>\\n</div>\"" },
+    { "HtmlDivBlockIsItsSource", "<div>\n<b>a</b>\n</div>",
+        "3 pre htmlBlock=\"true\"\n  27 code\n    43 #text \"<div>\\n<b>a</b>\\n</div>\\n\"" },
     { "OrderedAndUnorderedLists", "1. a\n\n- b",
-        "12 ol sort=\"true\"\n  43 #text \"\\n\"\n  13 li\n    14 p\n      43 #text \"a\"\n  43 "
+        "12 ol sort=\"true\"\n  43 #text \"\\n\"\n  13 li\n    43 #text \"a\"\n  43 "
         "#text \"\\n\"\n"
         "43 #text \"\\n\\n\"\n12 ul sort=\"false\"\n  43 #text \"\\n\"\n  13 li\n    43 #text "
         "\"b\"\n"

@@ -10,6 +10,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextList>
 #include <QTextTable>
 
 #include <gtest/gtest.h>
@@ -140,7 +141,8 @@ TEST(BlockFormats, CodeFrameQuoteFrameAndRule)
 }
 
 // A code frame remembers the info string it was written with (empty when
-// none was), and front matter is YAML code marked as such.
+// none was); front matter is YAML code and an HTML block HTML code, each
+// marked as what it is.
 TEST(BlockFormats, CodeFrameKeepsItsInfoStringAndFrontMatterIsMarked)
 {
     const struct
@@ -155,6 +157,7 @@ TEST(BlockFormats, CodeFrameKeepsItsInfoStringAndFrontMatterIsMarked)
         { "<pre><code class=\"language-js\">x\n</code></pre>", "js", "js", false },
         { "<pre><code>x\n</code></pre>", "c++", "", false },
         { "<pre class=\"front-matter\"><code>a: 1\n</code></pre>", "yaml", "", true },
+        { "<pre class=\"html\"><code>&lt;hr&gt;\n</code></pre>", "html", "", false },
     };
     for (const auto &c : cases) {
         FakeEditorHost host;
@@ -164,6 +167,24 @@ TEST(BlockFormats, CodeFrameKeepsItsInfoStringAndFrontMatterIsMarked)
         ASSERT_TRUE(format.hasProperty(silk::CodeInfoProperty)) << c.xhtml;
         EXPECT_EQ(format.property(silk::CodeInfoProperty).toString(), c.info) << c.xhtml;
         EXPECT_EQ(format.boolProperty(silk::FrontMatterProperty), c.frontMatter) << c.xhtml;
+        EXPECT_EQ(format.boolProperty(silk::HtmlBlockProperty),
+            QByteArray(c.xhtml).contains("class=\"html\""))
+            << c.xhtml;
+    }
+}
+
+// Qt's list format has no first number: an ordered list keeps its own as a
+// property, and only when it is not 1.
+TEST(BlockFormats, OrderedListKeepsItsFirstNumber)
+{
+    for (const auto &[xhtml, start] :
+        std::vector<std::pair<QByteArray, QVariant>> { { "<ol start=\"3\">\n<li>a</li>\n</ol>", 3 },
+            { "<ol start=\"0\"><li>a</li></ol>", 0 }, { "<ol><li>a</li></ol>", QVariant() } }) {
+        FakeEditorHost host;
+        pennaro::test::RenderPage(&host, xhtml);
+        const QTextList *list = host.document()->begin().textList();
+        ASSERT_NE(list, nullptr) << xhtml.toStdString();
+        EXPECT_EQ(list->format().property(silk::ListStartProperty), start) << xhtml.toStdString();
     }
 }
 

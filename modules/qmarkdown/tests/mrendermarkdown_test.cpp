@@ -90,7 +90,7 @@ const PageCase kSpanCases[] = {
     { "StrikeThrough", "~~s~~ t", "s: strike |  t" },
     // Raw HTML is shown as typed: the save path could not write an
     // underline back.
-    { "InlineHtmlUnderlineIsText", "<u>u</u> v", "<u>u</u> v" },
+    { "InlineHtmlIsMarkedText", "<u>u</u> v", "<u>: raw | u | </u>: raw |  v" },
     { "Link", "[t *e*](http://h/) x",
         "t : underline fg=#1e6bb8 anchor=http://h/ | e: italic underline fg=#1e6bb8 "
         "anchor=http://h/ |  x" },

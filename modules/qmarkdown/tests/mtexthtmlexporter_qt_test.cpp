@@ -284,6 +284,7 @@ struct Departures
     int emptyBlocksBeforeTables = 0;
     int emptyFirstCellLines = 0;
     int pictures = 0;
+    int headingItems = 0;
 };
 
 // Qt's writer with the export's departures applied: the body only (the head
@@ -301,14 +302,17 @@ QString NormalisedQt(const QTextDocument &document, Departures *departures)
     return html;
 }
 
-// The export with its marking of pictures removed (the documents carry no
-// tool tips, so no `alt` is written) and without the empty first line of a
+// The export with its marking of pictures and heading list items removed
+// (the documents carry no tool tips, so no `alt` is written) and without the empty first line of a
 // table cell (not of a text frame's cell) that Qt does not write.
 QString NormalisedExport(const QTextDocument &document, Departures *departures)
 {
     QString html = Body(MTextHtmlExporter(&document).toHtml("utf-8", 0));
     departures->pictures += html.count(QLatin1String(" type=\"image\""));
     html.remove(QLatin1String(" type=\"image\""));
+    static const QRegularExpression headingItem(QStringLiteral("<li heading=\"[1-6]\""));
+    departures->headingItems += html.count(headingItem);
+    html.replace(headingItem, QStringLiteral("<li"));
     static const QRegularExpression emptyFirstCellLine(QStringLiteral(
         "(\\n<td(?! style=\"border: none;\")[^>]*>)"
         "\\n<(p|h[1-6]|pre) [^>]*-qt-paragraph-type:empty;[^>]*><br/></\\2>(?!</td>)"));
@@ -336,6 +340,7 @@ TEST(MTextHtmlExporterDifferential, GeneratedDocumentsMatchQt)
     EXPECT_GT(departures.emptyBlocksBeforeTables, 10);
     EXPECT_GT(departures.emptyFirstCellLines, 20);
     EXPECT_GT(departures.pictures, 50);
+    EXPECT_GT(departures.headingItems, 0);
 }
 
 } // namespace

@@ -195,6 +195,30 @@ const ExportCase kCases[] = {
                                   "<tr>\n<td style=\"border: none;\">")
                 + Paragraph(QStringLiteral("a: 1")) + QStringLiteral("</td></tr></table>");
         } },
+    { "RawHtmlIsMarked",
+        [](QTextCursor *c) {
+            QTextCharFormat raw;
+            raw.setProperty(silk::RawHtmlProperty, true);
+            c->insertText(QStringLiteral("<b>"), raw);
+            c->insertText(QStringLiteral("x"), QTextCharFormat());
+        },
+        [] {
+            return Paragraph(QStringLiteral("<span style=\" -md-raw-html:1;\">&lt;b&gt;</span>x"));
+        } },
+    { "HtmlBlockFrameIsMarked",
+        [](QTextCursor *c) {
+            QTextFrameFormat format;
+            format.setProperty(silk::FrameTypeProperty, QStringLiteral("blockcode"));
+            format.setProperty(silk::FrameLanguageProperty, QStringLiteral("html"));
+            format.setProperty(silk::HtmlBlockProperty, true);
+            c->insertFrame(format);
+            c->insertText(QStringLiteral("<hr>"));
+        },
+        [] {
+            return QStringLiteral("\n<table style=\"-qt-table-type: frame;language: html;\" "
+                                  "htmlblock=\"true\">\n<tr>\n<td style=\"border: none;\">")
+                + Paragraph(QStringLiteral("&lt;hr&gt;")) + QStringLiteral("</td></tr></table>");
+        } },
     { "CodeBlockFrameWithoutLanguage",
         [](QTextCursor *c) {
             QTextFrameFormat format;
@@ -337,6 +361,24 @@ const ExportCase kCases[] = {
                 + item.arg(kBlockStyle, QStringLiteral("a")) + QLatin1Char('\n')
                 + item.arg(kBlockStyle, QStringLiteral("b")) + QLatin1Char('\n')
                 + item.arg(kBlockStyle, QStringLiteral("c")) + QStringLiteral("</ol>");
+        } },
+    { "ListStartAndHeadingItem",
+        [](QTextCursor *c) {
+            QTextListFormat format;
+            format.setStyle(QTextListFormat::ListDecimal);
+            format.setIndent(1);
+            format.setProperty(silk::ListStartProperty, 3);
+            c->createList(format);
+            QTextBlockFormat heading = c->blockFormat();
+            heading.setHeadingLevel(2);
+            c->setBlockFormat(heading);
+            c->insertText(QStringLiteral("a"));
+        },
+        [] {
+            return QStringLiteral("\n<ol start=\"3\" style=\"margin-top: 0px; margin-bottom: 0px; "
+                                  "margin-left: 0px; margin-right: 0px; -qt-list-indent: 1;\">"
+                                  "<li heading=\"2\" style=\"%1\">a</li></ol>")
+                .arg(kBlockStyle);
         } },
     { "UnknownListStyleIsBulleted",
         [](QTextCursor *c) {

@@ -52,7 +52,7 @@ TEST_P(StructureCheck, ReportsExactlyTheStructuralDifferences)
 
 const PairCase kStructureCases[] = {
     { "SetextIsAtx", "Title\n=====\n", "# Title\n", true },
-    { "BulletsAreDashes", "* a\n+ b\n", "- a\n- b\n", true },
+    { "BulletsAreDashes", "* a\n* b\n", "- a\n- b\n", true },
     { "RenumberedList", "1. a\n1. b\n", "1. a\n2. b\n", true },
     { "AutolinkIsInlineLink", "<http://example.com/x>\n",
         "[http://example.com/x](http://example.com/x)\n", true },

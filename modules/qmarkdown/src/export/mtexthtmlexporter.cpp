@@ -271,6 +271,8 @@ void MTextHtmlExporter::emitTextFrame(const QTextFrame *frame)
         emitAttribute("info", format.stringProperty(silk::CodeInfoProperty));
     if (format.boolProperty(silk::FrontMatterProperty))
         emitAttribute("frontmatter", QStringLiteral("true"));
+    if (format.boolProperty(silk::HtmlBlockProperty))
+        emitAttribute("htmlblock", QStringLiteral("true"));
     html += QLatin1String(">\n<tr>\n<td style=\"border: none;\">");
     emitFrame(frame->begin());
     html += QLatin1String("</td></tr></table>");
@@ -476,6 +478,9 @@ void MTextHtmlExporter::emitListOpening(const QTextBlock &block)
     if (list->itemNumber(block) == 0) {
         const QTextListFormat format = list->format();
         html += ListOpeningTag(format.style());
+        if (format.hasProperty(silk::ListStartProperty))
+            emitAttribute(
+                "start", QString::number(format.property(silk::ListStartProperty).toLongLong()));
         html += QLatin1String(" style=\"margin-top: 0px; margin-bottom: 0px; margin-left: 0px; "
                               "margin-right: 0px;");
         if (format.hasProperty(QTextFormat::ListIndent)) {
@@ -495,6 +500,10 @@ void MTextHtmlExporter::emitListOpening(const QTextBlock &block)
     }
 
     html += QLatin1String("<li");
+    // A heading that is a list item's text ("- # Title").
+    const int heading = block.blockFormat().headingLevel();
+    if (heading >= 1 && heading <= 6)
+        emitAttribute("heading", QString::number(heading));
     const QTextCharFormat own
         = FormatDifference(defaultCharFormat, block.charFormat()).toCharFormat();
     if (!own.properties().isEmpty()) {
@@ -715,6 +724,11 @@ bool MTextHtmlExporter::emitCharFormatStyle(const QTextCharFormat &format)
     if (background != defaultCharFormat.background() && background.style() == Qt::SolidPattern) {
         html += QLatin1String(" background-color:") + ColorValue(background.color())
             + QLatin1Char(';');
+        written = true;
+    }
+    if (format.boolProperty(silk::RawHtmlProperty)
+        && !defaultCharFormat.boolProperty(silk::RawHtmlProperty)) {
+        html += QLatin1String(" -md-raw-html:1;");
         written = true;
     }
     const QTextCharFormat::VerticalAlignment alignment = format.verticalAlignment();

@@ -11,7 +11,13 @@
 // - a text frame of kind "blockcode" writes its language into its style:
 //   `style="-qt-table-type: frame;language: js;"`, and the info string it
 //   was loaded with (CodeInfoProperty) as `info="js title=a.js"`; the
-//   front-matter block also has `frontmatter="true"`;
+//   front-matter block also has `frontmatter="true"`, an HTML block
+//   `htmlblock="true"`;
+// - raw HTML inside a block (RawHtmlProperty) is a span styled
+//   `-md-raw-html:1;`;
+// - an ordered list that starts at another number than 1
+//   (ListStartProperty) writes it as `start="3"`, and a list item that is a
+//   heading its level as `heading="1"`;
 // - every object character is an <img> with `type` "image" or "math" and the
 //   tool tip as `alt`; a formula also writes `mathtype` ("block" or "span"):
 //   `<img src="file://img_mathjax_7" type="math" alt="x^2" mathtype="span"

@@ -161,12 +161,27 @@ public:
     void begin(H2MState &state) override
     {
         state.closeLooseContent();
-        state.listNumbers.push_back(0);
+        const bool ordered = tag() == "ol";
+        const QChar usual = ordered ? QLatin1Char('.') : QLatin1Char('-');
+        const QChar other = ordered ? QLatin1Char('.') : QLatin1Char('*');
+        QChar marker = usual;
+        const silk::MHtmlNode *before = h2m::previousElement(htmlNode());
+        if (before && before->tag() == tag()
+            && h2m::listIndent(before) == h2m::listIndent(htmlNode())) {
+            const auto it = state.listMarkers.find(before);
+            if (it != state.listMarkers.end() && it->second == usual)
+                marker = other;
+        }
+        state.listMarkers[htmlNode()] = marker;
+        const long start = htmlNode()->hasAttribute("start")
+            ? QByteArray(htmlNode()->attribute("start")).toLong()
+            : 1;
+        state.lists.push_back({ start - 1, marker });
     }
 
     void end(H2MState &state) override
     {
-        state.listNumbers.pop_back();
+        state.lists.pop_back();
         // A list written inside another one (a nested list before the outer
         // list's next item) goes on without a blank line.
         const silk::MHtmlNode *parent = htmlNode()->parent();
@@ -218,19 +233,28 @@ public:
                 base = indent - 1;
             indent -= base;
         }
+        // An empty item cannot break into the text of the item it is nested
+        // in: a blank line goes first.
+        if (indent > 1 && h2m::holdsNoContent(htmlNode()) && !state.writer.endsWithBlankLine()
+            && list && h2m::previousElement(htmlNode()) == nullptr)
+            state.writer.ensureBlankLine();
         if (indent > 1)
             appendText(state, QString(4 * (indent - 1), QLatin1Char(' ')));
-        if (state.listNumbers.empty())
-            state.listNumbers.push_back(0);
-        const int number = ++state.listNumbers.back();
+        if (state.lists.empty())
+            state.lists.push_back({ 0, QLatin1Char('-') });
+        H2MState::OpenList &open = state.lists.back();
+        const long number = ++open.number;
         int width = indent > 1 ? 4 * (indent - 1) : 0;
         if (state.flags == 2) {
             const bool ordered = list && list->tag() == "ol";
             const QString marker
-                = ordered ? QStringLiteral("%1. ").arg(number) : QStringLiteral("- ");
+                = (ordered ? QString::number(number) : QString()) + open.marker + QLatin1Char(' ');
             appendText(state, marker);
             width += marker.size();
         }
+        heading_ = attribute("heading").toInt();
+        if (heading_ >= 1 && heading_ <= 6)
+            appendText(state, QString(heading_, QLatin1Char('#')) + QLatin1Char(' '));
         // The item's later lines (after a soft or hard break) stand at its
         // content's column.
         state.writer.beginIndent(width);
@@ -238,10 +262,15 @@ public:
 
     void end(H2MState &state) override
     {
-        state.inlineContent.flush(&state.writer, H2MInlineMode::ListItem);
+        const bool heading = heading_ >= 1 && heading_ <= 6;
+        state.inlineContent.flush(
+            &state.writer, heading ? H2MInlineMode::Heading : H2MInlineMode::ListItem);
         state.writer.endIndent();
         append(state, QStringLiteral("\n"));
     }
+
+private:
+    int heading_ = 0; // the level of a heading that is the item's text
 };
 
 class H2MBlockCodeNode : public H2MNode
@@ -261,7 +290,13 @@ public:
     void end(H2MState &state) override
     {
         state.inCode = false;
-        if (isFrontMatter(state)) {
+        if (attribute("htmlblock") == QLatin1String("true")) {
+            // An HTML block was shown as its source; it is written back as it
+            // stands, for every reader to see as before.
+            for (const QString &line : qAsConst(state.codeLines))
+                append(state, line + QLatin1Char('\n'));
+            append(state, QStringLiteral("\n"));
+        } else if (isFrontMatter(state)) {
             writeFenced(state, QStringLiteral("---"), QString(), QStringLiteral("---"));
         } else {
             // A fence longer than any run of its character inside keeps the

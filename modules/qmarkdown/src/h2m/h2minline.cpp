@@ -7,8 +7,8 @@
 bool H2MStyle::operator==(const H2MStyle &other) const
 {
     return bold == other.bold && italic == other.italic && strike == other.strike
-        && code == other.code && escape == other.escape && link == other.link && href == other.href
-        && title == other.title;
+        && code == other.code && escape == other.escape && raw == other.raw && link == other.link
+        && href == other.href && title == other.title;
 }
 
 void H2MInline::addText(const QString &text, const H2MStyle &style)

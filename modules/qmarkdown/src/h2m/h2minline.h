@@ -21,6 +21,7 @@ struct H2MStyle
     bool strike = false;
     bool code = false;
     bool escape = false;
+    bool raw = false; // raw HTML: written as it stands
     bool link = false;
     QString href;
     QString title;

@@ -161,6 +161,7 @@ public:
         next.escape |= style.contains(QLatin1String("background-color:#fafbfc"));
         next.bold |= style.contains(QLatin1String("font-weight:600"));
         next.strike |= style.contains(QLatin1String("line-through;"));
+        next.raw |= style.contains(QLatin1String("-md-raw-html:1;"));
         state.styles.push_back(next);
     }
 

@@ -160,6 +160,20 @@ inline int enclosingListLevel(const silk::MHtmlNode *node)
     return 0;
 }
 
+// True when nothing but white space and empty elements stands inside.
+inline bool holdsNoContent(const silk::MHtmlNode *node)
+{
+    if (node->kind() == silk::MHtmlNode::Text)
+        return node->text().trimmed().isEmpty();
+    if (node->isElement() && node->tag() == "img")
+        return false;
+    for (const auto &child : node->children()) {
+        if (!holdsNoContent(child.get()))
+            return false;
+    }
+    return true;
+}
+
 // The converter node of a block element (paragraphs, headings, lists,
 // frames, tables), or null for any other node.
 H2MNode *createBlockNode(const silk::MHtmlNode *node, H2MNode *parent);

@@ -30,7 +30,8 @@ enum ReadFormat {
     ReadStrike = 4,
     ReadCode = 8,
     ReadLink = 16,
-    ReadOther = 32
+    ReadOther = 32,
+    ReadRaw = 64
 };
 
 quint16 FormatsOf(const H2MStyle &style, H2MInlineMode mode)
@@ -46,6 +47,8 @@ quint16 FormatsOf(const H2MStyle &style, H2MInlineMode mode)
         formats |= ReadCode;
     if (style.link)
         formats |= ReadLink;
+    if (style.raw)
+        formats |= ReadRaw;
     return formats;
 }
 
@@ -203,6 +206,8 @@ public:
             formats |= ReadCode;
         else if (tag == "a")
             formats |= ReadLink;
+        else if (tag == "kbd")
+            formats |= ReadRaw;
         else if (tag == "q")
             push(QLatin1Char('"'), formats);
         else if (!tag.isEmpty() && tag != "p" && tag != "samp" && tag != "h1")

@@ -354,7 +354,7 @@ private:
 
     void writeCore(const Item &item, const QString &core)
     {
-        if (item.style.code) {
+        if (item.style.code || item.style.raw) {
             writer_->append(core);
             return;
         }
@@ -508,7 +508,8 @@ private:
         // An HTML block or comment, which can run on into later blocks and
         // swallow them.
         if (first == QLatin1Char('<')
-            && (second.isLetter() || second == QLatin1Char('/') || second == QLatin1Char('!')))
+            && (second.isLetter() || second == QLatin1Char('/') || second == QLatin1Char('!')
+                || second == QLatin1Char('?')))
             return true;
         static thread_local const QRegularExpression rule(QStringLiteral("^([-*_])( *\\1){2,} *$"));
         return rule.match(core).hasMatch();

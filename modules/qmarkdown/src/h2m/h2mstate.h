@@ -9,7 +9,12 @@
 
 #include <QStringList>
 
+#include <unordered_map>
 #include <vector>
+
+namespace silk {
+class MHtmlNode;
+}
 
 struct H2MState
 {
@@ -34,8 +39,19 @@ struct H2MState
     H2MInline inlineContent;
     // The formats of the spans and links around the node being walked.
     std::vector<H2MStyle> styles;
-    // The item counters of the open lists, innermost last.
-    std::vector<int> listNumbers;
+    // The open lists, innermost last: the last item number written and the
+    // marker character ("-" or "*", "." after a number).
+    struct OpenList
+    {
+        long number = 0;
+        QChar marker;
+    };
+    std::vector<OpenList> lists;
+    // The bullet each list was written with: a bulleted list written right
+    // after another at its level takes the other character, or a reader
+    // would take both for one list. (Numbered lists have only ".", and two
+    // of them in a row are read as one.)
+    std::unordered_map<const silk::MHtmlNode *, QChar> listMarkers;
     // The code block being collected: its finished lines and the open one.
     QStringList codeLines;
     QString codeLine;

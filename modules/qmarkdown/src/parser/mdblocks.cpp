@@ -7,10 +7,18 @@
 
 namespace {
 
-const char *const kBlockTags[] = { "p", "div", "h1", "h2", "h3", "h4", "h5", "h6", "ul", "ol", "dl",
-    "pre", "table", "form", "fieldset", "noscript", "script", "style", "math", "iframe", "figure",
-    "blockquote", "ins", "del" };
+// The tags that open an HTML block of kind 6 (it ends at a blank line).
+const char *const kBlockTags[] = { "address", "article", "aside", "base", "basefont", "blockquote",
+    "body", "caption", "center", "col", "colgroup", "dd", "details", "dialog", "dir", "div", "dl",
+    "dt", "fieldset", "figcaption", "figure", "footer", "form", "frame", "frameset", "h1", "h2",
+    "h3", "h4", "h5", "h6", "head", "header", "hr", "html", "iframe", "legend", "li", "link",
+    "main", "menu", "menuitem", "nav", "noframes", "ol", "optgroup", "option", "p", "param",
+    "search", "section", "summary", "table", "tbody", "td", "tfoot", "th", "thead", "title", "tr",
+    "track", "ul" };
 constexpr int kBlockTagCount = sizeof(kBlockTags) / sizeof(kBlockTags[0]);
+// The tags whose content is raw text: their block (kind 1) ends at the line
+// holding the closing tag, blank lines included.
+const char *const kRawTags[] = { "script", "pre", "style", "textarea" };
 constexpr size_t kNotFound = SIZE_MAX;
 
 bool equalsIgnoringCase(const uint8_t *data, const char *word, size_t n)
@@ -22,13 +30,23 @@ bool equalsIgnoringCase(const uint8_t *data, const char *word, size_t n)
     return true;
 }
 
-int blockTagIndex(const uint8_t *name, size_t n)
+bool isTagNameIn(const uint8_t *name, size_t n, const char *const *tags, size_t count)
 {
-    for (int i = 0; i < kBlockTagCount; ++i) {
-        if (std::strlen(kBlockTags[i]) == n && equalsIgnoringCase(name, kBlockTags[i], n))
-            return i;
+    for (size_t i = 0; i < count; ++i) {
+        if (std::strlen(tags[i]) == n && equalsIgnoringCase(name, tags[i], n))
+            return true;
     }
-    return -1;
+    return false;
+}
+
+bool isAsciiLetter(uint8_t c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isLineSpace(uint8_t c)
+{
+    return c == ' ' || c == '\t';
 }
 
 // Index after the "\n" that ends the line starting at i, or size.
@@ -36,20 +54,6 @@ size_t lineEndAfter(const uint8_t *data, size_t i, size_t size)
 {
     const void *nl = std::memchr(data + i, '\n', size - i);
     return nl ? static_cast<size_t>(static_cast<const uint8_t *>(nl) - data) + 1 : size;
-}
-
-// True when the line [begin, end) ends, before trailing spaces and its line
-// feed, with "</tag>".
-bool lineEndsWithClosingTag(const uint8_t *data, size_t begin, size_t end, const char *tag)
-{
-    while (end > begin && (data[end - 1] == '\n' || data[end - 1] == ' '))
-        --end;
-    const size_t n = std::strlen(tag);
-    if (end - begin < n + 3)
-        return false;
-    const size_t at = end - n - 3;
-    return data[at] == '<' && data[at + 1] == '/' && equalsIgnoringCase(data + at + 2, tag, n)
-        && data[end - 1] == '>';
 }
 
 // True when the byte at `pos` is preceded by an odd number of backslashes
@@ -81,10 +85,8 @@ struct MdParserCore::HtmlEndCache
         e.found = search(p);
         return e.found;
     }
-    Entry strict[kBlockTagCount];
-    Entry loose[kBlockTagCount];
-    Entry commentEnd;
-    Entry greater;
+    // One per end text of the HTML block kinds 1 to 5.
+    Entry ends[8];
 };
 
 // ---------------------------------------------------------------------------
@@ -194,24 +196,47 @@ size_t MdParserCore::codePrefix(const uint8_t *data, size_t size) const
     return leadingSpaces(data, size, 4) == 4 ? 4 : 0;
 }
 
-size_t MdParserCore::unorderedItemPrefix(const uint8_t *data, size_t size) const
+// A list item's first line: up to three spaces, a bullet ("-", "+", "*")
+// or one to nine digits and ".", then a space or the line end. The
+// item's content stands at the column after the marker and the spaces after
+// it (one space when there are five or more: the content is then indented
+// code), or one column after the marker when the line holds nothing more.
+bool MdParserCore::listMarker(const uint8_t *data, size_t size, ListMarker *marker) const
 {
-    size_t i = leadingSpaces(data, size, 3);
-    if (i + 1 >= size || (data[i] != '*' && data[i] != '+' && data[i] != '-') || data[i + 1] != ' ')
-        return 0;
-    return i + 2;
-}
-
-size_t MdParserCore::orderedItemPrefix(const uint8_t *data, size_t size) const
-{
-    size_t i = leadingSpaces(data, size, 3);
-    if (i >= size || !mdIsDigit(data[i]))
-        return 0;
-    while (i < size && mdIsDigit(data[i]))
+    const size_t indent = leadingSpaces(data, size, 4);
+    if (indent > 3 || indent >= size)
+        return false;
+    size_t i = indent;
+    ListMarker m;
+    m.indent = indent;
+    if (data[i] == '-' || data[i] == '+' || data[i] == '*') {
+        m.kind = data[i];
         ++i;
-    if (i + 1 >= size || data[i] != '.' || data[i + 1] != ' ')
-        return 0;
-    return i + 2;
+    } else {
+        while (i < size && i - indent < 10 && mdIsDigit(data[i]))
+            ++i;
+        // Only "." follows the number: a page saved before may hold "1)"
+        // as text.
+        if (i == indent || i - indent > 9 || i >= size || data[i] != '.')
+            return false;
+        m.ordered = true;
+        m.kind = data[i];
+        m.start = 0;
+        for (size_t k = indent; k < i; ++k)
+            m.start = m.start * 10 + (data[k] - '0');
+        ++i;
+    }
+    if (i < size && data[i] != ' ' && data[i] != '\n')
+        return false;
+    if (!m.ordered && isHorizontalRule(data, size))
+        return false;
+    size_t spaces = 0;
+    while (i + spaces < size && data[i + spaces] == ' ')
+        ++spaces;
+    m.empty = i + spaces >= size || data[i + spaces] == '\n';
+    m.width = i + ((m.empty || spaces >= 5) ? 1 : spaces);
+    *marker = m;
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -239,6 +264,10 @@ void MdParserCore::parseBlocks(MdBuffer *ob, uint8_t *data, size_t size)
         return;
     }
     HtmlEndCache htmlCache;
+    ListMarker marker;
+    // A tight list item's first paragraph is its bare text.
+    bool bareParagraph = unwrapFirstParagraph_;
+    unwrapFirstParagraph_ = false;
     size_t beg = 0;
     while (beg < size) {
         uint8_t *txt = data + beg;
@@ -246,7 +275,7 @@ void MdParserCore::parseBlocks(MdBuffer *ob, uint8_t *data, size_t size)
         size_t n = 0;
         if (isAtxHeading(txt, end)) {
             n = parseAtxHeading(ob, txt, end);
-        } else if (txt[0] == '<' && renderer_.onHtmlBlock
+        } else if (renderer_.onHtmlBlock
             && (n = parseHtmlBlock(ob, data, size, beg, htmlCache)) != 0) {
         } else if ((n = isEmptyLine(txt, end)) != 0) {
         } else if (isHorizontalRule(txt, end)) {
@@ -260,13 +289,12 @@ void MdParserCore::parseBlocks(MdBuffer *ob, uint8_t *data, size_t size)
             n = parseQuote(ob, txt, end);
         } else if (!(extensions_ & MdExtensions::NoIndentedCode) && codePrefix(txt, end)) {
             n = parseIndentedCode(ob, txt, end);
-        } else if (unorderedItemPrefix(txt, end)) {
-            n = parseList(ob, txt, end, 0);
-        } else if (orderedItemPrefix(txt, end)) {
-            n = parseList(ob, txt, end, MdListFlags::Ordered);
+        } else if (listMarker(txt, end, &marker)) {
+            n = parseList(ob, txt, end, marker);
         } else {
-            n = parseParagraph(ob, txt, end);
+            n = parseParagraph(ob, txt, end, bareParagraph);
         }
+        bareParagraph = false;
         beg += n ? n : 1;
     }
 }
@@ -304,96 +332,185 @@ size_t MdParserCore::parseAtxHeading(MdBuffer *ob, const uint8_t *data, size_t s
     return skip;
 }
 
+namespace {
+
+// True when an HTML reader takes [i, n) as a whole open tag (name, then
+// attributes, then an optional "/" and ">"). `i` is after the name; returns
+// the position after the ">" or 0.
+size_t openTagEnd(const uint8_t *t, size_t i, size_t n)
+{
+    for (;;) {
+        const size_t before = i;
+        while (i < n && isLineSpace(t[i]))
+            ++i;
+        if (i < n && t[i] == '>')
+            return i + 1;
+        if (i + 1 < n && t[i] == '/' && t[i + 1] == '>')
+            return i + 2;
+        // An attribute needs white space before it.
+        if (i == before || i >= n || !(isAsciiLetter(t[i]) || t[i] == '_' || t[i] == ':'))
+            return 0;
+        while (
+            i < n && (mdIsAlnum(t[i]) || t[i] == '_' || t[i] == '.' || t[i] == ':' || t[i] == '-'))
+            ++i;
+        size_t k = i;
+        while (k < n && isLineSpace(t[k]))
+            ++k;
+        if (k >= n || t[k] != '=')
+            continue;
+        ++k;
+        while (k < n && isLineSpace(t[k]))
+            ++k;
+        if (k < n && (t[k] == '"' || t[k] == '\'')) {
+            const uint8_t quote = t[k];
+            const void *close = std::memchr(t + k + 1, quote, n - k - 1);
+            if (!close)
+                return 0;
+            i = static_cast<size_t>(static_cast<const uint8_t *>(close) - t) + 1;
+            continue;
+        }
+        const size_t valueStart = k;
+        while (k < n && !isLineSpace(t[k]) && !std::strchr("\"'=<>`", t[k]))
+            ++k;
+        if (k == valueStart)
+            return 0;
+        i = k;
+    }
+}
+
+bool onlySpacesFrom(const uint8_t *t, size_t i, size_t n)
+{
+    while (i < n && isLineSpace(t[i]))
+        ++i;
+    return i == n;
+}
+
+bool startsWith(const uint8_t *t, size_t n, const char *text)
+{
+    const size_t m = std::strlen(text);
+    return n >= m && std::memcmp(t, text, m) == 0;
+}
+
+// The first "</script>", "</pre>", "</style>" or "</textarea>" at or after
+// p (letters in any case), or size.
+size_t findRawClosingTag(const uint8_t *text, size_t p, size_t size)
+{
+    while (p + 1 < size) {
+        const void *lt = std::memchr(text + p, '<', size - p);
+        if (!lt)
+            return size;
+        p = static_cast<size_t>(static_cast<const uint8_t *>(lt) - text);
+        if (p + 1 < size && text[p + 1] == '/') {
+            for (const char *tag : kRawTags) {
+                const size_t n = std::strlen(tag);
+                if (p + 2 + n < size && equalsIgnoringCase(text + p + 2, tag, n)
+                    && text[p + 2 + n] == '>')
+                    return p;
+            }
+        }
+        ++p;
+    }
+    return size;
+}
+
+size_t findText(const uint8_t *text, size_t p, size_t size, const char *what)
+{
+    const size_t n = std::strlen(what);
+    while (p + n <= size) {
+        const void *hit = std::memchr(text + p, what[0], size - p - n + 1);
+        if (!hit)
+            return size;
+        p = static_cast<size_t>(static_cast<const uint8_t *>(hit) - text);
+        if (std::memcmp(text + p, what, n) == 0)
+            return p;
+        ++p;
+    }
+    return size;
+}
+
+} // namespace
+
+// The kind of HTML block a line opens, as an HTML-aware markdown reader
+// sees it: 1 raw-text element (script, pre, style, textarea), 2 comment,
+// 3 processing instruction, 4 declaration, 5 CDATA, 6 block-level tag,
+// 7 any other whole tag alone on its line; 0 for none. Up to three spaces
+// may come first.
+int MdParserCore::htmlBlockKind(const uint8_t *data, size_t size) const
+{
+    const size_t indent = leadingSpaces(data, size, 4);
+    if (indent > 3 || indent >= size || data[indent] != '<')
+        return 0;
+    const uint8_t *t = data + indent;
+    const void *nl = std::memchr(t, '\n', size - indent);
+    const size_t n = nl ? static_cast<size_t>(static_cast<const uint8_t *>(nl) - t) : size - indent;
+    if (startsWith(t, n, "<!--"))
+        return 2;
+    if (startsWith(t, n, "<?"))
+        return 3;
+    if (startsWith(t, n, "<![CDATA["))
+        return 5;
+    if (n > 2 && t[1] == '!' && isAsciiLetter(t[2]))
+        return 4;
+    const bool closing = n > 1 && t[1] == '/';
+    size_t i = closing ? 2 : 1;
+    if (i >= n || !isAsciiLetter(t[i]))
+        return 0;
+    const size_t nameStart = i;
+    while (i < n && (mdIsAlnum(t[i]) || t[i] == '-'))
+        ++i;
+    const size_t nameSize = i - nameStart;
+    const bool raw = isTagNameIn(t + nameStart, nameSize, kRawTags, 4);
+    const uint8_t after = i < n ? t[i] : '\n';
+    if (!closing && raw && (isLineSpace(after) || after == '>' || after == '\n'))
+        return 1;
+    if (isTagNameIn(t + nameStart, nameSize, kBlockTags, kBlockTagCount)
+        && (isLineSpace(after) || after == '>' || after == '\n'
+            || (after == '/' && i + 1 < n && t[i + 1] == '>')))
+        return 6;
+    if (raw)
+        return 0;
+    size_t end = 0;
+    if (closing) {
+        while (i < n && isLineSpace(t[i]))
+            ++i;
+        end = i < n && t[i] == '>' ? i + 1 : 0;
+    } else {
+        end = openTagEnd(t, i, n);
+    }
+    return end && onlySpacesFrom(t, end, n) ? 7 : 0;
+}
+
+// An HTML block runs to the line that holds its kind's end (kinds 1 to 5,
+// or the end of the text) or to the line before a blank line (kinds 6 and
+// 7). A "<br/>" opening a line is the save path's mark of an empty block: a
+// block of the tag alone, whatever follows it on the line.
 size_t MdParserCore::parseHtmlBlock(
     MdBuffer *ob, const uint8_t *text, size_t size, size_t b, HtmlEndCache &cache)
 {
     const uint8_t *data = text + b;
     const size_t n = size - b;
-    if (n < 2 || data[0] != '<')
-        return 0;
-    size_t i = 1;
-    while (i < n && i <= 11 && data[i] != '>' && data[i] != ' ')
-        ++i;
-    const int tag = i <= 11 ? blockTagIndex(data + 1, i - 1) : -1;
     size_t end = kNotFound;
-    if (tag < 0) {
-        if (n > 5 && data[1] == '!' && data[2] == '-' && data[3] == '-') {
-            const size_t q = cache.lookup(cache.commentEnd, b + 5, [&](size_t p) {
-                for (; p < size; ++p) {
-                    if (text[p] == '>' && text[p - 1] == '-' && text[p - 2] == '-')
-                        return p;
-                }
-                return size;
-            });
-            if (q < size) {
-                const size_t rest = isEmptyLine(text + q + 1, size - q - 1);
-                if (rest)
-                    end = q + 1 + rest;
-            }
-        }
-        auto nextGreater = [&](size_t p) {
-            const void *hit = std::memchr(text + p, '>', size - p);
-            return hit ? static_cast<size_t>(static_cast<const uint8_t *>(hit) - text) : size;
-        };
-        if (end == kNotFound && n > 4 && mdLower(data[1]) == 'h' && mdLower(data[2]) == 'r') {
-            const size_t q = cache.lookup(cache.greater, b + 3, nextGreater);
-            if (q + 1 < size) {
-                const size_t rest = isEmptyLine(text + q + 1, size - q - 1);
-                if (rest)
-                    end = q + 1 + rest;
-            }
-        }
-        if (end == kNotFound && n > 5 && mdLower(data[1]) == 'b' && mdLower(data[2]) == 'r') {
-            const size_t q = cache.lookup(cache.greater, b + 3, nextGreater);
-            if (q + 1 < size)
-                end = q + 1;
-        }
+    if (startsWith(data, n, "<br/>") || startsWith(data, n, "<br />")) {
+        end = b + (data[3] == '/' ? 5 : 6);
+        if (end >= size)
+            return 0;
     } else {
-        const char *name = kBlockTags[tag];
-        const size_t firstLineEnd = lineEndAfter(text, b, size);
-        // Strict: a line ending with the closing tag and followed by an empty
-        // line or the end; lines after the first that start with a space are
-        // passed over.
-        auto strictAt = [&](size_t ls, size_t le) {
-            return lineEndsWithClosingTag(text, ls, le, name)
-                && (le >= size || isEmptyLine(text + le, size - le));
-        };
-        if (strictAt(b, firstLineEnd)) {
-            end = firstLineEnd;
-        } else {
-            const size_t ls = cache.lookup(cache.strict[tag], firstLineEnd, [&](size_t p) {
-                while (p < size) {
-                    const size_t le = lineEndAfter(text, p, size);
-                    if (text[p] != ' ' && strictAt(p, le))
-                        return p;
-                    p = le;
-                }
-                return size;
+        const int kind = htmlBlockKind(data, n);
+        if (!kind)
+            return 0;
+        if (kind <= 5) {
+            static const char *const kEnds[] = { nullptr, nullptr, "-->", "?>", ">", "]]>" };
+            const size_t found = cache.lookup(cache.ends[kind], b, [&](size_t p) {
+                return kind == 1 ? findRawClosingTag(text, p, size)
+                                 : findText(text, p, size, kEnds[kind]);
             });
-            if (ls < size)
-                end = lineEndAfter(text, ls, size);
-        }
-        const bool looseAllowed = std::strcmp(name, "ins") != 0 && std::strcmp(name, "del") != 0;
-        if (end == kNotFound && looseAllowed) {
-            if (lineEndsWithClosingTag(text, b, firstLineEnd, name)) {
-                end = firstLineEnd;
-            } else {
-                const size_t ls = cache.lookup(cache.loose[tag], firstLineEnd, [&](size_t p) {
-                    while (p < size) {
-                        const size_t le = lineEndAfter(text, p, size);
-                        if (lineEndsWithClosingTag(text, p, le, name))
-                            return p;
-                        p = le;
-                    }
-                    return size;
-                });
-                if (ls < size)
-                    end = lineEndAfter(text, ls, size);
-            }
+            end = lineEndAfter(text, found, size);
+        } else {
+            end = lineEndAfter(text, b, size);
+            while (end < size && !isEmptyLine(text + end, size - end))
+                end = lineEndAfter(text, end, size);
         }
     }
-    if (end == kNotFound)
-        return 0;
     const MdBuffer block = MdBuffer::view(data, end - b);
     renderer_.onHtmlBlock(ob, &block, data_);
     return end - b;
@@ -463,8 +580,10 @@ size_t MdParserCore::parseFencedCode(MdBuffer *ob, const uint8_t *data, size_t s
         const size_t le = lineEndAfter(data, beg, size);
         uint8_t c = 0;
         size_t len = 0;
+        // Closed by a run of the same character, at least as long, with up
+        // to three spaces before it and nothing but spaces after it.
         const size_t fe = isFenceLine(data + beg, le - beg, &c, &len);
-        if (fe == fenceEnd && c == fenceChar && len == fenceLength) {
+        if (fe && c == fenceChar && len >= fenceLength) {
             size_t k = beg + fe;
             while (k < le && data[k] == ' ')
                 ++k;
@@ -476,8 +595,22 @@ size_t MdParserCore::parseFencedCode(MdBuffer *ob, const uint8_t *data, size_t s
         }
         beg = le;
     }
-    writeCodeBlock(
-        ob, data + codeBegin, codeEnd - codeBegin, data + infoBegin, infoEnd - infoBegin);
+    // Code lines lose as much indentation as the opening fence had.
+    const size_t fenceIndent = leadingSpaces(data, size, 3);
+    if (!fenceIndent) {
+        writeCodeBlock(
+            ob, data + codeBegin, codeEnd - codeBegin, data + infoBegin, infoEnd - infoBegin);
+        return end;
+    }
+    MdBuffer *code = takeWorkBuffer(0);
+    for (size_t beg = codeBegin; beg < codeEnd;) {
+        const size_t le = lineEndAfter(data, beg, codeEnd);
+        const size_t skip = leadingSpaces(data + beg, le - beg, fenceIndent);
+        code->append(data + beg + skip, le - beg - skip);
+        beg = le;
+    }
+    writeCodeBlock(ob, code->data, code->size, data + infoBegin, infoEnd - infoBegin);
+    releaseWorkBuffer(0);
     return end;
 }
 
@@ -535,71 +668,111 @@ size_t MdParserCore::parseIndentedCode(MdBuffer *ob, const uint8_t *data, size_t
 // Tables
 // ---------------------------------------------------------------------------
 
-size_t MdParserCore::parseTable(MdBuffer *ob, uint8_t *data, size_t size)
+namespace {
+
+// The cells of a table line: its "|" outside escapes split it, a leading and
+// a trailing one aside.
+size_t countCells(const uint8_t *data, size_t begin, size_t end)
+{
+    while (begin < end && data[begin] == ' ')
+        ++begin;
+    while (end > begin && (data[end - 1] == ' ' || data[end - 1] == '\n'))
+        --end;
+    if (begin < end && data[begin] == '|')
+        ++begin;
+    if (end > begin && data[end - 1] == '|' && !isEscapedAt(data, begin, end - 1))
+        --end;
+    size_t cells = 1;
+    for (size_t i = begin; i < end; ++i) {
+        if (data[i] == '|' && !isEscapedAt(data, begin, i))
+            ++cells;
+    }
+    return cells;
+}
+
+} // namespace
+
+// The delimiter row under a table's header: per column, spaces, an optional
+// ":" (aligned left), dashes, an optional ":" (aligned right), spaces,
+// separated by "|" (a leading and a trailing one are optional). Fills
+// `aligns` and tells whether the line is one.
+bool MdParserCore::isTableDelimiterRow(
+    const uint8_t *data, size_t begin, size_t end, std::vector<int> *aligns) const
+{
+    ListMarker marker;
+    if (leadingSpaces(data + begin, end - begin, 4) > 3
+        || listMarker(data + begin, end - begin, &marker))
+        return false;
+    size_t i = begin;
+    while (i < end && data[i] == ' ')
+        ++i;
+    const bool leadingPipe = i < end && data[i] == '|';
+    if (leadingPipe)
+        ++i;
+    aligns->clear();
+    bool pipe = leadingPipe; // the last column so far was closed by a pipe
+    for (;;) {
+        while (i < end && data[i] == ' ')
+            ++i;
+        if (i >= end || data[i] == '\n')
+            break;
+        int align = 0;
+        if (data[i] == ':') {
+            align |= MdTableFlags::AlignLeft;
+            ++i;
+        }
+        size_t dashes = 0;
+        while (i < end && data[i] == '-') {
+            ++dashes;
+            ++i;
+        }
+        if (i < end && data[i] == ':') {
+            align |= MdTableFlags::AlignRight;
+            ++i;
+        }
+        while (i < end && data[i] == ' ')
+            ++i;
+        if (!dashes)
+            return false;
+        aligns->push_back(align);
+        pipe = i < end && data[i] == '|';
+        if (pipe)
+            ++i;
+        else if (i < end && data[i] != '\n')
+            return false;
+    }
+    // A single column needs a pipe, or the line is a setext underline or a
+    // rule.
+    return !aligns->empty() && (aligns->size() > 1 || leadingPipe || pipe);
+}
+
+// A table: a header line with a "|", a delimiter row with as many columns,
+// and the rows that follow until a blank line or a line that opens another
+// block. Lines may be indented by up to three spaces.
+bool MdParserCore::startsTable(const uint8_t *data, size_t size, std::vector<int> *aligns) const
 {
     const void *nl = std::memchr(data, '\n', size);
-    if (!nl)
-        return 0;
+    if (!nl || leadingSpaces(data, size, 4) > 3)
+        return false;
     const size_t headerEnd = static_cast<size_t>(static_cast<const uint8_t *>(nl) - data);
-    long pipes = 0;
-    for (size_t i = 0; i < headerEnd; ++i)
-        pipes += data[i] == '|';
-    if (!pipes)
+    if (!std::memchr(data, '|', headerEnd))
+        return false;
+    const size_t under = headerEnd + 1;
+    return isTableDelimiterRow(data, under, lineEndAfter(data, under, size), aligns)
+        && aligns->size() == countCells(data, 0, headerEnd);
+}
+
+size_t MdParserCore::parseTable(MdBuffer *ob, uint8_t *data, size_t size)
+{
+    std::vector<int> aligns;
+    if (!startsTable(data, size, &aligns))
         return 0;
+    const size_t headerEnd
+        = static_cast<size_t>(static_cast<const uint8_t *>(std::memchr(data, '\n', size)) - data);
+    const size_t underEnd = lineEndAfter(data, headerEnd + 1, size);
     size_t trimmed = headerEnd;
     while (trimmed > 0 && mdIsSpaceOrNewline(data[trimmed - 1]))
         --trimmed;
-    if (trimmed && data[0] == '|')
-        --pipes;
-    if (trimmed && data[trimmed - 1] == '|')
-        --pipes;
-    if (pipes < 0)
-        return 0;
-    const size_t columns = static_cast<size_t>(pipes) + 1;
-
-    // The underline: one run of colons and dashes per column.
-    const size_t under = headerEnd + 1;
-    const size_t underEnd = lineEndAfter(data, under, size);
-    std::vector<int> aligns(columns, 0);
-    size_t i = under;
-    if (i < underEnd && data[i] == '|')
-        ++i;
-    size_t col = 0;
-    for (; col < columns && i < underEnd && data[i] != '\n'; ++col) {
-        size_t marks = 0;
-        while (i < underEnd && data[i] == ' ')
-            ++i;
-        if (i < underEnd && data[i] == ':') {
-            ++i;
-            aligns[col] |= MdTableFlags::AlignLeft;
-            ++marks;
-        }
-        while (i < underEnd && data[i] == '-') {
-            ++i;
-            ++marks;
-        }
-        if (i < underEnd && data[i] == ':') {
-            ++i;
-            aligns[col] |= MdTableFlags::AlignRight;
-            ++marks;
-        }
-        while (i < underEnd && data[i] == ' ')
-            ++i;
-        if (i < underEnd && data[i] != '|' && data[i] != '+' && data[i] != '\n')
-            break;
-        if (marks < 3)
-            break;
-        if (i < underEnd && data[i] != '\n')
-            ++i;
-    }
-    if (col < columns)
-        return 0;
-    // Text after the last column means this was no underline: as a table
-    // row separator it would vanish from the page.
-    for (; i < underEnd; ++i) {
-        if (!std::strchr(" |+-:\n", data[i]))
-            return 0;
-    }
 
     // Short rows get empty cells up to the column count; a very wide header
     // over many short rows would make that quadratic, so the padding is
@@ -616,7 +789,7 @@ size_t MdParserCore::parseTable(MdBuffer *ob, uint8_t *data, size_t size)
         const size_t le = lineEndAfter(data, beg, size);
         if (le == size && (le == beg || data[le - 1] != '\n'))
             break;
-        if (!std::memchr(data + beg, '|', le - beg))
+        if (isEmptyLine(data + beg, le - beg) || interruptsListItem(data + beg, le - beg))
             break;
         tablePaddingLeft_ += 4 * (le - beg);
         parseTableRow(rows, data + beg, le - 1 - beg, aligns, 0);
@@ -637,7 +810,7 @@ void MdParserCore::parseTableRow(
     // Cells are span texts of the row: the row is the root of the span index.
     beginSpanRoot(data, size);
     MdBuffer *row = takeWorkBuffer(1);
-    size_t i = 0;
+    size_t i = leadingSpaces(data, size, 3);
     if (i < size && data[i] == '|')
         ++i;
     size_t col = 0;
@@ -718,105 +891,168 @@ size_t MdParserCore::parseQuote(MdBuffer *ob, uint8_t *data, size_t size)
     return beg;
 }
 
-size_t MdParserCore::parseList(MdBuffer *ob, uint8_t *data, size_t size, int flags)
+// A list: items of one kind (the same bullet, or numbers) one after
+// another. It is loose when a blank line separates two
+// items or two blocks of an item; then every item's text is paragraphs,
+// otherwise an item's first paragraph is its bare text.
+size_t MdParserCore::parseList(MdBuffer *ob, uint8_t *data, size_t size, const ListMarker &first)
 {
-    MdBuffer *work = takeWorkBuffer(0);
+    std::vector<ListItemSpan> items;
+    bool loose = false;
     size_t i = 0;
-    while (i < size) {
-        const size_t n = parseListItem(work, data + i, size - i, &flags);
-        i += n;
-        if (!n || (flags & MdListFlags::ListEnd))
+    ListMarker marker = first;
+    for (;;) {
+        ListItemSpan item;
+        item.begin = i;
+        item.marker = marker;
+        item.end = i + listItemEnd(data + i, size - i, marker, &loose);
+        items.push_back(item);
+        i = item.end;
+        size_t next = i;
+        while (next < size && isEmptyLine(data + next, size - next))
+            next = lineEndAfter(data, next, size);
+        if (next >= size || !listMarker(data + next, size - next, &marker)
+            || marker.ordered != first.ordered || marker.kind != first.kind)
             break;
+        loose = loose || next > i;
+        i = next;
     }
+    MdBuffer *work = takeWorkBuffer(0);
+    const int flags
+        = (first.ordered ? MdListFlags::Ordered : 0) | (loose ? MdListFlags::ItemBlock : 0);
+    for (const ListItemSpan &item : items)
+        parseListItem(work, data + item.begin, item.end - item.begin, item.marker, flags);
     if (renderer_.onList)
-        renderer_.onList(ob, work, flags & ~MdListFlags::ListEnd, data_);
+        renderer_.onList(ob, work, flags, first.ordered ? first.start : 1, data_);
     releaseWorkBuffer(0);
     return i;
 }
 
-size_t MdParserCore::parseListItem(MdBuffer *ob, const uint8_t *data, size_t size, int *flags)
+// The length of the item starting at `data`, without the blank lines after
+// it: the lines indented to its content column, blank lines between them,
+// and lazy lines that carry on a paragraph. `loose` is set when a blank line
+// separates two of its own blocks.
+size_t MdParserCore::listItemEnd(
+    const uint8_t *data, size_t size, const ListMarker &marker, bool *loose) const
 {
-    const size_t ownIndent = leadingSpaces(data, size, 3);
-    size_t beg = unorderedItemPrefix(data, size);
-    if (!beg)
-        beg = orderedItemPrefix(data, size);
-    if (!beg)
-        return 0;
-
-    MdBuffer *work = takeWorkBuffer(0);
-    size_t end = lineEndAfter(data, beg, size);
-    work->append(data + beg, end - beg);
-    beg = end;
-
-    bool inEmpty = false;
+    size_t end = lineEndAfter(data, 0, size);
+    size_t kept = end; // after its last line that is not blank
+    bool blank = false;
     bool inFence = false;
-    size_t sublist = 0;
-    while (beg < size) {
+    size_t nested = 0; // the content column of a nested item open at the item's level
+    for (size_t beg = end, lines = 1; beg < size; beg = end, ++lines) {
         end = lineEndAfter(data, beg, size);
-        if (isEmptyLine(data + beg, end - beg)) {
-            inEmpty = true;
-            beg = end;
+        const uint8_t *line = data + beg;
+        const size_t n = end - beg;
+        if (isEmptyLine(line, n)) {
+            // An item that opens with a blank line holds nothing after two.
+            if (marker.empty && lines == 1)
+                break;
+            blank = true;
             continue;
         }
-        const size_t indent = leadingSpaces(data + beg, end - beg, 4);
-        const uint8_t *line = data + beg + indent;
-        const size_t lineSize = end - beg - indent;
-        if (extensions_ & MdExtensions::FencedCode) {
+        const size_t indent = leadingSpaces(line, n, marker.width);
+        if (indent >= marker.width) {
+            const uint8_t *inner = line + marker.width;
+            const size_t innerSize = n - marker.width;
             uint8_t c = 0;
             size_t len = 0;
-            if (isFenceLine(line, lineSize, &c, &len))
-                inFence = !inFence;
-        }
-        bool isUnordered = false;
-        bool isOrdered = false;
-        if (!inFence) {
-            isUnordered = unorderedItemPrefix(line, lineSize) && !isHorizontalRule(line, lineSize);
-            isOrdered = orderedItemPrefix(line, lineSize) != 0;
-        }
-        if (isUnordered || isOrdered) {
-            if (inEmpty)
-                *flags |= MdListFlags::ItemBlock;
-            if (indent <= ownIndent) {
-                const bool listOrdered = *flags & MdListFlags::Ordered;
-                if (inEmpty && isOrdered != listOrdered)
-                    *flags |= MdListFlags::ListEnd;
-                break;
+            const size_t innerIndent = leadingSpaces(inner, innerSize, 4);
+            ListMarker item;
+            const bool isItem = !inFence && innerIndent <= 3 && listMarker(inner, innerSize, &item);
+            // A blank line before a block of its own makes the list loose;
+            // one inside a nested item or fenced code does not.
+            if (blank && !inFence && !(nested && (isItem || innerIndent >= nested))) {
+                *loose = true;
+                nested = 0;
             }
-            if (!sublist)
-                sublist = work->size;
-        } else if (inEmpty && indent == 0) {
-            *flags |= MdListFlags::ListEnd;
-            break;
-        } else if (inEmpty) {
-            work->appendChar('\n');
-            *flags |= MdListFlags::ItemBlock;
+            if (isItem)
+                nested = item.width;
+            if (isFenceLine(inner, innerSize, &c, &len))
+                inFence = !inFence;
+            blank = false;
+            kept = end;
+            continue;
         }
-        inEmpty = false;
-        work->append(line, lineSize);
-        beg = end;
+        if (blank || inFence || interruptsListItem(line, n))
+            break;
+        kept = end; // a lazy line of the paragraph
     }
+    return kept;
+}
 
-    MdBuffer *inter = takeWorkBuffer(0);
-    const bool split = sublist && sublist < work->size;
-    const size_t head = split ? sublist : work->size;
-    if (*flags & MdListFlags::ItemBlock)
-        parseBlocks(inter, work->data, head);
-    else
-        parseSpans(inter, work->data, head);
-    if (split)
-        parseBlocks(inter, work->data + sublist, work->size - sublist);
+// What ends a lazy line: a line that opens a block of its own.
+bool MdParserCore::interruptsListItem(const uint8_t *data, size_t size) const
+{
+    ListMarker marker;
+    uint8_t c = 0;
+    size_t len = 0;
+    const size_t indent = leadingSpaces(data, size, 3);
+    return listMarker(data, size, &marker) || isAtxHeading(data + indent, size - indent)
+        || isHorizontalRule(data, size) || quotePrefix(data, size)
+        || ((extensions_ & MdExtensions::FencedCode) && isFenceLine(data, size, &c, &len))
+        || interruptsParagraph(data, size);
+}
+
+// One item: its lines without the content column's indentation, parsed as
+// blocks. In a tight list the first paragraph is the item's bare text.
+void MdParserCore::parseListItem(
+    MdBuffer *ob, const uint8_t *data, size_t size, const ListMarker &marker, int flags)
+{
+    MdBuffer *work = takeWorkBuffer(0);
+    size_t end = lineEndAfter(data, 0, size);
+    const size_t first = std::min(marker.width, end);
+    if (!marker.empty)
+        work->append(data + first, end - first);
+    for (size_t beg = end; beg < size; beg = end) {
+        end = lineEndAfter(data, beg, size);
+        const size_t n = end - beg;
+        if (isEmptyLine(data + beg, n)) {
+            work->appendChar('\n');
+            continue;
+        }
+        const size_t indent = leadingSpaces(data + beg, n, marker.width);
+        work->append(data + beg + indent, n - indent);
+    }
+    while (
+        work->size > 1 && work->data[work->size - 1] == '\n' && work->data[work->size - 2] == '\n')
+        --work->size;
+    MdBuffer *inner = takeWorkBuffer(0);
+    unwrapFirstParagraph_ = !(flags & MdListFlags::ItemBlock);
+    parseBlocks(inner, work->data, work->size);
+    unwrapFirstParagraph_ = false;
     if (renderer_.onListItem)
-        renderer_.onListItem(ob, inter, *flags, data_);
+        renderer_.onListItem(ob, inner, flags, data_);
     releaseWorkBuffer(0);
     releaseWorkBuffer(0);
-    return beg;
 }
 
 // ---------------------------------------------------------------------------
 // Paragraphs and setext headings
 // ---------------------------------------------------------------------------
 
-size_t MdParserCore::parseParagraph(MdBuffer *ob, uint8_t *data, size_t size)
+// Blocks that end a paragraph without a blank line, as markdown readers
+// take them (besides headings, rules and quotes): a code fence, an HTML block
+// of kinds 1 to 6, a list item that holds text (an ordered one only when
+// numbered 1), and a table whose header is the line.
+bool MdParserCore::interruptsParagraph(const uint8_t *data, size_t size) const
+{
+    uint8_t c = 0;
+    size_t len = 0;
+    if ((extensions_ & MdExtensions::FencedCode) && isFenceLine(data, size, &c, &len))
+        return true;
+    std::vector<int> aligns;
+    if ((extensions_ & MdExtensions::Tables) && startsTable(data, size, &aligns))
+        return true;
+    const int html = renderer_.onHtmlBlock ? htmlBlockKind(data, size) : 0;
+    if (html >= 1 && html <= 6)
+        return true;
+    ListMarker marker;
+    return listMarker(data, size, &marker) && !marker.empty
+        && (!marker.ordered || marker.start == 1);
+}
+
+size_t MdParserCore::parseParagraph(MdBuffer *ob, uint8_t *data, size_t size, bool bare)
 {
     size_t i = 0;
     size_t end = 0;
@@ -828,8 +1064,11 @@ size_t MdParserCore::parseParagraph(MdBuffer *ob, uint8_t *data, size_t size)
         // An underline needs a line above it: alone it is text, not lost.
         if (i > 0 && (level = isSetextUnderline(data + i, size - i)) != 0)
             break;
-        if (isAtxHeading(data + i, size - i) || isHorizontalRule(data + i, size - i)
-            || quotePrefix(data + i, size - i)) {
+        // The first line is the paragraph's whatever it looks like: the
+        // blocks it could start have refused it.
+        if (i > 0
+            && (isAtxHeading(data + i, size - i) || isHorizontalRule(data + i, size - i)
+                || quotePrefix(data + i, size - i) || interruptsParagraph(data + i, size - i))) {
             end = i;
             break;
         }
@@ -839,6 +1078,10 @@ size_t MdParserCore::parseParagraph(MdBuffer *ob, uint8_t *data, size_t size)
     while (workSize && data[workSize - 1] == '\n')
         --workSize;
 
+    if (!level && bare) {
+        parseSpans(ob, data, workSize);
+        return end;
+    }
     if (!level) {
         MdBuffer *tmp = takeWorkBuffer(0);
         parseSpans(tmp, data, workSize);
@@ -847,24 +1090,8 @@ size_t MdParserCore::parseParagraph(MdBuffer *ob, uint8_t *data, size_t size)
         releaseWorkBuffer(0);
         return end;
     }
-    // The last line is the heading; the lines above it stay a paragraph.
-    size_t headBegin = 0;
-    for (size_t k = workSize; k > 0; --k) {
-        if (data[k - 1] == '\n') {
-            headBegin = k;
-            break;
-        }
-    }
-    if (headBegin) {
-        size_t paraSize = headBegin;
-        while (paraSize && data[paraSize - 1] == '\n')
-            --paraSize;
-        MdBuffer *tmp = takeWorkBuffer(0);
-        parseSpans(tmp, data, paraSize);
-        if (renderer_.onParagraph)
-            renderer_.onParagraph(ob, tmp, data_);
-        releaseWorkBuffer(0);
-    }
+    // Every line of the paragraph is the heading's.
+    const size_t headBegin = 0;
     if (renderer_.onHeading) {
         MdBuffer *tmp = takeWorkBuffer(1);
         parseSpans(tmp, data + headBegin, workSize - headBegin);

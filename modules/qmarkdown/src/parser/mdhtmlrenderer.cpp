@@ -173,11 +173,14 @@ void onRule(MdBuffer *out, void *)
     out->appendString("<hr/>\n");
 }
 
-void onList(MdBuffer *out, const MdBuffer *content, int flags, void *)
+void onList(MdBuffer *out, const MdBuffer *content, int flags, long start, void *)
 {
     const bool ordered = flags & MdListFlags::Ordered;
     separate(out);
-    out->appendString(ordered ? "<ol>\n" : "<ul>\n");
+    if (ordered && start != 1)
+        out->appendFormat("<ol start=\"%ld\">\n", start);
+    else
+        out->appendString(ordered ? "<ol>\n" : "<ul>\n");
     appendBuffer(out, content);
     out->appendString(ordered ? "</ol>\n" : "</ul>\n");
 }
@@ -309,9 +312,9 @@ void onHtmlBlock(MdBuffer *out, const MdBuffer *text, void *data)
     const uint8_t *html = text->data + begin;
     const size_t n = end - begin;
     if ((stateOf(data)->flags & MdHtmlFlags::HtmlAsText) && !isSelfClosedBreak(html, n)) {
-        out->appendString("<p>");
+        out->appendString("<pre class=\"html\"><code>");
         escapeHtml(out, html, n);
-        out->appendString("</p>\n");
+        out->appendString("\n</code></pre>\n");
         return;
     }
     out->append(html, n);
@@ -488,10 +491,15 @@ int onInlineHtml(MdBuffer *out, const MdBuffer *text, void *data)
         return 1;
     const bool asText
         = (flags & MdHtmlFlags::HtmlAsText) && text && !isSelfClosedBreak(text->data, text->size);
-    if ((flags & MdHtmlFlags::EscapeHtml) || asText)
+    if (asText) {
+        out->appendString("<kbd>");
         escapeBuffer(out, text);
-    else
+        out->appendString("</kbd>");
+    } else if (flags & MdHtmlFlags::EscapeHtml) {
+        escapeBuffer(out, text);
+    } else {
         appendBuffer(out, text);
+    }
     return 1;
 }
 

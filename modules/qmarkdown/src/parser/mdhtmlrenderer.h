@@ -12,8 +12,9 @@ enum : unsigned {
     EscapeHtml = 2, // escape raw HTML
     HardWrap = 4,
     Xhtml = 8, // <br/>, <hr/>, <img .../>
-    // Raw HTML blocks, inline HTML and comments as their literal text (a
-    // block as a paragraph); only the break "<br/>" stays an element.
+    // Raw HTML blocks, inline HTML and comments as their literal text: a
+    // block as <pre class="html"><code>, inline HTML inside <kbd>; only the
+    // break "<br/>" stays an element.
     HtmlAsText = 16,
     // Link and picture addresses as written (HTML-escaped only), not
     // percent-encoded.

@@ -125,22 +125,46 @@ private:
         const uint8_t *data, size_t size, uint8_t *fenceChar, size_t *fenceLength) const;
     size_t quotePrefix(const uint8_t *data, size_t size) const;
     size_t codePrefix(const uint8_t *data, size_t size) const;
-    size_t unorderedItemPrefix(const uint8_t *data, size_t size) const;
-    size_t orderedItemPrefix(const uint8_t *data, size_t size) const;
+    struct ListMarker
+    {
+        size_t indent = 0; // spaces before the marker
+        size_t width = 0; // the content column
+        bool ordered = false;
+        uint8_t kind = 0; // the bullet, or "." after the number
+        long start = 1; // the number of an ordered item
+        bool empty = false; // nothing after the marker on its line
+    };
+    struct ListItemSpan
+    {
+        size_t begin = 0;
+        size_t end = 0;
+        ListMarker marker;
+    };
+    bool listMarker(const uint8_t *data, size_t size, ListMarker *marker) const;
 
     void writeBeyondLimit(MdBuffer *ob, const uint8_t *data, size_t size);
     size_t parseAtxHeading(MdBuffer *ob, const uint8_t *data, size_t size);
+    int htmlBlockKind(const uint8_t *data, size_t size) const;
     size_t parseHtmlBlock(
         MdBuffer *ob, const uint8_t *text, size_t size, size_t begin, HtmlEndCache &cache);
     size_t parseFencedCode(MdBuffer *ob, const uint8_t *data, size_t size);
+    bool startsTable(const uint8_t *data, size_t size, std::vector<int> *aligns) const;
     size_t parseTable(MdBuffer *ob, uint8_t *data, size_t size);
+    bool isTableDelimiterRow(
+        const uint8_t *data, size_t begin, size_t end, std::vector<int> *aligns) const;
     void parseTableRow(MdBuffer *ob, const uint8_t *data, size_t size,
         const std::vector<int> &aligns, int headerFlag);
     size_t parseQuote(MdBuffer *ob, uint8_t *data, size_t size);
     size_t parseIndentedCode(MdBuffer *ob, const uint8_t *data, size_t size);
-    size_t parseList(MdBuffer *ob, uint8_t *data, size_t size, int flags);
-    size_t parseListItem(MdBuffer *ob, const uint8_t *data, size_t size, int *flags);
-    size_t parseParagraph(MdBuffer *ob, uint8_t *data, size_t size);
+    size_t parseList(MdBuffer *ob, uint8_t *data, size_t size, const ListMarker &first);
+    size_t listItemEnd(
+        const uint8_t *data, size_t size, const ListMarker &marker, bool *loose) const;
+    bool interruptsListItem(const uint8_t *data, size_t size) const;
+    void parseListItem(
+        MdBuffer *ob, const uint8_t *data, size_t size, const ListMarker &marker, int flags);
+    // `bare`: the text is written without its paragraph (a tight item's).
+    size_t parseParagraph(MdBuffer *ob, uint8_t *data, size_t size, bool bare = false);
+    bool interruptsParagraph(const uint8_t *data, size_t size) const;
     // `info` is the fence's info string; a front-matter block has none.
     void writeCodeBlock(MdBuffer *ob, const uint8_t *code, size_t n, const uint8_t *info,
         size_t infoSize, bool frontMatter = false);
@@ -200,6 +224,9 @@ private:
     bool markTabs_ = false; // tab markers may be used in this render
     bool tabMarkersWritten_ = false;
     bool inFence_ = false;
+    // The next parseBlocks writes its first paragraph as bare text (the
+    // content of a tight list item).
+    bool unwrapFirstParagraph_ = false;
     uint8_t fenceChar_ = 0;
     size_t fenceLength_ = 0;
 

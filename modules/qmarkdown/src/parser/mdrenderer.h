@@ -12,7 +12,6 @@ namespace MdListFlags {
 enum : int {
     Ordered = 1, // <ol>
     ItemBlock = 2, // the item holds blocks
-    ListEnd = 8, // internal: the list ends after this item
 };
 }
 
@@ -48,7 +47,8 @@ struct MdRenderer
     void (*onQuoteBlock)(Buf *out, CBuf *content, void *data) = nullptr;
     void (*onHeading)(Buf *out, CBuf *content, int level, void *data) = nullptr;
     void (*onRule)(Buf *out, void *data) = nullptr;
-    void (*onList)(Buf *out, CBuf *content, int flags, void *data) = nullptr;
+    // `start`: the number of an ordered list's first item.
+    void (*onList)(Buf *out, CBuf *content, int flags, long start, void *data) = nullptr;
     void (*onListItem)(Buf *out, CBuf *content, int flags, void *data) = nullptr;
     void (*onParagraph)(Buf *out, CBuf *content, void *data) = nullptr;
     void (*onTable)(Buf *out, CBuf *content, void *data) = nullptr;

@@ -58,6 +58,7 @@ int ElementType(const silk::MHtmlNode &element)
         { "a", MNodeLink },
         { "del", MNodeStrikeThrough },
         { "time", MNodeMathLocal },
+        { "kbd", MNodeRawHtml },
     };
     // Only a self-closed <br/> is the markdown's hard break; a <br> came
     // from raw HTML in the page and stays plain flow.
@@ -71,10 +72,14 @@ void SetAttributes(MNode *node, const silk::MHtmlNode &element)
     switch (node->type()) {
     case MNodeList:
         node->setProperty("sort", element.tag() == "ol");
+        if (element.hasAttribute("start"))
+            node->setProperty("start", element.attribute("start").toLongLong());
         break;
     case MNodePre:
         if (element.attribute("class") == "front-matter")
             node->setProperty("frontMatter", true);
+        else if (element.attribute("class") == "html")
+            node->setProperty("htmlBlock", true);
         break;
     case MNodeCode: {
         const QByteArray language = element.attribute("class");

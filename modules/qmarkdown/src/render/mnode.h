@@ -3,10 +3,11 @@
 // The parsed form of a page: one MNode per HTML node of the markdown
 // parser's XHTML, typed by element so that the render tree can pick a render
 // node for each. Attributes the renderer needs are dynamic properties:
-//   List "sort" (bool), LineBreak "hard" (bool: the markdown's hard break,
-//   not a "<br/>" written in the page), Pre "frontMatter" (bool: the
-//   page's front-matter block), Code "language" and "info" (the fence's info
-//   string as written, empty for none), Image "src", "alt" and "title",
+//   List "sort" (bool) and "start" (an ordered list's first number, when not
+//   1), LineBreak "hard" (bool: the markdown's hard break,
+//   not a "<br/>" written in the page), Pre "frontMatter" and "htmlBlock"
+//   (bool: the page's front-matter block, an HTML block kept as its text), Code "language" and
+//   "info" (the fence's info string as written, empty for none), Image "src", "alt" and "title",
 //   Link "href" and "title" (titles only when the markdown gave one),
 //   MathLocal "type" ("span"/"block") and "latex" (the formula source).
 
@@ -44,6 +45,8 @@ enum MNodeType {
     MNodeStrikeThrough = 38,
     MNodeMathLocal = 41,
     MNodeText = 43,
+    // Raw HTML inside a block, kept as its literal text (<kbd> in the XHTML).
+    MNodeRawHtml = 44,
 };
 
 class MNode : public QObject

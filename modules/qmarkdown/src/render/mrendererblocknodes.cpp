@@ -186,8 +186,11 @@ void MRendererPreNode::begin(QTextCursor *cursor)
         info = children().front()->property("info");
     }
     const bool frontMatter = property("frontMatter").toBool();
+    const bool htmlBlock = property("htmlBlock").toBool();
     if (frontMatter)
         language = QStringLiteral("yaml");
+    else if (htmlBlock)
+        language = QStringLiteral("html");
     const qreal margin
         = MTheme::pixelRelative(silk::GetModuleOptionBool(silk::kOptionCodeGutter) ? 40 : 10);
     QTextFrameFormat format;
@@ -201,6 +204,8 @@ void MRendererPreNode::begin(QTextCursor *cursor)
         format.setProperty(silk::CodeInfoProperty, info.toString());
     if (frontMatter)
         format.setProperty(silk::FrontMatterProperty, true);
+    if (htmlBlock)
+        format.setProperty(silk::HtmlBlockProperty, true);
     DeleteLeftEmptyBlock(cursor);
     QTextFrame *frame = cursor->insertFrame(format);
     if (!IsMainMode(this))
@@ -286,6 +291,9 @@ void MRendererListNode::begin(QTextCursor *cursor)
     format.setStyle(
         property("sort").toBool() ? QTextListFormat::ListDecimal : QTextListFormat::ListDisc);
     format.setIndent(depth);
+    const QVariant start = property("start");
+    if (start.isValid() && start.toLongLong() != 1)
+        format.setProperty(silk::ListStartProperty, start.toLongLong());
     list_ = cursor->createList(format);
 }
 

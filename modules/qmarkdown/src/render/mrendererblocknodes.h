@@ -41,7 +41,9 @@ private:
     int level_;
 };
 
-// A fenced or indented code block: a "blockcode" frame with its language.
+// A fenced or indented code block: a "blockcode" frame with its language
+// and the info string it was written with. Front matter (as YAML) and an HTML
+// block (as HTML) are such frames too, marked as what they are.
 class MRendererPreNode : public MRendererNode
 {
     Q_OBJECT

@@ -13,9 +13,9 @@ std::vector<const char *> CopiedProperties(int type)
 {
     switch (type) {
     case MNodeList:
-        return { "sort" };
+        return { "sort", "start" };
     case MNodePre:
-        return { "frontMatter" };
+        return { "frontMatter", "htmlBlock" };
     case MNodeCode:
         return { "language", "info" };
     case MNodeImage:

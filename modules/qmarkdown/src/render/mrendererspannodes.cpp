@@ -232,6 +232,11 @@ void MRendererLineBreakNode::render(QTextCursor *cursor)
         insertBlock(cursor);
 }
 
+void MRendererRawHtmlNode::begin(QTextCursor *cursor)
+{
+    SetCharProperty(cursor, silk::RawHtmlProperty, true);
+}
+
 void MRendererLinkNode::begin(QTextCursor *cursor)
 {
     QTextCharFormat format = cursor->charFormat();

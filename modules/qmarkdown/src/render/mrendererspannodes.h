@@ -96,6 +96,15 @@ public:
     void render(QTextCursor *cursor) override;
 };
 
+// Raw HTML inside a block: its literal text, marked so that the save writes
+// it back as it stands.
+class MRendererRawHtmlNode : public MRendererNode
+{
+    Q_OBJECT
+public:
+    void begin(QTextCursor *cursor) override;
+};
+
 class MRendererLinkNode : public MRendererNode
 {
     Q_OBJECT

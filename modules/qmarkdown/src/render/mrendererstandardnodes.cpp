@@ -45,6 +45,7 @@ void registerStandardRendererNodes(MRendererNodeFactory &factory)
     RegisterPlain<MRendererLinkNode>(factory, MNodeLink);
     RegisterPlain<MRendererStrikeThroughNode>(factory, MNodeStrikeThrough);
     RegisterPlain<MRendererMathLocalNode>(factory, MNodeMathLocal);
+    RegisterPlain<MRendererRawHtmlNode>(factory, MNodeRawHtml);
     factory.registerNode(MNodeText,
         [](const MNode &node) { return new MRendererTextNode(QString::fromUtf8(node.text())); });
 }

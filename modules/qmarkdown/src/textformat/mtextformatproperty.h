@@ -41,6 +41,15 @@ constexpr int CodeInfoProperty = QTextFormat::UserProperty + 12;
 // bool true on the "blockcode" frame of a page's front-matter block, which
 // is saved back between its "---" lines while it opens the page.
 constexpr int FrontMatterProperty = QTextFormat::UserProperty + 13;
+// bool true on the "blockcode" frame of an HTML block of the page, shown as
+// its source and saved back as it stands (no fence).
+constexpr int HtmlBlockProperty = QTextFormat::UserProperty + 14;
+// bool true on the characters of raw HTML inside a block (tags, comments),
+// shown as their text and saved back as they stand (no escapes).
+constexpr int RawHtmlProperty = QTextFormat::UserProperty + 15;
+// On the QTextListFormat of an ordered list: the number of its first item
+// (Qt's list format has none), absent for 1.
+constexpr int ListStartProperty = QTextFormat::UserProperty + 16;
 
 static_assert(MathImageProperty == 0x100002 && ImageOriginHeightProperty == 0x100007,
     "stored documents rely on these numbers");

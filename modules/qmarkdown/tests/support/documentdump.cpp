@@ -98,6 +98,8 @@ QString describeCharFormat(const QTextCharFormat &format)
         parts << "px=" + QString::number(format.doubleProperty(QTextFormat::FontPixelSize));
     if (format.boolProperty(silk::SoftBreakProperty))
         parts << "soft";
+    if (format.boolProperty(silk::RawHtmlProperty))
+        parts << "raw";
     return parts.join(' ');
 }
 

@@ -17,8 +17,8 @@ void DumpNode(const MNode *node, int depth, QStringList *lines)
 {
     QString line = QString(depth * 2, ' ') + QString::number(node->type()) + ' '
         + QString::fromUtf8(node->tag());
-    for (const char *name :
-        { "sort", "language", "src", "alt", "title", "href", "type", "latex" }) {
+    for (const char *name : { "sort", "language", "src", "alt", "title", "href", "type", "latex",
+             "frontMatter", "htmlBlock" }) {
         const QVariant value = node->property(name);
         if (value.isValid())
             line += QStringLiteral(" %1=%2").arg(name, Quoted(value.toString()));

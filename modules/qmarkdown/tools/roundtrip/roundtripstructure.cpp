@@ -63,6 +63,9 @@ QString RunFlags(const QTextCharFormat &format, bool heading, QChar c)
     // shows.
     if (c == QChar::LineSeparator && format.boolProperty(silk::SoftBreakProperty))
         flags << QStringLiteral("soft");
+    // Raw HTML is saved as it stands, other text with escapes.
+    if (format.boolProperty(silk::RawHtmlProperty))
+        flags << QStringLiteral("raw");
     return flags.join(QLatin1Char(','));
 }
 
@@ -180,6 +183,8 @@ struct StructureWriter : silk::MTextDocumentOutline
                                : QStringLiteral("ul"))
                        .arg(list->format().indent())
                        .arg(list->itemNumber(block));
+            if (level > 0 && !runs.isEmpty())
+                kind += QStringLiteral(" h%1").arg(level);
         }
         if (format.indent() > 0)
             kind += QStringLiteral(" in=%1").arg(format.indent());
