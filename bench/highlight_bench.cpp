@@ -12,21 +12,36 @@
 //                            Goal: ours <= 1.5x one-rule.
 //   BM_HighlightPathological/<input>/<n>  slow-by-design lines at n and 10n
 //                            characters; a time ratio near 10 means linear.
+//   BM_PartOfSpeech/*        the page with paragraphs of Chinese messages
+//                            (highlight_page_zh.md): colouring the
+//                            root-frame blocks by part of speech against the
+//                            bare segmenter calls on the same blocks (goal:
+//                            <= 1.5x), and a whole pass with the Chinese
+//                            switch on and off.
 #include <QAbstractTextDocumentLayout>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 
 #include <benchmark/benchmark.h>
+#include <cppjieba/Jieba.hpp>
 
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "benchgui.h"
+#include "highlightline.h"
 #include "highlighttesting.h"
+#include "jiebaholder.h"
+#include "jiebaloader.h"
 #include "markdownhighlighter.h"
 #include "pathologicalinputs.h"
 #include "roundtrip.h"
@@ -68,10 +83,10 @@ private:
 
 using CountingMarkdownHighlighter = pennaro::test::CountingHighlighter;
 
-QString PageMarkdown()
+QString PageMarkdown(const char *path)
 {
     QString markdown;
-    if (std::FILE *f = std::fopen(PENNARO_HIGHLIGHT_PAGE, "rb")) {
+    if (std::FILE *f = std::fopen(path, "rb")) {
         QByteArray bytes;
         char chunk[1 << 16];
         size_t n = 0;
@@ -83,18 +98,21 @@ QString PageMarkdown()
     return markdown;
 }
 
+std::unique_ptr<pennaro::roundtrip::RoundTripHost> LoadPage(const char *path)
+{
+    const QString markdown = PageMarkdown(path);
+    if (markdown.isEmpty())
+        return nullptr;
+    auto loaded = std::make_unique<pennaro::roundtrip::RoundTripHost>();
+    pennaro::roundtrip::loadMarkdown(markdown, loaded.get());
+    return loaded;
+}
+
 // The page loaded once; every benchmark works on a copy. Null when the page
 // is missing.
 const QTextDocument *Page()
 {
-    static std::unique_ptr<pennaro::roundtrip::RoundTripHost> host = [] {
-        const QString markdown = PageMarkdown();
-        if (markdown.isEmpty())
-            return std::unique_ptr<pennaro::roundtrip::RoundTripHost>();
-        auto loaded = std::make_unique<pennaro::roundtrip::RoundTripHost>();
-        pennaro::roundtrip::loadMarkdown(markdown, loaded.get());
-        return loaded;
-    }();
+    static std::unique_ptr<pennaro::roundtrip::RoundTripHost> host = LoadPage(PENNARO_HIGHLIGHT_PAGE);
     return host ? host->document() : nullptr;
 }
 
@@ -302,5 +320,113 @@ const bool kPathologicalRegistered = [] {
     }
     return true;
 }();
+
+// --- Part-of-speech colouring -----------------------------------------------
+
+bool EnsureSegmenter(benchmark::State &state)
+{
+    // Loaded once, on a thread of its own as the extension thread loads it.
+    static const bool loaded = [] {
+        const QString directory = QFileInfo(QStringLiteral(PENNARO_JIEBA_DICT_DIR)).absolutePath();
+        std::thread loader([directory] { silk::LoadJieba(directory, {}); });
+        loader.join();
+        return GetJieba().get() != nullptr;
+    }();
+    if (!loaded)
+        state.SkipWithError("the segmenter did not load");
+    return loaded;
+}
+
+const QTextDocument *ChinesePage(benchmark::State &state)
+{
+    static std::unique_ptr<pennaro::roundtrip::RoundTripHost> host
+        = LoadPage(PENNARO_HIGHLIGHT_PAGE_ZH);
+    if (!host)
+        state.SkipWithError("no page (run highlight_page.py)");
+    return host ? host->document() : nullptr;
+}
+
+// The non-empty blocks of the root frame: the ones coloured.
+std::vector<QTextBlock> RootFrameBlocks(const QTextDocument *document)
+{
+    std::vector<QTextBlock> blocks;
+    for (QTextBlock b = document->begin(); b.isValid(); b = b.next()) {
+        if (!b.text().isEmpty() && document->frameAt(b.position()) == document->rootFrame())
+            blocks.push_back(b);
+    }
+    return blocks;
+}
+
+class ColouringOnly : public silk::SpeechHighlighter
+{
+public:
+    using silk::SpeechHighlighter::SpeechHighlighter;
+    void colour(silk::HighlightLine &line) { highlightBlock(line); }
+};
+
+void BM_PartOfSpeech_BareTag(benchmark::State &state)
+{
+    if (!EnsureGuiApplication(state) || !EnsureSegmenter(state) || !ChinesePage(state))
+        return;
+    std::vector<std::string> texts;
+    for (const QTextBlock &b : RootFrameBlocks(ChinesePage(state)))
+        texts.push_back(b.text().toStdString());
+    const cppjieba::Jieba *jieba = GetJieba().get();
+    for (auto _ : state) {
+        for (const std::string &text : texts) {
+            std::vector<std::pair<std::string, std::string>> words;
+            jieba->Tag(text, words);
+            benchmark::DoNotOptimize(words.data());
+        }
+    }
+    state.counters["blocks"] = static_cast<double>(texts.size());
+}
+BENCHMARK(BM_PartOfSpeech_BareTag)->Unit(benchmark::kMillisecond);
+
+void BM_PartOfSpeech_Colouring(benchmark::State &state)
+{
+    if (!EnsureGuiApplication(state) || !EnsureSegmenter(state) || !ChinesePage(state))
+        return;
+    std::unique_ptr<QTextDocument> document(ChinesePage(state)->clone());
+    ColouringOnly highlighter(document.get());
+    const std::vector<QTextBlock> blocks = RootFrameBlocks(document.get());
+    for (auto _ : state) {
+        for (const QTextBlock &b : blocks) {
+            silk::HighlightLine line(b, b.text());
+            highlighter.colour(line);
+            benchmark::DoNotOptimize(line.formatRanges());
+        }
+    }
+    state.counters["blocks"] = static_cast<double>(blocks.size());
+}
+BENCHMARK(BM_PartOfSpeech_Colouring)->Unit(benchmark::kMillisecond);
+
+// A whole pass of the markdown highlighter over the page, without layout.
+void RunChinesePass(benchmark::State &state, bool chinese)
+{
+    if (!EnsureGuiApplication(state) || !EnsureSegmenter(state) || !ChinesePage(state))
+        return;
+    std::unique_ptr<QTextDocument> document(ChinesePage(state)->clone());
+    MarkdownHighlighter highlighter(document.get(), 0, nullptr);
+    highlighter.setChineseHighlight(chinese);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Reset(document.get(), false);
+        state.ResumeTiming();
+        highlighter.rehighlight();
+    }
+}
+
+void BM_PartOfSpeech_PassChineseOff(benchmark::State &state)
+{
+    RunChinesePass(state, false);
+}
+BENCHMARK(BM_PartOfSpeech_PassChineseOff)->Unit(benchmark::kMillisecond);
+
+void BM_PartOfSpeech_PassChineseOn(benchmark::State &state)
+{
+    RunChinesePass(state, true);
+}
+BENCHMARK(BM_PartOfSpeech_PassChineseOn)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -4,7 +4,11 @@ libbenchmark-dev, googletest and nlohmann-json3-dev, then the real source
 files of highlight_samples.py as fenced code blocks, cut at 1 MiB. Nothing of
 it is committed; it is made at build time from installed packages.
 
-    highlight_page.py SAMPLES_SCRIPT OUTPUT
+    highlight_page.py SAMPLES_SCRIPT OUTPUT [MESSAGES_SCRIPT]
+
+With MESSAGES_SCRIPT (posseg_messages.py), every documentation file is
+followed by paragraphs of the Chinese lines of Debian's message catalogues,
+a hundred at a time, for the part-of-speech colouring.
 """
 import gzip
 import re
@@ -32,13 +36,24 @@ def fenced(language, text):
     return f"{fence}{language}\n{text.rstrip()}\n{fence}\n\n"
 
 
+def chinese_paragraphs(messages_script):
+    lines = subprocess.run([sys.executable, messages_script, "--lines"], capture_output=True,
+                           text=True, check=True).stdout.splitlines()
+    while True:
+        for start in range(0, len(lines), 100):
+            yield "".join(line.strip() + "\n\n" for line in lines[start:start + 100])
+
+
 def main():
     samples_script, output = sys.argv[1], sys.argv[2]
+    chinese = chinese_paragraphs(sys.argv[3]) if len(sys.argv) > 3 else None
     parts = []
     for package in DOC_PACKAGES:
         for path in sorted(package_files(package)):
             if re.search(r"\.md(\.gz)?$", path):
                 parts.append(read(path).rstrip() + "\n\n")
+                if chinese:
+                    parts.append(next(chinese))
     samples = subprocess.run([sys.executable, samples_script], capture_output=True, text=True,
                              check=True).stdout.splitlines()
     for line in samples:

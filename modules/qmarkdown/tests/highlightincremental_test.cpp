@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "emphasis.h"
+#include "spanwalk.h"
 #include "highlighttesting.h"
 #include "pathologicalinputs.h"
 #include "roundtrip.h"
@@ -284,10 +285,10 @@ TEST(HighlightPathological, CodeLinesFinishWithTheRulesFormats)
 namespace {
 
 // The opener walk as the rules state it, with no memory between walks.
-void PlainBalance(QVector<silk::EmphasisDelimiter> *delimiters)
+void PlainBalance(std::vector<silk::EmphasisDelimiter> *delimiters)
 {
-    QVector<silk::EmphasisDelimiter> &d = *delimiters;
-    for (int i = 0; i < d.size(); ++i) {
+    std::vector<silk::EmphasisDelimiter> &d = *delimiters;
+    for (int i = 0; i < int(d.size()); ++i) {
         if (!d[i].canClose)
             continue;
         for (int j = i - d[i].jump - 1; j >= 0; j -= d[j].jump + 1) {
@@ -316,13 +317,93 @@ TEST(Emphasis, TheRememberingWalkMatchesThePlainWalk)
         const int length = 1 + static_cast<int>(random() % 24);
         for (int i = 0; i < length; ++i)
             text += QLatin1Char(alphabet[random() % (sizeof(alphabet) - 1)]);
-        QVector<silk::EmphasisDelimiter> fast = silk::collectDelimiters(text, 0);
-        QVector<silk::EmphasisDelimiter> plain = fast;
+        std::vector<silk::EmphasisDelimiter> fast;
+        silk::collectDelimiters(text, 0, &fast);
+        std::vector<silk::EmphasisDelimiter> plain = fast;
         silk::balanceDelimiters(&fast);
         PlainBalance(&plain);
-        for (int k = 0; k < fast.size(); ++k) {
+        for (size_t k = 0; k < fast.size(); ++k) {
             ASSERT_EQ(fast[k].closer, plain[k].closer) << text.toStdString() << " record " << k;
             ASSERT_EQ(fast[k].jump, plain[k].jump) << text.toStdString() << " record " << k;
+        }
+    }
+}
+
+// --- Code spans: the remembering walk against the plain one ----------------
+
+namespace {
+
+// The span walk as the rules state it, with no memory between walks.
+int PlainSpanWalk(const QString &text, QChar marker, int start, std::vector<silk::SpanWalk::Span> *spans)
+{
+    const int length = text.size();
+    if (start + 1 >= length)
+        return start;
+    int result = start;
+    int q = start;
+    while (q < length) {
+        if (text.at(q) != marker || (q > 0 && text.at(q - 1) == QLatin1Char('\\'))) {
+            ++q;
+            continue;
+        }
+        int run = 1;
+        while (q + run < length && text.at(q + run) == marker)
+            ++run;
+        const int close = text.indexOf(QString(run, marker), q + run);
+        if (close < 0)
+            return result + run;
+        if (close + run < length && text.at(close + run) == marker) {
+            q += run + 1;
+            continue;
+        }
+        spans->push_back({ q, run, close });
+        result = close + run;
+        q = result + 1;
+    }
+    return result;
+}
+
+} // namespace
+
+TEST(CodeSpans, TheRememberingWalkMatchesThePlainWalk)
+{
+    std::mt19937 random(11);
+    const char alphabet[] = "````~~\\ a";
+    for (int round = 0; round < 20000; ++round) {
+        QString text;
+        const int length = 1 + static_cast<int>(random() % 32);
+        for (int i = 0; i < length; ++i)
+            text += QLatin1Char(alphabet[random() % (sizeof(alphabet) - 1)]);
+        for (const QChar marker : { QChar('`'), QChar('~') }) {
+            // Walks started where the inline walk starts them: at each marker
+            // from where the previous walk says it goes on.
+            silk::SpanWalk fast(text, marker);
+            int p = 0;
+            while (p < text.size()) {
+                if (text.at(p) != marker) {
+                    ++p;
+                    continue;
+                }
+                std::vector<silk::SpanWalk::Span> fastSpans;
+                std::vector<silk::SpanWalk::Span> plainSpans;
+                const int next = fast.walk(p, &fastSpans);
+                ASSERT_EQ(next, PlainSpanWalk(text, marker, p, &plainSpans)) << text.toStdString() << " from " << p;
+                ASSERT_EQ(fastSpans.size(), plainSpans.size()) << text.toStdString() << " from " << p;
+                for (size_t k = 0; k < fastSpans.size(); ++k) {
+                    EXPECT_EQ(fastSpans[k].open, plainSpans[k].open);
+                    EXPECT_EQ(fastSpans[k].run, plainSpans[k].run);
+                    EXPECT_EQ(fastSpans[k].close, plainSpans[k].close);
+                }
+                p = next + 1;
+            }
+            // What it remembers holds for walks from anywhere.
+            for (int from = 0; from < text.size(); ++from) {
+                std::vector<silk::SpanWalk::Span> fastSpans;
+                std::vector<silk::SpanWalk::Span> plainSpans;
+                ASSERT_EQ(fast.walk(from, &fastSpans), PlainSpanWalk(text, marker, from, &plainSpans))
+                    << text.toStdString() << " from " << from;
+                ASSERT_EQ(fastSpans.size(), plainSpans.size()) << text.toStdString() << " from " << from;
+            }
         }
     }
 }

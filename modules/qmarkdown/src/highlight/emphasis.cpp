@@ -5,6 +5,7 @@
 #include "theme/mtheme.h"
 
 #include <QBrush>
+#include <QHash>
 #include <QTextBlock>
 
 #include <algorithm>
@@ -31,7 +32,7 @@ bool IsMarker(QChar c)
 }
 
 // Appends the records of the run of `marker` at [start, end).
-void AppendRun(const QString &text, int start, int end, QVector<EmphasisDelimiter> *out)
+void AppendRun(const QString &text, int start, int end, std::vector<EmphasisDelimiter> *out)
 {
     const QChar marker = text.at(start);
     const QChar before = start > 0 ? text.at(start - 1) : QChar(' ');
@@ -52,7 +53,7 @@ void AppendRun(const QString &text, int start, int end, QVector<EmphasisDelimite
     for (int p = start; p < end; ++p) {
         record.position = p;
         record.jump = p - start;
-        out->append(record);
+        out->push_back(record);
     }
 }
 
@@ -74,47 +75,98 @@ int KindOfCloser(const EmphasisDelimiter &closer)
 
 constexpr int kNoSkip = INT_MIN;
 
-struct FormatSpans
+// Memory the step keeps from line to line (main thread only): a long line
+// would otherwise ask for fresh pages at every pass, which costs more than
+// the walk over them.
+struct Buffers
 {
+    std::vector<EmphasisDelimiter> delimiters;
+    std::array<std::vector<int>, 12> skip; // per kind of closer
+    std::vector<int> path;
     std::vector<int> italic; // difference arrays over the line
     std::vector<int> bold;
-    QVector<QPair<int, int>> markup; // (position, length)
+    std::vector<QPair<int, int>> markup; // (position, length)
 };
 
-FormatSpans Spans(const QVector<EmphasisDelimiter> &d, int lineLength)
+Buffers &KeptBuffers()
 {
-    FormatSpans spans;
-    spans.italic.assign(lineLength + 1, 0);
-    spans.bold.assign(lineLength + 1, 0);
-    const int count = d.size();
+    thread_local Buffers buffers;
+    return buffers;
+}
+
+// Fills the difference arrays and the markup list of `buffers`.
+void Spans(const std::vector<EmphasisDelimiter> &d, int lineLength, Buffers &buffers)
+{
+    buffers.italic.assign(lineLength + 1, 0);
+    buffers.bold.assign(lineLength + 1, 0);
+    buffers.markup.clear();
+    const int count = int(d.size());
     for (int o = count - 1; o >= 0; --o) {
-        const int c = d.at(o).closer;
+        const int c = d[o].closer;
         if (c < 0)
             continue;
-        const bool strong = o > 0 && d.at(o - 1).closer == c + 1
-            && d.at(o - 1).position == d.at(o).position - 1 && d.at(o - 1).marker == d.at(o).marker
-            && c + 1 < count && d.at(c + 1).position == d.at(c).position + 1;
-        const int start = d.at(o).runEnd;
-        const int end = d.at(c).position;
+        const bool strong = o > 0 && d[o - 1].closer == c + 1
+            && d[o - 1].position == d[o].position - 1 && d[o - 1].marker == d[o].marker
+            && c + 1 < count && d[c + 1].position == d[c].position + 1;
+        const int start = d[o].runEnd;
+        const int end = d[c].position;
         if (start < end) {
-            std::vector<int> &delta = strong ? spans.bold : spans.italic;
+            std::vector<int> &delta = strong ? buffers.bold : buffers.italic;
             ++delta[start];
             --delta[end];
         }
         if (strong) {
-            spans.markup.append({ d.at(o).position - 1, 2 });
-            spans.markup.append({ d.at(c).position, 2 });
+            buffers.markup.push_back({ d[o].position - 1, 2 });
+            buffers.markup.push_back({ d[c].position, 2 });
             --o;
         } else {
-            spans.markup.append({ d.at(o).position, 1 });
-            spans.markup.append({ d.at(c).position, 1 });
+            buffers.markup.push_back({ d[o].position, 1 });
+            buffers.markup.push_back({ d[c].position, 1 });
         }
     }
-    return spans;
 }
 
-void ApplyEmphasis(HighlightLine &line, const FormatSpans &spans, int from)
+// The emphasised form of each format of the line is made once, by palette
+// index, not once per character.
+class EmphasisedFormats
 {
+public:
+    explicit EmphasisedFormats(HighlightLine &line)
+        : line_(line)
+    {
+    }
+
+    int index(int plain, bool italic, bool bold)
+    {
+        const int key = plain * 4 + (italic ? 2 : 0) + (bold ? 1 : 0);
+        if (key == lastKey_)
+            return lastIndex_;
+        auto it = made_.find(key);
+        if (it == made_.end()) {
+            QTextCharFormat format = line_.paletteFormat(plain);
+            if (!format.hasProperty(QTextFormat::ForegroundBrush))
+                format.setForeground(QBrush());
+            if (italic)
+                format.setFontItalic(true);
+            if (bold)
+                format.setFontWeight(75);
+            it = made_.insert(key, line_.paletteIndex(format));
+        }
+        lastKey_ = key;
+        lastIndex_ = *it;
+        return lastIndex_;
+    }
+
+private:
+    HighlightLine &line_;
+    QHash<int, int> made_;
+    int lastKey_ = -1;
+    int lastIndex_ = 0;
+};
+
+void ApplyEmphasis(HighlightLine &line, const Buffers &spans, int from)
+{
+    EmphasisedFormats emphasised(line);
     int italic = 0;
     int bold = 0;
     for (int p = from; p < line.length(); ++p) {
@@ -122,14 +174,7 @@ void ApplyEmphasis(HighlightLine &line, const FormatSpans &spans, int from)
         bold += spans.bold[p];
         if (italic == 0 && bold == 0)
             continue;
-        QTextCharFormat format = line.format(p);
-        if (!format.hasProperty(QTextFormat::ForegroundBrush))
-            format.setForeground(QBrush());
-        if (italic > 0)
-            format.setFontItalic(true);
-        if (bold > 0)
-            format.setFontWeight(75);
-        line.setFormat(p, 1, format);
+        line.setFormatIndex(p, 1, emphasised.index(line.formatIndex(p), italic > 0, bold > 0));
     }
 }
 
@@ -159,27 +204,27 @@ bool IsEscaped(const QVector<QPair<int, int>> &ranges, int position)
 
 // Delimiters the page shows as escaped characters keep their look. The
 // format read is the delimiter's own (for a range of two, its first).
-void ApplyMarkup(HighlightLine &line, const FormatTable &formats, const FormatSpans &spans)
+void ApplyMarkup(HighlightLine &line, const FormatTable &formats, const Buffers &spans)
 {
-    if (spans.markup.isEmpty())
+    if (spans.markup.empty())
         return;
     QTextCharFormat markup = formats.at(Markup);
     const QVariant size = formats.at(line.state()).property(QTextFormat::FontPixelSize);
     if (size.toDouble() > 0)
         markup.setProperty(QTextFormat::FontPixelSize, size);
     const QVector<QPair<int, int>> escaped = EscapedRanges(line.block());
+    const int index = line.paletteIndex(markup);
     for (const auto &range : spans.markup) {
         if (!IsEscaped(escaped, range.first))
-            line.setFormat(range.first, range.second, markup);
+            line.setFormatIndex(range.first, range.second, index);
     }
 }
 
 } // namespace
 
-QVector<EmphasisDelimiter> collectDelimiters(const QString &text, int from)
+void collectDelimiters(const QString &text, int from, std::vector<EmphasisDelimiter> *records)
 {
-    QVector<EmphasisDelimiter> records;
-    records.reserve(static_cast<int>(std::count_if(text.begin() + from, text.end(), IsMarker)));
+    records->clear();
     int p = from;
     while (p < text.size()) {
         if (!IsMarker(text.at(p))) {
@@ -189,29 +234,32 @@ QVector<EmphasisDelimiter> collectDelimiters(const QString &text, int from)
         int end = p + 1;
         while (end < text.size() && text.at(end) == text.at(p))
             ++end;
-        AppendRun(text, p, end, &records);
+        AppendRun(text, p, end, records);
         p = end;
     }
-    return records;
 }
 
-void balanceDelimiters(QVector<EmphasisDelimiter> *delimiters)
+void balanceDelimiters(std::vector<EmphasisDelimiter> *delimiters)
 {
-    QVector<EmphasisDelimiter> &d = *delimiters;
-    const int count = d.size();
+    std::vector<EmphasisDelimiter> &d = *delimiters;
+    const int count = int(d.size());
     // skip[kind][k]: where a walk for that kind of closer that reaches k
     // goes on; nothing between could match such a closer, and matches only
     // ever remove candidates.
-    std::array<std::vector<int>, 12> skip;
-    std::vector<int> path;
+    Buffers &buffers = KeptBuffers();
+    std::array<bool, 12> ready {};
+    std::vector<int> &path = buffers.path;
     for (int i = 0; i < count; ++i) {
-        if (!d.at(i).canClose)
+        if (!d[i].canClose)
             continue;
-        std::vector<int> &next = skip[KindOfCloser(d.at(i))];
-        if (next.empty())
+        const int kind = KindOfCloser(d[i]);
+        std::vector<int> &next = buffers.skip[kind];
+        if (!ready[kind]) {
             next.assign(count, kNoSkip);
+            ready[kind] = true;
+        }
         path.clear();
-        int j = i - d.at(i).jump - 1;
+        int j = i - d[i].jump - 1;
         int found = -1;
         while (j >= 0) {
             if (next[j] != kNoSkip) {
@@ -219,12 +267,12 @@ void balanceDelimiters(QVector<EmphasisDelimiter> *delimiters)
                 j = next[j];
                 continue;
             }
-            if (CanMatch(d.at(j), d.at(i))) {
+            if (CanMatch(d[j], d[i])) {
                 found = j;
                 break;
             }
             path.push_back(j);
-            j -= d.at(j).jump + 1;
+            j -= d[j].jump + 1;
         }
         for (int k : path)
             next[k] = found;
@@ -239,11 +287,12 @@ void balanceDelimiters(QVector<EmphasisDelimiter> *delimiters)
 
 void highlightEmphasis(HighlightLine &line, const FormatTable &formats, int from)
 {
-    QVector<EmphasisDelimiter> delimiters = collectDelimiters(line.text(), from);
-    balanceDelimiters(&delimiters);
-    const FormatSpans spans = Spans(delimiters, line.length());
-    ApplyEmphasis(line, spans, from);
-    ApplyMarkup(line, formats, spans);
+    Buffers &buffers = KeptBuffers();
+    collectDelimiters(line.text(), from, &buffers.delimiters);
+    balanceDelimiters(&buffers.delimiters);
+    Spans(buffers.delimiters, line.length(), buffers);
+    ApplyEmphasis(line, buffers, from);
+    ApplyMarkup(line, formats, buffers);
 }
 
 } // namespace silk

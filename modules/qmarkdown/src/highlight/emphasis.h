@@ -9,7 +9,8 @@
 
 #include <QChar>
 #include <QString>
-#include <QVector>
+
+#include <vector>
 
 namespace silk {
 
@@ -30,13 +31,14 @@ struct EmphasisDelimiter
     QChar marker;
 };
 
-// One record per '*' and '_' of `text` from `from` on.
-QVector<EmphasisDelimiter> collectDelimiters(const QString &text, int from);
+// One record per '*' and '_' of `text` from `from` on, in `records` (cleared
+// first).
+void collectDelimiters(const QString &text, int from, std::vector<EmphasisDelimiter> *records);
 
 // Matches closers to openers (sets closer and jump). Linear in the number
 // of records apart from a slowly growing factor: a walk never crosses again a
 // stretch that an earlier walk for the same kind of closer found empty.
-void balanceDelimiters(QVector<EmphasisDelimiter> *delimiters);
+void balanceDelimiters(std::vector<EmphasisDelimiter> *delimiters);
 
 // The whole step: collects from `from`, balances, formats the emphasised
 // text (each character once) and colours the delimiters as markup unless the

@@ -33,22 +33,40 @@ void HighlightLine::setFormat(int start, int count, const QTextCharFormat &forma
 {
     if (start < 0 || start >= formats_.size() || count <= 0)
         return;
+    setFormatIndex(start, count, paletteIndex(format));
+}
+
+void HighlightLine::setFormatIndex(int start, int count, int index)
+{
+    if (start < 0 || start >= formats_.size() || count <= 0)
+        return;
     const int end = std::min(start + count, formats_.size());
-    std::fill(formats_.begin() + start, formats_.begin() + end, paletteIndex(format));
+    std::fill(formats_.begin() + start, formats_.begin() + end, index);
 }
 
 QTextCharFormat HighlightLine::format(int position) const
 {
+    return palette_.at(formatIndex(position));
+}
+
+int HighlightLine::formatIndex(int position) const
+{
     if (position < 0 || position >= formats_.size())
-        return QTextCharFormat();
-    return palette_.at(formats_.at(position));
+        return 0;
+    return formats_.at(position);
 }
 
 QVector<QTextLayout::FormatRange> HighlightLine::formatRanges() const
 {
-    QVector<QTextLayout::FormatRange> ranges;
-    int i = 0;
     const int size = formats_.size();
+    int count = 0;
+    for (int i = 0; i < size; ++i) {
+        if (formats_.at(i) != 0 && (i == 0 || formats_.at(i - 1) != formats_.at(i)))
+            ++count;
+    }
+    QVector<QTextLayout::FormatRange> ranges;
+    ranges.reserve(count);
+    int i = 0;
     while (i < size) {
         const int index = formats_.at(i);
         if (index == 0) {

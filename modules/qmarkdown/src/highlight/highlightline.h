@@ -34,12 +34,20 @@ public:
     // The format set so far at `position`; empty outside the block.
     QTextCharFormat format(int position) const;
 
+    // The same through the line's palette of distinct formats, for steps
+    // that derive one format from another character by character: the
+    // index of the format at `position` (0, the empty format, outside the
+    // block), the format of an index, the index of a format (added when
+    // new), and setting an index as setFormat sets a format.
+    int formatIndex(int position) const;
+    const QTextCharFormat &paletteFormat(int index) const { return palette_.at(index); }
+    int paletteIndex(const QTextCharFormat &format);
+    void setFormatIndex(int start, int count, int index);
+
     // Runs of equal non-empty formats, as a layout takes them.
     QVector<QTextLayout::FormatRange> formatRanges() const;
 
 private:
-    int paletteIndex(const QTextCharFormat &format);
-
     QTextBlock block_;
     QString text_;
     // The distinct formats of the line (0 is the empty one) and, per

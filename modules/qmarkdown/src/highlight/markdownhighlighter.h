@@ -2,58 +2,11 @@
 
 #include "dirtyblocks.h"
 #include "formattable.h"
+#include "speechhighlighter.h"
 
 #include <QObject>
 #include <QPointer>
-#include <QSyntaxHighlighter>
 #include <QTimer>
-
-class QTextDocument;
-
-namespace silk {
-
-class HighlightLine;
-
-// The base of the editor's highlighter. Every block is highlighted through a
-// HighlightLine, both by Qt's per-block path (edits, rehighlightBlock) and by
-// the whole-document pass rehighlight(), which sets each block's formats on
-// its layout and then tells the layout once; Qt's own rehighlight() tells it
-// once per block, which takes minutes on a long laid-out page. Qt's delayed
-// first pass on a non-empty document is replaced by ours.
-//
-// It also carries the part-of-speech switch: with it on, the part-of-speech
-// colouring (highlightBlock of a line, here) runs first in every block.
-// Main thread only.
-class SpeechHighlighter : public QSyntaxHighlighter
-{
-    Q_OBJECT
-public:
-    explicit SpeechHighlighter(QTextDocument *document);
-    ~SpeechHighlighter() override;
-
-    // On after construction. Re-highlights nothing by itself: the caller
-    // calls rehighlight().
-    void setChineseHighlight(bool on) { chinese_highlight_ = on; }
-    bool isChineseHighlight() const { return chinese_highlight_; }
-
-public slots:
-    // Highlights the whole document with one layout notification. Hides
-    // QSyntaxHighlighter::rehighlight(); call it through this class.
-    void rehighlight();
-
-protected:
-    // Qt's entry point: highlights the current block through a line.
-    void highlightBlock(const QString &text) final;
-    // Colours the line's words by part of speech; nothing yet.
-    virtual void highlightBlock(HighlightLine &line);
-
-private:
-    bool chinese_highlight_ = true;
-    // Set while Qt's pending first pass is cancelled: blocks are left alone.
-    bool suppressed_ = false;
-};
-
-} // namespace silk
 
 // The markdown highlighter of an editor's document: markdown syntax outside
 // code frames, code by language inside them. A setext heading is completed

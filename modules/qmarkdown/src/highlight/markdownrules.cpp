@@ -235,30 +235,13 @@ void MarkdownRules::inlineRules()
 
 int MarkdownRules::spans(QChar marker, int start)
 {
-    const int length = text_.size();
-    if (start + 1 >= length)
-        return start;
-    int result = start;
-    int q = start;
-    while (q < length) {
-        if (text_.at(q) != marker || (q > 0 && text_.at(q - 1) == QLatin1Char('\\'))) {
-            ++q;
-            continue;
-        }
-        int run = 1;
-        while (q + run < length && text_.at(q + run) == marker)
-            ++run;
-        const int close = findRun(marker, run, q + run);
-        if (close < 0)
-            return result + run;
-        if (close + run < length && text_.at(close + run) == marker) {
-            q += run + 1;
-            continue;
-        }
-        formatSpan(marker, q, run, close);
-        result = close + run;
-        q = result + 1;
-    }
+    std::unique_ptr<SpanWalk> &walk = spanWalks_[marker == QLatin1Char('~') ? 1 : 0];
+    if (!walk)
+        walk = std::make_unique<SpanWalk>(text_, marker);
+    spans_.clear();
+    const int result = walk->walk(start, &spans_);
+    for (const SpanWalk::Span &span : spans_)
+        formatSpan(marker, span.open, span.run, span.close);
     return result;
 }
 
@@ -277,17 +260,6 @@ void MarkdownRules::formatSpan(QChar marker, int open, int runLength, int close)
     line_.setFormat(open + 1, close - open, format);
     line_.setFormat(open, runLength, formats_.at(Markup));
     line_.setFormat(close, runLength, formats_.at(Markup));
-}
-
-int MarkdownRules::findRun(QChar marker, int length, int from)
-{
-    const int key = length * 2 + (marker == QLatin1Char('~') ? 1 : 0);
-    auto it = runSearches_.find(key);
-    if (it != runSearches_.end() && it->from <= from && (it->found < 0 || it->found >= from))
-        return it->found;
-    const int found = text_.indexOf(QString(length, marker), from);
-    runSearches_.insert(key, Search { from, found });
-    return found;
 }
 
 int MarkdownRules::findCommentEnd(int from)

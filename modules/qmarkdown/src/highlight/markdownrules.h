@@ -6,8 +6,12 @@
 // spans, strikethrough, HTML comments, emphasis). Later rules may cover the
 // formats of earlier ones. Every rule is linear in the line's length.
 
-#include <QHash>
+#include "spanwalk.h"
+
 #include <QString>
+
+#include <memory>
+#include <vector>
 
 namespace silk {
 
@@ -37,8 +41,6 @@ private:
     // span to the end of the line; returns where the walk goes on (less one).
     int spans(QChar marker, int start);
     void formatSpan(QChar marker, int open, int runLength, int close);
-    // The first run of `length` markers at or after `from`, -1 for none.
-    int findRun(QChar marker, int length, int from);
     // The first "-->" at or after `from`, -1 for none.
     int findCommentEnd(int from);
 
@@ -52,9 +54,10 @@ private:
     const FormatTable &formats_;
     DirtyBlocks &dirty_;
     const QString &text_;
-    // Searches already made on this line; a later search from further on
-    // reuses the answer while it still lies ahead.
-    QHash<int, Search> runSearches_;
+    // The span walks of the line, '`' and '~', made when first needed.
+    std::unique_ptr<SpanWalk> spanWalks_[2];
+    std::vector<SpanWalk::Span> spans_;
+    // The last search for "-->"; a later one from further on reuses it.
     Search commentEnd_ { -1, -1 };
 };
 
