@@ -66,6 +66,7 @@ void SyncRun::Start()
 
 void SyncRun::End()
 {
+    batch_.Commit();
     active_ = false;
     run_again_ = false;
     outstanding_post_.reset();
@@ -274,9 +275,11 @@ void SyncRun::OnGetResReply(const net::SyncResourceData &resource)
         return i.requested && i.type == resource.type && i.res_id == resource.res_id;
     });
     bool applied = false;
-    if (resource.readable)
+    if (resource.readable) {
+        batch_.BeforeRow();
         applied = applier_.ApplyDownload(resource);
-    else
+        batch_.AfterRow();
+    } else
         qWarning() << "[SyncGetResReply] unreadable record:" << resource.type << resource.res_id;
     if (answered == pending_.end()) {
         qWarning() << "[SyncGetResReply] reply to no request:" << resource.type << resource.res_id;
@@ -293,6 +296,7 @@ void SyncRun::OnGetResReply(const net::SyncResourceData &resource)
 
 void SyncRun::Finish()
 {
+    batch_.Commit();
     StoreWatermark();
     reply_timer_.stop();
     if (hooks_.finish)

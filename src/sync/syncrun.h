@@ -12,6 +12,7 @@
 
 #include "net/netreplysink.h"
 #include "syncapplier.h"
+#include "syncwritebatch.h"
 
 namespace silk {
 
@@ -121,6 +122,9 @@ private:
 
     Hooks hooks_;
     SyncApplier applier_;
+    // Downloaded rows, committed together (always before the watermark
+    // moves and when the run ends).
+    SyncWriteBatch batch_;
     bool active_ = false;
     bool run_again_ = false;
     std::optional<OutstandingPost> outstanding_post_;
