@@ -1,6 +1,7 @@
 // Our markdown parser side by side with the reference renderers, on the same
 // bytes in one run:
 //   BM_Corpus/*        a generated corpus of about 6 MB (markdown_corpus.py)
+//   BM_RealWorld/*     5 MB of real-world documentation (third_party/corpus/docs)
 //   BM_Mixed*          the shared mixed page of benchinput.h
 //   BM_Pathological/*  inputs that are quadratic for naive parsers, at 50,000
 //                      and 500,000 bytes; a time ratio near 10 means linear.
@@ -16,9 +17,11 @@
 #endif
 
 #include "benchinput.h"
+#include "pageinput.h"
 #include "parser/mdhtmlrenderer.h"
 #include "parser/mdparser.h"
 #include "pathologicalinputs.h"
+#include "ratioreporter.h"
 
 namespace {
 
@@ -75,7 +78,7 @@ template <void (*Render)(const std::string &)>
 void Run(benchmark::State &state, const std::string &input)
 {
     if (input.empty()) {
-        state.SkipWithError("no input (run markdown_corpus.py)");
+        state.SkipWithError("no input (markdown_corpus.py, scripts/fetch-corpus.sh)");
         return;
     }
     for (auto _ : state)
@@ -89,6 +92,18 @@ void BM_Corpus_Pennaro(benchmark::State &state)
     Run<RenderOurs>(state, Corpus());
 }
 BENCHMARK(BM_Corpus_Pennaro)->Unit(benchmark::kMillisecond);
+
+const std::string &RealWorld()
+{
+    static const std::string text = pennaro::bench::RealWorldPage(5 * 1024 * 1024);
+    return text;
+}
+
+void BM_RealWorld_Pennaro(benchmark::State &state)
+{
+    Run<RenderOurs>(state, RealWorld());
+}
+BENCHMARK(BM_RealWorld_Pennaro)->Unit(benchmark::kMillisecond);
 
 void BM_Mixed_Pennaro(benchmark::State &state)
 {
@@ -108,6 +123,28 @@ void BM_Corpus_Cmark(benchmark::State &state)
     Run<RenderCmark>(state, Corpus());
 }
 BENCHMARK(BM_Corpus_Cmark)->Unit(benchmark::kMillisecond);
+
+void BM_RealWorld_Md4c(benchmark::State &state)
+{
+    Run<RenderMd4c>(state, RealWorld());
+}
+BENCHMARK(BM_RealWorld_Md4c)->Unit(benchmark::kMillisecond);
+
+void BM_RealWorld_Cmark(benchmark::State &state)
+{
+    Run<RenderCmark>(state, RealWorld());
+}
+BENCHMARK(BM_RealWorld_Cmark)->Unit(benchmark::kMillisecond);
+
+const bool kComparisons = [] {
+    using pennaro::bench::CompareWithReference;
+    for (const char *input : { "Corpus", "RealWorld", "Mixed" }) {
+        const std::string prefix = std::string("BM_") + input + "_";
+        CompareWithReference(prefix + "Pennaro", prefix + "Md4c");
+        CompareWithReference(prefix + "Pennaro", prefix + "Cmark");
+    }
+    return true;
+}();
 
 void BM_Mixed_Md4c(benchmark::State &state)
 {

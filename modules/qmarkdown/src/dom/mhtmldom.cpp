@@ -1,5 +1,6 @@
 #include "mhtmldom.h"
 
+#include "mhtmlfastreader.h"
 #include "mhtmlnesting.h"
 
 #include <QDebug>
@@ -142,7 +143,7 @@ private:
 
 namespace {
 
-std::unique_ptr<MHtmlNode> Parse(const QByteArray &utf8, bool fragment)
+std::unique_ptr<MHtmlNode> Html5Parse(const QByteArray &utf8, bool fragment)
 {
     const MHtmlNestingResult bounded = limitHtmlNesting(utf8, MHtmlNestingLimits());
     if (bounded.escapedTags > 0)
@@ -171,7 +172,20 @@ std::unique_ptr<MHtmlNode> Parse(const QByteArray &utf8, bool fragment)
     return root;
 }
 
+std::unique_ptr<MHtmlNode> Parse(const QByteArray &utf8, bool fragment)
+{
+    // What the module wrote itself is read without the HTML5 parser.
+    if (auto read = MHtmlFastReader::read(utf8, fragment))
+        return read;
+    return Html5Parse(utf8, fragment);
+}
+
 } // namespace
+
+std::unique_ptr<MHtmlNode> parseHtmlWithHtml5ParserForTesting(const QByteArray &utf8, bool fragment)
+{
+    return Html5Parse(utf8, fragment);
+}
 
 std::unique_ptr<MHtmlNode> parseHtmlFragment(const QByteArray &utf8)
 {

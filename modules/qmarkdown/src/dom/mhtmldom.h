@@ -61,6 +61,7 @@ public:
 
 private:
     friend class MHtmlNodeBuilder;
+    friend class MHtmlFastReader;
 
     Kind kind_ = Element;
     bool selfClosed_ = false;
@@ -87,5 +88,10 @@ bool isCharacterReferenceText(const uint8_t *utf8, size_t size);
 // holding the document's top-level nodes, among them the html element with
 // its head and body, which HTML5 supplies when the text lacks them.
 std::unique_ptr<MHtmlNode> parseHtmlDocument(const QByteArray &utf8);
+
+// parseHtmlFragment() (fragment true) or parseHtmlDocument() always through
+// the HTML5 parser, never the fast reader of the module's own HTML.
+std::unique_ptr<MHtmlNode> parseHtmlWithHtml5ParserForTesting(
+    const QByteArray &utf8, bool fragment);
 
 } // namespace silk

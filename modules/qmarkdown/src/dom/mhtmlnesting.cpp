@@ -49,8 +49,8 @@ bool IsOneOf(const QByteArray &name, std::initializer_list<const char *> names)
 bool IsVoid(const QByteArray &name)
 {
     return IsOneOf(name,
-        { "area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "image", "img",
-            "input", "keygen", "link", "meta", "param", "source", "track", "wbr" });
+        { "area", "base", "basefont", "bgsound", "br", "col", "embed", "frame", "hr", "image",
+            "img", "input", "keygen", "link", "meta", "param", "source", "track", "wbr" });
 }
 
 // Elements the parser opens once, at the root, whatever the input says.
@@ -63,8 +63,8 @@ bool IsRoot(const QByteArray &name)
 bool IsFormatting(const QByteArray &name)
 {
     return IsOneOf(name,
-        { "a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong", "tt",
-            "u" });
+        { "a", "b", "big", "code", "em", "font", "i", "nobr", "s", "small", "strike", "strong",
+            "tt", "u" });
 }
 
 bool IsHeading(const QByteArray &name)
@@ -180,10 +180,10 @@ Reach EndTagReach(const QByteArray &name)
         return Reach::CurrentOnly;
     if (IsHeading(name)
         || IsOneOf(name,
-            { "address", "article", "aside", "blockquote", "button", "center", "details",
-                "dialog", "dir", "div", "dl", "dd", "dt", "fieldset", "figcaption", "figure",
-                "footer", "header", "hgroup", "listing", "main", "menu", "nav", "ol", "pre",
-                "section", "summary", "ul", "applet", "marquee", "object", "select", "template" }))
+            { "address", "article", "aside", "blockquote", "button", "center", "details", "dialog",
+                "dir", "div", "dl", "dd", "dt", "fieldset", "figcaption", "figure", "footer",
+                "header", "hgroup", "listing", "main", "menu", "nav", "ol", "pre", "section",
+                "summary", "ul", "applet", "marquee", "object", "select", "template" }))
         return Reach::Scope;
     return Reach::NonSpecial;
 }
@@ -475,7 +475,7 @@ private:
             closeByStartTag(tag);
         if (IsVoid(tag.name))
             return true;
-        const int weight = IsFormatting(tag.name) ? 1 + attributeBytes / kAttributeBytesPerUnit : 0;
+        const int weight = IsFormatting(tag.name) ? limits_.formattingWeight(attributeBytes) : 0;
         if (int(open_.size()) >= limits_.maxDepth
             || (weight > 0 && formatting_ + weight > limits_.maxFormatting)) {
             escape(tag);
@@ -649,10 +649,6 @@ private:
         copied_ = tag.next;
         ++escaped_;
     }
-
-    // A formatting element with long attributes weighs more: the parser
-    // copies them whenever it re-opens the element.
-    static constexpr int kAttributeBytesPerUnit = 128;
 
     const QByteArray &in_;
     const MHtmlNestingLimits limits_;

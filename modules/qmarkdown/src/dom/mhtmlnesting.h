@@ -27,6 +27,16 @@ struct MHtmlNestingLimits
     // Unclosed formatting elements, which the parser copies into every new
     // block they still apply to.
     int maxFormatting = 16;
+    // A formatting element weighs one, and one more per this many bytes of
+    // its attributes (from its name to its ">"): the parser copies them
+    // whenever it opens the element again.
+    int attributeBytesPerUnit = 128;
+
+    // The weight of a formatting element with that many attribute bytes.
+    int formattingWeight(int attributeBytes) const
+    {
+        return 1 + attributeBytes / attributeBytesPerUnit;
+    }
 };
 
 struct MHtmlNestingResult

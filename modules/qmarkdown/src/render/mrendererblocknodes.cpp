@@ -16,31 +16,19 @@
 #include <QTextTable>
 #include <QThread>
 #include <QTimer>
+#include <private/qtextdocument_p.h>
 
 namespace {
 
-constexpr int kFirstBlockType = 3;
-constexpr int kLastBlockType = 23;
 constexpr int kTableWidthDelayMs = 100;
-
-bool IsBlockType(int type)
-{
-    return type >= kFirstBlockType && type <= kLastBlockType;
-}
 
 // True when the node is the last block child of a block parent: it then
 // leaves no new block behind, its parent does.
 bool IsLastBlockChild(const MRendererNode *node)
 {
     const MRendererNode *parent = node->parentNode();
-    if (!parent || !IsBlockType(parent->nodeType()))
-        return false;
-    const MRendererNode *last = nullptr;
-    for (const MRendererNode *child : parent->children()) {
-        if (IsBlockType(child->nodeType()))
-            last = child;
-    }
-    return last == node;
+    return parent && MRendererNode::isBlockType(parent->nodeType())
+        && parent->childSummary().lastBlock == node->indexInParent();
 }
 
 bool IsMainMode(const MRendererNode *node)
@@ -61,13 +49,8 @@ bool FollowsBlockSibling(const MRendererNode *node)
     const MRendererNode *parent = node->parentNode();
     if (!parent)
         return false;
-    bool follows = false;
-    for (const MRendererNode *child : parent->children()) {
-        if (child == node)
-            return follows;
-        follows = follows || IsBlockType(child->nodeType());
-    }
-    return false;
+    const int firstBlock = parent->childSummary().firstBlock;
+    return firstBlock >= 0 && firstBlock < node->indexInParent();
 }
 
 // Removes the empty block the previous block node left, never a character
@@ -111,6 +94,11 @@ void ReapplyTableWidth(QTextTable *table, qreal width)
         format.setWidth(QTextLength(QTextLength::FixedLength, width));
         table->setFormat(format);
     });
+}
+
+MRendererTableNode *OwningTable(const MRendererNode *node)
+{
+    return qobject_cast<MRendererTableNode *>(node->findAncestor(MNodeTable));
 }
 
 } // namespace
@@ -172,6 +160,32 @@ void MRendererHeaderNode::end(QTextCursor *cursor)
     resetFormats(cursor);
 }
 
+// --- Frames ------------------------------------------------------------
+
+QTextFrame *MRendererFrameNode::insertFrame(QTextCursor *cursor, const QTextFrameFormat &format)
+{
+    QTextDocumentPrivate *document = cursor->document()->docHandle();
+    const int position = cursor->position();
+    document->beginEditBlock();
+    frame_ = qobject_cast<QTextFrame *>(document->createObject(format));
+    QTextCharFormat marker;
+    marker.setObjectIndex(frame_->objectIndex());
+    QTextFormatCollection *formats = document->formatCollection();
+    const int blockFormat = formats->indexForFormat(QTextBlockFormat());
+    const int charFormat = formats->indexForFormat(marker);
+    document->insertBlock(
+        QTextBeginningOfFrame, position, blockFormat, charFormat, QTextUndoCommand::MoveCursor);
+    document->insertBlock(
+        QTextEndOfFrame, position + 1, blockFormat, charFormat, QTextUndoCommand::KeepCursor);
+    document->endEditBlock();
+    return frame_;
+}
+
+void MRendererFrameNode::moveAfterFrame(QTextCursor *cursor) const
+{
+    MoveAfterFrame(cursor, frame_);
+}
+
 // --- Code block --------------------------------------------------------
 
 void MRendererPreNode::begin(QTextCursor *cursor)
@@ -207,7 +221,7 @@ void MRendererPreNode::begin(QTextCursor *cursor)
     if (htmlBlock)
         format.setProperty(silk::HtmlBlockProperty, true);
     DeleteLeftEmptyBlock(cursor);
-    QTextFrame *frame = cursor->insertFrame(format);
+    QTextFrame *frame = insertFrame(cursor, format);
     if (!IsMainMode(this))
         cursor->setPosition(frame->lastPosition());
 }
@@ -216,7 +230,7 @@ void MRendererPreNode::end(QTextCursor *cursor)
 {
     const bool main = IsMainMode(this);
     if (main)
-        MoveAfterFrame(cursor, cursor->currentFrame());
+        moveAfterFrame(cursor);
     resetFormats(cursor);
     if (main)
         insertBlock(cursor);
@@ -233,7 +247,7 @@ void MRendererBlockQuoteNode::begin(QTextCursor *cursor)
     format.setLeftMargin(MTheme::pixelRelative(22));
     format.setRightMargin(MTheme::pixelRelative(10));
     DeleteLeftEmptyBlock(cursor);
-    cursor->insertFrame(format);
+    insertFrame(cursor, format);
     resetFormats(cursor);
 }
 
@@ -241,7 +255,7 @@ void MRendererBlockQuoteNode::end(QTextCursor *cursor)
 {
     const bool main = IsMainMode(this);
     if (main)
-        MoveAfterFrame(cursor, cursor->currentFrame());
+        moveAfterFrame(cursor);
     else
         cursor->movePosition(QTextCursor::EndOfBlock);
     resetFormats(cursor);
@@ -262,12 +276,12 @@ void MRendererHRuleNode::begin(QTextCursor *cursor)
     format.setBackground(QColor("#999"));
     format.setMargin(0);
     DeleteLeftEmptyBlock(cursor);
-    cursor->insertFrame(format);
+    insertFrame(cursor, format);
 }
 
 void MRendererHRuleNode::end(QTextCursor *cursor)
 {
-    MoveAfterFrame(cursor, cursor->currentFrame());
+    moveAfterFrame(cursor);
     cursor->setBlockFormat(QTextBlockFormat());
     insertBlock(cursor);
 }
@@ -312,7 +326,7 @@ void MRendererListNode::end(QTextCursor *cursor)
 void MRendererListItemNode::end(QTextCursor *cursor)
 {
     const MRendererNode *parent = parentNode();
-    if (!parent || parent->childrenOfType(MNodeListItem).back() == this)
+    if (!parent || parent->childSummary().lastListItem == indexInParent())
         return;
     insertBlock(cursor);
     // After a nested list, or a later paragraph indented outside the list,
@@ -334,34 +348,78 @@ void MRendererTableNode::begin(QTextCursor *cursor)
 
 void MRendererTableNode::end(QTextCursor *cursor)
 {
-    MoveAfterFrame(cursor, cursor->currentTable());
+    // A table made inside an edit block joins the document's frame tree only
+    // when the block ends: the cursor cannot find it yet.
+    MoveAfterFrame(cursor, table_ ? table_.data() : cursor->currentTable());
     resetFormats(cursor);
     insertBlock(cursor);
 }
 
+int MRendererTableNode::headerCellCount() const
+{
+    int count = 0;
+    for (const MRendererNode *header : childrenOfType(MNodeTableHeader)) {
+        for (const MRendererNode *row : header->childrenOfType(MNodeTableRow))
+            count += static_cast<int>(row->childrenOfType(MNodeTableHeaderCell).size());
+    }
+    return count;
+}
+
+int MRendererTableNode::bodyRowCount() const
+{
+    int count = 0;
+    for (const MRendererNode *body : childrenOfType(MNodeTableBody))
+        count += static_cast<int>(body->childrenOfType(MNodeTableRow).size());
+    return count;
+}
+
+void MRendererTableNode::enterHeaderCell(QTextCursor *cursor)
+{
+    if (table_) {
+        ++headerCell_;
+        if (headerCell_ < table_->columns())
+            cursor->setPosition(table_->cellAt(0, headerCell_).firstPosition());
+        return;
+    }
+    const qreal width = EditorWidth(this) - MTheme::pixelRelative(4);
+    QTextTableFormat format = MTheme::markdownTableFormat();
+    format.setWidth(QTextLength(QTextLength::FixedLength, width));
+    table_ = cursor->insertTable(1 + bodyRowCount(), std::max(1, headerCellCount()), format);
+    ReapplyTableWidth(table_, width);
+    headerCell_ = 0;
+}
+
+void MRendererTableNode::moveToFirstBodyCell(QTextCursor *cursor)
+{
+    bodyCell_ = 0;
+    if (table_ && table_->rows() > 1)
+        cursor->setPosition(table_->cellAt(1, 0).firstPosition());
+}
+
+void MRendererTableNode::moveToNextBodyCell(QTextCursor *cursor)
+{
+    if (!table_)
+        return;
+    const int columns = table_->columns();
+    const int next = bodyCell_ + 1;
+    if (1 + next / columns >= table_->rows())
+        return;
+    bodyCell_ = next;
+    cursor->setPosition(table_->cellAt(1 + next / columns, next % columns).firstPosition());
+}
+
 void MRendererTableHeaderCellNode::begin(QTextCursor *cursor)
 {
-    if (QTextTable *table = cursor->currentTable()) {
-        table->appendColumns(1);
-        cursor->setPosition(table->cellAt(0, table->columns() - 1).firstPosition());
-    } else {
-        const qreal width = EditorWidth(this) - MTheme::pixelRelative(4);
-        QTextTableFormat format = MTheme::markdownTableFormat();
-        format.setWidth(QTextLength(QTextLength::FixedLength, width));
-        ReapplyTableWidth(cursor->insertTable(1, 1, format), width);
-    }
+    if (MRendererTableNode *owner = OwningTable(this))
+        owner->enterHeaderCell(cursor);
     resetFormats(cursor);
     SetZeroLineHeight(cursor);
 }
 
 void MRendererTableBodyNode::begin(QTextCursor *cursor)
 {
-    const int rows = static_cast<int>(childrenOfType(MNodeTableRow).size());
-    QTextTable *table = cursor->currentTable();
-    if (rows <= 0 || !table)
-        return;
-    table->appendRows(rows);
-    cursor->setPosition(table->cellAt(1, 0).firstPosition());
+    if (MRendererTableNode *owner = OwningTable(this))
+        owner->moveToFirstBodyCell(cursor);
 }
 
 void MRendererTableCellNode::begin(QTextCursor *cursor)
@@ -372,5 +430,6 @@ void MRendererTableCellNode::begin(QTextCursor *cursor)
 
 void MRendererTableCellNode::end(QTextCursor *cursor)
 {
-    cursor->movePosition(QTextCursor::NextCell);
+    if (MRendererTableNode *owner = OwningTable(this))
+        owner->moveToNextBodyCell(cursor);
 }

@@ -1,6 +1,7 @@
 #include "mrenderernode.h"
 
 #include "debugobjectregistry.h"
+#include "mnode.h"
 #include "mrenderertree.h"
 #include "theme/mtheme.h"
 
@@ -74,6 +75,31 @@ std::vector<MRendererNode *> MRendererNode::childrenOfType(int type) const
     return found;
 }
 
+const MRendererNode::ChildSummary &MRendererNode::childSummary() const
+{
+    if (summarized_)
+        return summary_;
+    for (int i = 0; i < static_cast<int>(children_.size()); ++i) {
+        const MRendererNode *child = children_[i];
+        if (isBlockType(child->nodeType_)) {
+            if (summary_.firstBlock < 0)
+                summary_.firstBlock = i;
+            summary_.lastBlock = i;
+        } else if (!child->isBlankText()) {
+            summary_.lastInline = i;
+        }
+        if (child->nodeType_ == MNodeListItem)
+            summary_.lastListItem = i;
+    }
+    summarized_ = true;
+    return summary_;
+}
+
+MRendererNode *MRendererNode::previousSibling() const
+{
+    return parent_ && index_ > 0 ? parent_->children_[index_ - 1] : nullptr;
+}
+
 void MRendererNode::queueTask(qint64 textId, std::function<void()> task)
 {
     tree_->queueTask(textId, std::move(task));
@@ -90,5 +116,7 @@ void MRendererNode::runOrQueueTask(std::function<void()> task)
 void MRendererNode::appendChild(MRendererNode *child)
 {
     child->parent_ = this;
+    child->index_ = static_cast<int>(children_.size());
     children_.push_back(child);
+    summarized_ = false;
 }

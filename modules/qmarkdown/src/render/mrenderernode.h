@@ -42,8 +42,30 @@ public:
     MRendererNode *findAncestor(int type) const;
     std::vector<MRendererNode *> childrenOfType(int type) const;
 
+    // Block nodes are those of MNode types 3 (code block) to 23.
+    static bool isBlockType(int type) { return type >= 3 && type <= 23; }
+    // Text holding nothing but white space.
+    virtual bool isBlankText() const { return false; }
+    // Where the children of a node stand among themselves, worked out once
+    // the tree is complete (on first use) so that a child asks in constant
+    // time: the index of the first and the last block child, of the last
+    // child that is inline content (neither a block nor blank text) and of
+    // the last list item; -1 for none.
+    struct ChildSummary
+    {
+        int firstBlock = -1;
+        int lastBlock = -1;
+        int lastInline = -1;
+        int lastListItem = -1;
+    };
+    const ChildSummary &childSummary() const;
+
     const std::vector<MRendererNode *> &children() const { return children_; }
     MRendererNode *parentNode() const { return parent_; }
+    // The node's index among its parent's children (0 for the root).
+    int indexInParent() const { return index_; }
+    // The sibling right before this node, or null.
+    MRendererNode *previousSibling() const;
     int nodeType() const { return nodeType_; }
     silk::MRendererTree *tree() const { return tree_; }
     // Unique in the process, from 1; formula pictures are named by it.
@@ -67,6 +89,9 @@ private:
 
     std::vector<MRendererNode *> children_;
     MRendererNode *parent_ = nullptr;
+    int index_ = 0;
+    mutable ChildSummary summary_;
+    mutable bool summarized_ = false;
     int nodeType_ = 0;
     silk::MRendererTree *tree_ = nullptr;
     qint64 serial_ = 0;

@@ -32,17 +32,6 @@ bool IsCodeBlockText(const MRendererNode *node)
         && code->parentNode()->nodeType() == MNodePre;
 }
 
-bool IsBlockType(int type)
-{
-    return type >= MNodePre && type <= 23;
-}
-
-bool IsBlank(const MRendererNode *node)
-{
-    const auto *text = qobject_cast<const MRendererTextNode *>(node);
-    return text && text->text().trimmed().isEmpty();
-}
-
 // True when inline content follows the node inside its block: then the
 // node's trailing spaces separate words and are kept.
 bool HasInlineContentAfter(const MRendererNode *node)
@@ -50,13 +39,9 @@ bool HasInlineContentAfter(const MRendererNode *node)
     for (const MRendererNode *current = node; current->parentNode();
          current = current->parentNode()) {
         const MRendererNode *parent = current->parentNode();
-        const auto &siblings = parent->children();
-        auto it = std::find(siblings.begin(), siblings.end(), current);
-        for (++it; it != siblings.end(); ++it) {
-            if (!IsBlockType((*it)->nodeType()) && !IsBlank(*it))
-                return true;
-        }
-        if (IsBlockType(parent->nodeType()))
+        if (parent->childSummary().lastInline > current->indexInParent())
+            return true;
+        if (MRendererNode::isBlockType(parent->nodeType()))
             return false;
     }
     return false;
@@ -64,12 +49,8 @@ bool HasInlineContentAfter(const MRendererNode *node)
 
 bool FollowsLineBreak(const MRendererNode *node)
 {
-    const MRendererNode *parent = node->parentNode();
-    if (!parent)
-        return false;
-    const auto &siblings = parent->children();
-    const auto it = std::find(siblings.begin(), siblings.end(), node);
-    return it != siblings.begin() && (*(it - 1))->nodeType() == MNodeLineBreak;
+    const MRendererNode *previous = node->previousSibling();
+    return previous && previous->nodeType() == MNodeLineBreak;
 }
 
 // Text outside a paragraph loses the white space at the edges of its block
@@ -138,6 +119,11 @@ void InsertWithSoftBreaks(QTextCursor *cursor, const QString &text)
 MRendererTextNode::MRendererTextNode(const QString &text)
     : text_(text)
 {
+}
+
+bool MRendererTextNode::isBlankText() const
+{
+    return std::all_of(text_.begin(), text_.end(), [](QChar c) { return c.isSpace(); });
 }
 
 void MRendererTextNode::render(QTextCursor *cursor)

@@ -20,6 +20,7 @@ class MRendererTextNode : public MRendererNode
 public:
     explicit MRendererTextNode(const QString &text);
     const QString &text() const { return text_; }
+    bool isBlankText() const override;
 
     // Text outside a paragraph (in a header, list item or cell) loses the
     // white space at the edges of its block; code is written as it stands.

@@ -126,9 +126,13 @@ silk::MRendererTree *insertNodeTree(qint64 textId, silk::MTextEditHost *editor, 
     auto *tree = new silk::MRendererTree(root, silk::MRendererTree::Main, options);
     tree->setTextId(textId);
     freeNodeTree(root);
+    // One edit: the document rescans all its frames after every edit that
+    // adds one, which made a page of many frames quadratic to open.
+    cursor->beginEditBlock();
     tree->insertDocument(editor, cursor);
     if (options.deletePrevious)
         cursor->deletePreviousChar();
+    cursor->endEditBlock();
     editor->endInsert();
     qDebug() << "main insert end";
     return tree;

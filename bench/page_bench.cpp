@@ -1,0 +1,158 @@
+// Opening and saving a page as the editor does, side by side with Qt's own
+// markdown import and export of the same text, in one run:
+//   BM_OpenPage/<page>/<bytes>                render tree into a document, laid out
+//   BM_ReferenceQtSetMarkdown/<page>/<bytes>  QTextDocument::setMarkdown, laid out
+//   BM_SavePage/<page>/<bytes>                HTML export and HTML -> markdown
+//   BM_ReferenceQtToMarkdown/<page>/<bytes>   QTextDocument::toMarkdown
+// <page> is "mixed", "frames" (frame after frame) or "docs" (real-world
+// documentation, third_party/corpus/docs). Open benchmarks count the heap's
+// high-water mark during the open ("peak_bytes") and what the open page
+// keeps ("held_bytes"). The ratios to the references and from 100 KB to
+// 1 MB are printed after the run.
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QString>
+#include <QTextDocument>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+#include <utility>
+
+#include "benchgui.h"
+#include "heapcounter.h"
+#include "pageinput.h"
+#include "pagetiming.h"
+#include "ratioreporter.h"
+#include "roundtriphost.h"
+
+namespace {
+
+using namespace pennaro::bench;
+using namespace pennaro::pagebench;
+
+struct PageSource
+{
+    const char *name;
+    std::string (*make)(size_t bytes);
+};
+
+const PageSource kPages[] = {
+    { "mixed", MixedPage },
+    { "frames", FrameDensePage },
+    { "docs", RealWorldPage },
+};
+
+const size_t kSizes[] = { 100 * 1024, 300 * 1024, 1024 * 1024, 4 * 1024 * 1024 };
+
+const QString &PageText(const PageSource &source, size_t bytes)
+{
+    static std::map<std::pair<std::string, size_t>, QString> pages;
+    auto key = std::make_pair(std::string(source.name), bytes);
+    auto it = pages.find(key);
+    if (it == pages.end())
+        it = pages.emplace(key, QString::fromStdString(source.make(bytes))).first;
+    return it->second;
+}
+
+// The open of `open(markdown)` alone is timed; freeing the page is not.
+template <typename Open> void TimeOpen(benchmark::State &state, const QString &markdown, Open open)
+{
+    double peak = 0;
+    double held = 0;
+    for (auto _ : state) {
+        const size_t before = HeapInUse();
+        ResetHeapPeak();
+        QElapsedTimer clock;
+        clock.start();
+        auto page = open(markdown);
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        peak = static_cast<double>(HeapPeak() - before);
+        held = static_cast<double>(HeapInUse() - before);
+        benchmark::DoNotOptimize(page);
+    }
+    if (HeapCounting()) {
+        state.counters["peak_bytes"] = peak;
+        state.counters["held_bytes"] = held;
+    }
+}
+
+template <typename Open, typename Save>
+void TimeSave(benchmark::State &state, const QString &markdown, Open open, Save save)
+{
+    const auto page = open(markdown);
+    for (auto _ : state) {
+        QString saved = save(page);
+        benchmark::DoNotOptimize(saved);
+    }
+}
+
+using Body = void (*)(benchmark::State &, const QString &);
+
+void OpenPage(benchmark::State &state, const QString &markdown)
+{
+    TimeOpen(state, markdown, openPage);
+}
+
+void QtOpenPage(benchmark::State &state, const QString &markdown)
+{
+    TimeOpen(state, markdown, qtOpenPage);
+}
+
+void SavePage(benchmark::State &state, const QString &markdown)
+{
+    TimeSave(
+        state, markdown, openPage, [](const auto &host) { return savePage(host->document()); });
+}
+
+void QtSavePage(benchmark::State &state, const QString &markdown)
+{
+    TimeSave(state, markdown, qtOpenPage,
+        [](const auto &document) { return qtSavePage(document.get()); });
+}
+
+void Register(const char *function, Body body, bool manualTime)
+{
+    for (const PageSource &source : kPages) {
+        for (size_t bytes : kSizes) {
+            const std::string name
+                = std::string(function) + "/" + source.name + "/" + std::to_string(bytes);
+            auto *benchmark = benchmark::RegisterBenchmark(
+                name.c_str(), [&source, bytes, body](benchmark::State &state) {
+                    if (!EnsureGuiApplication(state))
+                        return;
+                    const QString &markdown = PageText(source, bytes);
+                    if (markdown.isEmpty()) {
+                        state.SkipWithError("no page (run scripts/fetch-corpus.sh)");
+                        return;
+                    }
+                    body(state, markdown);
+                    state.SetBytesProcessed(static_cast<int64_t>(state.iterations())
+                        * static_cast<int64_t>(markdown.toUtf8().size()));
+                });
+            benchmark->Unit(benchmark::kMillisecond)
+                ->Repetitions(3)
+                ->ComputeStatistics("min", MinimumOf)
+                ->ReportAggregatesOnly(true);
+            if (manualTime)
+                benchmark->UseManualTime();
+        }
+    }
+}
+
+const bool kRegistered = [] {
+    Register("BM_OpenPage", OpenPage, true);
+    Register("BM_ReferenceQtSetMarkdown", QtOpenPage, true);
+    Register("BM_SavePage", SavePage, false);
+    Register("BM_ReferenceQtToMarkdown", QtSavePage, false);
+    CompareWithReference(
+        "BM_OpenPage", "BM_ReferenceQtSetMarkdown", { "peak_bytes", "held_bytes" });
+    CompareWithReference("BM_SavePage", "BM_ReferenceQtToMarkdown");
+    for (const char *function :
+        { "BM_OpenPage", "BM_ReferenceQtSetMarkdown", "BM_SavePage", "BM_ReferenceQtToMarkdown" }) {
+        CompareGrowth(function, std::to_string(kSizes[2]), std::to_string(kSizes[0]));
+    }
+    return true;
+}();
+
+} // namespace

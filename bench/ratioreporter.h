@@ -1,0 +1,49 @@
+#pragma once
+
+// The console report of the benchmarks, followed by the ratios that the
+// speed goals are stated in, all from the one run: each benchmark against
+// its named reference on the same input, and a benchmark at a large input
+// against itself at a small one (about 10 for a linear 10x step).
+//
+// Names are "<function>/<input...>"; a comparison pairs names whose input
+// parts agree. Of a repeated benchmark the "min" aggregate counts (the best
+// of the repetitions), else the single run.
+
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace pennaro::bench {
+
+// Compares every `ours/<input>` with `reference/<input>`: time and each
+// counter named in `counters`. Call before the benchmarks run.
+void CompareWithReference(
+    const std::string &ours, const std::string &reference, std::vector<std::string> counters = {});
+// Compares every `function/<...>/<large>` with `function/<...>/<small>`.
+void CompareGrowth(const std::string &function, const std::string &large, const std::string &small);
+
+// The min statistic for repeated benchmarks.
+double MinimumOf(const std::vector<double> &values);
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override;
+    void Finalize() override;
+
+private:
+    struct Result
+    {
+        std::string name;
+        double seconds = 0;
+        benchmark::UserCounters counters;
+    };
+    const Result *find(const std::string &name) const;
+    void printReferenceRatios(std::ostream &out) const;
+    void printGrowthRatios(std::ostream &out) const;
+
+    std::vector<Result> results_;
+};
+
+} // namespace pennaro::bench

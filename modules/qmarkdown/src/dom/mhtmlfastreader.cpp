@@ -1,0 +1,529 @@
+#include "mhtmlfastreader.h"
+
+#include "mhtmlnesting.h"
+
+#include <cstring>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace silk {
+
+namespace {
+
+// How an element takes part in the tree building rules that the reader
+// follows.
+enum TagFlag : unsigned {
+    Void = 1u << 0, // no content and no end tag
+    Phrasing = 1u << 1, // inline content only: no Block element may open inside
+    Block = 1u << 2, // would first close an open paragraph
+    Special = 1u << 3, // ends the search for an open list item
+    TableRows = 1u << 4, // table, thead, tbody, tr: rows, cells and white space only
+    Cell = 1u << 5, // td, th: only inside a row
+    DocumentPart = 1u << 6, // html, head, body, meta: only where a document has them
+    Anchor = 1u << 7,
+    Pre = 1u << 8,
+    ListItem = 1u << 9,
+    KeepsItemSearch = 1u << 10, // div, p: special, yet the list item search goes on
+    Row = 1u << 11,
+    RowGroup = 1u << 12, // thead, tbody
+    Table = 1u << 13,
+    Formatting = 1u << 14, // HTML opens it again in later blocks while unclosed
+};
+
+struct Tag
+{
+    std::string_view name;
+    unsigned flags;
+    QByteArray bytes; // shared by every element of the kind
+};
+
+const std::vector<Tag> &Tags()
+{
+    static const std::vector<Tag> tags = [] {
+        const std::pair<const char *, unsigned> table[] = {
+            { "html", DocumentPart | Special },
+            { "head", DocumentPart | Special },
+            { "body", DocumentPart | Special },
+            { "meta", DocumentPart | Void | Special },
+            { "p", Phrasing | Block | Special | KeepsItemSearch },
+            { "h1", Phrasing | Block | Special },
+            { "h2", Phrasing | Block | Special },
+            { "h3", Phrasing | Block | Special },
+            { "h4", Phrasing | Block | Special },
+            { "h5", Phrasing | Block | Special },
+            { "h6", Phrasing | Block | Special },
+            { "ul", Block | Special },
+            { "ol", Block | Special },
+            { "li", Block | Special | ListItem },
+            { "pre", Block | Special | Pre },
+            { "blockquote", Block | Special },
+            { "div", Block | Special | KeepsItemSearch },
+            { "hr", Block | Void | Special },
+            { "table", Block | Special | TableRows | Table },
+            { "thead", Special | TableRows | RowGroup },
+            { "tbody", Special | TableRows | RowGroup },
+            { "tr", Special | TableRows | Row },
+            { "td", Special | Cell },
+            { "th", Special | Cell },
+            { "br", Void | Special },
+            { "img", Void | Special },
+            { "a", Phrasing | Anchor | Formatting },
+            { "span", Phrasing },
+            { "em", Phrasing | Formatting },
+            { "strong", Phrasing | Formatting },
+            { "code", Phrasing | Formatting },
+            { "del", Phrasing },
+            { "samp", Phrasing },
+            { "kbd", Phrasing },
+            { "q", Phrasing },
+            { "time", Phrasing },
+            { "u", Phrasing | Formatting },
+            { "sup", Phrasing },
+            { "sub", Phrasing },
+        };
+        std::vector<Tag> made;
+        for (const auto &[name, flags] : table)
+            made.push_back({ name, flags, QByteArray(name) });
+        return made;
+    }();
+    return tags;
+}
+
+const Tag *FindTag(std::string_view name)
+{
+    for (const Tag &tag : Tags()) {
+        if (tag.name == name)
+            return &tag;
+    }
+    return nullptr;
+}
+
+const QByteArray &TextTag()
+{
+    static const QByteArray tag("#text");
+    return tag;
+}
+
+bool IsLowerAlpha(char c)
+{
+    return c >= 'a' && c <= 'z';
+}
+
+bool IsTagSpace(char c)
+{
+    return c == ' ' || c == '\n' || c == '\t';
+}
+
+// The character references the module's writers produce.
+struct Reference
+{
+    std::string_view text;
+    char c;
+};
+const Reference kReferences[] = { { "&amp;", '&' }, { "&lt;", '<' }, { "&gt;", '>' },
+    { "&quot;", '"' }, { "&#39;", '\'' }, { "&#x27;", '\'' } };
+
+// The length of the UTF-8 sequence at `p`, or 0 when it is invalid or
+// encodes a character the HTML5 input rules treat specially (controls,
+// surrogates, noncharacters).
+size_t SequenceLength(const unsigned char *p, const unsigned char *end)
+{
+    const unsigned char c = *p;
+    if (c < 0x80)
+        return (c >= 0x20 && c != 0x7f) || c == '\n' || c == '\t' ? 1 : 0;
+    size_t length = 0;
+    uint32_t code = 0;
+    if ((c & 0xe0) == 0xc0) {
+        length = 2;
+        code = c & 0x1f;
+    } else if ((c & 0xf0) == 0xe0) {
+        length = 3;
+        code = c & 0x0f;
+    } else if ((c & 0xf8) == 0xf0) {
+        length = 4;
+        code = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (static_cast<size_t>(end - p) < length)
+        return 0;
+    for (size_t i = 1; i < length; ++i) {
+        if ((p[i] & 0xc0) != 0x80)
+            return 0;
+        code = (code << 6) | (p[i] & 0x3f);
+    }
+    static const uint32_t kSmallest[] = { 0, 0, 0x80, 0x800, 0x10000 };
+    const bool invalid
+        = code < kSmallest[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff);
+    const bool special
+        = code <= 0x9f || (code >= 0xfdd0 && code <= 0xfdef) || (code & 0xfffe) == 0xfffe;
+    return invalid || special ? 0 : length;
+}
+
+} // namespace
+
+// The tree building state of one read.
+class MHtmlFastReader::Reader
+{
+public:
+    Reader(const QByteArray &utf8, bool fragment)
+        : p_(utf8.constData())
+        , end_(utf8.constData() + utf8.size())
+        , fragment_(fragment)
+        , root_(std::make_unique<MHtmlNode>())
+    {
+        stage_ = fragment ? Stage::InBody : Stage::BeforeHtml;
+        push(root_.get(), Special);
+    }
+
+    std::unique_ptr<MHtmlNode> run()
+    {
+        while (p_ < end_) {
+            const bool dropLineFeed = dropLineFeed_;
+            dropLineFeed_ = false;
+            if (*p_ != '<') {
+                if (!text(dropLineFeed))
+                    return nullptr;
+            } else if (p_ + 1 < end_ && p_[1] == '/') {
+                if (!endTag())
+                    return nullptr;
+            } else if (!startTag()) {
+                return nullptr;
+            }
+        }
+        const bool complete = fragment_ ? stack_.size() == 1 : stage_ == Stage::AfterHtml;
+        return complete ? std::move(root_) : nullptr;
+    }
+
+private:
+    enum class Stage { BeforeHtml, BeforeHead, InHead, AfterHead, InBody, AfterBody, AfterHtml };
+
+    struct Open
+    {
+        MHtmlNode *node;
+        unsigned flags;
+        bool implied;
+        int formattingWeight;
+    };
+
+    MHtmlNode *current() const { return stack_.back().node; }
+    unsigned currentFlags() const { return stack_.back().flags; }
+
+    void push(MHtmlNode *node, unsigned flags, bool implied = false, int formattingWeight = 0)
+    {
+        stack_.push_back({ node, flags, implied, formattingWeight });
+        phrasingOpen_ += (flags & Phrasing) ? 1 : 0;
+        anchorsOpen_ += (flags & Anchor) ? 1 : 0;
+        formatting_ += formattingWeight;
+        implied_ += implied ? 1 : 0;
+    }
+
+    void pop()
+    {
+        const Open &open = stack_.back();
+        phrasingOpen_ -= (open.flags & Phrasing) ? 1 : 0;
+        anchorsOpen_ -= (open.flags & Anchor) ? 1 : 0;
+        formatting_ -= open.formattingWeight;
+        implied_ -= open.implied ? 1 : 0;
+        stack_.pop_back();
+    }
+
+    // Whether the nesting bound in front of the HTML5 parser lets the
+    // element open (mhtmlnesting.h): beyond it the parser would read the
+    // tag as text. The html, head and body elements and an implied table
+    // body do not count.
+    bool withinNestingBound(const Tag &tag, int attributeBytes, int *formattingWeight) const
+    {
+        static const MHtmlNestingLimits limits;
+        const int open = static_cast<int>(stack_.size()) - (fragment_ ? 1 : 3) - implied_;
+        *formattingWeight = (tag.flags & Formatting) ? limits.formattingWeight(attributeBytes) : 0;
+        return open < limits.maxDepth && formatting_ + *formattingWeight <= limits.maxFormatting;
+    }
+
+    MHtmlNode *append(std::unique_ptr<MHtmlNode> node)
+    {
+        MHtmlNode *parent = current();
+        node->parent_ = parent;
+        parent->children_.push_back(std::move(node));
+        return parent->children_.back().get();
+    }
+
+    MHtmlNode *appendElement(const Tag &tag, Attributes attributes, bool selfClosed)
+    {
+        auto node = std::make_unique<MHtmlNode>();
+        node->kind_ = MHtmlNode::Element;
+        node->tag_ = tag.bytes;
+        node->selfClosed_ = selfClosed;
+        node->attributes_ = std::move(attributes);
+        return append(std::move(node));
+    }
+
+    // Decodes [from, to) into `out`: the references of kReferences, and
+    // nothing but well-formed characters.
+    static bool decode(const char *from, const char *to, QByteArray *out)
+    {
+        out->reserve(static_cast<int>(to - from));
+        const char *p = from;
+        while (p < to) {
+            const char *amp = static_cast<const char *>(std::memchr(p, '&', to - p));
+            const char *runEnd = amp ? amp : to;
+            for (const char *q = p; q < runEnd;) {
+                const unsigned char c = static_cast<unsigned char>(*q);
+                if (c >= 0x20 && c < 0x7f) {
+                    ++q;
+                    continue;
+                }
+                const size_t length = SequenceLength(reinterpret_cast<const unsigned char *>(q),
+                    reinterpret_cast<const unsigned char *>(runEnd));
+                if (length == 0)
+                    return false;
+                q += length;
+            }
+            out->append(p, static_cast<int>(runEnd - p));
+            if (!amp)
+                break;
+            const std::string_view rest(amp, to - amp);
+            bool known = false;
+            for (const Reference &reference : kReferences) {
+                if (rest.substr(0, reference.text.size()) == reference.text) {
+                    out->append(reference.c);
+                    p = amp + reference.text.size();
+                    known = true;
+                    break;
+                }
+            }
+            if (!known)
+                return false;
+        }
+        return true;
+    }
+
+    bool text(bool dropLineFeed)
+    {
+        const char *lt = static_cast<const char *>(std::memchr(p_, '<', end_ - p_));
+        const char *to = lt ? lt : end_;
+        const char *from = p_;
+        p_ = to;
+        if (dropLineFeed && *from == '\n')
+            ++from;
+        if (from == to)
+            return true;
+        if (stage_ != Stage::InBody)
+            return false;
+        auto node = std::make_unique<MHtmlNode>();
+        if (!decode(from, to, &node->text_))
+            return false;
+        // Rows and tables hold white space between their elements, nothing else.
+        if (currentFlags() & TableRows) {
+            for (char c : node->text_) {
+                if (!IsTagSpace(c))
+                    return false;
+            }
+        }
+        node->kind_ = MHtmlNode::Text;
+        node->tag_ = TextTag();
+        append(std::move(node));
+        return true;
+    }
+
+    // "<name", or null when the name is not one of Tags().
+    const Tag *tagName()
+    {
+        const char *start = p_;
+        while (p_ < end_ && (IsLowerAlpha(*p_) || (*p_ >= '0' && *p_ <= '9')))
+            ++p_;
+        if (p_ == start || p_ == end_)
+            return nullptr;
+        return FindTag(std::string_view(start, p_ - start));
+    }
+
+    // The attributes up to and including the tag's end; false when they are
+    // not written as the writers write them.
+    bool attributes(Attributes *out, bool *selfClosed)
+    {
+        while (p_ < end_) {
+            const char c = *p_;
+            if (c == '>') {
+                ++p_;
+                return true;
+            }
+            if (c == '/') {
+                if (p_ + 1 >= end_ || p_[1] != '>')
+                    return false;
+                p_ += 2;
+                *selfClosed = true;
+                return true;
+            }
+            if (!IsTagSpace(c))
+                return false;
+            while (p_ < end_ && IsTagSpace(*p_))
+                ++p_;
+            if (p_ < end_ && *p_ != '>' && *p_ != '/' && !attribute(out))
+                return false;
+        }
+        return false;
+    }
+
+    bool attribute(Attributes *out)
+    {
+        const char *start = p_;
+        while (p_ < end_
+            && (IsLowerAlpha(*p_) || (*p_ >= '0' && *p_ <= '9') || *p_ == '-' || *p_ == '_'
+                || *p_ == ':'))
+            ++p_;
+        if (p_ == start || p_ == end_)
+            return false;
+        const QByteArray name(start, static_cast<int>(p_ - start));
+        QByteArray value("");
+        if (*p_ == '=') {
+            ++p_;
+            if (p_ == end_ || (*p_ != '"' && *p_ != '\''))
+                return false;
+            const char quote = *p_++;
+            const char *close = static_cast<const char *>(std::memchr(p_, quote, end_ - p_));
+            if (!close || !decode(p_, close, &value))
+                return false;
+            p_ = close + 1;
+        }
+        if (p_ == end_ || !(IsTagSpace(*p_) || *p_ == '>' || *p_ == '/'))
+            return false;
+        // The first of two attributes of one name counts.
+        for (const auto &existing : *out) {
+            if (existing.first == name)
+                return true;
+        }
+        out->emplace_back(name, value);
+        return true;
+    }
+
+    bool startTag()
+    {
+        ++p_;
+        const Tag *tag = tagName();
+        if (!tag)
+            return false;
+        const char *nameEnd = p_;
+        Attributes attributes;
+        bool selfClosed = false;
+        if (!this->attributes(&attributes, &selfClosed))
+            return false;
+        // Only void elements end at a self-closed tag.
+        if (selfClosed && !(tag->flags & Void))
+            return false;
+        if (stage_ != Stage::InBody)
+            return documentStartTag(*tag, std::move(attributes), selfClosed);
+        int weight = 0;
+        if ((tag->flags & DocumentPart)
+            || !withinNestingBound(*tag, static_cast<int>(p_ - 1 - nameEnd), &weight)
+            || !placeInBody(*tag))
+            return false;
+        MHtmlNode *node = appendElement(*tag, std::move(attributes), selfClosed);
+        if (!(tag->flags & Void))
+            push(node, tag->flags, false, weight);
+        dropLineFeed_ = (tag->flags & Pre) != 0;
+        return true;
+    }
+
+    // Whether the element may open where the reader stands as its own child
+    // of the current node; a row opening in a table first opens the implied
+    // table body.
+    bool placeInBody(const Tag &tag)
+    {
+        const unsigned here = currentFlags();
+        if (here & TableRows) {
+            if ((tag.flags & Row) && (here & Table)) {
+                static const Tag *const body = FindTag("tbody");
+                push(appendElement(*body, Attributes(), false), body->flags, true);
+                return true;
+            }
+            return ((tag.flags & Row) && (here & RowGroup)) || ((tag.flags & Cell) && (here & Row))
+                || ((tag.flags & RowGroup) && (here & Table));
+        }
+        if (tag.flags & (Row | RowGroup | Cell))
+            return false;
+        if ((tag.flags & Block) && phrasingOpen_ > 0)
+            return false;
+        if (tag.flags & ListItem) {
+            // An open item would be closed by this one.
+            for (auto it = stack_.rbegin(); it != stack_.rend(); ++it) {
+                if (it->flags & ListItem)
+                    return false;
+                if ((it->flags & Special) && !(it->flags & KeepsItemSearch))
+                    break;
+            }
+        }
+        return !((tag.flags & Anchor) && anchorsOpen_ > 0);
+    }
+
+    bool documentStartTag(const Tag &tag, Attributes attributes, bool selfClosed)
+    {
+        const std::string_view name = tag.name;
+        const auto open = [&](Stage next) {
+            push(appendElement(tag, std::move(attributes), selfClosed), tag.flags);
+            stage_ = next;
+            return true;
+        };
+        if (stage_ == Stage::BeforeHtml && name == "html")
+            return open(Stage::BeforeHead);
+        if (stage_ == Stage::BeforeHead && name == "head")
+            return open(Stage::InHead);
+        if (stage_ == Stage::AfterHead && name == "body")
+            return open(Stage::InBody);
+        if (stage_ == Stage::InHead && name == "meta") {
+            appendElement(tag, std::move(attributes), selfClosed);
+            return true;
+        }
+        return false;
+    }
+
+    bool endTag()
+    {
+        p_ += 2;
+        const Tag *tag = tagName();
+        if (!tag || p_ == end_ || *p_ != '>' || (tag->flags & Void))
+            return false;
+        ++p_;
+        const std::string_view name = tag->name;
+        const auto close = [&](Stage next) {
+            if (current()->tag_ != tag->bytes)
+                return false;
+            pop();
+            stage_ = next;
+            return true;
+        };
+        if (stage_ == Stage::InHead)
+            return name == "head" && close(Stage::AfterHead);
+        if (stage_ == Stage::AfterBody)
+            return name == "html" && close(Stage::AfterHtml);
+        if (stage_ != Stage::InBody)
+            return false;
+        if (name == "body")
+            return !fragment_ && close(Stage::AfterBody);
+        if (tag->flags & DocumentPart)
+            return false;
+        // The body the reader opened for a row ends with its table.
+        if (stack_.back().implied && name == "table")
+            pop();
+        return close(Stage::InBody);
+    }
+
+    const char *p_;
+    const char *end_;
+    const bool fragment_;
+    std::unique_ptr<MHtmlNode> root_;
+    Stage stage_;
+    std::vector<Open> stack_;
+    int phrasingOpen_ = 0;
+    int anchorsOpen_ = 0;
+    int formatting_ = 0; // the weight of the open formatting elements
+    int implied_ = 0; // implied table bodies open
+    bool dropLineFeed_ = false;
+};
+
+std::unique_ptr<MHtmlNode> MHtmlFastReader::read(const QByteArray &utf8, bool fragment)
+{
+    return Reader(utf8, fragment).run();
+}
+
+} // namespace silk

@@ -1,0 +1,43 @@
+#pragma once
+
+// A reader for the HTML that this module writes itself: the markdown
+// parser's XHTML and the editor document's export. Both close every element
+// in the order it was opened, escape their text and use few elements, so
+// their tree is the one the HTML5 rules would build with a handful of
+// exceptions that the reader applies (a table row gets its implied body, a
+// line feed right after <pre> is dropped). For such input it builds exactly
+// the tree the HTML5 parser builds, only much faster.
+//
+// It declines everything else rather than guess: an element it does not
+// know, a comment or doctype, an end tag that does not close the element
+// opened last, a block inside a paragraph, heading or inline element, text
+// where a table expects rows, a character reference other than the few the
+// writers use, control characters and invalid UTF-8, and nesting past the
+// bound the HTML5 parser is given (mhtmlnesting.h), where it would read tags
+// as text. The caller then parses with the HTML5 parser.
+//
+// Included only by the DOM adapter and its tests.
+
+#include "mhtmldom.h"
+
+#include <QByteArray>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace silk {
+
+class MHtmlFastReader
+{
+public:
+    // The tree of `utf8` as parseHtmlFragment() or parseHtmlDocument()
+    // builds it (see there), or null when the reader declines.
+    static std::unique_ptr<MHtmlNode> read(const QByteArray &utf8, bool fragment);
+
+private:
+    using Attributes = std::vector<std::pair<QByteArray, QByteArray>>;
+    class Reader;
+};
+
+} // namespace silk

@@ -1,0 +1,195 @@
+// The fast reader of the module's own HTML builds exactly the tree the HTML5
+// parser builds, or declines.
+#include "dom/mhtmlfastreader.h"
+
+#include "roundtrip.h"
+#include "roundtriphost.h"
+
+#include "dom/mhtmldom.h"
+#include "dom/mhtmlnesting.h"
+#include "parser/pagexhtml.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using silk::MHtmlFastReader;
+using silk::MHtmlNode;
+
+namespace {
+
+// The first difference between two trees as a path of child indexes and
+// what differs, or an empty text.
+std::string Difference(const MHtmlNode &a, const MHtmlNode &b, const std::string &path = "/")
+{
+    if (a.kind() != b.kind() || a.tag() != b.tag())
+        return path + ": " + a.tag().toStdString() + " / " + b.tag().toStdString();
+    if (a.text() != b.text())
+        return path + ": text \"" + a.text().toStdString() + "\" / \"" + b.text().toStdString()
+            + "\"";
+    if (a.selfClosed() != b.selfClosed())
+        return path + ": self-closed";
+    if (a.attributes() != b.attributes())
+        return path + ": attributes";
+    if (a.children().size() != b.children().size())
+        return path + ": " + std::to_string(a.children().size()) + " / "
+            + std::to_string(b.children().size()) + " children";
+    for (size_t i = 0; i < a.children().size(); ++i) {
+        if (a.children()[i]->parent() != &a)
+            return path + std::to_string(i) + ": parent";
+        const std::string found
+            = Difference(*a.children()[i], *b.children()[i], path + std::to_string(i) + "/");
+        if (!found.empty())
+            return found;
+    }
+    return std::string();
+}
+
+// Whether the fast reader reads `html`; when it does, its tree must be the
+// HTML5 parser's.
+bool ReadsAsHtml5(const QByteArray &html, bool fragment)
+{
+    const auto fast = MHtmlFastReader::read(html, fragment);
+    if (!fast)
+        return false;
+    const auto html5 = silk::parseHtmlWithHtml5ParserForTesting(html, fragment);
+    EXPECT_EQ(Difference(*fast, *html5), "") << html.toStdString();
+    return true;
+}
+
+QStringList CorpusPages()
+{
+    QStringList pages;
+    for (const QString &root : { QStringLiteral(PENNARO_ROUNDTRIP_CORPUS_DIR),
+             QStringLiteral(PENNARO_REAL_WORLD_CORPUS_DIR) }) {
+        QDirIterator it(
+            root, { QStringLiteral("*.md") }, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            pages << it.next();
+    }
+    pages.sort();
+    return pages;
+}
+
+} // namespace
+
+TEST(HtmlFastReader, BuildsTheHtml5TreeOfWellNestedHtml)
+{
+    const char *const fragments[] = {
+        "<p>a <em>b</em> <strong>c <code>d</code></strong></p>\n\n<h2>t</h2>",
+        "<ul>\n<li>a</li>\n<li><p>b</p>\n<ol>\n<li>c</li>\n</ol></li>\n</ul>",
+        "<pre><code class=\"language-js\">\nlet x = 1 &lt; 2;\n</code></pre>",
+        "<ol start=\"3\">\n<li>c</li>\n</ol><pre class=\"html\"><code>&lt;div&gt;\n</code></pre>",
+        "<pre>\nfirst line feed dropped</pre><pre>\n\nonly one</pre>",
+        "<table>\n<thead>\n<tr>\n<th>a</th>\n</tr>\n</thead>\n\n<tbody>\n<tr>\n<td "
+        "style=\"text-align: "
+        "center\">1</td>\n</tr>\n</tbody>\n</table>",
+        "<blockquote>\n<p>q &amp; &quot;a&quot; &#39;b&#x27;</p>\n</blockquote>",
+        "<p><a href=\"u?a=1&amp;b=2\" title=\"t\">l<img src=\"i.png\" alt=\"\" /></a><br/>x<br "
+        "/>y</p>",
+        "<p><time type=\"span\">x^2</time> <del>s</del> <samp>\\*</samp> <q>q</q> <kbd>&lt;b&gt;</kbd> 中文</p>",
+        "<hr />\n<p>a</p><div>d</div>",
+        "  <p> </p>  ",
+    };
+    for (const char *html : fragments)
+        EXPECT_TRUE(ReadsAsHtml5(html, true)) << html;
+
+    const char *const documents[] = {
+        "<html><head><meta><meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-8\" "
+        "/></head><body style=\" font-family:'Sans'; font-weight:400;\">\n<p style=\" "
+        "margin-top:0px;\">a<span style=\" font-weight:600;\">b</span></p>"
+        "\n<table style=\"-qt-table-type: frame;\" bgcolor=\"#fafafa\">\n<tr>\n<td "
+        "style=\"border: none;\">\n<p>code</p></td></tr></table>"
+        "\n<ul style=\"margin-top: 0px;\"><li style=\"a\" style=\"b\" dir='rtl'>x</li>"
+        "\n<ul><li>y</li></ul>\n<li>z</li></ul>"
+        "\n<table border=\"1\"><thead>\n<tr>\n<td>h</td></tr></thead>\n<tr>\n<td>1</td></tr>"
+        "\n<tr>\n<td>2</td></tr></table></body></html>",
+    };
+    for (const char *html : documents)
+        EXPECT_TRUE(ReadsAsHtml5(html, false)) << html;
+}
+
+TEST(HtmlFastReader, DeclinesWhatItCannotReadExactly)
+{
+    const char *const fragments[] = {
+        "<p>a<p>b</p></p>", // a paragraph closes the one open
+        "<p><ul><li>a</li></ul></p>", // a block inside a paragraph
+        "<span><h1>a</h1></span>",
+        "<ul><li>a<li>b</li></li></ul>", // an open item closes
+        "<a href=\"x\"><a href=\"y\">b</a></a>",
+        "<p><em>a</p>b</em>", // misnested
+        "<ul><li>a</ol></li></ul>",
+        "<table><p>a</p></table>", // foster parenting
+        "<table>text<tr><td>a</td></tr></table>",
+        "<table><td>a</td></table>", // an implied row
+        "<tr><td>a</td></tr>", // a row outside a table
+        "<p>&copy; &nbsp;</p>", // references the writers do not write
+        "<p>a &amp b</p>",
+        "<!-- c --><p>a</p>",
+        "<P>a</P>",
+        "<p>a < b</p>",
+        "<span/>a",
+        "<p>a\rb</p>",
+        "<p>a\x01</p>",
+        "<image src=\"i\">",
+        "<p class=a>b</p>",
+        "<p>unclosed",
+        "</p>",
+    };
+    for (const char *html : fragments) {
+        EXPECT_EQ(MHtmlFastReader::read(html, true), nullptr) << html;
+        // The HTML5 parser reads it instead.
+        const auto read = silk::parseHtmlFragment(html);
+        const auto html5 = silk::parseHtmlWithHtml5ParserForTesting(html, true);
+        EXPECT_EQ(Difference(*read, *html5), "") << html;
+    }
+    // Past the nesting bound in front of the HTML5 parser, which reads the
+    // tags there as text.
+    const silk::MHtmlNestingLimits limits;
+    const auto nested = [](const char *open, const char *close, int depth) {
+        return QByteArray(open).repeated(depth) + "x" + QByteArray(close).repeated(depth);
+    };
+    EXPECT_TRUE(ReadsAsHtml5(nested("<blockquote>", "</blockquote>", limits.maxDepth), true));
+    EXPECT_EQ(
+        MHtmlFastReader::read(nested("<blockquote>", "</blockquote>", limits.maxDepth + 1), true),
+        nullptr);
+    EXPECT_TRUE(ReadsAsHtml5(nested("<em>", "</em>", limits.maxFormatting), true));
+    EXPECT_EQ(
+        MHtmlFastReader::read(nested("<em>", "</em>", limits.maxFormatting + 1), true), nullptr);
+    const QByteArray longLink
+        = "<a href=\"" + QByteArray(limits.maxFormatting * 128, 'u') + "\">l</a>";
+    EXPECT_EQ(MHtmlFastReader::read(longLink, true), nullptr);
+    EXPECT_EQ(MHtmlFastReader::read("<html><head></head><body></body></html>x", false), nullptr);
+    EXPECT_EQ(MHtmlFastReader::read("<p>a</p>", false), nullptr);
+}
+
+// Every page of the round-trip corpus and of the real-world corpus (when
+// fetched): the parser's XHTML of the page, and the HTML the editor's
+// document of it exports, are read as the HTML5 parser reads them, and
+// nearly all are read fast at all.
+TEST(HtmlFastReader, ReadsEveryCorpusPageAsTheHtml5ParserDoes)
+{
+    const QStringList pages = CorpusPages();
+    ASSERT_FALSE(pages.isEmpty());
+    int xhtmlRead = 0;
+    int exportRead = 0;
+    for (const QString &path : pages) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QByteArray markdown = file.readAll();
+        const std::string xhtml = renderEditorPageXhtml(markdown.constData(),
+            static_cast<size_t>(markdown.size()), silk::isCharacterReferenceText);
+        xhtmlRead += ReadsAsHtml5(QByteArray::fromStdString(xhtml).trimmed(), true) ? 1 : 0;
+
+        pennaro::roundtrip::RoundTripHost host;
+        pennaro::roundtrip::loadMarkdown(QString::fromUtf8(markdown), &host);
+        const QByteArray exported = pennaro::roundtrip::exportedHtml(host.document()).toUtf8();
+        exportRead += ReadsAsHtml5(exported, false) ? 1 : 0;
+    }
+    // Pages with references such as "&copy;" leave their XHTML to the HTML5
+    // parser, and so does the export of a code language written with one.
+    EXPECT_GT(xhtmlRead, pages.size() * 9 / 10);
+    EXPECT_GT(exportRead, pages.size() * 99 / 100);
+}
