@@ -6,14 +6,17 @@
 
 namespace pennaro::bench {
 
-// Fonts and text documents need a GUI application; benchmarks run without a
-// display, so the first caller makes an offscreen one that lives for the
-// whole run. False (and the benchmark skipped) when another kind of
-// application exists already.
+// Fonts and text documents need a GUI application; the benchmark main makes
+// none, so the first caller makes one that lives for the whole run. Its
+// platform is the environment's (QT_QPA_PLATFORM, else the display's);
+// without a display either it is offscreen. False (and the benchmark
+// skipped) when another kind of application exists already.
 inline bool EnsureGuiApplication(benchmark::State &state)
 {
     if (!QCoreApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         static int argc = 1;
         static char name[] = "pennaro_bench";
         static char *argv[] = { name, nullptr };
@@ -24,6 +27,13 @@ inline bool EnsureGuiApplication(benchmark::State &state)
         return false;
     }
     return true;
+}
+
+// Whether windows can be shown: Qt Quick needs a display for OpenGL.
+inline bool HasWindowingPlatform()
+{
+    return QGuiApplication::platformName() != QLatin1String("offscreen")
+        && QGuiApplication::platformName() != QLatin1String("minimal");
 }
 
 } // namespace pennaro::bench

@@ -2,11 +2,13 @@
 # points HOME and the XDG directories at a fresh temporary directory before
 # main runs, so no test touches the real user's files.
 #
-# pennaro_add_gtest(<name> [NO_APP] LABELS <subsystem> [gui] SOURCES ... LIBS ...
+# pennaro_add_gtest(<name> [NO_APP] [PREFIX <p>] LABELS <subsystem> [gui] SOURCES ... LIBS ...
 #                   [LOCKS <resource>...])
 #   GoogleTest executable; each case becomes its own ctest test (its own
 #   process, so its own temporary home). The cases run inside a QApplication
 #   unless NO_APP is given (for cases that make and destroy their own).
+#   PREFIX is put before every case's ctest name, for executables that run
+#   the same cases in another set-up.
 #   LOCKS names what the cases share with other processes and must not use
 #   at the same time; "x11_clipboard" for gui cases that read or write the
 #   clipboard, which every client of the test command's display shares.
@@ -34,7 +36,7 @@ function(_pennaro_test_env out labels)
 endfunction()
 
 function(pennaro_add_gtest name)
-  cmake_parse_arguments(T "NO_APP" "" "LABELS;SOURCES;LIBS;LOCKS" ${ARGN})
+  cmake_parse_arguments(T "NO_APP" "PREFIX" "LABELS;SOURCES;LIBS;LOCKS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set(main pennaro_gtest_main)
   if(T_NO_APP)
@@ -49,6 +51,7 @@ function(pennaro_add_gtest name)
   set_target_properties(${name} PROPERTIES
     CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")
   gtest_discover_tests(${name}
+    TEST_PREFIX "${T_PREFIX}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${PENNARO_TEST_TIMEOUT})

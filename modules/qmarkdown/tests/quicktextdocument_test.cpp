@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "heldimageprovider.h"
 #include "logcapture.h"
 #include "quicktextdocument.h"
 
@@ -36,52 +37,12 @@ QTextImageFormat imageFormat(const QString &name, qreal width = -1, qreal height
     return format;
 }
 
+using editortest::HeldProvider;
+
 QImage picture(int width, int height)
 {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    return image;
+    return editortest::redPicture(width, height);
 }
-
-// An image provider whose answers the test releases one by one.
-class HeldResponse : public QQuickImageResponse
-{
-public:
-    QQuickTextureFactory *textureFactory() const override
-    {
-        return QQuickTextureFactory::textureFactoryForImage(picture(20, 10));
-    }
-    void release()
-    {
-        QMetaObject::invokeMethod(this, [this] { emit finished(); });
-    }
-};
-
-class HeldProvider : public QQuickAsyncImageProvider
-{
-public:
-    QQuickImageResponse *requestImageResponse(const QString &, const QSize &) override
-    {
-        auto *response = new HeldResponse;
-        QMutexLocker lock(&mutex);
-        responses.append(response);
-        return response;
-    }
-    int requests()
-    {
-        QMutexLocker lock(&mutex);
-        return responses.size();
-    }
-    HeldResponse *response(int i)
-    {
-        QMutexLocker lock(&mutex);
-        return responses.at(i);
-    }
-
-private:
-    QMutex mutex;
-    QList<HeldResponse *> responses;
-};
 
 struct Document : ::testing::Test
 {
@@ -173,18 +134,33 @@ TEST_F(Document, TwoPendingPicturesGiveOneImagesLoaded)
     EXPECT_EQ(doc->intrinsicSize(doc, 0, imageFormat(QStringLiteral("image://held/b"), 40)), QSizeF(40, 20));
     EXPECT_EQ(provider->requests(), 2);
 
-    // The scene graph's render thread only looks up what is here.
+    // The scene graph's render thread only looks up what is here; what it
+    // missed is requested afterwards on the GUI thread, once.
     QImage onRenderThread;
     QImage unknownOnRenderThread(1, 1, QImage::Format_ARGB32);
     std::thread render([&] {
         onRenderThread = doc->image(a);
         unknownOnRenderThread = doc->image(imageFormat(QStringLiteral("image://held/c")));
+        doc->image(imageFormat(QStringLiteral("image://held/c")));
     });
     render.join();
     EXPECT_EQ(onRenderThread.size(), QSize(20, 10));
     EXPECT_TRUE(unknownOnRenderThread.isNull());
-    QTest::qWait(50);
     EXPECT_EQ(provider->requests(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return provider->requests() == 3; }));
+    QTest::qWait(50);
+    EXPECT_EQ(provider->requests(), 3);
+}
+
+// While the item paints on the GUI thread the document only looks up too.
+TEST_F(Document, LookupOnlyRequestsNothingUntilTheEventLoopRuns)
+{
+    attachContext();
+    doc->setLookupOnly(true);
+    EXPECT_TRUE(doc->image(imageFormat(QStringLiteral("image://held/d"))).isNull());
+    doc->setLookupOnly(false);
+    EXPECT_EQ(provider->requests(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return provider->requests() == 1; }));
 }
 
 TEST_F(Document, NewBaseUrlThrowsPicturesAwaySameOneDoesNot)

@@ -36,6 +36,17 @@ inline void RenderPage(FakeEditorHost *host, const QByteArray &xhtml)
     RenderXhtml(host, &cursor, xhtml, options);
 }
 
+// A whole page of markdown, rendered at scale 1 into the host's document at
+// the host's width, the last empty block deleted.
+inline void RenderMarkdownPage(FakeEditorHost *host, const QString &markdown)
+{
+    MThemePrivate::setScale(1);
+    QTextCursor cursor(host->document());
+    MRendererTreeOptions options;
+    options.deletePrevious = true;
+    insertMarkdown(host->currentTextId(), host, &cursor, markdown, options)->destroy();
+}
+
 // Runs the event loop until `done` or `ms` have passed; returns `done()`.
 inline bool WaitUntil(const std::function<bool()> &done, int ms = 5000)
 {

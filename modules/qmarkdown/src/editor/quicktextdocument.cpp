@@ -9,6 +9,8 @@
 #include <QQuickItem>
 #include <QTextFormat>
 #include <QThread>
+
+#include <utility>
 #include <private/qobject_p.h>
 #include <private/qquickpixmapcache_p.h>
 
@@ -57,8 +59,11 @@ QVariant QuickTextDocumentWithImageResources::loadResource(int type, const QUrl 
 {
     // The scene graph paints on its render thread while we wait: there only
     // what is already here may be read. Pixmaps belong to the GUI thread.
-    if (QThread::currentThread() != thread()) {
+    // Painting on the GUI thread requests nothing either.
+    if (lookupOnly || QThread::currentThread() != thread()) {
         const QQuickPixmap *pixmap = m_resources.value(name);
+        if (!pixmap)
+            noteMissed(type, name);
         return pixmap && pixmap->isReady() ? QVariant(pixmap->image()) : QVariant();
     }
     // QTextDocument::resource resolves names against the base URL, so an
@@ -74,6 +79,34 @@ QVariant QuickTextDocumentWithImageResources::loadResource(int type, const QUrl 
         return QVariant();
     QQuickPixmap *pixmap = loadPixmap(name);
     return pixmap ? QVariant(pixmap->image()) : QVariant();
+}
+
+// A picture that painting looked for and nobody has asked for yet (its size
+// was given, so laying it out did not need it) is asked for afterwards, on
+// the GUI thread, once. Runs while the GUI thread waits, if not on it.
+void QuickTextDocumentWithImageResources::noteMissed(int type, const QUrl &name)
+{
+    if (type != QTextDocument::ImageResource || !mayFetch(name) || missed.contains(name))
+        return;
+    missed.insert(name);
+    toRequest.append(name);
+    if (toRequest.size() == 1)
+        QMetaObject::invokeMethod(this, &QuickTextDocumentWithImageResources::requestMissed, Qt::QueuedConnection);
+}
+
+void QuickTextDocumentWithImageResources::requestMissed()
+{
+    const QList<QUrl> names = std::exchange(toRequest, QList<QUrl>());
+    bool arrived = false;
+    for (const QUrl &name : names) {
+        if (m_resources.contains(name))
+            continue;
+        const QQuickPixmap *pixmap = loadPixmap(name);
+        arrived = arrived || (pixmap && pixmap->isReady());
+    }
+    // Pictures the pixmap cache already held come at once, without a signal.
+    if (arrived)
+        markContentsDirty(0, characterCount());
 }
 
 bool QuickTextDocumentWithImageResources::mayFetch(const QUrl &url) const
@@ -125,6 +158,8 @@ void QuickTextDocumentWithImageResources::clearResources()
     }
     m_resources.clear();
     outstanding = 0;
+    missed.clear();
+    toRequest.clear();
 }
 
 void QuickTextDocumentWithImageResources::reset()

@@ -38,6 +38,10 @@ public:
     // still loading.
     QImage image(const QTextImageFormat &format) const;
 
+    // While on, resources are only looked up among those already loaded:
+    // nothing is requested. The item's paint pass turns it on.
+    void setLookupOnly(bool on) { lookupOnly = on; }
+
 Q_SIGNALS:
     // A batch of pictures that were loading has finished, failed ones included.
     void imagesLoaded();
@@ -51,13 +55,20 @@ protected:
 
 private Q_SLOTS:
     void requestFinished();
+    void requestMissed();
 
 private:
     QQuickPixmap *loadPixmap(const QUrl &url);
     bool mayFetch(const QUrl &url) const;
+    void noteMissed(int type, const QUrl &name);
 
     QHash<QUrl, QQuickPixmap *> m_resources;
     int outstanding = 0;
+    bool lookupOnly = false;
+    // Pictures looked for while only looking up, and those of them still to
+    // be requested.
+    QSet<QUrl> missed;
+    QList<QUrl> toRequest;
     // URLs whose failure was reported, so that each is reported once a process.
     static QSet<QUrl> errors;
 };

@@ -1,0 +1,191 @@
+// Typing latency in the text edit item on a large page, side by side with Qt
+// Quick's own TextEdit on the same document and keys:
+//   BM_Typing_Pennaro/<KB>   our item, 800 wide in a Flickable scrolled to
+//                            the middle of the page
+//   BM_Typing_QtTextEdit/<KB> Qt's TextEdit in the same place
+//   BM_Typing_DocumentOnly/<KB> the same insertion into a bare document laid
+//                            out at the same width: the text layout's own
+//                            share, which both items pay
+// An iteration is one key press sent to the window, then grabWindow(), which
+// makes the scene graph sync and render the change. The page is the
+// generated corpus (markdown_corpus.py) at 100 KB and 1 MB, rendered by the
+// render tree into a plain document and inserted into the item's document
+// as one fragment, as the page loader does. Only blocks in view are painted,
+// so the page's size should not show. Runs under a display (xvfb-run -a).
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickTextDocument>
+#include <QQuickWindow>
+#include <QAbstractTextDocumentLayout>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include "benchgui.h"
+#include "benchtextedit.h"
+#include "fakeeditorhost.h"
+#include "quicktextdocument.h"
+#include "renderhelpers.h"
+
+namespace {
+
+QString pageMarkdown(int kilobytes)
+{
+    QFile file(kilobytes >= 1000 ? QStringLiteral(PENNARO_TYPING_PAGE_1M)
+                                 : QStringLiteral(PENNARO_TYPING_PAGE_100K));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The page as the render tree writes it, once per size.
+QTextDocumentFragment renderedPage(int kilobytes)
+{
+    static QHash<int, QTextDocumentFragment> pages;
+    if (!pages.contains(kilobytes)) {
+        pennaro::test::FakeEditorHost host;
+        host.setWidth(800);
+        pennaro::test::RenderMarkdownPage(&host, pageMarkdown(kilobytes));
+        pages.insert(kilobytes, QTextDocumentFragment(host.document()));
+    }
+    return pages.value(kilobytes);
+}
+
+class TypingWindow
+{
+public:
+    explicit TypingWindow(const char *type)
+    {
+        static const bool registered
+            = qmlRegisterType<pennaro::bench::BenchTextEdit>("Pennaro.Bench", 1, 0, "BenchTextEdit") >= 0;
+        Q_UNUSED(registered);
+        QQmlComponent component(&engine_);
+        component.setData(QByteArray("import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport Pennaro.Bench 1.0\n"
+                                     "Window { width: 800; height: 600; visible: true\n"
+                                     "  Flickable { objectName: 'flick'; anchors.fill: parent;"
+                                     " contentWidth: 800; contentHeight: edit.height\n    ")
+                + type
+                + " { id: edit; objectName: 'edit'; width: 800; wrapMode: TextEdit.Wrap;"
+                  " cursorDelegate: Component { Item { width: 1 } } } } }",
+            QUrl());
+        root_.reset(component.create());
+        window_ = qobject_cast<QQuickWindow *>(root_.get());
+        if (window_) {
+            edit_ = window_->findChild<QQuickItem *>("edit");
+            flick_ = window_->findChild<QQuickItem *>("flick");
+        }
+    }
+
+    // Shown and exposed: only then can the window be grabbed.
+    bool ok() const
+    {
+        if (!window_ || !edit_ || !flick_)
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!window_->isExposed() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return window_->isExposed();
+    }
+
+    // Inserts the page, scrolls to its middle and puts the cursor in view.
+    void load(QTextDocument *document, const QTextDocumentFragment &page)
+    {
+        QTextCursor(document).insertFragment(page);
+        window_->grabWindow();
+        const qreal middle = (flick_->property("contentHeight").toReal() - flick_->height()) / 2;
+        flick_->setProperty("contentY", middle);
+        int position = 0;
+        QMetaObject::invokeMethod(edit_, "positionAt", Q_RETURN_ARG(int, position), Q_ARG(qreal, 200),
+            Q_ARG(qreal, middle + flick_->height() / 2));
+        edit_->setProperty("cursorPosition", position);
+        edit_->forceActiveFocus();
+        window_->grabWindow();
+    }
+
+    void typeAndRender()
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(window_, &press);
+        QCoreApplication::sendEvent(window_, &release);
+        benchmark::DoNotOptimize(window_->grabWindow());
+    }
+
+    QQuickItem *edit() const { return edit_; }
+
+private:
+    QQmlEngine engine_;
+    std::unique_ptr<QObject> root_;
+    QQuickWindow *window_ = nullptr;
+    QQuickItem *edit_ = nullptr;
+    QQuickItem *flick_ = nullptr;
+};
+
+QTextDocument *ourDocument(QQuickItem *edit)
+{
+    return static_cast<QuickTextDocument *>(edit->property("textDocument").value<QObject *>())->textDocument();
+}
+
+QTextDocument *qtDocument(QQuickItem *edit)
+{
+    return edit->property("textDocument").value<QQuickTextDocument *>()->textDocument();
+}
+
+void runTyping(benchmark::State &state, const char *type, QTextDocument *(*documentOf)(QQuickItem *))
+{
+    if (!pennaro::bench::EnsureGuiApplication(state))
+        return;
+    if (!pennaro::bench::HasWindowingPlatform()) {
+        state.SkipWithError("needs a display (run under xvfb-run -a)");
+        return;
+    }
+    const int kilobytes = int(state.range(0));
+    const QTextDocumentFragment page = renderedPage(kilobytes);
+    TypingWindow window(type);
+    if (!window.ok() || page.isEmpty()) {
+        state.SkipWithError("no window or no page");
+        return;
+    }
+    window.load(documentOf(window.edit()), page);
+    for (auto _ : state)
+        window.typeAndRender();
+    state.SetLabel(QStringLiteral("%1 characters").arg(documentOf(window.edit())->characterCount()).toStdString());
+}
+
+void BM_Typing_DocumentOnly(benchmark::State &state)
+{
+    if (!pennaro::bench::EnsureGuiApplication(state))
+        return;
+    QTextDocument document;
+    document.setTextWidth(800);
+    QTextCursor(&document).insertFragment(renderedPage(int(state.range(0))));
+    document.documentLayout()->documentSize();
+    QTextCursor cursor(&document);
+    cursor.setPosition(document.characterCount() / 2);
+    for (auto _ : state) {
+        cursor.insertText(QStringLiteral("a"));
+        benchmark::DoNotOptimize(document.documentLayout()->documentSize());
+    }
+}
+BENCHMARK(BM_Typing_DocumentOnly)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_Typing_Pennaro(benchmark::State &state)
+{
+    runTyping(state, "BenchTextEdit", &ourDocument);
+}
+BENCHMARK(BM_Typing_Pennaro)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_Typing_QtTextEdit(benchmark::State &state)
+{
+    runTyping(state, "TextEdit", &qtDocument);
+}
+BENCHMARK(BM_Typing_QtTextEdit)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,120 @@
+#pragma once
+// A text edit item QML can make (the item itself is not registered), which
+// records the shape of every paint pass, and a window holding it.
+
+#include "quicktextedit.h"
+#include "quicktextdocument.h"
+#include "quicktextedit_p.h"
+#include "quicktexteditpainter.h"
+
+#include <QMutex>
+#include <QPointF>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QStringList>
+#include <QVector>
+
+#include <atomic>
+#include <memory>
+
+namespace editortest {
+
+// What one paint pass built, read off the root it returned.
+struct PassRecord
+{
+    // Root's children in order: "decorations", "block", or a marker's name.
+    QStringList layout;
+    // Translation of each block node, in document coordinates.
+    QVector<QPointF> blockOffsets;
+    // Nodes under the decoration node.
+    int decorationNodes = 0;
+    // Clip nodes under the block nodes: one per selected stretch of a line.
+    int selectionClips = 0;
+    // Picture nodes under the block nodes.
+    int pictures = 0;
+};
+
+class TestTextEdit : public QuickTextEdit
+{
+    Q_OBJECT
+public:
+    explicit TestTextEdit(QQuickItem *parent = nullptr);
+
+    QTextDocument *document() const { return QuickTextEditPrivate::get(this)->document; }
+    int passCount() const { return passes_.load(); }
+    PassRecord lastPass() const;
+    // Requests a pass and waits until one has run.
+    bool repaintAndWait(int timeoutMs = 5000);
+    // Numbers of the blocks the last pass drew.
+    QVector<int> paintedBlocks() const;
+
+protected:
+    QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
+
+private:
+    mutable QMutex mutex_;
+    PassRecord last_;
+    std::atomic<int> passes_ { 0 };
+};
+
+// A scene-graph node a test painter leaves behind, by name.
+class MarkerNode : public QSGNode
+{
+public:
+    explicit MarkerNode(const QString &name)
+        : name(name)
+    {
+    }
+    QString name;
+};
+
+// Adds one marker per layer: "<name>:below", "<name>:above", "<name>:top".
+class MarkerPainter : public silk::QuickTextEditPainter
+{
+public:
+    explicit MarkerPainter(const QString &name)
+        : name_(name)
+    {
+    }
+    void clear() override { prepared_ = 0; }
+    void prepare(QQuickItem *) override { ++prepared_; }
+    void paintBelowText(QSGContext *, QSGNode *root) override { root->appendChildNode(new MarkerNode(name_ + ":below")); }
+    void paintAboveText(QSGContext *, QSGNode *root) override { root->appendChildNode(new MarkerNode(name_ + ":above")); }
+    void paintOnTop(QSGContext *, QSGNode *root) override { root->appendChildNode(new MarkerNode(name_ + ":top")); }
+    int prepared() const { return prepared_; }
+
+private:
+    QString name_;
+    int prepared_ = 0;
+};
+
+// Registers TestTextEdit as "Pennaro.Test" 1.0 "TestTextEdit" (once).
+void registerTestTypes();
+
+// A window made from QML (imports QtQuick 2.15, QtQuick.Window 2.15 and
+// Pennaro.Test 1.0 are added), shown and exposed.
+class QmlWindow
+{
+public:
+    // The engine takes the provider, if any, as image provider "held".
+    explicit QmlWindow(const QByteArray &body, QQmlImageProviderBase *provider = nullptr);
+    ~QmlWindow();
+    bool ok() const { return window_ != nullptr; }
+    QString errors() const { return errors_; }
+    QQuickWindow *window() const { return window_; }
+    QQmlEngine *engine() { return &engine_; }
+    template <typename T = QQuickItem>
+    T *find(const QString &name) const
+    {
+        return window_ ? window_->findChild<T *>(name) : nullptr;
+    }
+
+private:
+    QQmlEngine engine_;
+    std::unique_ptr<QObject> root_;
+    QQuickWindow *window_ = nullptr;
+    QString errors_;
+};
+
+} // namespace editortest
