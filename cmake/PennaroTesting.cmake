@@ -18,6 +18,13 @@
 # tests use the display that the test command's Xvfb provides.
 include(GoogleTest)
 
+# Sanitized code runs several times slower: a case that builds the word
+# segmenter takes minutes under ThreadSanitizer.
+set(PENNARO_TEST_TIMEOUT 300)
+if(PENNARO_SANITIZE)
+  set(PENNARO_TEST_TIMEOUT 1500)
+endif()
+
 function(_pennaro_test_env out labels)
   set(env "QT_QPA_PLATFORM=offscreen")
   if("gui" IN_LIST labels)
@@ -47,7 +54,7 @@ function(pennaro_add_gtest name)
     TEST_PREFIX "${T_PREFIX}"
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT ${PENNARO_TEST_TIMEOUT})
   # The discovery script flattens list values as well, so the labels are set
   # by a script of our own that runs after it.
   set(tests_file "${CMAKE_CURRENT_BINARY_DIR}/${name}[1]_tests.cmake")
@@ -65,5 +72,5 @@ function(pennaro_add_qtest name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} pennaro_test_isolation pennaro_testsupport Qt5::Test)
   _pennaro_test_env(env "${T_LABELS}")
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT 300)
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT ${PENNARO_TEST_TIMEOUT})
 endfunction()

@@ -15,6 +15,7 @@
 #include <QTextCursor>
 #include <QtGui/private/qtextdocumentlayout_p.h>
 
+#include <cstring>
 #include <random>
 
 namespace {
@@ -284,6 +285,18 @@ TEST(HighlightPathological, CodeLinesFinishWithTheRulesFormats)
 
 namespace {
 
+// A line of 1 to maxLength characters drawn from alphabet; repeated letters
+// weight the draw.
+QString RandomLine(std::mt19937 &random, const char *alphabet, int maxLength)
+{
+    const size_t letters = std::strlen(alphabet);
+    QString text;
+    const int length = 1 + static_cast<int>(random() % maxLength);
+    for (int i = 0; i < length; ++i)
+        text += QLatin1Char(alphabet[random() % letters]);
+    return text;
+}
+
 // The opener walk as the rules state it, with no memory between walks.
 void PlainBalance(std::vector<silk::EmphasisDelimiter> *delimiters)
 {
@@ -311,12 +324,8 @@ void PlainBalance(std::vector<silk::EmphasisDelimiter> *delimiters)
 TEST(Emphasis, TheRememberingWalkMatchesThePlainWalk)
 {
     std::mt19937 random(7);
-    const char alphabet[] = "**__a .";
     for (int round = 0; round < 20000; ++round) {
-        QString text;
-        const int length = 1 + static_cast<int>(random() % 24);
-        for (int i = 0; i < length; ++i)
-            text += QLatin1Char(alphabet[random() % (sizeof(alphabet) - 1)]);
+        const QString text = RandomLine(random, "**__a .", 24);
         std::vector<silk::EmphasisDelimiter> fast;
         silk::collectDelimiters(text, 0, &fast);
         std::vector<silk::EmphasisDelimiter> plain = fast;
@@ -368,12 +377,8 @@ int PlainSpanWalk(const QString &text, QChar marker, int start, std::vector<silk
 TEST(CodeSpans, TheRememberingWalkMatchesThePlainWalk)
 {
     std::mt19937 random(11);
-    const char alphabet[] = "````~~\\ a";
     for (int round = 0; round < 20000; ++round) {
-        QString text;
-        const int length = 1 + static_cast<int>(random() % 32);
-        for (int i = 0; i < length; ++i)
-            text += QLatin1Char(alphabet[random() % (sizeof(alphabet) - 1)]);
+        const QString text = RandomLine(random, "````~~\\ a", 32);
         for (const QChar marker : { QChar('`'), QChar('~') }) {
             // Walks started where the inline walk starts them: at each marker
             // from where the previous walk says it goes on.
