@@ -24,7 +24,7 @@ class H2MListBlock
 public:
     void enter(H2MState &state, const silk::MHtmlNode *node)
     {
-        const int level = h2m::enclosingListLevel(node);
+        const int level = state.listContext.enclosingListLevel(node);
         if (level == 0)
             return;
         state.closeLooseContent();
@@ -112,7 +112,7 @@ public:
         }
         // Between two items of a list an empty block is the one loading
         // leaves behind a block of the item; the list cannot hold it.
-        if (h2m::enclosingListLevel(htmlNode()) > 0)
+        if (state.listContext.enclosingListLevel(htmlNode()) > 0)
             return;
         ++state.pendingBreaks;
     }
@@ -196,18 +196,13 @@ private:
     // its own (had it gone on, this one would stand inside its element).
     bool nextElementIsList() const
     {
-        const silk::MHtmlNode *parent = htmlNode()->parent();
-        if (!parent)
-            return false;
-        const auto &siblings = parent->children();
-        auto it = std::find_if(siblings.begin(), siblings.end(),
-            [this](const auto &sibling) { return sibling.get() == htmlNode(); });
-        for (++it; it != siblings.end(); ++it) {
-            if ((*it)->isElement()) {
-                const bool list = (*it)->tag() == "ol" || (*it)->tag() == "ul";
-                return list && h2m::listIndent(it->get()) > 1;
+        for (const silk::MHtmlNode *after = htmlNode()->nextSibling(); after;
+             after = after->nextSibling()) {
+            if (after->isElement()) {
+                const bool list = after->tag() == "ol" || after->tag() == "ul";
+                return list && h2m::listIndent(after) > 1;
             }
-            if ((*it)->kind() == silk::MHtmlNode::Text && !(*it)->text().trimmed().isEmpty())
+            if (after->kind() == silk::MHtmlNode::Text && !after->text().trimmed().isEmpty())
                 return false;
         }
         return false;

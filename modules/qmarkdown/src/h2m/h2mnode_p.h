@@ -45,32 +45,19 @@ inline int blockIndent(const silk::MHtmlNode *node)
 // The element before `node` among its parent's children, or null.
 inline const silk::MHtmlNode *previousElement(const silk::MHtmlNode *node)
 {
-    const silk::MHtmlNode *parent = node->parent();
-    if (!parent)
-        return nullptr;
-    const silk::MHtmlNode *previous = nullptr;
-    for (const auto &child : parent->children()) {
-        if (child.get() == node)
-            return previous;
-        if (child->isElement())
-            previous = child.get();
-    }
-    return nullptr;
+    const silk::MHtmlNode *before = node->previousSibling();
+    while (before && !before->isElement())
+        before = before->previousSibling();
+    return before;
 }
 
 // The element after `node` among its parent's children, or null.
 inline const silk::MHtmlNode *nextElement(const silk::MHtmlNode *node)
 {
-    const silk::MHtmlNode *parent = node->parent();
-    if (!parent)
-        return nullptr;
-    bool passed = false;
-    for (const auto &child : parent->children()) {
-        if (passed && child->isElement())
-            return child.get();
-        passed = passed || child.get() == node;
-    }
-    return nullptr;
+    const silk::MHtmlNode *after = node->nextSibling();
+    while (after && !after->isElement())
+        after = after->nextSibling();
+    return after;
 }
 
 inline bool isEmptyBlock(const silk::MHtmlNode *node)
@@ -113,51 +100,6 @@ inline bool endsWithPlainParagraph(const silk::MHtmlNode *frame)
             return (*it)->tag() == "p" && blockIndent(it->get()) <= 0;
     }
     return false;
-}
-
-// The level of the item a frame (or the empty block after one) belongs to
-// when it stands after a list's last item: only when a list nested in that
-// item follows it, since nothing else in the document shows the frame to be
-// inside the item. 0 otherwise.
-inline int frameListLevel(const silk::MHtmlNode *node)
-{
-    if (!isFrameOrEmptyBlock(node))
-        return 0;
-    const silk::MHtmlNode *before = previousElement(node);
-    while (before && isFrameOrEmptyBlock(before))
-        before = previousElement(before);
-    if (!before || !isList(before))
-        return 0;
-    const silk::MHtmlNode *after = nextElement(node);
-    while (after && isFrameOrEmptyBlock(after))
-        after = nextElement(after);
-    return after && isList(after) && listIndent(after) > 1 ? listIndent(after) - 1 : 0;
-}
-
-// The nesting level of the list a block is written inside, or 0: its HTML
-// parent is a list (it stands between two items of that list, or of a list
-// nested in one of them: then its indent is deeper), or it is a
-// paragraph indented to an item's level after the list's last item (the
-// exporter closes the list before it), directly or after more such, or a
-// frame of such an item (frameListLevel).
-inline int enclosingListLevel(const silk::MHtmlNode *node)
-{
-    const silk::MHtmlNode *parent = node ? node->parent() : nullptr;
-    const int indent = node ? blockIndent(node) : 0;
-    // A paragraph of an item of a list nested deeper than this one says so
-    // by its indent.
-    if (isList(parent))
-        return std::max({ 1, listIndent(parent), indent });
-    if (indent <= 0)
-        return node ? frameListLevel(node) : 0;
-    for (const silk::MHtmlNode *before = previousElement(node); before;
-         before = previousElement(before)) {
-        if (isList(before))
-            return indent;
-        if (blockIndent(before) <= 0)
-            return 0;
-    }
-    return 0;
 }
 
 // True when nothing but white space and empty elements stands inside.
