@@ -23,7 +23,7 @@ constexpr int FrameLanguageProperty = QTextFormat::UserProperty + 5;
 constexpr int ImageOriginWidthProperty = QTextFormat::UserProperty + 6;
 constexpr int ImageOriginHeightProperty = QTextFormat::UserProperty + 7;
 // On the placeholder of a picture still loading: the id (the picture node's
-// serial) by which its completion finds exactly that character again.
+// serial, as text) by which its completion finds exactly that character again.
 constexpr int PicturePlaceholderProperty = QTextFormat::UserProperty + 8;
 // On a picture's QTextImageFormat: the title the markdown gave it (its tool
 // tip holds the alternative text).
