@@ -26,6 +26,7 @@
 #include "scriptsystem.h"
 #include "settingstore.h"
 #include "storecontext.h"
+#include "sync/syncrun.h"
 #include "taskmanager.h"
 #include "theme.h"
 #include "theme/mtheme.h"
@@ -249,9 +250,21 @@ void AppManager::CreateContextObjects()
                 app_state_recover_->ClearUserSaved();
         });
     SetContextProperty(QStringLiteral("NetWatcher"), net_watcher_);
+    ApplySyncTimings();
     CreateAppStateRecover();
     SetContextProperty(QStringLiteral("LogManager"), log_manager_);
     SetContextProperty(QStringLiteral("TaskManager"), task_manager_);
+}
+
+void AppManager::ApplySyncTimings()
+{
+    // A missing or non-positive value keeps the default.
+    auto millis = [this](const char *key, int fallback) {
+        const int value = GetSettingStore()->getInt(QLatin1String(key));
+        return value > 0 ? value : fallback;
+    };
+    net_watcher_->SetReconnectDelay(millis(kReconnectDelayKey, NetWatcher::kReconnectDelayMs));
+    main_net_->SetReplyTimeout(millis(kSyncReplyTimeoutKey, silk::SyncRun::kDefaultReplyTimeoutMs));
 }
 
 void AppManager::CreateAppStateRecover()

@@ -66,6 +66,10 @@ class AppManager : public QObject
 {
     Q_OBJECT
 public:
+    // Settings store keys of the sync timings, in milliseconds.
+    static constexpr char kReconnectDelayKey[] = "reconnect_delay_ms";
+    static constexpr char kSyncReplyTimeoutKey[] = "sync_reply_timeout_ms";
+
     static AppManager *GetInstance();
 
     // The engine whose root objects FindQmlObject searches; not owned here
@@ -228,6 +232,12 @@ private:
     // Fills the sync client's seams: the sign-in, the id pools, the watcher,
     // the screens' progress and the reply sink.
     void WireSyncClient();
+    // The settings store's "reconnect_delay_ms" (the watcher's delay after
+    // activity while the sync connection is down) and
+    // "sync_reply_timeout_ms" (how long a sync run waits for a reply before
+    // the connection counts as dropped), read when the screens' objects are
+    // made.
+    void ApplySyncTimings();
     // The per-user set-up for an account the server accepted; false when
     // the user's data could not be made.
     bool SignInUser(const net::LoginData &login);

@@ -40,6 +40,7 @@ public:
     bool IsConnected() const { return connected_; }
     bool IsPending() const { return pending_; }
     void SetReconnectDelay(int ms) { delay_ms_ = ms; }
+    int ReconnectDelay() const { return delay_ms_; }
 
 private:
     std::function<void()> reconnect_;

@@ -296,8 +296,11 @@ void SyncRun::OnGetResReply(const net::SyncResourceData &resource)
 
 void SyncRun::Finish()
 {
-    batch_.Commit();
-    StoreWatermark();
+    // Rows not yet stored must be fetched again: the watermark waits for them.
+    if (batch_.Commit())
+        StoreWatermark();
+    else
+        qWarning() << "[MainNet] downloaded rows not stored yet; the sync watermark stays";
     reply_timer_.stop();
     if (hooks_.finish)
         hooks_.finish();

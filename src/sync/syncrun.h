@@ -96,6 +96,7 @@ public:
     // The sync time the next sync_get asks from.
     qint64 NextGetTime() const;
     void SetReplyTimeout(int ms) { reply_timeout_ms_ = ms; }
+    int ReplyTimeout() const { return reply_timeout_ms_; }
     SyncApplier &applier() { return applier_; }
 
 private:

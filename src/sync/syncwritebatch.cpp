@@ -29,6 +29,7 @@ void SyncWriteBatch::BeforeRow()
         qWarning() << "[SyncWriteBatch] no transaction; rows are written one by one";
         return;
     }
+    db_ = db;
     open_ = true;
     rows_ = 0;
     age_.start(kMaxAgeMs);
@@ -40,18 +41,20 @@ void SyncWriteBatch::AfterRow()
         Commit();
 }
 
-void SyncWriteBatch::Commit()
+bool SyncWriteBatch::Commit()
 {
     if (!open_)
-        return;
-    SqlQuery commit(pennaro::ContextDatabase());
+        return true;
+    SqlQuery commit(db_);
     if (!commit.exec(QStringLiteral("commit"))) {
         // The rows stay in the open transaction; the next try comes soon.
         qWarning() << "[SyncWriteBatch] commit failed, tried again later:"
                    << commit.lastError().text();
         age_.start(kMaxAgeMs);
-        return;
+        return false;
     }
     open_ = false;
+    db_ = SqlConnection();
     age_.stop();
+    return true;
 }

@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include "store/sqlconnection.h"
+
 // Groups the rows a sync run downloads into one SQLite transaction on the
 // user's connection, so that thousands of records do not cost one commit
 // each. The batch commits when it holds kMaxRows rows, kMaxAgeMs after it
@@ -25,11 +27,16 @@ public:
     void BeforeRow();
     // Call after writing it: commits once the batch is full.
     void AfterRow();
-    // Commits the open transaction, if any.
-    void Commit();
+    // Commits the open transaction, if any. False when the commit failed:
+    // the rows then stay in the open transaction, tried again soon, and
+    // nothing that relies on them being stored may move yet.
+    bool Commit();
     bool IsOpen() const { return open_; }
 
 private:
+    // The connection the transaction was begun on: a commit goes there even
+    // when the signed-in user's connection changed since.
+    SqlConnection db_;
     bool open_ = false;
     int rows_ = 0;
     QTimer age_;

@@ -31,6 +31,7 @@
 #include "scriptsystem.h"
 #include "scrollanimation.h"
 #include "settingstore.h"
+#include "sync/syncrun.h"
 #include "taskmanager.h"
 #include "testhome.h"
 #include "theme.h"
@@ -196,6 +197,8 @@ TEST(AppManager, StartUpStepsFillTheQmlContext)
     SettingStore *store = manager->GetSettingStore();
     store->open();
     store->put("pennaro_language", "chinese");
+    store->put(AppManager::kReconnectDelayKey, "1500");
+    store->put(AppManager::kSyncReplyTimeoutKey, "-3");
     // An extension in the user's data directory, with QML of its own.
     const QString extension = PathHelper::GetAppDataLocation() + "/extensions/with-qml";
     ASSERT_TRUE(QDir().mkpath(extension + "/src") && QDir().mkpath(extension + "/qmls"));
@@ -216,6 +219,10 @@ TEST(AppManager, StartUpStepsFillTheQmlContext)
         EXPECT_TRUE(object) << name;
         EXPECT_EQ(context->contextProperty(name).value<QObject *>(), object) << name;
     }
+    // The sync timings come from the settings store; a bad value keeps the
+    // default.
+    EXPECT_EQ(manager->GetNetWatcher()->ReconnectDelay(), 1500);
+    EXPECT_EQ(manager->GetMainNet()->run().ReplyTimeout(), silk::SyncRun::kDefaultReplyTimeoutMs);
     silk::ScriptSystem *scripts = manager->GetScriptSystem();
     ASSERT_TRUE(scripts && scripts->isInitialized());
     EXPECT_EQ(scripts->extensions().size(), 1);

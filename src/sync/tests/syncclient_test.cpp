@@ -94,6 +94,20 @@ struct RecordedNotices
     std::vector<Notice> shown;
 };
 
+// Signs in while the server holds its answers: the login is answered, and
+// the answers to what the client sends next stay held until the test
+// releases them. The client answers only while the event loop runs, so
+// nothing slips between a release and the next hold.
+void SignInHolding(FakeSyncServer &server, silk::MainNet &net)
+{
+    ASSERT_EQ(server.Command("hold"), "ok");
+    net.Login("secret-token", 0, "13800000000", "nick");
+    ASSERT_EQ(server.Expect(kLogin), "ok");
+    ASSERT_EQ(server.Command("release"), "ok");
+    ASSERT_EQ(server.Command("hold"), "ok");
+    ASSERT_TRUE(WaitUntil([&] { return net.IsSignedIn(); }));
+}
+
 // ---------------------------------------------------------------- whole runs
 
 TEST_F(SyncClientTest, FirstSyncUploadsLocalRecordsAndFetchesTheServersInWindows)
@@ -149,13 +163,7 @@ TEST_F(SyncClientTest, TenRequestsInFlightEachAnswerReleasesItsOwnEntryAndLetsOn
     OpenUser();
     pools_.reset(); // straight to the run
     ASSERT_EQ(server_->Command("seed {1, 1, 23, 10}"), "ok"); // 25 items
-    ASSERT_EQ(server_->Command("hold"), "ok");
-    net_.Login("secret-token", 0, "13800000000", "nick");
-    ASSERT_EQ(server_->Expect(kLogin), "ok");
-    // The client answers only while the event loop runs, after each hold.
-    ASSERT_EQ(server_->Command("release"), "ok");
-    ASSERT_EQ(server_->Command("hold"), "ok");
-    ASSERT_TRUE(WaitUntil([&] { return net_.IsSignedIn(); }));
+    ASSERT_NO_FATAL_FAILURE(SignInHolding(*server_, net_));
     ASSERT_EQ(server_->Expect("{sync_get,0}"), "ok");
     ASSERT_EQ(server_->Command("release"), "ok");
     ASSERT_EQ(server_->Command("hold"), "ok");
@@ -345,6 +353,105 @@ TEST_F(SyncClientTest, FaultsOfPeerAndModelEndInAFinishedRunWithTheRowsRight)
             EXPECT_SAME_RECORDS(db, server);
         EXPECT_FALSE(net_.run().IsActive());
     }
+}
+
+// The terms in `terms` that match the pattern.
+int CountMatching(const QStringList &terms, const QString &pattern)
+{
+    return terms.filter(QRegularExpression(pattern)).size();
+}
+
+TEST_F(SyncClientTest, UploadRepliesCountOnlyForTheOutstandingPostAndNeverLoop)
+{
+    OpenUser();
+    pools_.reset(); // straight to the run
+    MakeLocalTree("Local", 1, 2); // notebook 50000, section 60000, pages 70000 and 70001
+    QStringList terms;
+    // Takes the next term the client sends (its reply stays held).
+    auto next_term = [&] {
+        EXPECT_TRUE(WaitUntil([&] { return server_->Count() >= 1; }));
+        terms << server_->Next();
+        return terms.last();
+    };
+
+    // Before sign-in a sync_put_reply is nobody's.
+    ASSERT_TRUE(server_->Send("{sync_put_reply,1,50000,0,800}"));
+    ASSERT_TRUE(log_.waitFor("sync_put_reply without a signed-in connection ignored"));
+    EXPECT_EQ(sync_overs_, 0);
+
+    ASSERT_NO_FATAL_FAILURE(SignInHolding(*server_, net_));
+    EXPECT_TRUE(next_term().startsWith("{sync_post,course,{50000,"));
+
+    // The notebook's post is answered with no server id, after a list that
+    // answers no sync_get: the list is ignored, the id refused, and the run
+    // goes on to the section without posting the notebook again.
+    ASSERT_EQ(server_->Command("discard"), "ok");
+    ASSERT_TRUE(server_->Send("{sync_get_reply,[{1,5,5}]}"));
+    ASSERT_TRUE(log_.waitFor("reply to no outstanding sync_get ignored"));
+    ASSERT_TRUE(server_->Send("{sync_post_reply,course,50000,0,999}"));
+    EXPECT_TRUE(next_term().startsWith("{sync_post,chapter,{60000,"));
+    EXPECT_TRUE(log_.contains("server id refused"));
+    EXPECT_TRUE(net_.run().Pending().empty());
+    EXPECT_EQ(model_->FindCourse(50000)->GetResId(), 0);
+
+    // Mid-run: a sync_put_reply does not finish the run, and a new id taken
+    // (the pools' tick) asks for another run after this one.
+    ASSERT_TRUE(server_->Send("{sync_put_reply,1,50000,0,800}"));
+    net_.TickSync();
+    Settle();
+    EXPECT_EQ(sync_overs_, 0);
+    EXPECT_TRUE(net_.run().IsActive());
+    EXPECT_TRUE(log_.contains("another follows it"));
+
+    ASSERT_EQ(server_->Command("release"), "ok");
+    ASSERT_EQ(server_->Command("hold"), "ok");
+    EXPECT_TRUE(next_term().startsWith("{sync_post,section,{70000,"));
+    ASSERT_EQ(server_->Command("release"), "ok");
+    ASSERT_EQ(server_->Command("hold"), "ok");
+    EXPECT_TRUE(next_term().startsWith("{sync_post,section,{70001,"));
+    // Deleted while its post is out: the answer still reaches its row.
+    model_->FindChapter(60000)->DeleteSection(70001);
+    ASSERT_EQ(server_->Command("release"), "ok");
+
+    // This run, then the one asked for mid-run.
+    ASSERT_TRUE(WaitUntil([&] { return sync_overs_ == 2; }));
+    terms << TakeTerms(*server_);
+    EXPECT_EQ(CountMatching(terms, "^\\{sync_get,"), 2);
+    EXPECT_EQ(CountMatching(terms, "^\\{sync_post,section,\\{70001,"), 1) << "posted once";
+    // The server kept the notebook whose id it did not give: the download
+    // brings its id, and nothing posts it again.
+    EXPECT_EQ(CountMatching(terms, "^\\{sync_post,course,\\{50000,"), 1);
+    EXPECT_NE(model_->FindCourse(50000)->GetResId(), 0);
+    const QStringList rows = DatabaseRows();
+    const QStringList deleted = rows.filter(QRegularExpression("^section,70001,60000,"));
+    ASSERT_EQ(deleted.size(), 1);
+    EXPECT_TRUE(deleted[0].contains(QRegularExpression(",1,[1-9]\\d*,[1-9]\\d*,\\d+$")))
+        << "status 1 with the server's id and time: " << deleted[0].toStdString();
+    EXPECT_FALSE(net_.run().IsActive());
+}
+
+TEST_F(SyncClientTest, NoReplyWithinTheTimeoutDropsTheConnectionAndALaterRunCompletes)
+{
+    OpenUser();
+    pools_.reset();
+    ASSERT_EQ(server_->Command("seed {1, 1, 2, 10}"), "ok");
+    net_.SetReplyTimeout(300);
+    ASSERT_NO_FATAL_FAILURE(SignInHolding(*server_, net_));
+    ASSERT_EQ(server_->Expect("{sync_get,0}"), "ok");
+    // The answer to sync_get never comes.
+    ASSERT_EQ(server_->Command("discard"), "ok");
+    ASSERT_EQ(server_->Command("release"), "ok");
+
+    ASSERT_TRUE(WaitUntil([&] { return net_.IsDisconnected(); }, 5000));
+    EXPECT_TRUE(log_.contains("the sync server stopped answering"));
+    EXPECT_FALSE(net_.run().IsActive());
+    EXPECT_FALSE(net_.IsSignedIn());
+    EXPECT_EQ(sync_overs_, 0);
+
+    net_.Reconnect();
+    ASSERT_TRUE(server_->WaitClient());
+    ASSERT_TRUE(WaitSyncOver());
+    EXPECT_SAME_RECORDS(DatabaseRows(), ServerRecords());
 }
 
 // ---------------------------------------------------------------- sign-in
