@@ -22,51 +22,61 @@ int H2MListContext::frameListLevel(const silk::MHtmlNode *node)
 {
     if (!h2m::isFrameOrEmptyBlock(node))
         return 0;
-    const silk::MHtmlNode *before = elementBeforeFrames(node);
+    const int marked = markedListLevel(node);
+    const silk::MHtmlNode *before
+        = acrossRun(node, marked > 0 ? Run::FramesOrIndentedBefore : Run::FramesBefore);
     if (!before || !h2m::isList(before))
         return 0;
-    const silk::MHtmlNode *after = elementAfterFrames(node);
+    if (marked > 0)
+        return marked;
+    const silk::MHtmlNode *after = acrossRun(node, Run::FramesAfter);
     return after && h2m::isList(after) && h2m::listIndent(after) > 1 ? h2m::listIndent(after) - 1
                                                                       : 0;
 }
 
-const silk::MHtmlNode *H2MListContext::elementBeforeFrames(const silk::MHtmlNode *node)
+int H2MListContext::markedListLevel(const silk::MHtmlNode *node)
 {
-    return acrossFrames(node, false, &before_);
+    if (h2m::isEmptyBlock(node))
+        node = acrossRun(node, Run::EmptyBlocksBefore);
+    return node && node->tag() == "table" ? node->attribute("list-level").toInt() : 0;
 }
 
-const silk::MHtmlNode *H2MListContext::elementAfterFrames(const silk::MHtmlNode *node)
+const silk::MHtmlNode *H2MListContext::acrossRun(const silk::MHtmlNode *node, Run run)
 {
-    return acrossFrames(node, true, &after_);
-}
-
-// Every frame or empty block of a run shares the answer; `known` keeps it
-// for each one walked.
-const silk::MHtmlNode *H2MListContext::acrossFrames(
-    const silk::MHtmlNode *node, bool forward, NodeMap *known)
-{
+    const bool forward = run == Run::FramesAfter;
     const auto step = [forward](const silk::MHtmlNode *from) {
         return forward ? h2m::nextElement(from) : h2m::previousElement(from);
     };
-    run_.clear();
+    const auto holds = [run](const silk::MHtmlNode *block) {
+        switch (run) {
+        case Run::EmptyBlocksBefore:
+            return h2m::isEmptyBlock(block);
+        case Run::FramesOrIndentedBefore:
+            return h2m::isFrameOrEmptyBlock(block) || h2m::blockIndent(block) > 0;
+        default:
+            return h2m::isFrameOrEmptyBlock(block);
+        }
+    };
+    auto &known = known_[static_cast<int>(run)];
+    walked_.clear();
     const silk::MHtmlNode *found = step(node);
-    while (found && h2m::isFrameOrEmptyBlock(found)) {
-        const auto it = known->find(found);
-        if (it != known->end()) {
+    while (found && holds(found)) {
+        const auto it = known.find(found);
+        if (it != known.end()) {
             found = it->second;
             break;
         }
-        run_.push_back(found);
+        walked_.push_back(found);
         found = step(found);
     }
-    for (const silk::MHtmlNode *walked : run_)
-        (*known)[walked] = found;
+    for (const silk::MHtmlNode *block : walked_)
+        known[block] = found;
     return found;
 }
 
 bool H2MListContext::indentedRunFollowsList(const silk::MHtmlNode *element)
 {
-    run_.clear();
+    walked_.clear();
     bool follows = false;
     for (const silk::MHtmlNode *at = element; at; at = h2m::previousElement(at)) {
         if (h2m::isList(at)) {
@@ -80,9 +90,9 @@ bool H2MListContext::indentedRunFollowsList(const silk::MHtmlNode *element)
             follows = it->second;
             break;
         }
-        run_.push_back(at);
+        walked_.push_back(at);
     }
-    for (const silk::MHtmlNode *walked : run_)
+    for (const silk::MHtmlNode *walked : walked_)
         followsList_[walked] = follows;
     return follows;
 }

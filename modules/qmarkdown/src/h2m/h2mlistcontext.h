@@ -25,23 +25,25 @@ public:
 
 private:
     // The level of the item a frame (or the empty block after one) belongs
-    // to when it stands after a list's last item: only when a list nested in
-    // that item follows it, since nothing else in the document shows the
-    // frame to be inside the item. 0 otherwise.
+    // to when it stands after a list's last item (and after later
+    // paragraphs of that item): the level it was loaded at, or without one,
+    // only when a list nested in that item follows it. 0 otherwise.
     int frameListLevel(const silk::MHtmlNode *node);
-    // The nearest element before (after) `node` among its siblings that is
-    // neither a frame nor an empty block, or null.
-    const silk::MHtmlNode *elementBeforeFrames(const silk::MHtmlNode *node);
-    const silk::MHtmlNode *elementAfterFrames(const silk::MHtmlNode *node);
+    // The level a frame was loaded at inside a list item ("list-level"), for
+    // the frame itself or the empty block loading leaves after it; else 0.
+    int markedListLevel(const silk::MHtmlNode *node);
     // Whether walking back from `element` over indented paragraphs meets a
     // list.
     bool indentedRunFollowsList(const silk::MHtmlNode *element);
 
-    using NodeMap = std::unordered_map<const silk::MHtmlNode *, const silk::MHtmlNode *>;
-    const silk::MHtmlNode *acrossFrames(const silk::MHtmlNode *node, bool forward, NodeMap *known);
+    // The runs looked past: their blocks, and the direction.
+    enum class Run { FramesBefore, FramesAfter, FramesOrIndentedBefore, EmptyBlocksBefore };
+    // The nearest element beyond `node` in the run's direction that the run
+    // does not hold, or null. Every block of a run shares the answer, kept
+    // for each one walked.
+    const silk::MHtmlNode *acrossRun(const silk::MHtmlNode *node, Run run);
 
-    NodeMap before_;
-    NodeMap after_;
+    std::unordered_map<const silk::MHtmlNode *, const silk::MHtmlNode *> known_[4];
     std::unordered_map<const silk::MHtmlNode *, bool> followsList_;
-    std::vector<const silk::MHtmlNode *> run_; // reused by every walk
+    std::vector<const silk::MHtmlNode *> walked_; // reused by every walk
 };
