@@ -51,6 +51,11 @@ constexpr int RawHtmlProperty = QTextFormat::UserProperty + 15;
 // (Qt's list format has none), absent for 1.
 constexpr int ListStartProperty = QTextFormat::UserProperty + 16;
 
+// On a code or quote frame, or a table, loaded inside a list item: the
+// nesting level of that item's list (1 for a list at the top). The save
+// writes it inside the item even where nothing after it shows that it is.
+constexpr int ListLevelProperty = QTextFormat::UserProperty + 17;
+
 static_assert(MathImageProperty == 0x100002 && ImageOriginHeightProperty == 0x100007,
     "stored documents rely on these numbers");
 
