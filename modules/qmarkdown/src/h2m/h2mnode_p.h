@@ -146,32 +146,6 @@ inline int frameListLevel(const silk::MHtmlNode *node)
     return after && isList(after) && listIndent(after) > 1 ? listIndent(after) - 1 : 0;
 }
 
-// The nesting level of the list a block is written inside, or 0: its HTML
-// parent is a list (it stands between two items of that list, or of a list
-// nested in one of them: then its indent is deeper), or it is a
-// paragraph indented to an item's level after the list's last item (the
-// exporter closes the list before it), directly or after more such, or a
-// frame of such an item (frameListLevel).
-inline int enclosingListLevel(const silk::MHtmlNode *node)
-{
-    const silk::MHtmlNode *parent = node ? node->parent() : nullptr;
-    const int indent = node ? blockIndent(node) : 0;
-    // A paragraph of an item of a list nested deeper than this one says so
-    // by its indent.
-    if (isList(parent))
-        return std::max({ 1, listIndent(parent), indent });
-    if (indent <= 0)
-        return node ? frameListLevel(node) : 0;
-    for (const silk::MHtmlNode *before = previousElement(node); before;
-         before = previousElement(before)) {
-        if (isList(before))
-            return indent;
-        if (blockIndent(before) <= 0)
-            return 0;
-    }
-    return 0;
-}
-
 // True when nothing but white space and empty elements stands inside.
 inline bool holdsNoContent(const silk::MHtmlNode *node)
 {
@@ -184,6 +158,52 @@ inline bool holdsNoContent(const silk::MHtmlNode *node)
             return false;
     }
     return true;
+}
+
+// Whether the item written last before `node` is an empty one of a list at
+// `level`: a block of that item must follow its marker line directly, as a
+// blank line would end an item that has nothing on its first line.
+inline bool followsEmptyItem(const silk::MHtmlNode *node, int level)
+{
+    const silk::MHtmlNode *list = node->parent();
+    const silk::MHtmlNode *last = previousElement(node);
+    while (last && isList(last)) {
+        list = last;
+        const auto &children = last->children();
+        const auto element = std::find_if(children.rbegin(), children.rend(),
+            [](const std::unique_ptr<silk::MHtmlNode> &child) { return child->isElement(); });
+        last = element == children.rend() ? nullptr : element->get();
+    }
+    return last && last->tag() == "li" && isList(list) && listIndent(list) == level
+        && holdsNoContent(last);
+}
+
+// The nesting level of the list a block is written inside, or 0: its HTML
+// parent is a list (it stands between two items of that list, or of a list
+// nested in one of them: then its indent is deeper), or it is a
+// paragraph indented to an item's level after the list's last item (the
+// exporter closes the list before it), directly or after more such, or a
+// frame of such an item (frameListLevel).
+inline int enclosingListLevel(const silk::MHtmlNode *node)
+{
+    const silk::MHtmlNode *parent = node ? node->parent() : nullptr;
+    const int indent = node ? blockIndent(node) : 0;
+    // A frame says which item it was loaded in; a paragraph of an item of a
+    // list nested deeper than this one says so by its indent.
+    if (isList(parent)) {
+        const int marked = markedListLevel(node);
+        return marked > 0 ? marked : std::max({ 1, listIndent(parent), indent });
+    }
+    if (indent <= 0)
+        return node ? frameListLevel(node) : 0;
+    for (const silk::MHtmlNode *before = previousElement(node); before;
+         before = previousElement(before)) {
+        if (isList(before))
+            return indent;
+        if (blockIndent(before) <= 0)
+            return 0;
+    }
+    return 0;
 }
 
 // The converter node of a block element (paragraphs, headings, lists,
