@@ -28,7 +28,10 @@ public:
         if (level == 0)
             return;
         state.closeLooseContent();
-        state.writer.ensureBlankLine();
+        if (!h2m::followsEmptyItem(node, level))
+            state.writer.ensureBlankLine();
+        else if (!state.writer.atLineStart())
+            state.writer.append(QStringLiteral("\n"));
         state.writer.beginIndent(4 * level);
         entered_ = true;
     }
