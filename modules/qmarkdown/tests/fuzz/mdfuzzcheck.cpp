@@ -53,6 +53,36 @@ std::string PercentDecoded(const std::string &text)
     return out;
 }
 
+// A word as an address writes it: its non-ASCII bytes percent-encoded. Next
+// to an escape the address already held ("%FF" before a byte 0x8C), the word
+// of the input is found neither as written nor decoded, only like this.
+std::string PercentEncodedNonAscii(const std::string &word)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : word) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        }
+    }
+    return out;
+}
+
+// Whether the "[" at `at` may open the label of "[text][label]": the page
+// dialect lets white space, a line feed included, stand between the two.
+bool FollowsLinkText(const std::string &input, size_t at)
+{
+    while (at > 0 && (input[at - 1] == ' ' || input[at - 1] == '\t' || input[at - 1] == '\n'
+               || input[at - 1] == '\r'))
+        --at;
+    return at > 0 && input[at - 1] == ']';
+}
+
 // Marks the bytes of `input` whose words may be dropped by design.
 std::vector<bool> ExemptBytes(const std::string &input)
 {
@@ -60,7 +90,7 @@ std::vector<bool> ExemptBytes(const std::string &input)
     // Labels: "[^label]" and the "[label]" of "[text][label]".
     for (size_t i = 0; i < input.size(); ++i) {
         const bool footnote = input[i] == '[' && i + 1 < input.size() && input[i + 1] == '^';
-        const bool reference = input[i] == '[' && i > 0 && input[i - 1] == ']';
+        const bool reference = input[i] == '[' && FollowsLinkText(input, i);
         if (!footnote && !reference)
             continue;
         const size_t close = input.find(']', i);
@@ -135,7 +165,8 @@ std::string LostWord(const std::string &input, const std::string &xhtml)
         }
         const std::string word = input.substr(i, end - i);
         if (checked && xhtml.find(word) == std::string::npos
-            && decoded.find(word) == std::string::npos)
+            && decoded.find(word) == std::string::npos
+            && xhtml.find(PercentEncodedNonAscii(word)) == std::string::npos)
             return word;
         i = end;
     }
