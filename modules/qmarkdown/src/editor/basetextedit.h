@@ -126,7 +126,6 @@ private:
     void openBlockBelow();
     QTextCursor frameCursor(int frame_position) const;
     QObject *findPopup(const char *name) const;
-    void afterEdit();
 
     QTextDocument *document_ = nullptr;
     BaseDocumentLayout *layout_ = nullptr;
