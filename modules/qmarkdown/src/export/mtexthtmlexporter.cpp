@@ -526,6 +526,8 @@ void MTextHtmlExporter::emitListClosing(const QTextBlock &block)
 void MTextHtmlExporter::emitBlockAttributes(const QTextBlock &block)
 {
     const QTextBlockFormat format = block.blockFormat();
+    if (format.boolProperty(silk::SourceBlockProperty))
+        html += QLatin1String(" source=\"true\"");
     emitAlignment(format.alignment());
     if (block.textDirection() == Qt::RightToLeft)
         html += QLatin1String(" dir='rtl'");

@@ -51,6 +51,13 @@ constexpr int RawHtmlProperty = QTextFormat::UserProperty + 15;
 // (Qt's list format has none), absent for 1.
 constexpr int ListStartProperty = QTextFormat::UserProperty + 16;
 
+// bool true on the QTextBlockFormat of a block the editor shows as its
+// markdown source (the text is markdown as the user types it). The save
+// writes that text as it stands; rendering the block again clears it.
+// Inserting a block copies the format, so a block split off a source block
+// is source text too.
+constexpr int SourceBlockProperty = QTextFormat::UserProperty + 20;
+
 static_assert(MathImageProperty == 0x100002 && ImageOriginHeightProperty == 0x100007,
     "stored documents rely on these numbers");
 
