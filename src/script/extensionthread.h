@@ -27,7 +27,8 @@ struct ScriptEvent;
 // A Lua library opened in every extension's state, after the standard
 // libraries and the function reference table, in the order the libraries
 // were added: `open` is called as by luaL_requiref, and its result becomes
-// both package.loaded[name] and the global `name`.
+// both package.loaded[name] and the global `name`. Without a name, `open`
+// is called as a plain Lua function and does its own registration.
 struct ScriptLibrary
 {
     QByteArray name;

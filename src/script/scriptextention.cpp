@@ -4,6 +4,7 @@
 #include "functionrefs.h"
 #include "logging.h"
 #include "luaprotect_p.h"
+#include "scriptlibraries.h"
 #include "scriptsystem.h"
 
 #include <QDebug>
@@ -192,12 +193,7 @@ bool ScriptExtention::openLibraries()
     const bool opened = ProtectedCall(
         state_,
         [&libraries](lua_State *L) {
-            luaL_openlibs(L);
-            OpenFunctionRefTables(L);
-            for (const ScriptLibrary &library : libraries) {
-                luaL_requiref(L, library.name.constData(), library.open, 1);
-                lua_pop(L, 1);
-            }
+            OpenScriptLibraries(L, libraries);
             return 0;
         },
         &error);

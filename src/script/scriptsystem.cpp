@@ -1,6 +1,7 @@
 #include "scriptsystem.h"
 
 #include "pathhelper.h"
+#include "scriptlibraries.h"
 #include "scripteventhook.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,7 @@ QStringList DistinctCleanPaths(const QStringList &paths)
 ScriptSystem::ScriptSystem(QObject *parent)
     : QObject(parent)
     , bases_(DefaultBases())
+    , libraries_(BuiltinScriptLibraries())
 {
 }
 

@@ -53,6 +53,7 @@ public:
     void setBases(const QStringList &bases);
     QStringList bases() const { return bases_; }
     static QStringList DefaultBases();
+    // Opened after the built-in libraries (scriptlibraries.h), in order.
     void addLibrary(ScriptLibrary library);
     void setMemoryLimit(std::size_t bytes);
 

@@ -448,6 +448,24 @@ TEST(HtmlToMarkdown, LineBreaksStayInsideTheirBlock)
     }
 }
 
+// A link that shows its own address is an autolink again, written as it
+// stands; one with other text, a title or formats is an inline link.
+TEST(HtmlToMarkdown, AutolinksKeepTheirForm)
+{
+    const QString markdown = Convert(P(Link("http://a.b/\\_x*y", "http://a.b/\\_x*y")
+        + QStringLiteral(" ") + Link("mailto:me_1@x.org", "me_1@x.org") + QStringLiteral(" ")
+        + Link("mailto:me@x.org", "mailto:me@x.org") + QStringLiteral(" ")
+        + Link("http://a.b/", "other") + QStringLiteral(" ")
+        + QStringLiteral("<a href=\"http://a.b/\">")
+        + Span(kBold + QStringLiteral(" color:#1e6bb8;"), "http://a.b/") + QStringLiteral("</a>")));
+    EXPECT_EQ(markdown.toStdString(),
+        "<http://a.b/\\_x*y> <me_1@x.org> <mailto:me@x.org> [other](http://a.b/) "
+        "[**http://a.b/**](http://a.b/)\n\n");
+    const auto root = ReadBack(markdown);
+    EXPECT_EQ(CountTags(root.get(), "a"), 5) << Xhtml(markdown);
+    EXPECT_EQ(ElementText(root.get(), "a"), QStringLiteral("http://a.b/\\_x*y"));
+}
+
 TEST(HtmlToMarkdown, LinkSpansItsRunsOnce)
 {
     EXPECT_EQ(Convert(P(Link("u", "a") + QStringLiteral("<a href=\"u\">")
@@ -508,6 +526,24 @@ TEST(HtmlToMarkdown, CodeBetweenItemsStaysInTheItemBefore)
     EXPECT_EQ(ElementText(item, "code"), QStringLiteral("make\n\tinstall\n")) << Xhtml(markdown);
     EXPECT_EQ(CountTags(root.get(), "li"), 2);
     EXPECT_EQ(CountTags(root.get(), "ul"), 1);
+}
+
+// A frame loaded inside an item carries the item's list level: after the
+// list's last item, with nothing after it to show where it belongs, it is
+// written inside that item all the same. Without the level it follows the list.
+TEST(HtmlToMarkdown, CodeLoadedInTheLastItemStaysInIt)
+{
+    QString frame = CodeFrame("json", { "\"glob\": 1" });
+    const QString outside = Convert(List("ul", 1, { "item" }) + frame);
+    EXPECT_EQ(outside.toStdString(), "- item\n\n``` json\n\"glob\": 1\n```\n\n");
+    frame.replace(QStringLiteral(" bgcolor="), QStringLiteral(" list-level=\"1\" bgcolor="));
+    const QString markdown = Convert(List("ul", 1, { "item" }) + frame + EmptyP());
+    EXPECT_EQ(markdown.toStdString(), "- item\n\n    ``` json\n    \"glob\": 1\n    ```\n\n");
+    const auto root = ReadBack(markdown);
+    const silk::MHtmlNode *item
+        = Find(root.get(), [](const silk::MHtmlNode &n) { return n.tag() == "li"; });
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(ElementText(item, "code"), QStringLiteral("\"glob\": 1\n")) << Xhtml(markdown);
 }
 
 TEST(HtmlToMarkdown, TwoListsStayTwoLists)
@@ -633,6 +669,24 @@ TEST(HtmlToMarkdown, PipesInCellsStayInTheirCell)
     EXPECT_EQ(CountTags(root.get(), "td"), 2);
     EXPECT_EQ(ElementText(root.get(), "th"), QStringLiteral("a|b"));
     EXPECT_EQ(ElementText(root.get(), "td"), QStringLiteral("d|e"));
+}
+
+// The header row's cells say how each column is aligned; a left alignment
+// given to the cell is one too, and no alignment is none.
+TEST(HtmlToMarkdown, TableColumnsKeepTheirAlignment)
+{
+    QString html = Table({ { "l", "c", "r", "n" }, { "1", "2", "3", "4" } });
+    for (const char *align : { "left", "center", "right" })
+        html.replace(html.indexOf(QStringLiteral("<p style")), 2,
+            QStringLiteral("<p align=\"%1\"").arg(QLatin1String(align)));
+    const QString markdown = Convert(html);
+    EXPECT_EQ(markdown.toStdString(),
+        "| l | c | r | n | \n| :-- | :-: | --: | --- |\n| 1 | 2 | 3 | 4 | \n\n");
+    const auto root = ReadBack(markdown);
+    const silk::MHtmlNode *centre = Find(root.get(),
+        [](const silk::MHtmlNode &n) { return n.tag() == "th" && n.innerText() == "c"; });
+    ASSERT_NE(centre, nullptr) << Xhtml(markdown);
+    EXPECT_EQ(centre->attribute("style"), QByteArray("text-align: center"));
 }
 
 // --- Code --------------------------------------------------------------------

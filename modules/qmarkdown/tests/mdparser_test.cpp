@@ -254,7 +254,11 @@ const MarkdownCase kSpansCases[] = {
         "rev=\"footnote\">&#8617;</a></p>\n</li>\n\n</ol>\n</div>\n" },
     { "Autolinks", "<ftp://a.b/c> <me@x.org> <mailto:me@x.org>\n",
         "<p><a href=\"ftp://a.b/c\">ftp://a.b/c</a> <a href=\"mailto:me@x.org\">me@x.org</a> <a "
-        "href=\"mailto:me@x.org\">me@x.org</a></p>\n" },
+        "href=\"mailto:me@x.org\">mailto:me@x.org</a></p>\n" },
+    { "AutolinkTakenLiterally", "<http://a.b/\\_x> <a.b_c+d@x-y.org>\n",
+        "<p><a href=\"http://a.b/%5C_x\">http://a.b/\\_x</a> <a "
+        "href=\"mailto:a.b_c+d@x-y.org\">a.b_c+d@x-y.org</a></p>\n" },
+    { "QuotationKeepsItsSpaces", "a \" b \" c\n", "<p>a <q> b </q> c</p>\n" },
     { "InlineHtml", "<span>x</span> <3 ok\n", "<p><span>x</span> &lt;3 ok</p>\n" },
     { "InlineComment", "a <!-- c --> b\n", "<p>a <!-- c --> b</p>\n" },
     { "Escapes", "\\* \\a \\\\ \\< \\& \\_\n",

@@ -188,6 +188,52 @@ TEST(BlockFormats, OrderedListKeepsItsFirstNumber)
     }
 }
 
+// Each cell's blocks take their column's alignment; a column without one
+// leaves the alignment unset, which is not the same as left.
+TEST(BlockFormats, TableCellsTakeTheirColumnsAlignment)
+{
+    FakeEditorHost host;
+    pennaro::test::RenderPage(&host,
+        "<table><thead><tr><th style=\"text-align: left\">a</th><th style=\"text-align: "
+        "center\">b</th><th style=\"text-align: right\">c</th><th>d</th></tr></thead>"
+        "<tbody><tr><td style=\"text-align: left\">1</td><td style=\"text-align: center\">2"
+        "</td><td style=\"text-align: right\">3</td><td>4</td></tr></tbody></table>");
+    auto *table = qobject_cast<QTextTable *>(FirstChildFrame(host.document()));
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows(), 2);
+    ASSERT_EQ(table->columns(), 4);
+    const Qt::Alignment expected[] = { Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight };
+    for (int row = 0; row < 2; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const QTextBlockFormat format
+                = table->cellAt(row, column).begin().currentBlock().blockFormat();
+            EXPECT_TRUE(format.hasProperty(QTextFormat::BlockAlignment)) << row << column;
+            EXPECT_EQ(format.alignment(), expected[column]) << row << column;
+        }
+        EXPECT_FALSE(table->cellAt(row, 3).begin().currentBlock().blockFormat().hasProperty(
+            QTextFormat::BlockAlignment));
+    }
+}
+
+// A code or quote frame, or a table, inside a list item knows the level of
+// that item's list; one in a quote inside an item belongs to the quote.
+TEST(BlockFormats, FramesInListItemsKnowTheirListLevel)
+{
+    FakeEditorHost host;
+    pennaro::test::RenderPage(&host,
+        "<ul><li><p>a</p><ol><li><p>b</p><pre><code>x\n</code></pre></li></ol></li></ul>"
+        "<pre><code>y\n</code></pre><ul><li><p>c</p><blockquote><pre><code>z\n</code></pre>"
+        "</blockquote></li></ul>");
+    std::vector<QVariant> levels;
+    for (QTextFrame *frame : host.document()->rootFrame()->childFrames()) {
+        levels.push_back(frame->frameFormat().property(silk::ListLevelProperty));
+        for (QTextFrame *inner : frame->childFrames())
+            levels.push_back(inner->frameFormat().property(silk::ListLevelProperty));
+    }
+    const std::vector<QVariant> expected { 2, QVariant(), 1, QVariant() };
+    EXPECT_EQ(levels, expected);
+}
+
 TEST(BlockFormats, HeaderMarginsAndWeight)
 {
     FakeEditorHost host;

@@ -285,6 +285,7 @@ struct Departures
     int emptyFirstCellLines = 0;
     int pictures = 0;
     int headingItems = 0;
+    int leftAlignments = 0;
 };
 
 // Qt's writer with the export's departures applied: the body only (the head
@@ -303,8 +304,10 @@ QString NormalisedQt(const QTextDocument &document, Departures *departures)
 }
 
 // The export with its marking of pictures and heading list items removed
-// (the documents carry no tool tips, so no `alt` is written) and without the empty first line of a
-// table cell (not of a text frame's cell) that Qt does not write.
+// (the documents carry no tool tips, so no `alt` is written), without the
+// left alignment it writes for a block that was given one, and without the
+// empty first line of a table cell (not of a text frame's cell) that Qt does
+// not write.
 QString NormalisedExport(const QTextDocument &document, Departures *departures)
 {
     QString html = Body(MTextHtmlExporter(&document).toHtml("utf-8", 0));
@@ -313,6 +316,8 @@ QString NormalisedExport(const QTextDocument &document, Departures *departures)
     static const QRegularExpression headingItem(QStringLiteral("<li heading=\"[1-6]\""));
     departures->headingItems += html.count(headingItem);
     html.replace(headingItem, QStringLiteral("<li"));
+    departures->leftAlignments += html.count(QLatin1String(" align=\"left\""));
+    html.remove(QLatin1String(" align=\"left\""));
     static const QRegularExpression emptyFirstCellLine(QStringLiteral(
         "(\\n<td(?! style=\"border: none;\")[^>]*>)"
         "\\n<(p|h[1-6]|pre) [^>]*-qt-paragraph-type:empty;[^>]*><br/></\\2>(?!</td>)"));
@@ -341,6 +346,7 @@ TEST(MTextHtmlExporterDifferential, GeneratedDocumentsMatchQt)
     EXPECT_GT(departures.emptyFirstCellLines, 20);
     EXPECT_GT(departures.pictures, 50);
     EXPECT_GT(departures.headingItems, 0);
+    EXPECT_GT(departures.leftAlignments, 0);
 }
 
 } // namespace

@@ -273,6 +273,7 @@ void MTextHtmlExporter::emitTextFrame(const QTextFrame *frame)
         emitAttribute("frontmatter", QStringLiteral("true"));
     if (format.boolProperty(silk::HtmlBlockProperty))
         emitAttribute("htmlblock", QStringLiteral("true"));
+    emitListLevel(format);
     html += QLatin1String(">\n<tr>\n<td style=\"border: none;\">");
     emitFrame(frame->begin());
     html += QLatin1String("</td></tr></table>");
@@ -328,6 +329,7 @@ void MTextHtmlExporter::emitTable(const QTextTable *table)
     if (format.hasProperty(QTextFormat::FrameBorder))
         emitAttribute("border", Number(format.border()));
     emitFrameStyle(format, FrameType::Table);
+    emitListLevel(format);
     emitAlignment(format.alignment());
     emitTextLength("width", format.width());
     if (format.hasProperty(QTextFormat::TableCellSpacing))
@@ -528,7 +530,12 @@ void MTextHtmlExporter::emitBlockAttributes(const QTextBlock &block)
     const QTextBlockFormat format = block.blockFormat();
     if (format.boolProperty(silk::SourceBlockProperty))
         html += QLatin1String(" source=\"true\"");
-    emitAlignment(format.alignment());
+    // A left alignment the block was given (a table column's) is written,
+    // so that it reads back as given and not as no alignment at all.
+    if (format.hasProperty(QTextFormat::BlockAlignment) && format.alignment() == Qt::AlignLeft)
+        html += QLatin1String(" align=\"left\"");
+    else
+        emitAlignment(format.alignment());
     if (block.textDirection() == Qt::RightToLeft)
         html += QLatin1String(" dir='rtl'");
 
@@ -880,6 +887,12 @@ void MTextHtmlExporter::emitTextLength(const char *name, const QTextLength &leng
         + Number(length.rawValue());
     html += length.type() == QTextLength::PercentageLength ? QLatin1String("%\"")
                                                            : QLatin1String("\"");
+}
+
+void MTextHtmlExporter::emitListLevel(const QTextFrameFormat &format)
+{
+    if (format.hasProperty(silk::ListLevelProperty))
+        emitAttribute("list-level", QString::number(format.intProperty(silk::ListLevelProperty)));
 }
 
 void MTextHtmlExporter::emitAlignment(Qt::Alignment alignment)

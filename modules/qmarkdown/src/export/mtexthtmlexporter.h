@@ -93,6 +93,8 @@ private:
     void emitAttribute(const char *name, const QString &value);
     void emitTextLength(const char *name, const QTextLength &length);
     void emitAlignment(Qt::Alignment alignment);
+    // The list level a frame or table was loaded with, as "list-level".
+    void emitListLevel(const QTextFrameFormat &format);
     void emitBackgroundAttribute(const QTextFormat &format);
     void emitMargins(qreal top, qreal bottom, qreal left, qreal right);
     void emitPageBreakPolicy(QTextFormat::PageBreakFlags policy);

@@ -502,13 +502,32 @@ public:
             ++state.tableRowCount;
             if (state.tableRowCount == 1) {
                 append(state,
-                    QStringLiteral("\n|") + QStringLiteral(" --- |").repeated(state.rowCellCount));
+                    QStringLiteral("\n| ") + state.columnDelimiters.join(QStringLiteral(" | "))
+                        + QStringLiteral(" |"));
             }
             append(state, QStringLiteral("\n"));
         }
-        state.rowCellCount = 0;
+        state.columnDelimiters.clear();
     }
 };
+
+// The delimiter of a header cell's column: its first paragraph's alignment.
+QString ColumnDelimiter(const silk::MHtmlNode *cell)
+{
+    for (const auto &child : cell->children()) {
+        if (child->tag() != "p")
+            continue;
+        const QByteArray align = child->attribute("align");
+        if (align == "left")
+            return QStringLiteral(":--");
+        if (align == "center")
+            return QStringLiteral(":-:");
+        if (align == "right")
+            return QStringLiteral("--:");
+        break;
+    }
+    return QStringLiteral("---");
+}
 
 class H2MTableCellNode : public H2MNode
 {
@@ -520,6 +539,8 @@ public:
         if (state.inTable) {
             state.inCell = true;
             state.cellBlocks = 0;
+            if (state.tableRowCount == 0)
+                state.columnDelimiters << ColumnDelimiter(htmlNode());
         }
     }
 
@@ -529,7 +550,6 @@ public:
             return;
         state.inlineContent.flush(&state.writer, CellMode(state));
         append(state, QStringLiteral(" | "));
-        ++state.rowCellCount;
         state.inCell = false;
     }
 };

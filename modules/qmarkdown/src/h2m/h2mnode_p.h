@@ -115,19 +115,31 @@ inline bool endsWithPlainParagraph(const silk::MHtmlNode *frame)
     return false;
 }
 
+// The level a frame was loaded at inside a list item ("list-level"), for
+// the frame itself or the empty block loading leaves after it; else 0.
+inline int markedListLevel(const silk::MHtmlNode *node)
+{
+    while (node && isEmptyBlock(node))
+        node = previousElement(node);
+    return node && node->tag() == "table" ? node->attribute("list-level").toInt() : 0;
+}
+
 // The level of the item a frame (or the empty block after one) belongs to
-// when it stands after a list's last item: only when a list nested in that
-// item follows it, since nothing else in the document shows the frame to be
-// inside the item. 0 otherwise.
+// when it stands after a list's last item (and after later paragraphs of
+// that item): the level it was loaded at, or without one, only when a list
+// nested in that item follows it. 0 otherwise.
 inline int frameListLevel(const silk::MHtmlNode *node)
 {
     if (!isFrameOrEmptyBlock(node))
         return 0;
+    const int marked = markedListLevel(node);
     const silk::MHtmlNode *before = previousElement(node);
-    while (before && isFrameOrEmptyBlock(before))
+    while (before && (isFrameOrEmptyBlock(before) || (marked > 0 && blockIndent(before) > 0)))
         before = previousElement(before);
     if (!before || !isList(before))
         return 0;
+    if (marked > 0)
+        return marked;
     const silk::MHtmlNode *after = nextElement(node);
     while (after && isFrameOrEmptyBlock(after))
         after = nextElement(after);

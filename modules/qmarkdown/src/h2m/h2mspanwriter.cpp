@@ -118,6 +118,43 @@ bool IsEscapable(QChar c)
     return escapable.contains(c);
 }
 
+// A link whose whole text is its address (or, for mail, the address after
+// "mailto:") is written as an autolink, "<address>", as pages write them:
+// nothing in it is escaped, as a reader takes an autolink literally.
+bool IsAutolinkRun(const std::vector<H2MInline::Item> &items, size_t i)
+{
+    const H2MInline::Item &item = items[i];
+    const H2MStyle &style = item.style;
+    if (item.kind != H2MInline::Kind::Text || !style.link || !style.title.isEmpty() || style.bold
+        || style.italic || style.strike || style.code || style.escape || style.raw)
+        return false;
+    const auto sameLink = [&](size_t j) {
+        return j < items.size() && items[j].style.link && items[j].style.href == style.href;
+    };
+    if ((i > 0 && sameLink(i - 1)) || sameLink(i + 1))
+        return false;
+    static thread_local const QRegularExpression url(
+        QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>\\x{0}-\\x{1f}]*$"));
+    static thread_local const QRegularExpression mail(QStringLiteral(
+        "^[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
+        "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$"));
+    if (item.text == style.href)
+        return url.match(item.text).hasMatch();
+    return style.href == QLatin1String("mailto:") + item.text && mail.match(item.text).hasMatch();
+}
+
+std::vector<H2MInline::Item> WithAutolinks(std::vector<H2MInline::Item> items)
+{
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (!IsAutolinkRun(items, i))
+            continue;
+        items[i].kind = H2MInline::Kind::Atom;
+        items[i].text = QLatin1Char('<') + items[i].text + QLatin1Char('>');
+        items[i].style = H2MStyle();
+    }
+    return items;
+}
+
 // Writes one block's items; all decisions that look past a single run live
 // here. `minimal` and `shared` as for writeInlineItems().
 class InlineSerializer
@@ -125,7 +162,7 @@ class InlineSerializer
 public:
     InlineSerializer(
         std::vector<Item> items, H2MWriter *writer, H2MInlineMode mode, bool minimal, bool shared)
-        : items_(std::move(items))
+        : items_(WithAutolinks(std::move(items)))
         , writer_(writer)
         , mode_(mode)
         , minimal_(minimal)

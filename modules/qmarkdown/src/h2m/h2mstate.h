@@ -28,7 +28,9 @@ struct H2MState
     int headingLevel = 0; // 0 outside headings
     bool inTable = false;
     int tableRowCount = 0;
-    int rowCellCount = 0;
+    // The delimiter of each column of the table, read from its header row's
+    // cells: "---", or ":--", ":-:" and "--:" for an aligned column.
+    QStringList columnDelimiters;
     bool inCell = false;
     // Blocks of the current cell seen so far.
     int cellBlocks = 0;

@@ -334,9 +334,8 @@ int onAutolink(MdBuffer *out, const MdBuffer *link, int kind, void *data)
         out->appendString("mailto:");
     writeAddress(out, link, data);
     out->appendString("\">");
-    static const char kMailto[] = "mailto:";
-    const size_t skip = link->startsWith(kMailto) == 0 ? sizeof(kMailto) - 1 : 0;
-    escapeHtml(out, link->data + skip, link->size - skip);
+    // The link shows the address as written, "mailto:" and all.
+    escapeHtml(out, link->data, link->size);
     out->appendString("</a>");
     return 1;
 }

@@ -197,6 +197,7 @@ private:
     size_t charSuperscript(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
     size_t charQuotation(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
     size_t charFormula(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
+    static size_t emailAutolinkLength(const uint8_t *data, size_t size);
     size_t tagLength(const uint8_t *data, size_t size, int *autolinkKind);
     size_t linkFootnoteReference(MdBuffer *ob, const uint8_t *data, size_t textEnd);
 

@@ -505,6 +505,31 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
 // Angle brackets: autolinks and inline HTML
 // ---------------------------------------------------------------------------
 
+// "<local@domain>" as readers of markdown take a mail address: a local part
+// of letters, digits and ".!#$%&'*+/=?^_`{|}~-", and labels of letters,
+// digits and inner hyphens (at most 63) joined by dots. Its length with both
+// brackets, or 0.
+size_t MdParserCore::emailAutolinkLength(const uint8_t *data, size_t size)
+{
+    static const char kLocal[] = ".!#$%&'*+/=?^_`{|}~-";
+    size_t k = 1;
+    while (k < size && (mdIsAlnum(data[k]) || (data[k] && std::strchr(kLocal, data[k]))))
+        ++k;
+    if (k == 1 || k >= size || data[k] != '@')
+        return 0;
+    for (;;) {
+        const size_t label = ++k;
+        while (k < size && k - label < 63 && (mdIsAlnum(data[k]) || data[k] == '-'))
+            ++k;
+        if (k == label || data[label] == '-' || data[k - 1] == '-' || k >= size)
+            return 0;
+        if (data[k] == '>')
+            return k + 1;
+        if (data[k] != '.')
+            return 0;
+    }
+}
+
 size_t MdParserCore::tagLength(const uint8_t *data, size_t size, int *autolinkKind)
 {
     *autolinkKind = 0;
@@ -517,29 +542,16 @@ size_t MdParserCore::tagLength(const uint8_t *data, size_t size, int *autolinkKi
         if (q < size)
             return q + 1;
     }
+    if (const size_t email = emailAutolinkLength(data, size)) {
+        *autolinkKind = MdAutolinkKind::Email;
+        return email;
+    }
     size_t i = data[1] == '/' ? 2 : 1;
     if (i >= size || !mdIsAlnum(data[i]))
         return 0;
     size_t j = i;
     while (j < size && (mdIsAlnum(data[j]) || data[j] == '.' || data[j] == '+' || data[j] == '-'))
         ++j;
-    if (j - i > 1 && j < size && data[j] == '@') {
-        size_t at = 0;
-        for (size_t k = j; k < size; ++k) {
-            const uint8_t c = data[k];
-            if (c == '@') {
-                ++at;
-            } else if (c == '>') {
-                if (at == 1) {
-                    *autolinkKind = MdAutolinkKind::Email;
-                    return k + 1;
-                }
-                break;
-            } else if (!mdIsAlnum(c) && c != '-' && c != '.' && c != '_') {
-                break;
-            }
-        }
-    }
     if (j - i > 2 && j < size && data[j] == ':') {
         const size_t k = spanIndex_.nextUrlStop(s + j + 1, limit) - s;
         if (k >= size)
@@ -562,10 +574,10 @@ size_t MdParserCore::charAngleBracket(MdBuffer *ob, const uint8_t *data, size_t,
         return 0;
     int r = 0;
     if (kind && renderer_.onAutolink) {
-        MdBuffer *link = takeWorkBuffer(1);
-        appendUnescaped(link, data + 1, end - 2);
-        r = renderer_.onAutolink(ob, link, kind, data_);
-        releaseWorkBuffer(1);
+        // An autolink is taken literally: a backslash in it is part of the
+        // address, as every markdown reader reads it.
+        const MdBuffer link = MdBuffer::view(data + 1, end - 2);
+        r = renderer_.onAutolink(ob, &link, kind, data_);
     } else if (!kind && renderer_.onInlineHtml) {
         const MdBuffer text = MdBuffer::view(data, end);
         r = renderer_.onInlineHtml(ob, &text, data_);
@@ -662,12 +674,10 @@ size_t MdParserCore::charQuotation(MdBuffer *ob, const uint8_t *data, size_t, si
     if (found == MdSpanIndex::kNone)
         return 0;
     const size_t close = found - s;
-    size_t b = quotes;
-    size_t e = close;
-    while (b < e && data[b] == ' ')
-        ++b;
-    while (e > b && data[e - 1] == ' ')
-        --e;
+    // The spaces inside the marks are the page's text and stay there:
+    // "a" b "c" quotes " b " as much as it quotes a and c.
+    const size_t b = quotes;
+    const size_t e = close;
     int r = 0;
     if (b < e) {
         MdBuffer *work = takeWorkBuffer(1);

@@ -92,6 +92,16 @@ void SetAttributes(MNode *node, const silk::MHtmlNode &element)
         node->setProperty("info", QString::fromUtf8(info));
         break;
     }
+    case MNodeTableHeaderCell:
+    case MNodeTableCell: {
+        // The column's alignment from the delimiter row: "left", "center"
+        // or "right"; none for a column that has none.
+        const QByteArray style = element.attribute("style");
+        const QByteArray prefix = "text-align: ";
+        if (style.startsWith(prefix))
+            node->setProperty("align", QString::fromUtf8(style.mid(prefix.size())));
+        break;
+    }
     case MNodeImage:
         node->setProperty("src", QString::fromUtf8(element.attribute("src")));
         node->setProperty("alt", QString::fromUtf8(element.attribute("alt")));

@@ -9,6 +9,8 @@
 //   (bool: the page's front-matter block, an HTML block kept as its text), Code "language" and
 //   "info" (the fence's info string as written, empty for none), Image "src", "alt" and "title",
 //   Link "href" and "title" (titles only when the markdown gave one),
+//   TableHeaderCell and TableCell "align" ("left", "center" or "right", only
+//   for an aligned column),
 //   MathLocal "type" ("span"/"block") and "latex" (the formula source).
 
 #include <QByteArray>

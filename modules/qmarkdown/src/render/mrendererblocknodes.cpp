@@ -9,6 +9,7 @@
 #include "moduleoption.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QPointer>
 #include <QTextCursor>
 #include <QTextFrame>
@@ -75,10 +76,38 @@ void MoveAfterFrame(QTextCursor *cursor, const QTextFrame *frame)
         cursor->movePosition(QTextCursor::End);
 }
 
-void SetZeroLineHeight(QTextCursor *cursor)
+// Marks the frame or table of a block node that stands in a list item
+// (not in a quote inside one) with the level of that item's list.
+void MarkListLevel(const MRendererNode *node, QTextFormat *format)
 {
+    for (const MRendererNode *up = node->parentNode(); up; up = up->parentNode()) {
+        if (up->nodeType() == MNodeBlockQuote || up->nodeType() == MNodeTable)
+            return;
+        if (up->nodeType() != MNodeListItem)
+            continue;
+        int level = 0;
+        for (const MRendererNode *list = up->parentNode(); list; list = list->parentNode())
+            level += list->nodeType() == MNodeList;
+        format->setProperty(silk::ListLevelProperty, level);
+        return;
+    }
+}
+
+// A cell's first block, ready for its content: no line height of its own,
+// and the column's alignment when the table gave one. A left alignment is
+// set too, so that the save can tell it from none.
+void BeginCell(const MRendererNode *cell, QTextCursor *cursor)
+{
+    static const QHash<QString, Qt::Alignment> alignments = {
+        { QStringLiteral("left"), Qt::AlignLeft },
+        { QStringLiteral("center"), Qt::AlignHCenter },
+        { QStringLiteral("right"), Qt::AlignRight },
+    };
     QTextBlockFormat format = cursor->blockFormat();
     format.setLineHeight(0, QTextBlockFormat::LineDistanceHeight);
+    const auto alignment = alignments.constFind(cell->property("align").toString());
+    if (alignment != alignments.constEnd())
+        format.setAlignment(*alignment);
     cursor->setBlockFormat(format);
 }
 
@@ -220,6 +249,7 @@ void MRendererPreNode::begin(QTextCursor *cursor)
         format.setProperty(silk::FrontMatterProperty, true);
     if (htmlBlock)
         format.setProperty(silk::HtmlBlockProperty, true);
+    MarkListLevel(this, &format);
     DeleteLeftEmptyBlock(cursor);
     QTextFrame *frame = insertFrame(cursor, format);
     if (!IsMainMode(this))
@@ -246,6 +276,7 @@ void MRendererBlockQuoteNode::begin(QTextCursor *cursor)
     format.setTopMargin(MTheme::pixelRelative(10));
     format.setLeftMargin(MTheme::pixelRelative(22));
     format.setRightMargin(MTheme::pixelRelative(10));
+    MarkListLevel(this, &format);
     DeleteLeftEmptyBlock(cursor);
     insertFrame(cursor, format);
     resetFormats(cursor);
@@ -383,6 +414,7 @@ void MRendererTableNode::enterHeaderCell(QTextCursor *cursor)
     }
     const qreal width = EditorWidth(this) - MTheme::pixelRelative(4);
     QTextTableFormat format = MTheme::markdownTableFormat();
+    MarkListLevel(this, &format);
     format.setWidth(QTextLength(QTextLength::FixedLength, width));
     table_ = cursor->insertTable(1 + bodyRowCount(), std::max(1, headerCellCount()), format);
     ReapplyTableWidth(table_, width);
@@ -413,7 +445,7 @@ void MRendererTableHeaderCellNode::begin(QTextCursor *cursor)
     if (MRendererTableNode *owner = OwningTable(this))
         owner->enterHeaderCell(cursor);
     resetFormats(cursor);
-    SetZeroLineHeight(cursor);
+    BeginCell(this, cursor);
 }
 
 void MRendererTableBodyNode::begin(QTextCursor *cursor)
@@ -425,7 +457,7 @@ void MRendererTableBodyNode::begin(QTextCursor *cursor)
 void MRendererTableCellNode::begin(QTextCursor *cursor)
 {
     resetFormats(cursor);
-    SetZeroLineHeight(cursor);
+    BeginCell(this, cursor);
 }
 
 void MRendererTableCellNode::end(QTextCursor *cursor)

@@ -26,6 +26,9 @@ std::vector<const char *> CopiedProperties(int type)
         return { "type", "latex" };
     case MNodeLineBreak:
         return { "hard" };
+    case MNodeTableHeaderCell:
+    case MNodeTableCell:
+        return { "align" };
     default:
         return {};
     }

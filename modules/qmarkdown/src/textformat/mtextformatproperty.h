@@ -51,6 +51,10 @@ constexpr int RawHtmlProperty = QTextFormat::UserProperty + 15;
 // (Qt's list format has none), absent for 1.
 constexpr int ListStartProperty = QTextFormat::UserProperty + 16;
 
+// On a code or quote frame, or a table, loaded inside a list item: the
+// nesting level of that item's list (1 for a list at the top). The save
+// writes it inside the item even where nothing after it shows that it is.
+constexpr int ListLevelProperty = QTextFormat::UserProperty + 17;
 // bool true on the QTextBlockFormat of a block the editor shows as its
 // markdown source (the text is markdown as the user types it). The save
 // writes that text as it stands; rendering the block again clears it.

@@ -1,0 +1,75 @@
+#include "scriptlibraries.h"
+
+#include "functionrefs.h"
+#include "luabinding.h"
+#include "scriptlibraries_p.h"
+
+namespace silk {
+
+namespace script {
+
+// Filled by the libraries that need them; until then their tables are empty.
+const luaL_Reg kQmlHelperFunctions[] = { { nullptr, nullptr } };
+const luaL_Reg kHttpFunctions[] = { { nullptr, nullptr } };
+const luaL_Reg kNoteFunctions[] = { { nullptr, nullptr } };
+const luaL_Reg kDocumentFunctions[] = { { nullptr, nullptr } };
+const luaL_Reg kBhFunctions[] = { { nullptr, nullptr } };
+
+} // namespace script
+
+std::vector<ScriptLibrary> BuiltinScriptLibraries()
+{
+    return {
+        { "timer", &script::OpenTimerLibrary },
+        { "sha256", &script::OpenSha256Library },
+        { "system", &script::OpenSystemLibrary },
+        { QByteArray(), &RegisterScriptLibraries },
+        { QByteArray(), &OpenScriptClasses },
+    };
+}
+
+void OpenScriptLibraries(lua_State *L, const std::vector<ScriptLibrary> &libraries)
+{
+    luaL_openlibs(L);
+    OpenFunctionRefTables(L);
+    for (const ScriptLibrary &library : libraries) {
+        if (library.name.isEmpty()) {
+            lua_pushcfunction(L, library.open);
+            lua_call(L, 0, 0);
+            continue;
+        }
+        luaL_requiref(L, library.name.constData(), library.open, 1);
+        lua_pop(L, 1);
+    }
+}
+
+int RegisterScriptLibraries(lua_State *L)
+{
+    static const struct
+    {
+        const char *name;
+        const luaL_Reg *functions;
+    } libraries[] = {
+        { "qt", script::kQtFunctions },
+        { "qml_helper", script::kQmlHelperFunctions },
+        { "http", script::kHttpFunctions },
+        { "note", script::kNoteFunctions },
+        { "document", script::kDocumentFunctions },
+        { "bh", script::kBhFunctions },
+    };
+    for (const auto &library : libraries) {
+        script::OpenLib(L, library.name, library.functions);
+        lua_pop(L, 1);
+    }
+    return 0;
+}
+
+int OpenScriptClasses(lua_State *L)
+{
+    script::DeclareUVTimerClass(L);
+    // QmlObject, then BaseTextEdit, come here.
+    script::DeclareHtmlClasses(L);
+    return 0;
+}
+
+} // namespace silk
