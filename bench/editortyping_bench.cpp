@@ -2,6 +2,8 @@
 // Quick's own TextEdit on the same document and keys:
 //   BM_Typing_Pennaro/<KB>   our item, 800 wide in a Flickable scrolled to
 //                            the middle of the page
+//   BM_Typing_MarkdownTextEdit/<KB> the markdown editor on it, with its
+//                            code-line numbers and per-edit hooks
 //   BM_Typing_QtTextEdit/<KB> Qt's TextEdit in the same place
 //   BM_Typing_DocumentOnly/<KB> the same insertion into a bare document laid
 //                            out at the same width: the text layout's own
@@ -29,10 +31,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "basetextedit.h"
 #include "benchgui.h"
 #include "benchtextedit.h"
 #include "fakeeditorhost.h"
 #include "quicktextdocument.h"
+#include "ratioreporter.h"
 #include "renderhelpers.h"
 
 namespace {
@@ -63,10 +67,12 @@ public:
     explicit TypingWindow(const char *type)
     {
         static const bool registered
-            = qmlRegisterType<pennaro::bench::BenchTextEdit>("Pennaro.Bench", 1, 0, "BenchTextEdit") >= 0;
+            = qmlRegisterType<pennaro::bench::BenchTextEdit>("Pennaro.Bench", 1, 0, "BenchTextEdit") >= 0
+            && qmlRegisterType<BaseTextEdit>("com.corvane", 1, 0, "MarkdownTextEdit") >= 0;
         Q_UNUSED(registered);
         QQmlComponent component(&engine_);
         component.setData(QByteArray("import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport Pennaro.Bench 1.0\n"
+                                     "import com.corvane 1.0\n"
                                      "Window { width: 800; height: 600; visible: true\n"
                                      "  Flickable { objectName: 'flick'; anchors.fill: parent;"
                                      " contentWidth: 800; contentHeight: edit.height\n    ")
@@ -182,10 +188,22 @@ void BM_Typing_Pennaro(benchmark::State &state)
 }
 BENCHMARK(BM_Typing_Pennaro)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+void BM_Typing_MarkdownTextEdit(benchmark::State &state)
+{
+    runTyping(state, "MarkdownTextEdit", &ourDocument);
+}
+BENCHMARK(BM_Typing_MarkdownTextEdit)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
 void BM_Typing_QtTextEdit(benchmark::State &state)
 {
     runTyping(state, "TextEdit", &qtDocument);
 }
 BENCHMARK(BM_Typing_QtTextEdit)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+const bool kRegistered = [] {
+    pennaro::bench::CompareWithReference("BM_Typing_MarkdownTextEdit", "BM_Typing_QtTextEdit");
+    pennaro::bench::CompareWithReference("BM_Typing_MarkdownTextEdit", "BM_Typing_Pennaro");
+    return true;
+}();
 
 } // namespace

@@ -21,6 +21,7 @@
 
 #include "benchgui.h"
 #include "heapcounter.h"
+#include "pagebenchregister.h"
 #include "pageinput.h"
 #include "pagetiming.h"
 #include "ratioreporter.h"
@@ -55,28 +56,6 @@ const QString &PageText(const PageSource &source, size_t bytes)
     return it->second;
 }
 
-// The open of `open(markdown)` alone is timed; freeing the page is not.
-template <typename Open> void TimeOpen(benchmark::State &state, const QString &markdown, Open open)
-{
-    double peak = 0;
-    double held = 0;
-    for (auto _ : state) {
-        const size_t before = HeapInUse();
-        ResetHeapPeak();
-        QElapsedTimer clock;
-        clock.start();
-        auto page = open(markdown);
-        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
-        peak = static_cast<double>(HeapPeak() - before);
-        held = static_cast<double>(HeapInUse() - before);
-        benchmark::DoNotOptimize(page);
-    }
-    if (HeapCounting()) {
-        state.counters["peak_bytes"] = peak;
-        state.counters["held_bytes"] = held;
-    }
-}
-
 template <typename Open, typename Save>
 void TimeSave(benchmark::State &state, const QString &markdown, Open open, Save save)
 {
@@ -86,8 +65,6 @@ void TimeSave(benchmark::State &state, const QString &markdown, Open open, Save 
         benchmark::DoNotOptimize(saved);
     }
 }
-
-using Body = void (*)(benchmark::State &, const QString &);
 
 void OpenPage(benchmark::State &state, const QString &markdown)
 {
@@ -111,7 +88,11 @@ void QtSavePage(benchmark::State &state, const QString &markdown)
         [](const auto &document) { return qtSavePage(document.get()); });
 }
 
-void Register(const char *function, Body body, bool manualTime)
+} // namespace
+
+namespace pennaro::bench {
+
+void RegisterPageBenchmark(const char *function, PageBody body, bool manualTime)
 {
     for (const PageSource &source : kPages) {
         for (size_t bytes : kSizes) {
@@ -140,17 +121,31 @@ void Register(const char *function, Body body, bool manualTime)
     }
 }
 
+std::string LargePageSize()
+{
+    return std::to_string(kSizes[2]);
+}
+
+std::string SmallPageSize()
+{
+    return std::to_string(kSizes[0]);
+}
+
+} // namespace pennaro::bench
+
+namespace {
+
 const bool kRegistered = [] {
-    Register("BM_OpenPage", OpenPage, true);
-    Register("BM_ReferenceQtSetMarkdown", QtOpenPage, true);
-    Register("BM_SavePage", SavePage, false);
-    Register("BM_ReferenceQtToMarkdown", QtSavePage, false);
+    RegisterPageBenchmark("BM_OpenPage", OpenPage, true);
+    RegisterPageBenchmark("BM_ReferenceQtSetMarkdown", QtOpenPage, true);
+    RegisterPageBenchmark("BM_SavePage", SavePage, false);
+    RegisterPageBenchmark("BM_ReferenceQtToMarkdown", QtSavePage, false);
     CompareWithReference(
         "BM_OpenPage", "BM_ReferenceQtSetMarkdown", { "peak_bytes", "held_bytes" });
     CompareWithReference("BM_SavePage", "BM_ReferenceQtToMarkdown");
     for (const char *function :
         { "BM_OpenPage", "BM_ReferenceQtSetMarkdown", "BM_SavePage", "BM_ReferenceQtToMarkdown" }) {
-        CompareGrowth(function, std::to_string(kSizes[2]), std::to_string(kSizes[0]));
+        CompareGrowth(function, LargePageSize(), SmallPageSize());
     }
     return true;
 }();

@@ -12,7 +12,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <ei.h>
@@ -72,6 +74,10 @@ FakeSyncServer *ServerWith(int pages)
         if (!server->Start())
             qFatal("fake sync server: %s", qPrintable(server->error()));
         server->Command(QString("seed {10, 100, %1, %2}").arg(pages).arg(kPageBytes), 120000);
+        // The server answers the seed command before it seeds; the next
+        // answer comes once it has, so no run pays for it.
+        if (!server->Command("count", 600000).startsWith("count"))
+            qFatal("fake sync server: the seed did not finish");
     }
     return server.get();
 }
@@ -119,7 +125,11 @@ public:
     Client()
     {
         net_.SetSessionHooks({ [](const net::LoginData &) { return true; }, nullptr, nullptr,
-            nullptr, [this] { over_ = true; } });
+            nullptr, [this] {
+                over_ = true;
+                if (waiting_)
+                    waiting_->quit();
+            } });
         net::SetReplySink(&net_);
     }
 
@@ -165,18 +175,26 @@ public:
         done.get_future().wait();
     }
 
-    // Login to the end of the first run.
+    // Login to the end of the first run, in an event loop that sleeps only
+    // while no event is there, as the program's own does (a polling wait
+    // would add its naps to every round trip).
     bool FirstSync()
     {
         over_ = false;
         net_.SignOut();
+        QEventLoop loop;
+        waiting_ = &loop;
+        QTimer::singleShot(600000, &loop, &QEventLoop::quit);
         net_.Login("bench-token", 0, "", "bench");
-        return pennaro::test::WaitUntil([this] { return over_; }, 600000);
+        loop.exec();
+        waiting_ = nullptr;
+        return over_;
     }
 
 private:
     silk::MainNet net_;
     bool over_ = false;
+    QEventLoop *waiting_ = nullptr;
 };
 
 Client &TheClient()
@@ -278,9 +296,11 @@ void BM_ReferenceBareClient(benchmark::State &state)
 }
 
 BENCHMARK(BM_FirstSync)->Arg(2500)->Arg(5000)->Arg(10000)->Iterations(1)->Repetitions(2)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->ComputeStatistics("min", pennaro::bench::MinimumOf)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_ReferenceBareClient)->Arg(2500)->Arg(5000)->Arg(10000)->Iterations(1)
-    ->Repetitions(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->Repetitions(2)->ComputeStatistics("min", pennaro::bench::MinimumOf)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

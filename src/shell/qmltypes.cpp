@@ -1,5 +1,6 @@
 #include "qmltypes.h"
 
+#include "basetextedit.h"
 #include "fpsanimation.h"
 #include "framelesswindow.h"
 #include "newflickable.h"
@@ -7,7 +8,6 @@
 #include "scrollanimation.h"
 #include "theme/mtheme.h"
 
-#include <QQuickItem>
 #include <QtQml>
 
 namespace pennaro {
@@ -32,8 +32,7 @@ void RegisterQmlTypes()
     registered = true;
     Register<FramelessWindow>(kWindowModule, "FramelessWindow");
     Register<NativeWindow>(kWindowModule, "NativeWindow");
-    // The markdown editor item; a bare item stands in for it.
-    Register<QQuickItem>(kItemModule, "MarkdownTextEdit");
+    Register<BaseTextEdit>(kItemModule, "MarkdownTextEdit");
     Register<MImageItem>(kItemModule, "MImageItem");
     Register<FPSText>(kItemModule, "FPSText");
     Register<qext::NewFlickable>(kItemModule, "NewFlickable");

@@ -48,25 +48,8 @@ QSGNode *TestTextEdit::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *da
         if (entry == QLatin1String("node"))
             entry = QStringLiteral("block");
     }
-    {
-        QMutexLocker lock(&mutex_);
-        last_ = record;
-    }
-    ++passes_;
+    log_.add(record);
     return root;
-}
-
-PassRecord TestTextEdit::lastPass() const
-{
-    QMutexLocker lock(&mutex_);
-    return last_;
-}
-
-bool TestTextEdit::repaintAndWait(int timeoutMs)
-{
-    const int before = passCount();
-    update();
-    return QTest::qWaitFor([&] { return passCount() > before; }, timeoutMs);
 }
 
 QVector<int> TestTextEdit::paintedBlocks() const

@@ -14,6 +14,7 @@
 #include <QQuickWindow>
 #include <QStringList>
 #include <QVector>
+#include <QtTest/QTest>
 
 #include <atomic>
 #include <memory>
@@ -35,6 +36,39 @@ struct PassRecord
     int pictures = 0;
 };
 
+// What the paint passes of an item recorded: written where the scene graph
+// builds the item's nodes, read on the GUI thread.
+template <typename Record> class PassLog
+{
+public:
+    void add(Record record)
+    {
+        {
+            QMutexLocker lock(&mutex_);
+            last_ = std::move(record);
+        }
+        ++passes_;
+    }
+    Record last() const
+    {
+        QMutexLocker lock(&mutex_);
+        return last_;
+    }
+    int count() const { return passes_.load(); }
+    // Requests a pass of the item and waits until one has run.
+    bool repaintAndWait(QQuickItem *item, int timeoutMs)
+    {
+        const int before = count();
+        item->update();
+        return QTest::qWaitFor([&] { return count() > before; }, timeoutMs);
+    }
+
+private:
+    mutable QMutex mutex_;
+    Record last_;
+    std::atomic<int> passes_ { 0 };
+};
+
 class TestTextEdit : public QuickTextEdit
 {
     Q_OBJECT
@@ -42,10 +76,10 @@ public:
     explicit TestTextEdit(QQuickItem *parent = nullptr);
 
     QTextDocument *document() const { return QuickTextEditPrivate::get(this)->document; }
-    int passCount() const { return passes_.load(); }
-    PassRecord lastPass() const;
+    int passCount() const { return log_.count(); }
+    PassRecord lastPass() const { return log_.last(); }
     // Requests a pass and waits until one has run.
-    bool repaintAndWait(int timeoutMs = 5000);
+    bool repaintAndWait(int timeoutMs = 5000) { return log_.repaintAndWait(this, timeoutMs); }
     // Numbers of the blocks the last pass drew.
     QVector<int> paintedBlocks() const;
 
@@ -53,9 +87,7 @@ protected:
     QSGNode *updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *data) override;
 
 private:
-    mutable QMutex mutex_;
-    PassRecord last_;
-    std::atomic<int> passes_ { 0 };
+    PassLog<PassRecord> log_;
 };
 
 // A scene-graph node a test painter leaves behind, by name.

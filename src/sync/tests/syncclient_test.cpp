@@ -226,6 +226,25 @@ TEST_F(SyncClientTest, AnOfflineNotebookDoesNotHideAnOlderChangeFromAnotherDevic
     EXPECT_EQ(page->GetContent(), "# Changed elsewhere\n");
 }
 
+TEST_F(SyncClientTest, AnEmptiedDatabaseFetchesEverythingAgain)
+{
+    OpenUser();
+    ASSERT_EQ(server_->Command("seed {1, 2, 4, 10}"), "ok");
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(WaitSyncOver());
+    const QStringList synced = DatabaseRows();
+    ASSERT_EQ(synced.size(), 7);
+
+    // The rows go; the watermark in the user's store stays.
+    for (const char *table : { "course", "chapter", "section" })
+        db_->Exec(QString("delete from %1").arg(table));
+    TakeTerms(*server_);
+    net_.TickSync();
+    ASSERT_TRUE(WaitSyncOver());
+    EXPECT_TRUE(TakeTerms(*server_).contains("{sync_get,0}"));
+    EXPECT_SAME_RECORDS(DatabaseRows(), synced);
+}
+
 // ---------------------------------------------------------------- faults
 
 struct FaultCase

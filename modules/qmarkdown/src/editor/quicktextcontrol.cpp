@@ -57,9 +57,16 @@ QuickTextControl::QuickTextControl(QTextDocument *doc, QObject *parent)
     Q_D(QuickTextControl);
     Q_ASSERT(doc);
     d->doc = doc;
-    QAbstractTextDocumentLayout *layout = doc->documentLayout();
-    connect(layout, &QAbstractTextDocumentLayout::update, this, &QuickTextControl::updateRequest);
-    connect(layout, &QAbstractTextDocumentLayout::updateBlock, this, &QuickTextControl::updateRequest);
+    // A layout installed later (the markdown editor installs its own) must
+    // ask for repaints and draw the cursor as the first one did.
+    const auto connectLayout = [this, doc] {
+        QAbstractTextDocumentLayout *layout = doc->documentLayout();
+        connect(layout, &QAbstractTextDocumentLayout::update, this, &QuickTextControl::updateRequest);
+        connect(layout, &QAbstractTextDocumentLayout::updateBlock, this, &QuickTextControl::updateRequest);
+        layout->setProperty("cursorWidth", 1);
+    };
+    connectLayout();
+    connect(doc, &QTextDocument::documentLayoutChanged, this, connectLayout);
     connect(doc, &QTextDocument::contentsChanged, this, &QuickTextControl::textChanged);
     connect(doc, &QTextDocument::contentsChanged, this,
         [d] { d->_q_updateCurrentCharFormatAndSelection(); });
@@ -68,7 +75,6 @@ QuickTextControl::QuickTextControl(QTextDocument *doc, QObject *parent)
     connect(doc, &QTextDocument::contentsChange, this, &QuickTextControl::contentsChange);
     connect(doc, &QTextDocument::undoAvailable, this, &QuickTextControl::undoAvailable);
     connect(doc, &QTextDocument::redoAvailable, this, &QuickTextControl::redoAvailable);
-    layout->setProperty("cursorWidth", 1);
 
     d->cursor = QTextCursor(doc);
     d->lastCharFormat = d->cursor.charFormat();

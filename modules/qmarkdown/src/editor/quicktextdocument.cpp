@@ -47,6 +47,9 @@ QuickTextDocumentWithImageResources::QuickTextDocumentWithImageResources(QQuickI
 {
     setUndoRedoEnabled(false);
     documentLayout()->registerHandler(QTextFormat::ImageObject, this);
+    // The markdown editor installs a layout of its own.
+    connect(this, &QTextDocument::documentLayoutChanged, this,
+        [this] { documentLayout()->registerHandler(QTextFormat::ImageObject, this); });
     connect(this, &QTextDocument::baseUrlChanged, this, &QuickTextDocumentWithImageResources::reset);
 }
 

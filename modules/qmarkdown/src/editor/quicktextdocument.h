@@ -28,7 +28,7 @@ public:
 
     // Natural size of an inline picture: the format's width and height where
     // given, the rest from the picture (16 for each missing side when it
-    // cannot be had). Serves only while the document keeps its first layout.
+    // cannot be had). Serves every layout the document is given.
     QSizeF intrinsicSize(QTextDocument *doc, int posInDocument, const QTextFormat &format) override;
     // Draws nothing: the node engine draws pictures itself.
     void drawObject(QPainter *p, const QRectF &rect, QTextDocument *doc, int posInDocument,

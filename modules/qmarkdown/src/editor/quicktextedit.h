@@ -207,6 +207,8 @@ public:
     void preparePainters();
     // The item's 16 ms frame ticker; null before the component completes.
     silk::LogicFrame *logicFrame() const;
+    // What lies in view, for painters; null before the component completes.
+    const silk::QuickTextVector *textVector() const { return visibleRange.get(); }
 
 Q_SIGNALS:
     void textChanged();

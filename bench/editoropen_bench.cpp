@@ -1,0 +1,157 @@
+// Opening a page into the markdown editor item MarkdownTextEdit, 800 wide in
+// a Flickable of a shown window, beside the page benchmarks of
+// page_bench.cpp on the same pages and sizes in the same run:
+//   BM_EditorOpenPage/<page>/<bytes>        as the page loader opens a page:
+//       the render tree into a scratch document (not laid out), one
+//       insertFragment into the editor's document, then the editor
+//       document's laid-out size
+//   BM_EditorInsertMarkdown/<page>/<bytes>  the render tree straight into
+//       the editor's document, then its laid-out size
+// Pictures come from a cache delegate, formulas from the round trip's stand-
+// in typesetter, as in BM_OpenPage. The editor is emptied (resetEditor)
+// before each open, untimed. The ratios to BM_ReferenceQtSetMarkdown and to
+// BM_OpenPage, and from 100 KB to 1 MB, are printed after the run. Needs a
+// display (xvfb-run -a).
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QtQml>
+
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include "basetextedit.h"
+#include "benchgui.h"
+#include "pagebenchregister.h"
+#include "pagetiming.h"
+#include "ratioreporter.h"
+#include "render/mrenderertree.h"
+#include "roundtrip.h"
+#include "roundtriphost.h"
+
+namespace {
+
+using namespace pennaro::bench;
+
+// One shown window with one completed editor for the whole run.
+class EditorWindow
+{
+public:
+    static EditorWindow *instance()
+    {
+        static EditorWindow window;
+        return window.edit_ ? &window : nullptr;
+    }
+
+    BaseTextEdit *edit() const { return edit_; }
+
+private:
+    EditorWindow()
+    {
+        qmlRegisterType<BaseTextEdit>("com.corvane", 1, 0, "MarkdownTextEdit");
+        QQmlComponent component(&engine_);
+        component.setData("import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport com.corvane 1.0\n"
+                          "Window { width: 800; height: 600; visible: true\n"
+                          "  Flickable { anchors.fill: parent; contentWidth: 800; contentHeight: edit.height\n"
+                          "    MarkdownTextEdit { id: edit; objectName: 'edit'; width: 800;"
+                          " wrapMode: TextEdit.Wrap } } }",
+            QUrl());
+        root_.reset(component.create());
+        auto *window = qobject_cast<QQuickWindow *>(root_.get());
+        if (!window)
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        while (!window->isExposed() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        edit_ = window->isExposed() ? window->findChild<BaseTextEdit *>("edit") : nullptr;
+        if (edit_)
+            edit_->setCacheDelegate(new pennaro::roundtrip::RoundTripPictureCache);
+    }
+
+    QQmlEngine engine_;
+    std::unique_ptr<QObject> root_;
+    BaseTextEdit *edit_ = nullptr;
+};
+
+qreal laidOutHeight(QTextDocument *document)
+{
+    pennaro::pagebench::layOut(document, pennaro::pagebench::kPageWidth);
+    return document->documentLayout()->documentSize().height();
+}
+
+// The formulas' answers queued for the main thread run while the editor
+// still holds the page they belong to.
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+void runEditorOpen(benchmark::State &state, const QString &markdown, qreal (*open)(BaseTextEdit *, const QString &))
+{
+    if (!HasWindowingPlatform()) {
+        state.SkipWithError("needs a display (run under xvfb-run -a)");
+        return;
+    }
+    EditorWindow *window = EditorWindow::instance();
+    if (!window) {
+        state.SkipWithError("no editor window");
+        return;
+    }
+    BaseTextEdit *edit = window->edit();
+    TimeOpen(
+        state, markdown, [edit, open](const QString &page) { return open(edit, page); },
+        [edit] {
+            edit->resetEditor();
+            settle();
+        });
+    settle();
+    edit->resetEditor();
+}
+
+qreal openAsTheLoader(BaseTextEdit *edit, const QString &markdown)
+{
+    pennaro::roundtrip::RoundTripHost scratch;
+    pennaro::roundtrip::loadMarkdown(markdown, &scratch);
+    QTextCursor(edit->document()).insertFragment(QTextDocumentFragment(scratch.document()));
+    return laidOutHeight(edit->document());
+}
+
+qreal insertIntoTheEditor(BaseTextEdit *edit, const QString &markdown)
+{
+    QTextCursor cursor(edit->document());
+    MRendererTreeOptions options;
+    options.deletePrevious = true;
+    insertMarkdown(edit->currentTextId(), edit, &cursor, markdown, options)->destroy();
+    pennaro::roundtrip::StubFormulaRenderer::completeFormulas(edit->document());
+    return laidOutHeight(edit->document());
+}
+
+void EditorOpenPage(benchmark::State &state, const QString &markdown)
+{
+    runEditorOpen(state, markdown, openAsTheLoader);
+}
+
+void EditorInsertMarkdown(benchmark::State &state, const QString &markdown)
+{
+    runEditorOpen(state, markdown, insertIntoTheEditor);
+}
+
+const bool kRegistered = [] {
+    RegisterPageBenchmark("BM_EditorOpenPage", EditorOpenPage, true);
+    RegisterPageBenchmark("BM_EditorInsertMarkdown", EditorInsertMarkdown, true);
+    for (const char *function : { "BM_EditorOpenPage", "BM_EditorInsertMarkdown" }) {
+        CompareWithReference(function, "BM_ReferenceQtSetMarkdown", { "peak_bytes", "held_bytes" });
+        CompareWithReference(function, "BM_OpenPage");
+        CompareGrowth(function, LargePageSize(), SmallPageSize());
+    }
+    return true;
+}();
+
+} // namespace

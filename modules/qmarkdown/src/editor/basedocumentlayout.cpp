@@ -1,0 +1,6 @@
+#include "basedocumentlayout.h"
+
+BaseDocumentLayout::BaseDocumentLayout(QTextDocument *document)
+    : QTextDocumentLayout(document)
+{
+}

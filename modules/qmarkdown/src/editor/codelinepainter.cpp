@@ -1,0 +1,80 @@
+#include "codelinepainter.h"
+
+#include "mtextformatproperty.h"
+#include "qsgtextnode.h"
+#include "quicktextdocument.h"
+#include "quicktextedit.h"
+#include "quicktextvector.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QSGTransformNode>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <algorithm>
+
+namespace silk {
+
+namespace {
+
+const QColor kNumberColor(QStringLiteral("#909a9d"));
+
+bool isCodeFrame(const QTextFrame *frame)
+{
+    return frame->frameFormat().property(FrameTypeProperty).toString() == QLatin1String("blockcode");
+}
+
+} // namespace
+
+void CodeLinePainter::clear()
+{
+    lines_.clear();
+}
+
+void CodeLinePainter::prepare(QQuickItem *item)
+{
+    clear();
+    auto *edit = qobject_cast<QuickTextEdit *>(item);
+    if (!edit)
+        return;
+    QTextDocument *document = edit->textDocument()->textDocument();
+    QAbstractTextDocumentLayout *layout = document->documentLayout();
+    const QList<QTextFrame *> frames = document->rootFrame()->childFrames();
+    for (const QTextFrame *frame : frames) {
+        if (!isCodeFrame(frame))
+            continue;
+        int number = 1;
+        QTextBlock block = document->findBlock(frame->firstPosition());
+        for (; block.isValid() && block.position() <= frame->lastPosition(); block = block.next())
+            lines_.push_back({ number++, layout->blockBoundingRect(block).topLeft(), block.position() });
+    }
+}
+
+void CodeLinePainter::paintBelowText(QSGContext *, QSGNode *) { }
+
+// Labels only for the lines in view: a long page has thousands of code lines,
+// and every pass builds its labels anew. A label starting up to one line
+// above the viewport may still show its lower part.
+void CodeLinePainter::paintAboveText(QSGContext *, QSGNode *root)
+{
+    auto *node = new QSGTransformNode;
+    root->appendChildNode(node);
+    auto *edit = qobject_cast<QuickTextEdit *>(owner());
+    if (!edit || lines_.empty())
+        return;
+    const QuickTextVector *range = edit->textVector();
+    const QRectF viewport = range ? range->viewport() : edit->boundingRect();
+    const qreal slack = QFontMetricsF(edit->font()).height();
+    auto line = std::lower_bound(lines_.begin(), lines_.end(), viewport.top() - slack,
+        [](const Line &l, qreal top) { return l.topLeft.y() < top; });
+    for (; line != lines_.end() && line->topLeft.y() <= viewport.bottom(); ++line) {
+        node->appendChildNode(new QSGTextNode(owner(), QRectF(line->topLeft, QSizeF(0, 0)),
+            QString::number(line->number), kNumberColor));
+    }
+}
+
+void CodeLinePainter::paintOnTop(QSGContext *, QSGNode *) { }
+
+} // namespace silk

@@ -1,0 +1,46 @@
+#include "meventcontext.h"
+
+#include <QTextDocument>
+
+#include <algorithm>
+
+MEventContext::MEventContext(QTextDocument *document, BaseTextEdit *editor)
+    : document_(document)
+    , editor_(editor)
+{
+}
+
+MEventContext::~MEventContext() = default;
+
+void MEventContext::onTextChanged(int) { }
+
+void MEventContext::onTextInput(int, QString) { }
+
+void MEventContext::preKeyPress(QKeyEvent *, int) { }
+
+void MEventContext::postKeyPress(QKeyEvent *, int) { }
+
+void MEventContext::onMousePress(int) { }
+
+void MEventContext::onMouseMoveEvent(QMouseEvent *) { }
+
+void MEventContext::onMouseRelease(QMouseEvent *, int) { }
+
+void MEventContext::onBlockEnter(int) { }
+
+void MEventContext::onKeyRelease(int) { }
+
+QTextCursor MEventContext::cursorAt(int position)
+{
+    QTextCursor cursor(document_);
+    cursor.setPosition(std::clamp(position, 0, document_->characterCount() - 1));
+    return cursor;
+}
+
+void MEventContext::reset() { }
+
+void MEventContext::pasteText(QString) { }
+
+void MEventContext::replaceMathBlock(QString) { }
+
+void MEventContext::updateCodeBlockPopupAtCursor() { }
