@@ -9,4 +9,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   if command -v ninja >/dev/null 2>&1; then gen=(-G Ninja); fi
   cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=${PENNARO_BUILD_TYPE:-Release} "$@"
 fi
-cmake --build "$build" --parallel "${PENNARO_JOBS:-$(nproc)}"
+# Builds started from inside this one (the fuzz targets' clang tree) take the
+# same job count.
+export CMAKE_BUILD_PARALLEL_LEVEL=${PENNARO_JOBS:-$(nproc)}
+cmake --build "$build" --parallel "$CMAKE_BUILD_PARALLEL_LEVEL"

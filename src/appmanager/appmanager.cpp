@@ -23,6 +23,7 @@
 #include "processhooks.h"
 #include "qmltypes.h"
 #include "qtawesome.h"
+#include "qmlobject.h"
 #include "scriptsystem.h"
 #include "settingstore.h"
 #include "storecontext.h"
@@ -191,6 +192,12 @@ void AppManager::OnAppInit(Core::Sandbox *sandbox, QQmlApplicationEngine *engine
         });
         script_system_->init();
     }
+    // Scripts name QML objects by name or unique id; the UI closures of
+    // their calls find them through here.
+    silk::SetQmlObjectFinder({
+        [this](const QString &name) { return FindQmlObject(name); },
+        [this](qint64 id) { return FindQmlObjectByUniqueId(id); },
+    });
     qDebug() << "[AppManager]OnAppInit spend time:" << MTicker::elapsedMs(ticker);
 }
 

@@ -7,6 +7,7 @@
 #include "mticker.h"
 #include "note/notetcpthread.h"
 #include "pathhelper.h"
+#include "privatefiles.h"
 #include "settingstore.h"
 
 #include <QDateTime>
@@ -21,6 +22,8 @@ Sandbox::Sandbox(int &argc, char **argv)
     : SingleApplication(argc, argv)
     , main_url_(QStringLiteral("qrc:/qml/main.qml"))
 {
+    // Before anything of the program's is written (the first log line is).
+    PrivateFiles::RestrictNewFiles();
 }
 
 Sandbox::~Sandbox()
@@ -30,6 +33,7 @@ Sandbox::~Sandbox()
 
 int Sandbox::start()
 {
+    PrivateFiles::ProtectDirectories();
     // The working directory is often not ours to write; dumps go with the
     // program's other files.
     CrashHandler::Install(PathHelper::GetWritePath(QStringLiteral("crashes")),

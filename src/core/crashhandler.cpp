@@ -1,16 +1,18 @@
 #include "crashhandler.h"
 
 #include <QDir>
+#include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -24,7 +26,8 @@ constexpr int kMaxFrames = 64;
 
 // Prepared by the install calls, read by the handler.
 char g_dump_dir[kPathMax];
-int g_log_fd = -1;
+char g_log_path[kPathMax];
+int g_log_fd = -1; // the log file as it was at Install: the fallback
 bool g_installed = false;
 volatile sig_atomic_t g_handling = 0;
 
@@ -82,12 +85,27 @@ struct Line
 };
 
 // One line to stderr and to the log file, which ends its lines with "\r\n".
+// The file is opened by its path: logging may have rotated the file that was
+// open at Install away.
 void Log(const Line &line)
 {
     line.WriteTo(STDERR_FILENO);
     WriteAll(STDERR_FILENO, "\n", 1);
-    line.WriteTo(g_log_fd);
-    WriteAll(g_log_fd, "\r\n", 2);
+    const int fd = g_log_path[0]
+        ? open(g_log_path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600)
+        : -1;
+    line.WriteTo(fd >= 0 ? fd : g_log_fd);
+    WriteAll(fd >= 0 ? fd : g_log_fd, "\r\n", 2);
+    if (fd >= 0)
+        close(fd);
+}
+
+// Copies `path` into `out` when it fits; an empty text otherwise.
+void KeepPath(const QByteArray &path, char (&out)[kPathMax])
+{
+    out[0] = '\0';
+    if (static_cast<std::size_t>(path.size()) < kPathMax)
+        std::memcpy(out, path.constData(), static_cast<std::size_t>(path.size()) + 1);
 }
 
 const char *SignalName(int signal_number)
@@ -169,13 +187,9 @@ void SetHandler(int signal_number)
     sigaction(signal_number, &action, nullptr);
 }
 
-bool InstallAlternateStack()
+std::size_t AlternateStackSize()
 {
-    const std::size_t size = 64 * 1024 + static_cast<std::size_t>(SIGSTKSZ);
-    stack_t stack = {};
-    stack.ss_sp = std::malloc(size); // kept for the life of the process
-    stack.ss_size = size;
-    return stack.ss_sp && sigaltstack(&stack, nullptr) == 0;
+    return 64 * 1024 + static_cast<std::size_t>(SIGSTKSZ);
 }
 
 } // namespace
@@ -186,16 +200,19 @@ bool CrashHandler::Install(const QString &dump_dir, const QString &log_file)
         return false;
     g_installed = true;
     QDir().mkpath(dump_dir);
-    const QByteArray dir = QFile::encodeName(QDir(dump_dir).absolutePath());
-    if (static_cast<std::size_t>(dir.size()) < kPathMax)
-        std::memcpy(g_dump_dir, dir.constData(), static_cast<std::size_t>(dir.size()) + 1);
-    g_log_fd = open(
-        QFile::encodeName(log_file).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    KeepPath(QFile::encodeName(QDir(dump_dir).absolutePath()), g_dump_dir);
+    if (!log_file.isEmpty()) {
+        const QByteArray log_path = QFile::encodeName(QFileInfo(log_file).absoluteFilePath());
+        KeepPath(log_path, g_log_path);
+        g_log_fd = open(log_path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    }
     // The first backtrace() loads the unwinder, which allocates: do it now,
     // not inside the handler.
     void *frames[1];
     backtrace(frames, 1);
-    InstallAlternateStack();
+    // Kept for the life of the process: the installing thread is the main one.
+    static AlternateSignalStack *main_stack = new AlternateSignalStack();
+    (void)main_stack;
     for (int signal_number : kCrashSignals)
         SetHandler(signal_number);
     return true;
@@ -209,6 +226,41 @@ void CrashHandler::InstallAbortHandler()
 bool CrashHandler::IsInstalled()
 {
     return g_installed;
+}
+
+AlternateSignalStack::AlternateSignalStack()
+{
+    // Mapped rather than allocated: an overflow of the alternate stack itself
+    // then ends in the guard page below it instead of in someone's heap.
+    const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t size = (AlternateStackSize() + page - 1) / page * page;
+    void *memory = mmap(nullptr, size + page, PROT_READ | PROT_WRITE,
+        MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    if (memory == MAP_FAILED) {
+        qWarning() << "[CrashHandler] no alternate signal stack:" << std::strerror(errno);
+        return;
+    }
+    mprotect(memory, page, PROT_NONE);
+    stack_t stack = {};
+    stack.ss_sp = static_cast<char *>(memory) + page;
+    stack.ss_size = size;
+    if (sigaltstack(&stack, nullptr) != 0) {
+        qWarning() << "[CrashHandler] alternate signal stack refused:" << std::strerror(errno);
+        munmap(memory, size + page);
+        return;
+    }
+    memory_ = memory;
+    size_ = size + page;
+}
+
+AlternateSignalStack::~AlternateSignalStack()
+{
+    if (!memory_)
+        return;
+    stack_t off = {};
+    off.ss_flags = SS_DISABLE;
+    sigaltstack(&off, nullptr);
+    munmap(memory_, size_);
 }
 
 } // namespace Core

@@ -1,5 +1,6 @@
 #include "workerthread.h"
 
+#include "crashhandler.h"
 #include "threadname.h"
 
 #include <QDebug>
@@ -135,6 +136,7 @@ bool WorkerThread::RunsTasksOnCurrentThread() const
 
 void WorkerThread::ThreadMain()
 {
+    const Core::AlternateSignalStack signal_stack;
     t_current = this;
     SetCurrentThreadName(QString::fromStdString(name_));
     Init();

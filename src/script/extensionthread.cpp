@@ -1,5 +1,6 @@
 #include "extensionthread.h"
 
+#include "crashhandler.h"
 #include "logging.h"
 #include "scriptextention.h"
 #include "threadasync.h"
@@ -181,6 +182,7 @@ void ExtensionThread::Park()
 
 void ExtensionThread::Run()
 {
+    const Core::AlternateSignalStack signal_stack;
     SetCurrentThreadName(QStringLiteral("ExtensionThread"));
     LowerPriority();
     int idle = 0;

@@ -2,6 +2,7 @@
 
 #include "functionrefs.h"
 #include "luabinding.h"
+#include "qmlobject.h"
 #include "scriptlibraries_p.h"
 
 namespace silk {
@@ -67,7 +68,8 @@ int RegisterScriptLibraries(lua_State *L)
 int OpenScriptClasses(lua_State *L)
 {
     script::DeclareUVTimerClass(L);
-    // QmlObject, then BaseTextEdit, come here.
+    script::DeclareQmlObjectClass(L);
+    // BaseTextEdit comes here.
     script::DeclareHtmlClasses(L);
     return 0;
 }

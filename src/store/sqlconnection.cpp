@@ -29,5 +29,23 @@ bool SqlConnection::open()
         return false;
     }
     db_ = db;
+    UseRollbackJournal();
     return true;
+}
+
+void SqlConnection::UseRollbackJournal()
+{
+    // A write that is cut off (the process killed, the machine losing power)
+    // must leave every row as it was before the write or after it. A rollback
+    // journal deleted at commit, with full syncs, does that, and keeps the
+    // database one file. Set on every open: the mode a file was left in by
+    // another program would otherwise stay. A file that is not a database
+    // refuses the statements; the schema check after the open reports it.
+    char *error = nullptr;
+    if (sqlite3_exec(db_, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr,
+            nullptr, &error)
+        != SQLITE_OK) {
+        qWarning() << "[SqlConnection] journal settings refused:" << path_ << error;
+    }
+    sqlite3_free(error);
 }

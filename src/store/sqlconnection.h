@@ -21,14 +21,18 @@ public:
     void setDatabaseName(const QString &path) { path_ = path; }
     QString databaseName() const { return path_; }
 
-    // Opens (creating when missing) the file at the path. False when the path
-    // is empty or SQLite refuses the file; the handle stays null then.
+    // Opens (creating when missing) the file at the path, with a rollback
+    // journal and full syncs, so that a write cut off by a kill or a power
+    // loss leaves each row whole (old or new). False when the path is empty
+    // or SQLite refuses the file; the handle stays null then.
     bool open();
     bool isOpen() const { return db_ != nullptr; }
 
     sqlite3 *handle() const { return db_; }
 
 private:
+    void UseRollbackJournal();
+
     QString path_;
     sqlite3 *db_ = nullptr;
 };

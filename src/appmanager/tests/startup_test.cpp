@@ -5,12 +5,15 @@
 #include "testhome.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QtTest/QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -99,4 +102,61 @@ TEST(StartUp, ClosingTheLastWindowLeavesTheProgramRunning)
     EXPECT_FALSE(child.waitForFinished(500)) << "the program ended with its last window";
     child.terminate();
     child.waitForFinished(5000);
+}
+
+namespace {
+
+// Every file and directory below `dir` (itself included) that group or
+// others may read, write or enter, with its mode.
+QStringList OpenToOthers(const QString &dir)
+{
+    QStringList open;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    QStringList paths { dir };
+    while (it.hasNext())
+        paths << it.next();
+    for (const QString &path : paths) {
+        struct stat info = {};
+        if (lstat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISLNK(info.st_mode)
+            && (info.st_mode & 077) != 0)
+            open << QStringLiteral("%1 %2").arg(path).arg(info.st_mode & 0777, 0, 8);
+    }
+    return open;
+}
+
+} // namespace
+
+TEST(StartUp, WhatTheProgramWritesIsForItsUserAlone)
+{
+    // A directory left open by an earlier run is closed too.
+    const QString data = pennaro::test::TestHomePath() + "/data/"
+        + QFileInfo(PENNARO_SANDBOX_CHILD).fileName();
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(QFile::setPermissions(data, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+            | QFileDevice::ExeOwner | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    // The guest signs in (which saves the guest's first pages), an option is
+    // saved, and the program ends.
+    qint64 elapsed = 0;
+    const int code = RunChild(PENNARO_SANDBOX_CHILD,
+        WriteScreen("import QtQuick 2.15\nItem {\n"
+                    "  Timer { interval: 50; running: true\n"
+                    "    onTriggered: { bridge.guestLogin(); later.start() } }\n"
+                    "  Timer { id: later; interval: 1500\n"
+                    "    onTriggered: { Option.saveKey('privacy', 'checked'); Option.save();\n"
+                    "      console.log('[Test] saved'); Qt.quit() } } }"),
+        &elapsed);
+    EXPECT_EQ(code, 0);
+    const QByteArray log = LogFile(PENNARO_SANDBOX_CHILD);
+    ASSERT_TRUE(log.contains("[Test] saved")) << log.constData();
+    // What the run wrote is there to be checked.
+    for (const char *name : { "pennaro.log", "note.setting", "crashes", "cache_image", "data" })
+        EXPECT_TRUE(QFileInfo::exists(data + "/" + name)) << name;
+    EXPECT_FALSE(QDir(data + "/data").entryList(QDir::Files).isEmpty());
+
+    EXPECT_EQ(OpenToOthers(data), QStringList());
+    const QString cache = pennaro::test::TestHomePath() + "/cache/"
+        + QFileInfo(PENNARO_SANDBOX_CHILD).fileName();
+    ASSERT_TRUE(QFileInfo::exists(cache));
+    EXPECT_EQ(OpenToOthers(cache), QStringList());
 }

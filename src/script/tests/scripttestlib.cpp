@@ -2,6 +2,8 @@
 
 #include "functionrefs.h"
 #include "scriptextention.h"
+#include "scriptvalues.h"
+#include "uicall.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -98,6 +100,23 @@ int Sleep(lua_State *L)
     return 0;
 }
 
+std::function<void()> &UiEchoHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+int UiEcho(lua_State *L)
+{
+    const lua_Integer token = BeginWait(L);
+    HandOverWait(L, token, [value = LuaToVariant(L, 1)] {
+        if (UiEchoHook())
+            UiEchoHook()();
+        return PushVariantResult(value);
+    });
+    return FinishWait(L, token);
+}
+
 int OpenTestLibrary(lua_State *L)
 {
     static const luaL_Reg functions[] = {
@@ -107,6 +126,7 @@ int OpenTestLibrary(lua_State *L)
         { "run", Run },
         { "wait_file", WaitFile },
         { "sleep", Sleep },
+        { "ui_echo", UiEcho },
         { nullptr, nullptr },
     };
     luaL_newlib(L, functions);
@@ -118,6 +138,11 @@ int OpenTestLibrary(lua_State *L)
 ScriptLibrary TestLibrary()
 {
     return { "t", &OpenTestLibrary };
+}
+
+void SetUiEchoHook(std::function<void()> hook)
+{
+    UiEchoHook() = std::move(hook);
 }
 
 bool WaitUntil(const std::function<bool()> &done, int timeoutMs)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 #include <mutex>
@@ -43,8 +44,12 @@ private:
 //   t.ref(f)              stores f and returns its reference id;
 //   t.run(id, ...)        ScriptExtention::RunLuaHandler with the arguments;
 //   t.wait_file(path)     blocks the extension thread until the file exists;
-//   t.sleep(ms)           sleeps.
+//   t.sleep(ms)           sleeps;
+//   t.ui_echo(value)      a waiting call whose UI work runs the hook set
+//                         with SetUiEchoHook and answers the value.
 ScriptLibrary TestLibrary();
+// UI thread; an empty hook does nothing.
+void SetUiEchoHook(std::function<void()> hook);
 
 // Runs the event loop until `done` holds; false after `timeoutMs`. The time
 // only bounds a failing test; nothing is measured.

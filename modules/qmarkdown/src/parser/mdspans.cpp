@@ -42,28 +42,31 @@ void MdParserCore::initSpanTriggers()
 {
     std::memset(spanTriggers_, 0, sizeof(spanTriggers_));
     const MdRenderer &r = renderer_;
+    const auto setTrigger = [this](char c, uint8_t trigger) {
+        spanTriggers_[static_cast<unsigned char>(c)] = trigger;
+    };
     if (r.onEmphasis || r.onStrong || r.onStrongEmphasis) {
-        spanTriggers_['*'] = kEmphasisTrigger;
+        setTrigger('*', kEmphasisTrigger);
         if (extensions_ & MdExtensions::Strikethrough)
-            spanTriggers_['~'] = kEmphasisTrigger;
+            setTrigger('~', kEmphasisTrigger);
     }
     if (r.onCodeSpan)
-        spanTriggers_['`'] = kCodeSpanTrigger;
+        setTrigger('`', kCodeSpanTrigger);
     if (r.onLineBreak)
-        spanTriggers_['\n'] = kLineBreakTrigger;
+        setTrigger('\n', kLineBreakTrigger);
     if (r.onImage || r.onLink) {
-        spanTriggers_['['] = kLinkTrigger;
-        spanTriggers_['!'] = kPictureTrigger;
+        setTrigger('[', kLinkTrigger);
+        setTrigger('!', kPictureTrigger);
     }
-    spanTriggers_['<'] = kAngleBracketTrigger;
-    spanTriggers_['\\'] = kEscapeTrigger;
-    spanTriggers_['&'] = kEntityTrigger;
+    setTrigger('<', kAngleBracketTrigger);
+    setTrigger('\\', kEscapeTrigger);
+    setTrigger('&', kEntityTrigger);
     if ((extensions_ & MdExtensions::Superscript) && r.onSuperscript)
-        spanTriggers_['^'] = kSuperscriptTrigger;
+        setTrigger('^', kSuperscriptTrigger);
     if ((extensions_ & MdExtensions::Quote) && r.onQuote)
-        spanTriggers_['"'] = kQuotationTrigger;
+        setTrigger('"', kQuotationTrigger);
     if (extensions_ & MdExtensions::Math)
-        spanTriggers_['$'] = kFormulaTrigger;
+        setTrigger('$', kFormulaTrigger);
 }
 
 // ---------------------------------------------------------------------------

@@ -53,6 +53,26 @@ std::string PercentDecoded(const std::string &text)
     return out;
 }
 
+// A word as an address writes it: its non-ASCII bytes percent-encoded. Next
+// to an escape the address already held ("%FF" before a byte 0x8C), the word
+// of the input is found neither as written nor decoded, only like this.
+std::string PercentEncodedNonAscii(const std::string &word)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : word) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 15];
+        }
+    }
+    return out;
+}
+
 // Marks the bytes of `input` whose words may be dropped by design.
 std::vector<bool> ExemptBytes(const std::string &input)
 {
@@ -135,7 +155,8 @@ std::string LostWord(const std::string &input, const std::string &xhtml)
         }
         const std::string word = input.substr(i, end - i);
         if (checked && xhtml.find(word) == std::string::npos
-            && decoded.find(word) == std::string::npos)
+            && decoded.find(word) == std::string::npos
+            && xhtml.find(PercentEncodedNonAscii(word)) == std::string::npos)
             return word;
         i = end;
     }

@@ -107,6 +107,15 @@ QString WithEntitiesDecoded(const QString &text)
     return out;
 }
 
+// An empty cell past a table row's columns ("| a | b ||") is dropped by the
+// reader with its pipe: syntax, not content.
+QString WithoutEmptyExtraCell(const QString &line)
+{
+    static const QRegularExpression row(QStringLiteral("^([ >]*\\|.*\\|)[ \\t]*\\|[ \\t]*$"));
+    const auto match = row.match(line);
+    return match.hasMatch() ? match.captured(1) : line;
+}
+
 // The editor keys code languages in lower case.
 QString WithFenceInfoFolded(const QString &line)
 {
@@ -122,7 +131,7 @@ QString Normalised(const QString &markdown)
     QStringList kept;
     for (const QString &line : WithoutReferenceSyntax(markdown).split(QLatin1Char('\n'))) {
         if (!IsStructuralLine(line))
-            kept << WithFenceInfoFolded(WithoutListNumbers(line));
+            kept << WithFenceInfoFolded(WithoutListNumbers(WithoutEmptyExtraCell(line)));
     }
     QString text = WithTitlesDoubleQuoted(WithEntitiesDecoded(kept.join(QLatin1Char('\n'))));
     // "<br/>" is the save path's own mark of a break.
