@@ -73,6 +73,16 @@ std::string PercentEncodedNonAscii(const std::string &word)
     return out;
 }
 
+// Whether the "[" at `at` may open the label of "[text][label]": the page
+// dialect lets white space, a line feed included, stand between the two.
+bool FollowsLinkText(const std::string &input, size_t at)
+{
+    while (at > 0 && (input[at - 1] == ' ' || input[at - 1] == '\t' || input[at - 1] == '\n'
+               || input[at - 1] == '\r'))
+        --at;
+    return at > 0 && input[at - 1] == ']';
+}
+
 // Marks the bytes of `input` whose words may be dropped by design.
 std::vector<bool> ExemptBytes(const std::string &input)
 {
@@ -80,7 +90,7 @@ std::vector<bool> ExemptBytes(const std::string &input)
     // Labels: "[^label]" and the "[label]" of "[text][label]".
     for (size_t i = 0; i < input.size(); ++i) {
         const bool footnote = input[i] == '[' && i + 1 < input.size() && input[i + 1] == '^';
-        const bool reference = input[i] == '[' && i > 0 && input[i - 1] == ']';
+        const bool reference = input[i] == '[' && FollowsLinkText(input, i);
         if (!footnote && !reference)
             continue;
         const size_t close = input.find(']', i);

@@ -2,8 +2,8 @@
 
 #include "roundtriphost.h"
 
+#include "export/documentmarkdown.h"
 #include "export/mtexthtmlexporter.h"
-#include "h2m/htmltomarkdown.h"
 #include "render/mrenderertree.h"
 
 #include <QCoreApplication>
@@ -79,8 +79,7 @@ QString exportedHtml(const QTextDocument *document)
 
 QString saveMarkdown(const QTextDocument *document)
 {
-    int mark = 0;
-    return htmlToMarkdown(exportedHtml(document), &mark, 2);
+    return documentToMarkdown(document);
 }
 
 QString checkFixedPoint(const QString &md1, const QString &md2)
