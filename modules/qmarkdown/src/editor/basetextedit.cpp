@@ -35,6 +35,8 @@ BaseTextEdit::BaseTextEdit(QQuickItem *parent)
 {
     document_->setDocumentLayout(layout_);
     eventContext_ = std::make_unique<MEventContext>(document_, this);
+    fitTimer_.setSingleShot(true);
+    connect(&fitTimer_, &QTimer::timeout, this, [this] { fitContentToWidth(fitWidth_); });
     connect(this, &QuickTextEdit::textChanged, this, &BaseTextEdit::onTextChanged);
     connect(this, &QuickTextEdit::linkActivated, this, &BaseTextEdit::onLinkActivated);
     connect(this, &QuickTextEdit::linkHovered, this, &BaseTextEdit::onLinkHovered);

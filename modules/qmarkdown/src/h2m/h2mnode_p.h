@@ -102,6 +102,12 @@ inline bool endsWithPlainParagraph(const silk::MHtmlNode *frame)
     return false;
 }
 
+// A block the editor showed as its markdown source when it was exported.
+inline bool isSourceBlock(const silk::MHtmlNode *node)
+{
+    return node->attribute("source") == "true";
+}
+
 // True when nothing but white space and empty elements stands inside.
 inline bool holdsNoContent(const silk::MHtmlNode *node)
 {
