@@ -140,7 +140,7 @@ TEST_F(EditorContract, RenderTreeWritesAPageAsIntoAPlainDocument)
     EXPECT_GT(edit->getLoadingObject(), 0); // the formulas are being typeset
 
     bool drained = false;
-    silk::MMathRenderer::queueTask("x", 16, [&drained](const QImage &) { drained = true; });
+    silk::MMathRenderer::queueTask("x", 16, 1, "span", [&drained](const QImage &) { drained = true; });
     ASSERT_TRUE(pennaro::test::WaitUntil([&] { return drained && edit->getLoadingObject() == 0; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(dumpDocument(edit->document()).toStdString(), dumpDocument(plain.document()).toStdString());

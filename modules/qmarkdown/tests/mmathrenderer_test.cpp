@@ -63,40 +63,68 @@ protected:
         QTest::qWait(50);
     }
     // Typesets on the CACHE worker, as the formula node does.
-    static Delivery process(const QString &latex, int size)
+    static Delivery process(
+        const QString &latex, int size, qreal scale = 1, const QString &kind = "block")
     {
         BrowserMainLoop::GetInstance()->CreateThreads();
         Delivery d;
-        MMathRenderer::queueTask(latex, size, recorder(&d));
+        MMathRenderer::queueTask(latex, size, scale, kind, recorder(&d));
         waitFor(d);
         return d;
     }
 };
 
-TEST_F(MMathRendererTest, PictureIsTheTypesetSizePlusAMarginOfTwoScalePixels)
+// A formula within text ("span") is set in text style, a formula block in
+// display style; both pictures carry a margin of 2 x scale pixels.
+TEST_F(MMathRendererTest, PictureIsTheTypesetSizeInItsKindsStylePlusAMarginOfTwoScalePixels)
 {
-    for (qreal scale : { 1.0, 1.25, 2.0 }) {
-        auto typeset = silk::mmath::MathTypesetter::Parse(QStringLiteral("\\frac{a}{b}"), 20);
-        ASSERT_TRUE(typeset.ok());
-        QString error;
-        const QImage image
-            = MMathRenderer::renderLatexImage(QStringLiteral("\\frac{a}{b}"), 20, scale, &error);
-        ASSERT_FALSE(image.isNull()) << error.toStdString();
-        EXPECT_EQ(image.width(), int(typeset.render->width() + 4 * scale));
-        EXPECT_EQ(image.height(), int(typeset.render->height() + 4 * scale));
-        EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
-        for (QPoint corner : { QPoint(0, 0), QPoint(image.width() - 1, 0),
-                 QPoint(0, image.height() - 1), QPoint(image.width() - 1, image.height() - 1) })
-            EXPECT_EQ(qAlpha(image.pixel(corner)), 0);
-        int dark = 0;
-        for (int y = 0; y < image.height(); ++y) {
-            for (int x = 0; x < image.width(); ++x) {
-                const QRgb px = image.pixel(x, y);
-                dark += qAlpha(px) > 200 && qRed(px) < 60 && qGreen(px) < 60 && qBlue(px) < 60;
+    const struct
+    {
+        const char *kind;
+        silk::mmath::MathStyle style;
+    } kinds[] = { { "block", silk::mmath::MathStyle::Display },
+        { "span", silk::mmath::MathStyle::Text } };
+    const QString latex = QStringLiteral("\\sum_{i=0}^{n} \\frac{a}{b}");
+    for (const auto &kind : kinds) {
+        for (qreal scale : { 1.0, 1.25, 2.0 }) {
+            SCOPED_TRACE(std::string(kind.kind) + " at " + std::to_string(scale));
+            auto typeset = silk::mmath::MathTypesetter::Parse(latex, 20, 0xFF000000, kind.style);
+            ASSERT_TRUE(typeset.ok());
+            QString error;
+            const QImage image
+                = MMathRenderer::renderLatexImage(latex, 20, scale, kind.kind, &error);
+            ASSERT_FALSE(image.isNull()) << error.toStdString();
+            EXPECT_EQ(image.width(), int(typeset.render->width() + 4 * scale));
+            EXPECT_EQ(image.height(), int(typeset.render->height() + 4 * scale));
+            EXPECT_EQ(image.format(), QImage::Format_ARGB32_Premultiplied);
+            for (QPoint corner : { QPoint(0, 0), QPoint(image.width() - 1, 0),
+                     QPoint(0, image.height() - 1), QPoint(image.width() - 1, image.height() - 1) })
+                EXPECT_EQ(qAlpha(image.pixel(corner)), 0);
+            int dark = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb px = image.pixel(x, y);
+                    dark += qAlpha(px) > 200 && qRed(px) < 60 && qGreen(px) < 60 && qBlue(px) < 60;
+                }
             }
+            EXPECT_GT(dark, 20);
         }
-        EXPECT_GT(dark, 20);
     }
+}
+
+// Through the worker, as a page's formulas are typeset: the same source is
+// smaller as a span than as a block, and each is the picture of its style.
+TEST_F(MMathRendererTest, QueuedSpanAndBlockFormulasTypesetAtTheirOwnStyleAndScale)
+{
+    const QString latex = QStringLiteral("\\sum_{i=0}^{n} \\frac{a}{b}");
+    const Delivery span = process(latex, 20, 1.5, "span");
+    const Delivery block = process(latex, 20, 1.5, "block");
+    ASSERT_FALSE(span.image.isNull());
+    ASSERT_FALSE(block.image.isNull());
+    QString error;
+    EXPECT_EQ(span.image, MMathRenderer::renderLatexImage(latex, 20, 1.5, "span", &error));
+    EXPECT_EQ(block.image, MMathRenderer::renderLatexImage(latex, 20, 1.5, "block", &error));
+    EXPECT_LT(span.image.height(), block.image.height());
 }
 
 TEST_F(MMathRendererTest, ErrorImageShowsTheSourceInRed)
@@ -142,10 +170,11 @@ TEST_F(MMathRendererTest, FormulasComeBackInPostingOrder)
     BrowserMainLoop::GetInstance()->CreateThreads();
     std::vector<int> order;
     for (int i = 0; i < 5; ++i) {
-        MMathRenderer::queueTask(QStringLiteral("x_%1").arg(i), 16, [&order, i](QImage image) {
-            EXPECT_FALSE(image.isNull());
-            order.push_back(i);
-        });
+        MMathRenderer::queueTask(
+            QStringLiteral("x_%1").arg(i), 16, 1, "span", [&order, i](QImage image) {
+                EXPECT_FALSE(image.isNull());
+                order.push_back(i);
+            });
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return order.size() == 5; }, 5000));
     EXPECT_EQ(order, (std::vector<int> { 0, 1, 2, 3, 4 }));
@@ -154,7 +183,7 @@ TEST_F(MMathRendererTest, FormulasComeBackInPostingOrder)
 TEST_F(MMathRendererTest, WithoutTheWorkerTheCallbackStillRunsOnceWithANullImage)
 {
     Delivery d;
-    MMathRenderer::queueTask(QStringLiteral("x"), 16, recorder(&d));
+    MMathRenderer::queueTask(QStringLiteral("x"), 16, 1, "block", recorder(&d));
     waitFor(d);
     EXPECT_EQ(d.calls, 1);
     EXPECT_TRUE(d.onUiThread);
@@ -197,7 +226,7 @@ protected:
         cursor.insertText(
             QString(QChar(0xFFFC)), MMathRenderer::placeholderFormat(base_, "span", "y"));
         QString error;
-        image_ = MMathRenderer::renderLatexImage(QStringLiteral("x^2"), 20, 1, &error);
+        image_ = MMathRenderer::renderLatexImage(QStringLiteral("x^2"), 20, 1, "span", &error);
         ASSERT_FALSE(image_.isNull());
     }
 

@@ -242,7 +242,8 @@ protected:
     static void drainFormulaWorker()
     {
         bool back = false;
-        silk::MMathRenderer::queueTask("x", 16, [&back](const QImage &) { back = true; });
+        silk::MMathRenderer::queueTask(
+            "x", 16, 1, "span", [&back](const QImage &) { back = true; });
         ASSERT_TRUE(pennaro::test::WaitUntil([&] { return back; }));
     }
 

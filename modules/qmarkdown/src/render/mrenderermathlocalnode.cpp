@@ -85,10 +85,11 @@ void RenderFormula(silk::MRendererTree *owner, const FormulaJob &job)
     }
     editor->increaseLoadingObject();
     const int size = QFontInfo(editor->font()).pixelSize();
-    silk::MMathRenderer::queueTask(job.latex, size, [job](const QImage &image) {
-        WriteFormula(job, image);
-        EndTask(job);
-    });
+    silk::MMathRenderer::queueTask(
+        job.latex, size, MTheme::scale(), job.kind, [job](const QImage &image) {
+            WriteFormula(job, image);
+            EndTask(job);
+        });
 }
 
 } // namespace

@@ -2,8 +2,8 @@
 
 #include "roundtriphost.h"
 
+#include "export/documentmarkdown.h"
 #include "export/mtexthtmlexporter.h"
-#include "h2m/htmltomarkdown.h"
 #include "render/mrenderertree.h"
 
 #include <QCoreApplication>
@@ -79,8 +79,7 @@ QString exportedHtml(const QTextDocument *document)
 
 QString saveMarkdown(const QTextDocument *document)
 {
-    int mark = 0;
-    return htmlToMarkdown(exportedHtml(document), &mark, 2);
+    return documentToMarkdown(document);
 }
 
 QString checkFixedPoint(const QString &md1, const QString &md2)
@@ -150,8 +149,9 @@ RoundTripResult runRoundTrip(const QString &md0, const SaveFunction &save)
             { QStringLiteral("load(md1)"), codeBlocksOfDocument(second.document()) },
             { QStringLiteral("md1"), codeBlocksOfMarkdown(result.md1) } }),
         checkNoLoss(md0, result.md1),
+        checkCommonMarkStructure(md0, result.md1),
     };
-    for (int rule = 1; rule <= 4; ++rule) {
+    for (int rule = 1; rule <= 5; ++rule) {
         if (!differences[rule - 1].isEmpty()) {
             result.failedRule = rule;
             result.difference = differences[rule - 1];

@@ -54,11 +54,14 @@ void MMathRenderer::initOnce()
     std::call_once(once, [] { init(GetModuleOptionString(kOptionFormulaResourceDir)); });
 }
 
-void MMathRenderer::queueTask(const QString &latex, int size, std::function<void(QImage)> callback)
+void MMathRenderer::queueTask(const QString &latex, int size, qreal scale, const QString &kind,
+    std::function<void(QImage)> callback)
 {
     auto info = std::make_shared<MathRendererInfo>();
     info->latex = latex;
     info->size = size;
+    info->scale = scale;
+    info->kind = kind;
     info->callback = std::move(callback);
     if (!NoteThread::PostTask(NoteThread::CACHE, FROM_HERE, [info] { processLatexImage(info); })) {
         // The caller holds the page read-only until its callback runs.
@@ -66,9 +69,12 @@ void MMathRenderer::queueTask(const QString &latex, int size, std::function<void
     }
 }
 
-QImage MMathRenderer::renderLatexImage(const QString &latex, int size, qreal scale, QString *error)
+QImage MMathRenderer::renderLatexImage(
+    const QString &latex, int size, qreal scale, const QString &kind, QString *error)
 {
-    auto result = mmath::MathTypesetter::Parse(latex, float(size));
+    const mmath::MathStyle style
+        = kind == QLatin1String("span") ? mmath::MathStyle::Text : mmath::MathStyle::Display;
+    auto result = mmath::MathTypesetter::Parse(latex, float(size), 0xFF000000, style);
     if (!result.ok()) {
         *error = result.error;
         return QImage();
@@ -114,7 +120,7 @@ QImage MMathRenderer::errorImage(const QString &latex, int size, qreal scale)
 void MMathRenderer::processLatexImage(const std::shared_ptr<MathRendererInfo> &info)
 {
     QString error;
-    const QImage image = renderLatexImage(info->latex, info->size, info->scale, &error);
+    const QImage image = renderLatexImage(info->latex, info->size, info->scale, info->kind, &error);
     // The source is page content and stays out of the log; the reason and
     // its position are enough to find it.
     if (image.isNull())

@@ -21,6 +21,9 @@ struct MathRendererInfo
     QString latex;
     int size = 0; // text size in pixels
     qreal scale = 1; // display scale: the margin is 2 x scale pixels
+    // "span" (a formula within text) is set in text style, anything else
+    // ("block") in display style.
+    QString kind;
     std::function<void(QImage)> callback;
 };
 
@@ -37,20 +40,24 @@ public:
     // ask; later calls return at once.
     static void initOnce();
 
-    // Posts the typesetting of one formula to worker thread CACHE (5). The
-    // callback runs later on the UI thread, exactly once, with the picture or
-    // with a null image on failure, also when the worker cannot take the task.
-    static void queueTask(const QString &latex, int size, std::function<void(QImage)> callback);
+    // Posts the typesetting of one formula of `kind` to worker thread CACHE
+    // (5), at text size `size` on a display of `scale`. The callback runs
+    // later on the UI thread, exactly once, with the picture or with a null
+    // image on failure, also when the worker cannot take the task.
+    static void queueTask(const QString &latex, int size, qreal scale, const QString &kind,
+        std::function<void(QImage)> callback);
 
     // The worker half, run on thread CACHE: typesets the request and queues
     // its callback on the UI thread with the picture, or with a null image
     // when the source does not typeset (a warning is logged).
     static void processLatexImage(const std::shared_ptr<MathRendererInfo> &info);
 
-    // A transparent picture of the formula drawn black, of its typeset size
-    // plus 2 x scale pixels on each side. Null, with the reason in *error,
-    // when the source has a structural error or the picture cannot be made.
-    static QImage renderLatexImage(const QString &latex, int size, qreal scale, QString *error);
+    // A transparent picture of the formula drawn black, set in the style of
+    // its `kind`, of its typeset size plus 2 x scale pixels on each side.
+    // Null, with the reason in *error, when the source has a structural error
+    // or the picture cannot be made.
+    static QImage renderLatexImage(
+        const QString &latex, int size, qreal scale, const QString &kind, QString *error);
 
     // The picture shown in place of a formula that does not typeset: its
     // source in red on transparent, with the same margin. Written with the
