@@ -291,12 +291,13 @@ bool readsBackAs(const QString &markdown, const std::vector<Item> &items, H2MInl
                                                       : markdown.toUtf8();
     bytes.squeeze();
     // Read as the editor loads pages, which is what the markdown must survive.
-    const std::string xhtml = renderEditorPageXhtml(
-        bytes.constData(), static_cast<size_t>(bytes.size()), silk::isCharacterReferenceText);
-    bytes.clear();
     ExpectedChars expected(items, mode);
     Collector collector(&expected);
-    silk::readHtmlFragment(
-        QByteArray::fromRawData(xhtml.data(), static_cast<int>(xhtml.size())), &collector);
+    readEditorPageXhtml(bytes.constData(), static_cast<size_t>(bytes.size()),
+        silk::isCharacterReferenceText, [&](const char *xhtml, size_t size) {
+            bytes.clear();
+            silk::readHtmlFragment(
+                QByteArray::fromRawData(xhtml, static_cast<int>(size)), &collector);
+        });
     return collector.equal();
 }
