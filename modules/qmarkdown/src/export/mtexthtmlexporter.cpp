@@ -552,6 +552,8 @@ void MTextHtmlExporter::emitListClosing(const QTextBlock &block)
 void MTextHtmlExporter::emitBlockAttributes(const QTextBlock &block)
 {
     const QTextBlockFormat format = block.blockFormat();
+    if (format.boolProperty(silk::SourceBlockProperty))
+        html += QLatin1String(" source=\"true\"");
     // A left alignment the block was given (a table column's) is written,
     // so that it reads back as given and not as no alignment at all.
     if (format.hasProperty(QTextFormat::BlockAlignment) && format.alignment() == Qt::AlignLeft)

@@ -8,10 +8,12 @@ int H2MListContext::enclosingListLevel(const silk::MHtmlNode *node)
         return 0;
     const silk::MHtmlNode *parent = node->parent();
     const int indent = h2m::blockIndent(node);
-    // A paragraph of an item of a list nested deeper than this one says so
-    // by its indent.
-    if (h2m::isList(parent))
-        return std::max({ 1, h2m::listIndent(parent), indent });
+    // A frame says which item it was loaded in; a paragraph of an item of a
+    // list nested deeper than this one says so by its indent.
+    if (h2m::isList(parent)) {
+        const int marked = markedListLevel(node);
+        return marked > 0 ? marked : std::max({ 1, h2m::listIndent(parent), indent });
+    }
     if (indent <= 0)
         return frameListLevel(node);
     const silk::MHtmlNode *before = h2m::previousElement(node);

@@ -102,6 +102,12 @@ inline bool endsWithPlainParagraph(const silk::MHtmlNode *frame)
     return false;
 }
 
+// A block the editor showed as its markdown source when it was exported.
+inline bool isSourceBlock(const silk::MHtmlNode *node)
+{
+    return node->attribute("source") == "true";
+}
+
 // True when nothing but white space and empty elements stands inside.
 inline bool holdsNoContent(const silk::MHtmlNode *node)
 {
@@ -114,6 +120,24 @@ inline bool holdsNoContent(const silk::MHtmlNode *node)
             return false;
     }
     return true;
+}
+
+// Whether the item written last before `node` is an empty one of a list at
+// `level`: a block of that item must follow its marker line directly, as a
+// blank line would end an item that has nothing on its first line.
+inline bool followsEmptyItem(const silk::MHtmlNode *node, int level)
+{
+    const silk::MHtmlNode *list = node->parent();
+    const silk::MHtmlNode *last = previousElement(node);
+    while (last && isList(last)) {
+        list = last;
+        const auto &children = last->children();
+        const auto element = std::find_if(children.rbegin(), children.rend(),
+            [](const std::unique_ptr<silk::MHtmlNode> &child) { return child->isElement(); });
+        last = element == children.rend() ? nullptr : element->get();
+    }
+    return last && last->tag() == "li" && isList(list) && listIndent(list) == level
+        && holdsNoContent(last);
 }
 
 // The converter node of a block element (paragraphs, headings, lists,
