@@ -12,6 +12,7 @@
 #include "renderhelpers.h"
 #include "theme/mtheme_p.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QImage>
 #include <QTextBlock>
@@ -288,17 +289,28 @@ TEST_F(MarkdownFormula, InlineAndBlockFormulasBecomePicturesCarryingTheirSource)
 // own would make the laid-out page re-place every block below it.
 TEST_F(MarkdownFormula, PicturesComingBackTogetherAreWrittenInOneEdit)
 {
+    // The worker is held while the page goes in, then answers all three
+    // before the UI thread runs any answer.
+    std::atomic<bool> released { false };
+    std::atomic<bool> typeset { false };
+    const auto wait = [](const std::atomic<bool> &flag) {
+        while (!flag)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    ASSERT_TRUE(silk::NoteThread::PostTask(
+        silk::NoteThread::CACHE, FROM_HERE, [&released, wait] { wait(released); }));
     QTextCursor cursor(host_.document());
     InsertPage(&host_, &cursor, "$a$ and $b$\n\n$c$");
-    // The worker answers all three before the UI thread runs any answer.
-    std::atomic<bool> typeset { false };
-    ASSERT_TRUE(silk::NoteThread::PostTask(
-        silk::NoteThread::CACHE, FROM_HERE, [&typeset] { typeset = true; }));
-    while (!typeset)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // A laid-out page: the document reports its edits to its layout.
+    host_.document()->setTextWidth(400);
+    host_.document()->documentLayout();
     int edits = 0;
     QObject::connect(host_.document(), &QTextDocument::contentsChange, host_.document(),
         [&edits](int, int, int) { ++edits; });
+    released = true;
+    ASSERT_TRUE(silk::NoteThread::PostTask(
+        silk::NoteThread::CACHE, FROM_HERE, [&typeset] { typeset = true; }));
+    wait(typeset);
     drainFormulaWorker();
     EXPECT_EQ(edits, 1);
     EXPECT_EQ(host_.loadingObjects(), 0);
