@@ -6,6 +6,7 @@
 #include "h2m/htmltomarkdown.h"
 #include "mblockdata.h"
 #include "meventfilter.h"
+#include "render/mnode.h"
 #include "render/mrenderertree.h"
 #include "textformat/mtextformatproperty.h"
 #include "theme/mtheme.h"
@@ -70,12 +71,82 @@ bool HoldsDisplayFormula(const QTextBlock &block)
     return false;
 }
 
+// One block; a cell's text is written as the save writes it in its cell.
+int ConversionFlags(const QTextBlock &block)
+{
+    const QTextTable *table = QTextCursor(block).currentTable();
+    if (!table)
+        return 1;
+    const bool header = table->cellAt(block.position()).row() == 0;
+    return 1 | kH2MCellBlock | (header ? kH2MHeaderCellBlock : 0);
+}
+
+MNode *FindNode(MNode *node, int type)
+{
+    if (node->type() == type)
+        return node;
+    for (MNode *child : node->children()) {
+        if (MNode *found = FindNode(child, type))
+            return found;
+    }
+    return nullptr;
+}
+
+// A cell's text as a tree of one paragraph holding its inline content. The
+// text is parsed as the only cell of a table's body, as the page's parser
+// reads a cell: "# one" or "- x" there starts no block. Bars the text leaves
+// unescaped would split the cell, so they are escaped first.
+MNode *CellTextTree(const QString &text)
+{
+    const QByteArray table
+        = (QStringLiteral("| |\n| --- |\n| ") + markdownCellText(text, false) + QStringLiteral(" |\n"))
+              .toUtf8();
+    MNode *parsed = markdownToNodeTree(table.constData(), static_cast<size_t>(table.size()));
+    auto *root = new MNode;
+    auto *paragraph = new MNode;
+    paragraph->setType(MNodeParagraph);
+    paragraph->setTag("p");
+    root->appendChild(paragraph);
+    if (MNode *cell = FindNode(parsed, MNodeTableCell)) {
+        for (MNode *child : cell->takeChildren())
+            paragraph->appendChild(child);
+    }
+    freeNodeTree(parsed);
+    return root;
+}
+
 bool LeavesSourceAlone(const QKeyEvent *event)
 {
     const bool control = event->modifiers().testFlag(Qt::ControlModifier);
     return event->key() == Qt::Key_Escape
         || (control && (event->key() == Qt::Key_Z || event->key() == Qt::Key_Y));
 }
+
+// One undo step of the context's own: an edit block on the document, with
+// the editor's undo history held, since a picture answered at once from the
+// cache would otherwise clear that history half-way through the step.
+class EditStep
+{
+public:
+    EditStep(QTextDocument *document, BaseTextEdit *editor)
+        : cursor_(document)
+        , editor_(editor)
+    {
+        editor_->holdUndoHistory();
+        cursor_.beginEditBlock();
+    }
+    ~EditStep()
+    {
+        cursor_.endEditBlock();
+        editor_->releaseUndoHistory();
+    }
+    EditStep(const EditStep &) = delete;
+    EditStep &operator=(const EditStep &) = delete;
+
+private:
+    QTextCursor cursor_;
+    BaseTextEdit *editor_;
+};
 
 } // namespace
 
@@ -155,8 +226,7 @@ void MEventContext::onBlockEnter(int position)
     const QTextBlock block = cursorAt(position).block();
     if (!block.isValid() || (hasSourceBlock() && block == sourceBlock()))
         return;
-    QTextCursor edit(document_);
-    edit.beginEditBlock();
+    const EditStep step(document_, editor_);
     // The entered block moves by what rendering the one before changed.
     QTextCursor entered(block);
     const int offset = position - block.position();
@@ -165,7 +235,6 @@ void MEventContext::onBlockEnter(int position)
     showBlockSource(now, now.position() + offset);
     sourceEntryPosition_ = position;
     sourceCursor_ = QTextCursor(now);
-    edit.endEditBlock();
 }
 
 void MEventContext::renderSourceBlock()
@@ -213,7 +282,7 @@ QString MEventContext::blockToMarkdown(const QTextBlock &block, int *position)
     MTextHtmlExporter exporter(document_);
     exporter.emitBlock(block);
     int mark = position ? *position - block.position() : 0;
-    const QString markdown = htmlToMarkdown(exporter.trimmedHtml(), &mark, 1);
+    const QString markdown = htmlToMarkdown(exporter.trimmedHtml(), &mark, ConversionFlags(block));
     if (position)
         *position = block.position() + mark;
     return markdown;
@@ -276,7 +345,10 @@ void MEventContext::renderBlock(const QTextBlock &block)
     format = cursor.blockFormat();
     format.clearProperty(silk::SourceBlockProperty);
     cursor.setBlockFormat(format);
-    insertMarkdownSnippet(editor_->currentTextId(), editor_, &cursor, markdown);
+    if (cursor.currentTable())
+        insertNodeTreeSnippet(editor_->currentTextId(), editor_, &cursor, CellTextTree(markdown));
+    else
+        insertMarkdownSnippet(editor_->currentTextId(), editor_, &cursor, markdown);
     // The snippet drops the spaces ending the text; the block had them.
     const int spaces = TrailingSpaces(markdown);
     if (spaces > 0)
@@ -308,10 +380,8 @@ void MEventContext::enterRead()
         qWarning() << "[enterRead]getLoadingObject:" << loading;
         return;
     }
-    QTextCursor edit(document_);
-    edit.beginEditBlock();
+    const EditStep step(document_, editor_);
     renderSourceBlock();
-    edit.endEditBlock();
 }
 
 void MEventContext::reset()
@@ -424,10 +494,9 @@ void MEventContext::pasteText(QString text)
         cursor.insertText(text);
         return;
     }
-    cursor.beginEditBlock();
+    const EditStep step(document_, editor_);
     insertRendered(&cursor, text, true);
     onBlockEnter(editor_->cursorPosition());
-    cursor.endEditBlock();
 }
 
 void MEventContext::replaceMathBlock(QString latex)
@@ -442,10 +511,9 @@ void MEventContext::replaceMathBlock(QString latex)
     }
     QTextCursor cursor(block);
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.beginEditBlock();
+    const EditStep step(document_, editor_);
     cursor.removeSelectedText();
     insertRendered(&cursor, latex, true);
-    cursor.endEditBlock();
 }
 
 QObject *MEventContext::findObject(const char *name) const
