@@ -189,33 +189,31 @@ TEST_F(BlockContext, EnteringShowsSourceWithTheCaretAtTheSameCharacter)
     EXPECT_EQ(edit->document()->toPlainText(), "one bold two\nnext");
 }
 
-TEST_F(BlockContext, HeadingWithoutHashesBecomesAParagraph)
+// The hashes of a heading shown as its source decide its level: deleted,
+// it is a paragraph; one more typed, level 3. The save says so before and
+// after the block is rendered again.
+TEST_F(BlockContext, TheHashesOfAHeadingSetItsLevel)
 {
-    RecordingTextEdit *edit = openPage("## Title\n\ntext\n");
-    ASSERT_TRUE(edit);
-    enter(edit, "Title");
-    QTextBlock heading = edit->document()->firstBlock();
-    ASSERT_EQ(heading.text(), "## Title");
-    QTextCursor cursor(heading);
-    cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, 3);
-    cursor.removeSelectedText();
-    EXPECT_EQ(saveMarkdown(edit->document()), "Title\n\ntext\n\n");
-    enter(edit, "text");
-    EXPECT_EQ(edit->document()->firstBlock().blockFormat().headingLevel(), 0);
-    EXPECT_EQ(saveMarkdown(edit->document()), "Title\n\ntext\n\n");
-}
-
-TEST_F(BlockContext, HashesTypedOverAHeadingSetItsLevel)
-{
-    RecordingTextEdit *edit = openPage("## Title\n\ntext\n");
-    ASSERT_TRUE(edit);
-    enter(edit, "Title");
-    QTextCursor cursor(edit->document()->firstBlock());
-    cursor.insertText("#");
-    EXPECT_EQ(saveMarkdown(edit->document()), "### Title\n\ntext\n\n");
-    enter(edit, "text");
-    EXPECT_EQ(edit->document()->firstBlock().blockFormat().headingLevel(), 3);
-    EXPECT_EQ(saveMarkdown(edit->document()), "### Title\n\ntext\n\n");
+    const struct {
+        int removed; // hashes deleted at the start
+        const char *typed; // then typed at the start
+        int level;
+        const char *saved;
+    } cases[] = { { 3, "", 0, "Title\n\ntext\n\n" }, { 0, "#", 3, "### Title\n\ntext\n\n" } };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.saved);
+        RecordingTextEdit *edit = openPage("## Title\n\ntext\n");
+        ASSERT_TRUE(edit);
+        enter(edit, "Title");
+        ASSERT_EQ(edit->document()->firstBlock().text(), "## Title");
+        QTextCursor cursor(edit->document()->firstBlock());
+        cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, c.removed);
+        cursor.insertText(c.typed);
+        EXPECT_EQ(saveMarkdown(edit->document()), c.saved);
+        enter(edit, "text");
+        EXPECT_EQ(edit->document()->firstBlock().blockFormat().headingLevel(), c.level);
+        EXPECT_EQ(saveMarkdown(edit->document()), c.saved);
+    }
 }
 
 TEST_F(BlockContext, NoFlipWhileLoadingOrWithASelection)
