@@ -221,6 +221,8 @@ const MarkdownCase kSpansCases[] = {
     { "EmphasisSkipsLink", "*a [*](u) b*\n", "<p><em>a <a href=\"u\">*</a> b</em></p>\n" },
     { "CodeSpans", "`a` ``a`b`` ` b `\n",
         "<p><code>a</code> <code>a`b</code> <code>b</code></p>\n" },
+    { "CodeSpanBlanksBeyondOnePaddingStay", "`  b  ` `a ` ` a` ` `\n",
+        "<p><code> b </code> <code>a </code> <code> a</code> <code> </code></p>\n" },
     { "CodeSpanEscapesHtml", "`<a>&`\n", "<p><code>&lt;a&gt;&amp;</code></p>\n" },
     { "UnclosedBackticksAreText", "``a`\n", "<p>`<code>a</code></p>\n" },
     { "HardBreak", "a  \nb\nc \nd\n", "<p>a<br class=\"hard\"/>\nb\nc \nd</p>\n" },

@@ -1038,16 +1038,20 @@ void MdParserCore::parseListItem(
     for (size_t beg = end; beg < size; beg = end) {
         end = lineEndAfter(data, beg, size);
         const size_t n = end - beg;
-        if (isEmptyLine(data + beg, n)) {
-            work->appendChar('\n');
-            continue;
-        }
+        // A blank line keeps its blanks past the content column: inside
+        // code they are the code's.
         const size_t indent = leadingSpaces(data + beg, n, marker.width);
         work->append(data + beg + indent, n - indent);
     }
-    while (
-        work->size > 1 && work->data[work->size - 1] == '\n' && work->data[work->size - 2] == '\n')
-        --work->size;
+    // Blank lines at the end are not the item's.
+    while (work->size > 1 && work->data[work->size - 1] == '\n') {
+        size_t lineStart = work->size - 1;
+        while (lineStart > 0 && work->data[lineStart - 1] == ' ')
+            --lineStart;
+        if (lineStart == 0 || work->data[lineStart - 1] != '\n')
+            break;
+        work->size = lineStart;
+    }
     MdBuffer *inner = takeWorkBuffer(0);
     unwrapFirstParagraph_ = !(flags & MdListFlags::ItemBlock);
     parseBlocks(inner, work->data, work->size);
