@@ -233,23 +233,14 @@ bool isPlainId(const std::string &key)
     return true;
 }
 
-// The ids a definition may be named by in a page: "[id]" whole, or the first
-// word of an id with spaces ("[first" and then white space, as a line end
-// within the link text reads as a space). Footnote ids carry their "^".
-class DefinitionNames
+// The words a bracket of the page opens with: "[word]" whole, and the first
+// word of "[word more]" (a line end within link text reads as a space), so
+// that ids with spaces are judged by their first word. Footnote ids carry
+// their "^".
+class BracketWords
 {
 public:
-    void add(const std::string &key, size_t definition)
-    {
-        const size_t space = key.find(' ');
-        if (space == std::string::npos)
-            whole_[key].push_back(definition);
-        else
-            firstWord_[key.substr(0, space)].push_back(definition);
-    }
-
-    // Marks in `named` each definition a bracket of text may name.
-    void markNamed(const uint8_t *text, size_t size, std::vector<bool> *named) const
+    void collect(const uint8_t *text, size_t size)
     {
         if (!size)
             return;
@@ -267,26 +258,26 @@ public:
             for (char &c : word)
                 c = static_cast<char>(mdLower(static_cast<uint8_t>(c)));
             if (*at == ']')
-                mark(whole_, word, named);
+                whole_.insert(word);
             else if (*at <= ' ' || *at >= kTabMarkerFirst)
-                mark(firstWord_, word, named);
+                firstWords_.insert(word);
         }
     }
 
-private:
-    using Names = std::unordered_map<std::string, std::vector<size_t>>;
-
-    static void mark(const Names &names, const std::string &word, std::vector<bool> *named)
+    // False only when no bracket collected can name the definition `key`.
+    bool mayName(const std::string &key) const
     {
-        const auto it = names.find(word);
-        if (it == names.end())
-            return;
-        for (const size_t definition : it->second)
-            (*named)[definition] = true;
+        if (!isPlainId(key))
+            return true;
+        const size_t space = key.find(' ');
+        if (space == std::string::npos)
+            return whole_.count(key) != 0;
+        return firstWords_.count(key.substr(0, space)) != 0;
     }
 
-    Names whole_;
-    Names firstWord_;
+private:
+    std::unordered_set<std::string> whole_;
+    std::unordered_set<std::string> firstWords_;
 };
 
 } // namespace
@@ -300,21 +291,15 @@ bool MdParserCore::keepUnnamedDefinitions(
 {
     if (definitions_.empty())
         return false;
-    std::vector<bool> named(definitions_.size(), false);
-    DefinitionNames names;
-    auto add = [&](const std::string &key, size_t definition) {
-        if (isPlainId(key))
-            names.add(key, definition);
-        else
-            named[definition] = true;
-    };
-    for (const auto &entry : references_)
-        add(entry.first, entry.second.definition);
-    for (const auto &entry : footnoteById_)
-        add("^" + entry.first, footnotes_[entry.second].definition);
-    names.markNamed(text.data, text.size, &named);
+    BracketWords words;
+    words.collect(text.data, text.size);
     for (const Footnote &fn : footnotes_)
-        names.markNamed(fn.contents->data, fn.contents->size, &named);
+        words.collect(fn.contents->data, fn.contents->size);
+    std::vector<bool> named(definitions_.size(), false);
+    for (const auto &entry : references_)
+        named[entry.second.definition] = words.mayName(entry.first);
+    for (const auto &entry : footnoteById_)
+        named[footnotes_[entry.second].definition] = words.mayName("^" + entry.first);
 
     bool kept = false;
     for (size_t k = 0; k < definitions_.size(); ++k) {
