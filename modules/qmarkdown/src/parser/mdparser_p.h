@@ -89,7 +89,9 @@ private:
 
     // --- Preparation (mdparser.cpp) ---
     void renderOnce(MdBuffer *ob, const uint8_t *data, size_t size,
-        const std::unordered_map<size_t, size_t> &keptAsText);
+        std::unordered_map<size_t, size_t> *keptAsText, bool keepUnnamed);
+    bool keepUnnamedDefinitions(
+        const MdBuffer &text, std::unordered_map<size_t, size_t> *keptAsText);
     void prepare(MdBuffer *text, const uint8_t *data, size_t size,
         const std::unordered_map<size_t, size_t> &keptAsText);
     size_t copyLine(MdBuffer *text, const uint8_t *data, size_t begin, size_t size, bool literal);
@@ -232,6 +234,18 @@ private:
     bool canMarkTabs();
     const uint8_t *input_ = nullptr; // the text being rendered
     size_t inputSize_ = 0;
+    // Where the lines of the text being prepared end.
+    struct LineEnds
+    {
+        static constexpr size_t kUnknown = SIZE_MAX;
+        const uint8_t *data = nullptr;
+        size_t size = 0;
+        size_t feed = kUnknown;
+        size_t ret = kUnknown;
+        // REQUIRES: begin no smaller than at the call before.
+        size_t endOfLine(size_t begin);
+    };
+    LineEnds lineEnds_;
     bool markTabsChecked_ = false;
     bool markTabs_ = false; // tab markers may be used in this render
     bool tabMarkersWritten_ = false;
