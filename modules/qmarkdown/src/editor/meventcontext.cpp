@@ -41,6 +41,12 @@ void MEventContext::reset() { }
 
 void MEventContext::pasteText(QString) { }
 
+void MEventContext::insertText(int, QString) { }
+
+void MEventContext::appendText(QString) { }
+
+void MEventContext::setText(QString) { }
+
 void MEventContext::replaceMathBlock(QString) { }
 
 void MEventContext::updateCodeBlockPopupAtCursor() { }

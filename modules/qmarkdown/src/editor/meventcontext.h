@@ -41,6 +41,10 @@ public:
     void reset();
     // The clipboard text of a paste.
     void pasteText(QString text);
+    // Text entry for the page loader and scripts.
+    void insertText(int position, QString text);
+    void appendText(QString text);
+    void setText(QString text);
     // The formula popup's confirmed text.
     void replaceMathBlock(QString latex);
     // On every caret move.
