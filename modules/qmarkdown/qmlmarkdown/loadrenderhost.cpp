@@ -35,6 +35,7 @@ LoadRenderHost::LoadRenderHost(const EditorSnapshot &snapshot, MTextEditHost *ed
     : snapshot_(snapshot)
     , editor_(editor)
     , object_(editor->object())
+    , guard_(object_)
 {
 }
 

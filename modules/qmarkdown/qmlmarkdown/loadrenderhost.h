@@ -53,11 +53,13 @@ public:
     void decreaseLoadingObject() override { editor_->decreaseLoadingObject(); }
     void refresh() override { editor_->refresh(); }
     QObject *object() override { return object_; }
+    QPointer<QObject> objectGuard() override { return guard_; }
 
 private:
     const EditorSnapshot snapshot_;
     MTextEditHost *const editor_;
     QObject *const object_;
+    const QPointer<QObject> guard_;
 };
 
 } // namespace silk
