@@ -14,6 +14,7 @@ namespace {
 
 std::atomic<NoteTcpThread *> g_instance { nullptr };
 
+// The poll period of an idle connection.
 constexpr std::chrono::milliseconds kPollPeriod(10);
 
 } // namespace
@@ -38,6 +39,7 @@ NoteTcpThread *NoteTcpThread::GetInstance()
 
 NoteTcpThread::NoteTcpThread()
     : WorkerThread("TcpThread")
+    , pacer_(kPollPeriod)
 {
 }
 
@@ -54,18 +56,16 @@ void NoteTcpThread::Init()
     net_ = std::make_unique<ThreadNet>(host, port);
     net_->Init();
     net_->Start();
-    RunTimer();
+    RunTimer(kPollPeriod);
 }
 
-void NoteTcpThread::RunTimer()
+void NoteTcpThread::RunTimer(std::chrono::milliseconds delay)
 {
+    // A delay of 0 queues the poll behind the tasks already posted, so sends
+    // keep their turn while data is drained.
     PostDelayedTask(
         Location("silk::NoteTcpThread::RunTimer", __FILE__, __LINE__),
-        [this] {
-            net_->Tick();
-            RunTimer();
-        },
-        kPollPeriod);
+        [this] { RunTimer(pacer_.Next(net_->Tick())); }, delay);
 }
 
 void NoteTcpThread::SetFrameWriter(FrameWriter writer)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -7,15 +8,17 @@
 #include <QByteArray>
 
 #include "core/workerthread.h"
+#include "note/pollpacer.h"
 #include "note/threadnet.h"
 
 namespace silk {
 
 // The sync connection's own thread, "TcpThread": one per process, created
 // once and never stopped. It owns the connection (ThreadNet), polls its loop
-// every 10 ms and is where every message to the sync server is encoded and
-// written (PostTask, inherited), so messages leave in the order their tasks
-// were posted and no caller waits on the socket.
+// every 10 ms while idle and sooner while data moves (PollPacer), and is
+// where every message to the sync server is encoded and written (PostTask,
+// inherited), so messages leave in the order their tasks were posted and no
+// caller waits on the socket.
 //
 // On start it reads the server's address from the text table ("server_ip",
 // "server_port") and makes the first connection attempt at once.
@@ -48,10 +51,11 @@ protected:
 
 private:
     NoteTcpThread();
-    void RunTimer();
+    void RunTimer(std::chrono::milliseconds delay);
 
     // Owned by the TCP thread.
     std::unique_ptr<ThreadNet> net_;
+    PollPacer pacer_;
 };
 
 } // namespace silk

@@ -161,6 +161,7 @@ void ThreadNet::OnConnectCallback(uv_connect_t *request, int status)
 
 void ThreadNet::OnConnect(int status)
 {
+    moved_ = true;
     if (status < 0) {
         qWarning() << "server connected failed:" << uv_strerror(status);
         Teardown();
@@ -198,6 +199,7 @@ void ThreadNet::OnReadCallback(uv_stream_t *stream, ssize_t nread, const uv_buf_
 
 void ThreadNet::OnRead(ssize_t nread, const char *bytes)
 {
+    moved_ = true;
     if (nread < 0) {
         qWarning() << "tcp recv error: " << uv_strerror(int(nread)) << nread;
         Teardown();
@@ -276,6 +278,8 @@ void ThreadNet::Send(const char *payload, size_t size)
 
 void ThreadNet::OnWriteCallback(uv_write_t *request, int)
 {
+    // The handle outlives its writes: they finish before its close does.
+    static_cast<ThreadNet *>(request->handle->data)->moved_ = true;
     delete static_cast<WriteRequest *>(request->data);
 }
 
@@ -328,15 +332,16 @@ void ThreadNet::ReportDisconnect()
     });
 }
 
-int ThreadNet::Tick()
+bool ThreadNet::Tick()
 {
     if (!loop_)
-        return 0;
-    const int result = uv_run(loop_, UV_RUN_NOWAIT);
+        return false;
+    moved_ = false;
+    uv_run(loop_, UV_RUN_NOWAIT);
     FinishTeardown();
     if (loop_)
         Heartbeat();
-    return result;
+    return moved_;
 }
 
 void ThreadNet::Heartbeat()

@@ -17,10 +17,11 @@
 namespace silk {
 
 // The sync server connection, on "TcpThread" only. It owns a libuv loop of its
-// own per connection, which NoteTcpThread polls without waiting every 10 ms
-// (Tick); connect, read and write callbacks therefore run inside Tick. Frames
-// received are checked, cut and posted to the main thread, where their
-// handlers run; the heartbeat goes out from Tick.
+// own per connection, which NoteTcpThread polls without waiting (Tick): every
+// 10 ms while idle, sooner while data moves (PollPacer). Connect, read and
+// write callbacks therefore run inside Tick. Frames received are checked, cut
+// and posted to the main thread, where their handlers run; the heartbeat goes
+// out from Tick.
 //
 // State: 0 idle (no loop) -> Start -> 1 connecting -> connect completion ->
 // 2 connected; any failure, a drop or Disconnect -> 0. Connection failures and
@@ -54,9 +55,10 @@ public:
     // Frames and writes one encoded message; dropped with a warning while not
     // connected or when larger than kMaxPayload.
     void Send(const char *payload, size_t size);
-    // One poll of the loop, then the heartbeat when it is due. Returns the
-    // loop's run result (0 without a loop).
-    int Tick();
+    // One poll of the loop, then the heartbeat when it is due. Returns true
+    // when the poll moved anything: connected, read (or lost the connection)
+    // or finished a write; false without a loop.
+    bool Tick();
 
     int state() const { return state_; }
 
@@ -98,6 +100,8 @@ private:
     uv_stream_t *stream_ = nullptr;
     uv_loop_t *loop_ = nullptr;
     bool teardown_pending_ = false;
+    // Set by the callbacks of the current Tick.
+    bool moved_ = false;
     qint64 last_heartbeat_ = 0;
     int state_ = kIdle;
     Clock clock_;

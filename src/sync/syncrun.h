@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -91,7 +92,7 @@ public:
     // Stores the progress and reports it.
     void ReportProgress(qint64 progress);
 
-    const std::vector<SyncGetItem> &Pending() const { return pending_; }
+    const std::deque<SyncGetItem> &Pending() const { return pending_; }
     int RequestsInFlight() const { return in_flight_; }
     // The sync time the next sync_get asks from.
     qint64 NextGetTime() const;
@@ -132,7 +133,9 @@ private:
     // Ids posted in this run, per kind (notebook, section, page).
     QSet<qint64> posted_[3];
     bool get_outstanding_ = false;
-    std::vector<SyncGetItem> pending_;
+    // Answers mostly leave from the front: a deque erases them without
+    // moving the rest.
+    std::deque<SyncGetItem> pending_;
     int in_flight_ = 0;
     qint64 item_count_ = 0;
     qint64 progress_ = 0;

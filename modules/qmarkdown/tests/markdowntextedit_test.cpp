@@ -1,5 +1,6 @@
 // The markdown editor item in a real window: the code-frame language, the
 // loading counter, the reset before a page load and double clicks.
+#include "codelinepainter.h"
 #include "documentdump.h"
 #include "fakecachedelegate.h"
 #include "jiebatesting.h"
@@ -9,6 +10,7 @@
 #include "render/mrenderertree.h"
 #include "theme/mtheme_p.h"
 
+#include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -97,6 +99,27 @@ TEST_F(MarkdownEdit, ResetEditorEmptiesTheDocumentAndHidesThePopupsThatExist)
     EXPECT_FALSE(window_->find("popup_text")->isVisible());
     EXPECT_FALSE(window_->find("popup_math")->isVisible());
     EXPECT_TRUE(window_->find("other")->isVisible());
+}
+
+// A page is inserted edit by edit; the item follows once, at the end.
+TEST_F(MarkdownEdit, AnInsertedPageUpdatesTheItemOnceAtItsEnd)
+{
+    RecordingTextEdit *edit = open();
+    ASSERT_TRUE(edit);
+    QSignalSpy changed(edit, &QuickTextEdit::textChanged);
+    QSignalSpy sized(edit, &QuickTextEdit::contentSizeChanged);
+    editortest::renderPage(edit, "# Title\n\none\n\n```\nx\ny\n```\n\n- a\n- b\n");
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(sized.count(), 1);
+    EXPECT_FALSE(edit->isInserting());
+    EXPECT_EQ(edit->codeLinePainter()->lines().size(), 2u);
+    EXPECT_EQ(edit->lineCount(), edit->document()->blockCount());
+    EXPECT_DOUBLE_EQ(edit->contentHeight(), edit->document()->size().height());
+
+    // Typing goes on reporting every edit.
+    edit->insert(0, "x");
+    edit->insert(0, "y");
+    EXPECT_EQ(changed.count(), 3);
 }
 
 TEST_F(MarkdownEdit, DoubleClickHandsTheTrimmedSelectionToTheDelegate)

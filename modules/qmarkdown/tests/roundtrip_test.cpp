@@ -199,6 +199,15 @@ const PairCase kCommonMarkCases[] = {
     { "EscapedComment", "<!-- x -->\n", "\\<!-- x -->\n", false },
     { "FrontMatterSplit", "---\ntitle: A\norder: 5\n---\n\ntext\n",
         "---\n\ntitle: A\n\n## order: 5\n\ntext\n", false },
+    { "TwoQuotesJoined", "> a\n\n> b\n", "> a\n>\n> b\n", false },
+    { "PriceSpacesLost", "costs $5 and $10\n", "costs $5 and$10\n", false },
+    { "HashKeptInHeading", "# C#\n", "# C\n", false },
+    // The page dialect's empty blocks and formula spellings.
+    { "EmptyBlockIsABreak", "<br/>\n\ntext\n", "<br/>text\n", true },
+    { "EmptyHeadingIsAnEmptyBlock", "#\n\ntext\n", "<br/>\n\ntext\n", true },
+    { "BackslashFormulaIsDollar", "a \\\\(x\\\\) b \\\\[y\\\\]\n", "a $x$ b $$y$$\n", true },
+    { "DisplayFormulaBlanks", "$$ x $$\n", "$$x$$\n", true },
+    { "AutolinkIsInlineLinkToo", "<http://a.b/c>\n", "[http://a.b/c](http://a.b/c)\n", true },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, CommonMarkCheck, testing::ValuesIn(kCommonMarkCases), CaseName);
@@ -297,6 +306,15 @@ TEST(RoundTrip, ReportsASaveThatChangesAHeadingLevel)
     const auto result = runRoundTrip("# T\n\nx\n", Scripted({ "## T\n\nx\n", "## T\n\nx\n" }));
     EXPECT_EQ(result.failedRule, 2);
     EXPECT_NE(result.difference.indexOf("h1"), -1) << result.difference.toStdString();
+}
+
+TEST(RoundTrip, ReportsASaveThatAnotherReaderReadsOtherwise)
+{
+    const QString aligned = "| a |\n|:-:|\n| 1 |\n";
+    const QString plain = "| a |\n| --- |\n| 1 |\n";
+    const auto result = runRoundTrip(aligned, Scripted({ plain, plain }));
+    EXPECT_EQ(result.failedRule, 5) << result.difference.toStdString();
+    EXPECT_NE(result.difference.indexOf("align=c"), -1) << result.difference.toStdString();
 }
 
 TEST(RoundTrip, ReportsASaveThatLosesText)

@@ -22,6 +22,25 @@ QByteArray MHtmlNode::attribute(const char *name) const
     return QByteArray();
 }
 
+const MHtmlNode *MHtmlNode::previousSibling() const
+{
+    return parent_ && index_ > 0 ? parent_->children_[index_ - 1].get() : nullptr;
+}
+
+const MHtmlNode *MHtmlNode::nextSibling() const
+{
+    return parent_ && index_ + 1 < parent_->children_.size() ? parent_->children_[index_ + 1].get()
+                                                            : nullptr;
+}
+
+MHtmlNode *MHtmlNode::appendChild(std::unique_ptr<MHtmlNode> child)
+{
+    child->parent_ = this;
+    child->index_ = children_.size();
+    children_.push_back(std::move(child));
+    return children_.back().get();
+}
+
 QByteArray MHtmlNode::innerText() const
 {
     QByteArray joined;
@@ -67,10 +86,8 @@ public:
     static void copyChildren(const GumboVector &children, MHtmlNode *into, int depth)
     {
         for (unsigned i = 0; i < children.length; ++i) {
-            if (auto node = copy(*static_cast<const GumboNode *>(children.data[i]), depth)) {
-                node->parent_ = into;
-                into->children_.push_back(std::move(node));
-            }
+            if (auto node = copy(*static_cast<const GumboNode *>(children.data[i]), depth))
+                into->appendChild(std::move(node));
         }
     }
 

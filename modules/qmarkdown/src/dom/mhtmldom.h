@@ -56,6 +56,11 @@ public:
 
     const MHtmlNode *parent() const { return parent_; }
     const std::vector<std::unique_ptr<MHtmlNode>> &children() const { return children_; }
+    // The nodes just before and after this one among its parent's
+    // children, or null: found in constant time, as the writers ask for
+    // them at every block of a page.
+    const MHtmlNode *previousSibling() const;
+    const MHtmlNode *nextSibling() const;
     // The texts of every text node below this one, in document order.
     QByteArray innerText() const;
 
@@ -69,7 +74,11 @@ private:
     QByteArray text_;
     std::vector<std::pair<QByteArray, QByteArray>> attributes_;
     const MHtmlNode *parent_ = nullptr;
+    size_t index_ = 0; // among the parent's children
     std::vector<std::unique_ptr<MHtmlNode>> children_;
+
+    // Makes `child` the last of this node's children.
+    MHtmlNode *appendChild(std::unique_ptr<MHtmlNode> child);
 };
 
 // Parses UTF-8 HTML as the content of a div element, repairing it by the

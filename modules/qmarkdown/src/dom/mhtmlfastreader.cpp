@@ -243,10 +243,7 @@ private:
 
     MHtmlNode *append(std::unique_ptr<MHtmlNode> node)
     {
-        MHtmlNode *parent = current();
-        node->parent_ = parent;
-        parent->children_.push_back(std::move(node));
-        return parent->children_.back().get();
+        return current()->appendChild(std::move(node));
     }
 
     MHtmlNode *appendElement(const Tag &tag, Attributes attributes, bool selfClosed)

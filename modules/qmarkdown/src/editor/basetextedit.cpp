@@ -35,6 +35,8 @@ BaseTextEdit::BaseTextEdit(QQuickItem *parent)
 {
     document_->setDocumentLayout(layout_);
     eventContext_ = std::make_unique<MEventContext>(document_, this);
+    fitTimer_.setSingleShot(true);
+    connect(&fitTimer_, &QTimer::timeout, this, [this] { fitContentToWidth(fitWidth_); });
     connect(this, &QuickTextEdit::textChanged, this, &BaseTextEdit::onTextChanged);
     connect(this, &QuickTextEdit::linkActivated, this, &BaseTextEdit::onLinkActivated);
     connect(this, &QuickTextEdit::linkHovered, this, &BaseTextEdit::onLinkHovered);
@@ -44,10 +46,7 @@ BaseTextEdit::BaseTextEdit(QQuickItem *parent)
     codeLinePainter_ = std::make_shared<silk::CodeLinePainter>();
     addPainter(codeLinePainter_);
     // A re-wrap moves the numbered lines without changing the text.
-    connect(this, &QuickTextEdit::contentSizeChanged, this, [this] {
-        if (!inserting_)
-            preparePainters();
-    });
+    connect(this, &QuickTextEdit::contentSizeChanged, this, &QuickTextEdit::preparePainters);
 }
 
 BaseTextEdit::~BaseTextEdit() = default;
@@ -81,17 +80,18 @@ void BaseTextEdit::setCacheDelegate(MTextEditCacheDelegate *delegate)
     cacheDelegate_.reset(delegate);
 }
 
+// A page is inserted in thousands of edits: the item's per-edit work (size,
+// line count, line numbers) runs once, when the insertion ends.
 void BaseTextEdit::beginInsert()
 {
     inserting_ = true;
+    holdTextChanges(true);
 }
 
-// The per-edit work skipped meanwhile runs once for the whole insertion: a
-// page inserts thousands of times.
 void BaseTextEdit::endInsert()
 {
     inserting_ = false;
-    afterEdit();
+    holdTextChanges(false);
 }
 
 void BaseTextEdit::refresh()
@@ -189,12 +189,6 @@ void BaseTextEdit::onSelectCodeLanguage(int frame_position, QString language)
 void BaseTextEdit::onTextChanged()
 {
     eventContext_->onTextChanged(cursorPosition());
-    if (!inserting_)
-        afterEdit();
-}
-
-void BaseTextEdit::afterEdit()
-{
     preparePainters();
 }
 

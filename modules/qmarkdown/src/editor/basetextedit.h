@@ -3,7 +3,9 @@
 #include "quicktextedit.h"
 #include "render/mtextedithost.h"
 
+#include <QImage>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <atomic>
 #include <memory>
@@ -69,7 +71,8 @@ public:
     // counter to 0 and hides the popups the page declares.
     void resetEditor();
 
-    // Picture paste and the insert commands.
+    // Pastes the clipboard's picture, or its picture files, through the
+    // cache delegate; true when at least one picture was inserted.
     bool pasteImage();
     void insertCode();
     void insertMath(const char *latex);
@@ -126,7 +129,6 @@ private:
     void openBlockBelow();
     QTextCursor frameCursor(int frame_position) const;
     QObject *findPopup(const char *name) const;
-    void afterEdit();
 
     QTextDocument *document_ = nullptr;
     BaseDocumentLayout *layout_ = nullptr;
@@ -137,4 +139,12 @@ private:
     bool inserting_ = false;
     std::shared_ptr<silk::CodeLinePainter> codeLinePainter_;
     std::shared_ptr<silk::TextLinePainter> textLinePainter_;
+    // The one pending fit of a width change, restarted by each change of a
+    // burst, and the width it fits to.
+    QTimer fitTimer_;
+    double fitWidth_ = 0;
 };
+
+// A picture read from a file: as its name or content says, else tried as
+// "png", "jpg", "xpm" and "jpeg"; a null image when none reads.
+QImage loadImageWithFormats(QString path);

@@ -1,5 +1,7 @@
 #include "meventcontext.h"
 
+#include "textformat/mtextformatproperty.h"
+
 #include <QTextDocument>
 
 #include <algorithm>
@@ -50,3 +52,20 @@ void MEventContext::setText(QString) { }
 void MEventContext::replaceMathBlock(QString) { }
 
 void MEventContext::updateCodeBlockPopupAtCursor() { }
+
+bool MEventContext::isSourceBlock(const QTextBlock &block)
+{
+    return block.isValid() && block.blockFormat().boolProperty(silk::SourceBlockProperty);
+}
+
+void MEventContext::clearSourceMarks(QTextDocument *document, int first, int last)
+{
+    for (QTextBlock block = document->findBlockByNumber(first);
+         block.isValid() && block.blockNumber() <= last; block = block.next()) {
+        if (!isSourceBlock(block))
+            continue;
+        QTextBlockFormat format = block.blockFormat();
+        format.clearProperty(silk::SourceBlockProperty);
+        QTextCursor(block).setBlockFormat(format);
+    }
+}

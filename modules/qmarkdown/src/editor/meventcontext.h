@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTextBlock>
 #include <QTextCursor>
 
 class BaseTextEdit;
@@ -49,6 +50,13 @@ public:
     void replaceMathBlock(QString latex);
     // On every caret move.
     void updateCodeBlockPopupAtCursor();
+
+    // True when the block carries the source mark (SourceBlockProperty).
+    static bool isSourceBlock(const QTextBlock &block);
+    // Clears the source mark of blocks first..last (block numbers) that a
+    // markdown insertion made: a block inherits the format of the one it
+    // was split from, but rendered content is no source.
+    static void clearSourceMarks(QTextDocument *document, int first, int last);
 
 protected:
     QTextDocument *document() const { return document_; }

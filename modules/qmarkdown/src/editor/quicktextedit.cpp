@@ -46,6 +46,8 @@ QuickTextEditPrivate::QuickTextEditPrivate()
     , selectByKeyboard(false)
     , selectByKeyboardSet(false)
     , hadSelection(false)
+    , textChangesHeld(false)
+    , textChangePending(false)
 {
 }
 

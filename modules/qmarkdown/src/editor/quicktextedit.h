@@ -294,6 +294,11 @@ private Q_SLOTS:
 protected:
     QuickTextEdit(QuickTextEditPrivate &dd, QQuickItem *parent = nullptr);
 
+    // While held, a text change only marks the text stale; the size, the
+    // line count and textChanged follow once, on release. A page inserted
+    // edit by edit would otherwise recount the whole document each time.
+    void holdTextChanges(bool hold);
+
     bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;

@@ -116,4 +116,6 @@ public:
     bool selectByKeyboard : 1;
     bool selectByKeyboardSet : 1;
     bool hadSelection : 1;
+    bool textChangesHeld : 1;
+    bool textChangePending : 1;
 };

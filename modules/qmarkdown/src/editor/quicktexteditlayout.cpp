@@ -553,10 +553,24 @@ void QuickTextEdit::moveCursorDelegate()
 // Following the document
 // ===========================================================================
 
+void QuickTextEdit::holdTextChanges(bool hold)
+{
+    Q_D(QuickTextEdit);
+    d->textChangesHeld = hold;
+    if (!hold && d->textChangePending) {
+        d->textChangePending = false;
+        q_textChanged();
+    }
+}
+
 void QuickTextEdit::q_textChanged()
 {
     Q_D(QuickTextEdit);
     d->textCached = false;
+    if (d->textChangesHeld) {
+        d->textChangePending = true;
+        return;
+    }
     d->contentDirection = Qt::LayoutDirectionAuto;
     for (QTextBlock block = d->document->begin(); block.isValid(); block = block.next()) {
         d->contentDirection = d->textDirection(block.text());

@@ -9,11 +9,35 @@
 #include <QTextTable>
 #include <QVarLengthArray>
 
+#include <cmath>
+#include <utility>
+
 namespace {
 
 QString Number(qreal value)
 {
     return QString::number(value);
+}
+
+// Number(value) appended: whole numbers, as most lengths are, without the
+// general conversion (which writes 1e+06 and up with an exponent).
+void AppendNumber(QString *out, qreal value)
+{
+    const bool small = std::abs(value) < 1e6 && value == std::trunc(value);
+    if (!small || (value == 0 && std::signbit(value))) {
+        out->append(Number(value));
+        return;
+    }
+    char digits[16];
+    char *at = digits + sizeof(digits);
+    long whole = static_cast<long>(std::abs(value));
+    do {
+        *--at = static_cast<char>('0' + whole % 10);
+        whole /= 10;
+    } while (whole > 0);
+    if (value < 0)
+        *--at = '-';
+    out->append(QLatin1String(at, static_cast<int>(digits + sizeof(digits) - at)));
 }
 
 QString ColorValue(const QColor &color)
@@ -528,6 +552,8 @@ void MTextHtmlExporter::emitListClosing(const QTextBlock &block)
 void MTextHtmlExporter::emitBlockAttributes(const QTextBlock &block)
 {
     const QTextBlockFormat format = block.blockFormat();
+    if (format.boolProperty(silk::SourceBlockProperty))
+        html += QLatin1String(" source=\"true\"");
     // A left alignment the block was given (a table column's) is written,
     // so that it reads back as given and not as no alignment at all.
     if (format.hasProperty(QTextFormat::BlockAlignment) && format.alignment() == Qt::AlignLeft)
@@ -545,7 +571,9 @@ void MTextHtmlExporter::emitBlockAttributes(const QTextBlock &block)
         format.topMargin(), format.bottomMargin(), format.leftMargin(), format.rightMargin());
     html += QLatin1String(" -qt-block-indent:") + QString::number(format.indent())
         + QLatin1Char(';');
-    html += QLatin1String(" text-indent:") + Number(format.textIndent()) + QLatin1String("px;");
+    html += QLatin1String(" text-indent:");
+    AppendNumber(&html, format.textIndent());
+    html += QLatin1String("px;");
     if (block.userState() != -1) {
         html += QLatin1String(" -qt-user-state:") + QString::number(block.userState())
             + QLatin1Char(';');
@@ -668,13 +696,41 @@ void MTextHtmlExporter::emitFragment(const QTextFragment &fragment)
         html += QLatin1String("</a>");
 }
 
+// HTML escapes, line feeds and line separators as breaks, in one pass
+// straight into the output.
 void MTextHtmlExporter::emitText(const QString &text, bool softBreaks)
 {
-    QString escaped = text.toHtmlEscaped();
-    escaped.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
-    escaped.replace(QChar::LineSeparator,
-        softBreaks ? QLatin1String("<br type=\"soft\"/>") : QLatin1String("<br/>"));
-    html += escaped;
+    const QChar *run = text.constData();
+    const QChar *const end = run + text.size();
+    for (const QChar *at = run; at != end; ++at) {
+        const char *replacement = nullptr;
+        switch (at->unicode()) {
+        case '<':
+            replacement = "&lt;";
+            break;
+        case '>':
+            replacement = "&gt;";
+            break;
+        case '&':
+            replacement = "&amp;";
+            break;
+        case '"':
+            replacement = "&quot;";
+            break;
+        case '\n':
+            replacement = "<br/>";
+            break;
+        case QChar::LineSeparator:
+            replacement = softBreaks ? "<br type=\"soft\"/>" : "<br/>";
+            break;
+        default:
+            continue;
+        }
+        html.append(run, static_cast<int>(at - run));
+        html += QLatin1String(replacement);
+        run = at + 1;
+    }
+    html.append(run, static_cast<int>(end - run));
 }
 
 void MTextHtmlExporter::emitImage(const QTextImageFormat &format)
@@ -920,10 +976,14 @@ void MTextHtmlExporter::emitBackgroundAttribute(const QTextFormat &format)
 
 void MTextHtmlExporter::emitMargins(qreal top, qreal bottom, qreal left, qreal right)
 {
-    html += QLatin1String(" margin-top:") + Number(top) + QLatin1String("px;");
-    html += QLatin1String(" margin-bottom:") + Number(bottom) + QLatin1String("px;");
-    html += QLatin1String(" margin-left:") + Number(left) + QLatin1String("px;");
-    html += QLatin1String(" margin-right:") + Number(right) + QLatin1String("px;");
+    const std::pair<const char *, qreal> margins[]
+        = { { " margin-top:", top }, { " margin-bottom:", bottom }, { " margin-left:", left },
+              { " margin-right:", right } };
+    for (const auto &[name, value] : margins) {
+        html += QLatin1String(name);
+        AppendNumber(&html, value);
+        html += QLatin1String("px;");
+    }
 }
 
 void MTextHtmlExporter::emitPageBreakPolicy(QTextFormat::PageBreakFlags policy)

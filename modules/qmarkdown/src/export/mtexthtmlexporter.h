@@ -26,6 +26,8 @@
 //   and is written the same way without `src`, size and style:
 //   `<img type="math" alt="x^2" mathtype="span" />`. Text that shares the
 //   object's fragment (typed right after it) stays text;
+// - a block shown as its markdown source (SourceBlockProperty) has
+//   `source="true"` on its <p>, <h1>..<h6> or <li>;
 // - links and pictures write their title properties as `title` (the
 //   markdown titles the render tree keeps);
 // - an empty block directly followed by a table is not written (unless it is

@@ -24,11 +24,14 @@ class H2MListBlock
 public:
     void enter(H2MState &state, const silk::MHtmlNode *node)
     {
-        const int level = h2m::enclosingListLevel(node);
+        const int level = state.listContext.enclosingListLevel(node);
         if (level == 0)
             return;
         state.closeLooseContent();
-        state.writer.ensureBlankLine();
+        if (!h2m::followsEmptyItem(node, level))
+            state.writer.ensureBlankLine();
+        else if (!state.writer.atLineStart())
+            state.writer.append(QStringLiteral("\n"));
         state.writer.beginIndent(4 * level);
         entered_ = true;
     }
@@ -59,6 +62,7 @@ public:
             // Paragraphs of one cell share its line, one break apart.
             if (state.cellBlocks++ > 0)
                 state.inlineContent.addBreak();
+            markSource(state);
             return;
         }
         if (!state.inlineContent.isEmpty())
@@ -69,6 +73,7 @@ public:
             append(state, QStringLiteral("<br/>").repeated(state.pendingBreaks));
             state.pendingBreaks = 0;
         }
+        markSource(state);
     }
 
     void end(H2MState &state) override
@@ -86,6 +91,12 @@ public:
     }
 
 private:
+    void markSource(H2MState &state)
+    {
+        if (h2m::isSourceBlock(htmlNode()))
+            state.inlineContent.setVerbatim();
+    }
+
     H2MListBlock listBlock_;
 };
 
@@ -112,7 +123,7 @@ public:
         }
         // Between two items of a list an empty block is the one loading
         // leaves behind a block of the item; the list cannot hold it.
-        if (h2m::enclosingListLevel(htmlNode()) > 0)
+        if (state.listContext.enclosingListLevel(htmlNode()) > 0)
             return;
         ++state.pendingBreaks;
     }
@@ -129,6 +140,7 @@ public:
         if (!state.inlineContent.isEmpty())
             state.closeLooseContent();
         state.headingLevel = h2m::headingLevel(tag());
+        source_ = h2m::isSourceBlock(htmlNode());
     }
 
     void end(H2MState &state) override
@@ -137,6 +149,10 @@ public:
         if (level == 0)
             return;
         state.headingLevel = 0;
+        if (source_) {
+            writeSource(state);
+            return;
+        }
         const int marker = state.inlineContent.removeHeadingMarker(level);
         // A marker with nothing after it reads back as no block at all: an
         // empty heading is kept as the empty block it is.
@@ -151,6 +167,23 @@ public:
         state.inlineContent.flush(&state.writer, H2MInlineMode::Heading);
         append(state, QStringLiteral("\n\n"));
     }
+
+private:
+    // A heading shown as its source carries its own hashes ("### T" typed
+    // over a level-2 heading is level 3; with them deleted, a paragraph).
+    void writeSource(H2MState &state)
+    {
+        if (state.inlineContent.isEmpty()) {
+            ++state.pendingBreaks;
+            return;
+        }
+        state.closePendingBreaks();
+        state.inlineContent.setVerbatim();
+        state.inlineContent.flush(&state.writer, H2MInlineMode::Paragraph);
+        append(state, QStringLiteral("\n\n"));
+    }
+
+    bool source_ = false;
 };
 
 class H2MListNode : public H2MNode
@@ -196,18 +229,13 @@ private:
     // its own (had it gone on, this one would stand inside its element).
     bool nextElementIsList() const
     {
-        const silk::MHtmlNode *parent = htmlNode()->parent();
-        if (!parent)
-            return false;
-        const auto &siblings = parent->children();
-        auto it = std::find_if(siblings.begin(), siblings.end(),
-            [this](const auto &sibling) { return sibling.get() == htmlNode(); });
-        for (++it; it != siblings.end(); ++it) {
-            if ((*it)->isElement()) {
-                const bool list = (*it)->tag() == "ol" || (*it)->tag() == "ul";
-                return list && h2m::listIndent(it->get()) > 1;
+        for (const silk::MHtmlNode *after = htmlNode()->nextSibling(); after;
+             after = after->nextSibling()) {
+            if (after->isElement()) {
+                const bool list = after->tag() == "ol" || after->tag() == "ul";
+                return list && h2m::listIndent(after) > 1;
             }
-            if ((*it)->kind() == silk::MHtmlNode::Text && !(*it)->text().trimmed().isEmpty())
+            if (after->kind() == silk::MHtmlNode::Text && !after->text().trimmed().isEmpty())
                 return false;
         }
         return false;
@@ -253,6 +281,11 @@ public:
             width += marker.size();
         }
         heading_ = attribute("heading").toInt();
+        // A source item's text carries its own heading marker.
+        if (h2m::isSourceBlock(htmlNode())) {
+            heading_ = 0;
+            state.inlineContent.setVerbatim();
+        }
         if (heading_ >= 1 && heading_ <= 6)
             appendText(state, QString(heading_, QLatin1Char('#')) + QLatin1Char(' '));
         // The item's later lines (after a soft or hard break) stand at its

@@ -79,8 +79,14 @@ void H2MInline::flush(H2MWriter *writer, H2MInlineMode mode)
 {
     std::vector<Item> items;
     items.swap(items_);
+    const bool verbatim = verbatim_;
+    verbatim_ = false;
     if (items.empty())
         return;
+    if (verbatim) {
+        writeVerbatim(items, writer, mode);
+        return;
+    }
     // Escapes that the text does not need would change it on the next load
     // (an escaped character is formatted as one), and markers are best left
     // open across runs: the block is written that way first, then with every
@@ -99,4 +105,67 @@ void H2MInline::flush(H2MWriter *writer, H2MInlineMode mode)
         }
     }
     writeInlineItems(items, writer, mode, false, false);
+}
+
+namespace {
+
+// A bar splits a row wherever it stands in a header row, escaped or not (an
+// entity keeps it), and unescaped in a body row.
+QString cellText(const QString &text, H2MInlineMode mode)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c != QLatin1Char('|')) {
+            out += c;
+        } else if (mode == H2MInlineMode::HeaderCell) {
+            if (out.endsWith(QLatin1Char('\\')))
+                out.chop(1);
+            out += QStringLiteral("&#124;");
+        } else {
+            out += out.endsWith(QLatin1Char('\\')) ? QStringLiteral("|") : QStringLiteral("\\|");
+        }
+    }
+    return out;
+}
+
+int leadingBlanks(const QString &text)
+{
+    int n = 0;
+    while (n < text.size() && (text.at(n) == QLatin1Char(' ') || text.at(n) == QLatin1Char('\t')))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// The text of a source block is the user's markdown: no escapes, no markers.
+// Only what the block's place demands is changed: in a cell a bar that would
+// split the row is escaped (as the cell writer does) and a break is "<br/>";
+// the white space opening a later line goes, since the writer indents that
+// line for its list item or quote, and a reader drops it anyway.
+void H2MInline::writeVerbatim(
+    const std::vector<Item> &items, H2MWriter *writer, H2MInlineMode mode)
+{
+    const bool cell = mode == H2MInlineMode::Cell || mode == H2MInlineMode::HeaderCell;
+    bool lineStart = false;
+    for (const Item &item : items) {
+        if (item.kind == Kind::Break || item.kind == Kind::SoftBreak) {
+            if (cell) {
+                writer->appendText(item.kind == Kind::Break ? QStringLiteral("<br/>")
+                                                            : QStringLiteral(" "));
+            } else {
+                writer->append(QStringLiteral("\n"));
+                lineStart = true;
+            }
+            continue;
+        }
+        QString text = item.text;
+        if (lineStart) {
+            const int blank = leadingBlanks(text);
+            writer->skipContent(blank);
+            text.remove(0, blank);
+            lineStart = text.isEmpty();
+        }
+        writer->append(cell ? cellText(text, mode) : text);
+    }
 }

@@ -49,6 +49,10 @@ public:
     // returns its length, or 0.
     int removeHeadingMarker(int level);
     void clear() { items_.clear(); }
+    // The block being collected is shown as its markdown source: flush()
+    // writes its text as it stands (see writeVerbatim) and forgets the flag.
+    void setVerbatim() { verbatim_ = true; }
+    bool isVerbatim() const { return verbatim_; }
 
     // Writes the collected content and forgets it.
     void flush(H2MWriter *writer, H2MInlineMode mode);
@@ -62,5 +66,8 @@ public:
     };
 
 private:
+    void writeVerbatim(const std::vector<Item> &items, H2MWriter *writer, H2MInlineMode mode);
+
     std::vector<Item> items_;
+    bool verbatim_ = false;
 };

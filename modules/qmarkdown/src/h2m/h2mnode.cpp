@@ -45,13 +45,19 @@ void H2MState::closePendingBreaks()
 // "python:app.py" keeps its own.
 QString styleValue(const QString &style, const QString &key)
 {
-    for (const QString &part : style.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    // Asked at every block: read in place, with no list of parts made.
+    for (int from = 0; from < style.size();) {
+        int end = style.indexOf(QLatin1Char(';'), from);
+        if (end < 0)
+            end = style.size();
+        const QStringRef part = style.midRef(from, end - from);
+        from = end + 1;
         const int colon = part.indexOf(QLatin1Char(':'));
         if (colon < 0 || part.left(colon).trimmed() != key)
             continue;
-        const QString value = part.mid(colon + 1).trimmed();
+        const QStringRef value = part.mid(colon + 1).trimmed();
         if (!value.isEmpty())
-            return value;
+            return value.toString();
     }
     return QString();
 }

@@ -45,32 +45,19 @@ inline int blockIndent(const silk::MHtmlNode *node)
 // The element before `node` among its parent's children, or null.
 inline const silk::MHtmlNode *previousElement(const silk::MHtmlNode *node)
 {
-    const silk::MHtmlNode *parent = node->parent();
-    if (!parent)
-        return nullptr;
-    const silk::MHtmlNode *previous = nullptr;
-    for (const auto &child : parent->children()) {
-        if (child.get() == node)
-            return previous;
-        if (child->isElement())
-            previous = child.get();
-    }
-    return nullptr;
+    const silk::MHtmlNode *before = node->previousSibling();
+    while (before && !before->isElement())
+        before = before->previousSibling();
+    return before;
 }
 
 // The element after `node` among its parent's children, or null.
 inline const silk::MHtmlNode *nextElement(const silk::MHtmlNode *node)
 {
-    const silk::MHtmlNode *parent = node->parent();
-    if (!parent)
-        return nullptr;
-    bool passed = false;
-    for (const auto &child : parent->children()) {
-        if (passed && child->isElement())
-            return child.get();
-        passed = passed || child.get() == node;
-    }
-    return nullptr;
+    const silk::MHtmlNode *after = node->nextSibling();
+    while (after && !after->isElement())
+        after = after->nextSibling();
+    return after;
 }
 
 inline bool isEmptyBlock(const silk::MHtmlNode *node)
@@ -115,61 +102,10 @@ inline bool endsWithPlainParagraph(const silk::MHtmlNode *frame)
     return false;
 }
 
-// The level a frame was loaded at inside a list item ("list-level"), for
-// the frame itself or the empty block loading leaves after it; else 0.
-inline int markedListLevel(const silk::MHtmlNode *node)
+// A block the editor showed as its markdown source when it was exported.
+inline bool isSourceBlock(const silk::MHtmlNode *node)
 {
-    while (node && isEmptyBlock(node))
-        node = previousElement(node);
-    return node && node->tag() == "table" ? node->attribute("list-level").toInt() : 0;
-}
-
-// The level of the item a frame (or the empty block after one) belongs to
-// when it stands after a list's last item (and after later paragraphs of
-// that item): the level it was loaded at, or without one, only when a list
-// nested in that item follows it. 0 otherwise.
-inline int frameListLevel(const silk::MHtmlNode *node)
-{
-    if (!isFrameOrEmptyBlock(node))
-        return 0;
-    const int marked = markedListLevel(node);
-    const silk::MHtmlNode *before = previousElement(node);
-    while (before && (isFrameOrEmptyBlock(before) || (marked > 0 && blockIndent(before) > 0)))
-        before = previousElement(before);
-    if (!before || !isList(before))
-        return 0;
-    if (marked > 0)
-        return marked;
-    const silk::MHtmlNode *after = nextElement(node);
-    while (after && isFrameOrEmptyBlock(after))
-        after = nextElement(after);
-    return after && isList(after) && listIndent(after) > 1 ? listIndent(after) - 1 : 0;
-}
-
-// The nesting level of the list a block is written inside, or 0: its HTML
-// parent is a list (it stands between two items of that list, or of a list
-// nested in one of them: then its indent is deeper), or it is a
-// paragraph indented to an item's level after the list's last item (the
-// exporter closes the list before it), directly or after more such, or a
-// frame of such an item (frameListLevel).
-inline int enclosingListLevel(const silk::MHtmlNode *node)
-{
-    const silk::MHtmlNode *parent = node ? node->parent() : nullptr;
-    const int indent = node ? blockIndent(node) : 0;
-    // A paragraph of an item of a list nested deeper than this one says so
-    // by its indent.
-    if (isList(parent))
-        return std::max({ 1, listIndent(parent), indent });
-    if (indent <= 0)
-        return node ? frameListLevel(node) : 0;
-    for (const silk::MHtmlNode *before = previousElement(node); before;
-         before = previousElement(before)) {
-        if (isList(before))
-            return indent;
-        if (blockIndent(before) <= 0)
-            return 0;
-    }
-    return 0;
+    return node->attribute("source") == "true";
 }
 
 // True when nothing but white space and empty elements stands inside.
@@ -184,6 +120,24 @@ inline bool holdsNoContent(const silk::MHtmlNode *node)
             return false;
     }
     return true;
+}
+
+// Whether the item written last before `node` is an empty one of a list at
+// `level`: a block of that item must follow its marker line directly, as a
+// blank line would end an item that has nothing on its first line.
+inline bool followsEmptyItem(const silk::MHtmlNode *node, int level)
+{
+    const silk::MHtmlNode *list = node->parent();
+    const silk::MHtmlNode *last = previousElement(node);
+    while (last && isList(last)) {
+        list = last;
+        const auto &children = last->children();
+        const auto element = std::find_if(children.rbegin(), children.rend(),
+            [](const std::unique_ptr<silk::MHtmlNode> &child) { return child->isElement(); });
+        last = element == children.rend() ? nullptr : element->get();
+    }
+    return last && last->tag() == "li" && isList(list) && listIndent(list) == level
+        && holdsNoContent(last);
 }
 
 // The converter node of a block element (paragraphs, headings, lists,

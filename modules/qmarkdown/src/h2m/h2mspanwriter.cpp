@@ -114,7 +114,7 @@ std::vector<Marker> MarkersOf(const H2MStyle &style, bool allowBold)
 // The characters of every escape the parser knows.
 bool IsEscapable(QChar c)
 {
-    static const QString escapable = QStringLiteral("\\`*_{}[]()#+-.!:|&<>^~=\"$");
+    static const QString escapable = QStringLiteral("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~");
     return escapable.contains(c);
 }
 

@@ -5,6 +5,7 @@
 // inline content of the block being walked.
 
 #include "h2minline.h"
+#include "h2mlistcontext.h"
 #include "h2mwriter.h"
 
 #include <QStringList>
@@ -59,6 +60,8 @@ struct H2MState
     QString codeLine;
     // Empty paragraphs seen since the last block was written.
     int pendingBreaks = 0;
+    // Where blocks stand among the lists around them.
+    H2MListContext listContext;
     // Per open quote, the indent of a list at its first level inside it
     // (-1 until one is met): lists in a quote are nested from there.
     std::vector<int> quoteListBases;

@@ -138,7 +138,8 @@ bool MdParserCore::isAtxHeading(const uint8_t *data, size_t size) const
         size_t level = 0;
         while (level < size && level < 6 && data[level] == '#')
             ++level;
-        if (level < size && data[level] != ' ')
+        // "#" alone on its line is an empty heading.
+        if (level < size && !isLineSpace(data[level]) && data[level] != '\n' && data[level] != '\r')
             return false;
     }
     return true;
@@ -309,21 +310,24 @@ size_t MdParserCore::parseAtxHeading(MdBuffer *ob, const uint8_t *data, size_t s
     while (level < size && level < 6 && data[level] == '#')
         ++level;
     size_t i = level;
-    while (i < size && data[i] == ' ')
+    while (i < size && isLineSpace(data[i]))
         ++i;
     size_t end = i;
     while (end < size && data[end] != '\n')
         ++end;
     const size_t skip = end;
-    while (end > i && data[end - 1] == '#')
+    while (end > i && isLineSpace(data[end - 1]))
         --end;
-    // "C\#" means a literal hash: stripping it would leave a dangling
-    // backslash and lose the character the writer escaped.
-    if (end < skip && end > i && isEscapedAt(data, i, end))
-        ++end;
-    while (end > i && data[end - 1] == ' ')
+    // A closing run of hashes counts only after a blank (or as the whole
+    // text): "C#" and "C\#" keep theirs.
+    size_t closed = end;
+    while (closed > i && data[closed - 1] == '#')
+        --closed;
+    if (closed < end && (closed == i || isLineSpace(data[closed - 1])))
+        end = closed;
+    while (end > i && isLineSpace(data[end - 1]))
         --end;
-    if (end > i && renderer_.onHeading) {
+    if (renderer_.onHeading) {
         MdBuffer *work = takeWorkBuffer(1);
         parseSpans(work, data + i, end - i);
         renderer_.onHeading(ob, work, static_cast<int>(level), data_);
@@ -873,9 +877,9 @@ size_t MdParserCore::parseQuote(MdBuffer *ob, uint8_t *data, size_t size)
     while (beg < size) {
         const size_t end = lineEndAfter(data, beg, size);
         const size_t pre = quotePrefix(data + beg, end - beg);
-        if (!pre && isEmptyLine(data + beg, end - beg)
-            && (end >= size
-                || (!quotePrefix(data + end, size - end) && !isEmptyLine(data + end, size - end))))
+        // A blank line ends the quote: "> a", a blank line and "> b" are two
+        // quotes, as every reader of markdown shows them.
+        if (!pre && isEmptyLine(data + beg, end - beg))
             break;
         const size_t from = beg + pre;
         if (from < end) {

@@ -27,7 +27,8 @@ enum TriggerKind : uint8_t {
 
 bool isEscapable(uint8_t c)
 {
-    static const char kEscapable[] = "\\`*_{}[]()#+-.!:|&<>^~=\"$";
+    // Every ASCII punctuation character, as markdown readers escape them.
+    static const char kEscapable[] = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
     return c && std::strchr(kEscapable, c) != nullptr;
 }
 

@@ -139,13 +139,15 @@ void MRendererParagraphNode::begin(QTextCursor *cursor)
     MRendererNode *item = parentNode();
     if (item && item->nodeType() == MNodeListItem) {
         const auto paragraphs = item->childrenOfType(MNodeParagraph);
-        QTextList *list = cursor->currentList();
-        if (paragraphs.front() == this || !list)
+        if (paragraphs.front() == this)
             return;
-        // A later paragraph of an item stands at the item's level, outside
-        // the list.
+        // A later paragraph of an item stands at the item's level (its
+        // list's depth), outside the list, after a frame of the item too.
+        int level = 0;
+        for (const MRendererNode *up = item; up; up = up->parentNode())
+            level += up->nodeType() == MNodeList;
         QTextBlockFormat indented;
-        indented.setIndent(list->format().indent());
+        indented.setIndent(level);
         cursor->setBlockFormat(indented);
         return;
     }

@@ -185,7 +185,10 @@ void MRendererImageNode::render(QTextCursor *cursor)
         job.linkTitle = flow.stringProperty(silk::LinkTitleProperty);
     }
     QTextImageFormat placeholder;
-    placeholder.setProperty(silk::PicturePlaceholderProperty, serial());
+    // As text: Qt files a format under a hash of its properties, and every
+    // 64-bit integer hashes alike, so a page of pictures would make each new
+    // placeholder compare itself with every one before it.
+    placeholder.setProperty(silk::PicturePlaceholderProperty, QString::number(serial()));
     cursor->insertText(QString(QChar::ObjectReplacementCharacter), placeholder);
     cursor->setCharFormat(flow);
 

@@ -23,7 +23,7 @@ constexpr int FrameLanguageProperty = QTextFormat::UserProperty + 5;
 constexpr int ImageOriginWidthProperty = QTextFormat::UserProperty + 6;
 constexpr int ImageOriginHeightProperty = QTextFormat::UserProperty + 7;
 // On the placeholder of a picture still loading: the id (the picture node's
-// serial) by which its completion finds exactly that character again.
+// serial, as text) by which its completion finds exactly that character again.
 constexpr int PicturePlaceholderProperty = QTextFormat::UserProperty + 8;
 // On a picture's QTextImageFormat: the title the markdown gave it (its tool
 // tip holds the alternative text).
@@ -55,6 +55,12 @@ constexpr int ListStartProperty = QTextFormat::UserProperty + 16;
 // nesting level of that item's list (1 for a list at the top). The save
 // writes it inside the item even where nothing after it shows that it is.
 constexpr int ListLevelProperty = QTextFormat::UserProperty + 17;
+// bool true on the QTextBlockFormat of a block the editor shows as its
+// markdown source (the text is markdown as the user types it). The save
+// writes that text as it stands; rendering the block again clears it.
+// Inserting a block copies the format, so a block split off a source block
+// is source text too.
+constexpr int SourceBlockProperty = QTextFormat::UserProperty + 20;
 
 static_assert(MathImageProperty == 0x100002 && ImageOriginHeightProperty == 0x100007,
     "stored documents rely on these numbers");

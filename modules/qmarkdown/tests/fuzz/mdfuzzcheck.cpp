@@ -152,7 +152,9 @@ std::string LostWord(const std::string &input, const std::string &xhtml)
 {
     const std::string decoded = PercentDecoded(xhtml);
     const std::vector<bool> exempt = ExemptBytes(input);
-    for (size_t i = 0; i < input.size();) {
+    // A byte order mark at the start is not text: the parser drops it.
+    const bool bom = input.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    for (size_t i = bom ? 3 : 0; i < input.size();) {
         if (!IsWordByte(static_cast<unsigned char>(input[i]))) {
             ++i;
             continue;

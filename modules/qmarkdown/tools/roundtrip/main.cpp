@@ -1,9 +1,15 @@
 // md-roundtrip: loads and saves markdown files as the editor does and checks
-// that each page survives (R1 fixed point, R2 structure, R3 code, R4 no loss).
+// that each page survives (R1 fixed point, R2 structure, R3 code, R4 no loss,
+// R5 structure as cmark-gfm reads it).
 //
-//     md-roundtrip [--verbose] [--show] [--dump] [--html] [--out DIR] file...
+//     md-roundtrip [--verbose] [--show] [--dump] [--html] [--out DIR]
+//                  [--known-failures LIST] file...
 //
 // Prints "PASS <path>" or "FAIL <path> R<n>: <what differs>" per file.
+// --known-failures LIST names pages that cannot pass yet, one a line as
+// "<path as given> <why>" ("#" starts a comment): such a page prints
+// "KNOWN <path> R<n>: ..." and does not fail the run, but one that passes
+// prints "NOW PASSES <path>" and does, so that the list stays true.
 // --show also prints md1 (and md2 when they differ) below each line;
 // --dump prints the structure of load(md0) that R2 compares, and --html the
 // HTML that load(md0) exports;
@@ -11,8 +17,9 @@
 // is relative and stays below the current directory, else under the file's
 // name;
 // --verbose lets the pipeline's own log lines through to stderr.
-// Exit status: 0 when every file passes, 1 when any fails or cannot be read,
-// 2 on bad usage. Needs a Qt platform; QT_QPA_PLATFORM=offscreen will do.
+// Exit status: 0 when every file passes (or is a known failure that still
+// fails), 1 otherwise or when a file cannot be read, 2 on bad usage. Needs a Qt platform;
+// QT_QPA_PLATFORM=offscreen will do.
 
 #include "roundtrip.h"
 #include "roundtriphost.h"
@@ -21,6 +28,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QSet>
 #include <QTextStream>
 
 #include <cstdio>
@@ -47,6 +55,20 @@ QString OutputPath(const QString &directory, const QString &page)
     const bool below = QDir::isRelativePath(clean) && clean != QLatin1String("..")
         && !clean.startsWith(QLatin1String("../"));
     return QDir(directory).filePath(below ? clean : QFileInfo(page).fileName());
+}
+
+// The pages of a known-failures list, or false when it cannot be read.
+bool ReadKnownFailures(const QString &path, QSet<QString> *pages)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('#')))
+            pages->insert(line.section(QLatin1Char(' '), 0, 0));
+    }
+    return true;
 }
 
 // Writes md1 where --out asked; false (and a line saying why) on failure.
@@ -78,14 +100,16 @@ int main(int argc, char **argv)
     bool html = false;
     bool badUsage = false;
     QString outDirectory;
+    QString knownFailuresList;
     const QStringList arguments = app.arguments().mid(1);
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
         if (argument == QLatin1String("--verbose"))
             continue;
-        if (argument == QLatin1String("--out")) {
+        if (argument == QLatin1String("--out") || argument == QLatin1String("--known-failures")) {
             if (i + 1 < arguments.size())
-                outDirectory = arguments.at(++i);
+                (argument == QLatin1String("--out") ? outDirectory : knownFailuresList)
+                    = arguments.at(++i);
             else
                 badUsage = true;
         } else if (argument == QLatin1String("--show"))
@@ -101,7 +125,13 @@ int main(int argc, char **argv)
     }
     if (files.isEmpty() || badUsage) {
         std::fprintf(stderr,
-            "usage: md-roundtrip [--verbose] [--show] [--dump] [--html] [--out DIR] file...\n");
+            "usage: md-roundtrip [--verbose] [--show] [--dump] [--html] [--out DIR] "
+            "[--known-failures LIST] file...\n");
+        return 2;
+    }
+    QSet<QString> knownFailures;
+    if (!knownFailuresList.isEmpty() && !ReadKnownFailures(knownFailuresList, &knownFailures)) {
+        std::fprintf(stderr, "md-roundtrip: cannot read %s\n", qPrintable(knownFailuresList));
         return 2;
     }
     QTextStream out(stdout);
@@ -118,12 +148,16 @@ int main(int argc, char **argv)
         const auto result = pennaro::roundtrip::runRoundTrip(md0);
         if (!outDirectory.isEmpty() && !WriteSaved(out, OutputPath(outDirectory, path), result.md1))
             ++failed;
+        const bool known = knownFailures.contains(path);
         if (result.passed()) {
-            out << "PASS " << path << "\n";
+            out << (known ? "NOW PASSES " : "PASS ") << path << "\n";
+            if (known)
+                ++failed;
         } else {
-            out << "FAIL " << path << " R" << result.failedRule << ": " << result.difference
-                << "\n";
-            ++failed;
+            out << (known ? "KNOWN " : "FAIL ") << path << " R" << result.failedRule << ": "
+                << result.difference << "\n";
+            if (!known)
+                ++failed;
         }
         if (show) {
             PrintIndented(out, QStringLiteral("md1"), result.md1);

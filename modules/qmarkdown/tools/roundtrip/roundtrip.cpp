@@ -149,8 +149,9 @@ RoundTripResult runRoundTrip(const QString &md0, const SaveFunction &save)
             { QStringLiteral("load(md1)"), codeBlocksOfDocument(second.document()) },
             { QStringLiteral("md1"), codeBlocksOfMarkdown(result.md1) } }),
         checkNoLoss(md0, result.md1),
+        checkCommonMarkStructure(md0, result.md1),
     };
-    for (int rule = 1; rule <= 4; ++rule) {
+    for (int rule = 1; rule <= 5; ++rule) {
         if (!differences[rule - 1].isEmpty()) {
             result.failedRule = rule;
             result.difference = differences[rule - 1];

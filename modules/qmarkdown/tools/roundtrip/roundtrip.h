@@ -81,7 +81,7 @@ struct RoundTripResult
     bool passed() const { return failedRule == 0; }
 };
 
-// Loads and saves md0 twice and checks R1 to R4; `save` replaces the save
+// Loads and saves md0 twice and checks R1 to R5; `save` replaces the save
 // path (tests give it broken ones to see the checks fail).
 RoundTripResult runRoundTrip(const QString &md0, const SaveFunction &save = saveMarkdown);
 

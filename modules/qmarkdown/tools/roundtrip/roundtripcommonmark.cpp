@@ -8,12 +8,21 @@
 // gone and white space collapsed, so an escaped character equals the
 // character and emphasis may be written with other markers.
 //
+// The page dialect's own constructs, which R2 compares by our parser's tree,
+// are read here as their normal spelling (each has a test):
+//   - an empty block of the page is a "<br/>": an HTML block of breaks
+//     alone, a break inside a paragraph (the empty blocks before it) and a
+//     heading or paragraph with no words are no blocks of their own;
+//   - a formula may be written "\\(x\\)" or "$x$", "\\[x\\]" or "$$x$$",
+//     and "$$ x $$" as "$$x$$".
+//
 // The program runs as a process (its XML output is read back) rather than
 // being linked: its library exports the same symbols as cmark's, which the
 // benchmarks link beside ours.
 #include "roundtrip.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QXmlStreamReader>
 
 namespace pennaro::roundtrip {
@@ -78,12 +87,13 @@ private:
                     .arg(info.section(QLatin1Char(' '), 0, 0).toLower(),
                         Quoted(xml_.readElementText())));
         } else if (name == QLatin1String("html_block")) {
-            line(depth, QStringLiteral("html ") + Quoted(xml_.readElementText().simplified()));
+            const QString html = xml_.readElementText().simplified();
+            if (!IsBreaks(html))
+                line(depth, QStringLiteral("html ") + Quoted(html));
         } else if (name == QLatin1String("paragraph")) {
-            line(depth, QStringLiteral("p ") + words());
+            leaf(depth, QStringLiteral("p "));
         } else if (name == QLatin1String("heading")) {
-            line(depth,
-                QStringLiteral("h%1 ").arg(attributes.value(QLatin1String("level"))) + words());
+            leaf(depth, QStringLiteral("h%1 ").arg(attributes.value(QLatin1String("level"))));
         } else if (name == QLatin1String("thematic_break")) {
             line(depth, QStringLiteral("rule"));
             xml_.skipCurrentElement();
@@ -132,6 +142,33 @@ private:
         lines_[at] += align;
     }
 
+    // A paragraph or heading: its words, or nothing when it has none.
+    void leaf(int depth, const QString &kind)
+    {
+        const QString text = words();
+        if (text != QLatin1String("\"\""))
+            line(depth, kind + text);
+    }
+
+    static bool IsBreaks(const QString &html)
+    {
+        static const QRegularExpression breaks(QStringLiteral("^(?:<br\\s*/?>\\s*)+$"));
+        return breaks.match(html).hasMatch();
+    }
+
+    // The formula delimiters "\\(" "\\)" and "\\[" "\\]" spelled as
+    // dollars, and a display formula without the blanks inside its
+    // delimiters, which the save trims.
+    static QString DollarFormulas(QString text)
+    {
+        static const QRegularExpression span(QStringLiteral("\\\\\\((.*?)\\\\\\)"));
+        static const QRegularExpression display(QStringLiteral("\\\\\\[(.*?)\\\\\\]"));
+        static const QRegularExpression dollars(QStringLiteral("\\$\\$\\s*(.*?)\\s*\\$\\$"));
+        text.replace(span, QStringLiteral("$\\1$"));
+        text.replace(display, QStringLiteral("$$\\1$$"));
+        return text.replace(dollars, QStringLiteral("$$\\1$$"));
+    }
+
     static QChar AlignmentLetter(const QStringRef &align)
     {
         return align.isEmpty() ? QLatin1Char('-') : align.at(0);
@@ -142,15 +179,17 @@ private:
     {
         QString text;
         inlines(&text);
-        return Quoted(text.simplified());
+        return Quoted(DollarFormulas(text).simplified());
     }
 
     void inlines(QString *text)
     {
         while (xml_.readNextStartElement()) {
             const QStringRef name = xml_.name();
-            if (name == QLatin1String("text") || name == QLatin1String("code")
-                || name == QLatin1String("html_inline")) {
+            if (name == QLatin1String("html_inline")) {
+                const QString html = xml_.readElementText();
+                *text += IsBreaks(html) ? QStringLiteral(" ") : html;
+            } else if (name == QLatin1String("text") || name == QLatin1String("code")) {
                 *text += xml_.readElementText();
             } else if (name == QLatin1String("softbreak") || name == QLatin1String("linebreak")) {
                 *text += QLatin1Char(' ');
