@@ -2,9 +2,9 @@
 // document as a page load does, saved, loaded and saved again. Any input
 // must come through without a crash or a sanitizer report, and no
 // character that is not markdown syntax may be lost by either save (the
-// round-trip harness's no-loss rule). Control characters other than tab and
-// line ends are no text: a page shows them as U+FFFD, so the check reads
-// them as that on both sides.
+// round-trip harness's no-loss rule). Control characters other than white
+// space (tab, line ends, form feed) are no text: a page shows them as U+FFFD,
+// so the check reads them as that on both sides.
 //
 // "--crashes-only" (libFuzzer leaves arguments with two dashes to the
 // target) drops the loss check: the test command's short run looks for
@@ -38,7 +38,7 @@ QString LoadAndSave(const QString &markdown)
 QString ControlsReplaced(QString text)
 {
     for (QChar &c : text) {
-        if (c.category() == QChar::Other_Control && c != '\t' && c != '\n' && c != '\r')
+        if (c.category() == QChar::Other_Control && !c.isSpace())
             c = QChar::ReplacementCharacter;
     }
     return text;
