@@ -29,6 +29,7 @@
 #include "storecontext.h"
 #include "sync/syncrun.h"
 #include "taskmanager.h"
+#include "textcache.h"
 #include "theme.h"
 #include "theme/mtheme.h"
 #include "user.h"
@@ -148,7 +149,7 @@ void AppManager::OnAppPreInit(Core::Sandbox *sandbox, QQmlApplicationEngine *eng
     engine_ = engine;
     if (!bridge_)
         bridge_ = new Bridge({ [this] { return GetSettingStore(); }, [this] { GuestLogin(); },
-            [this] { logout(); } });
+            [this] { logout(); }, [this] { Exit(); }, [this] { return GetNoteContext(); } });
     SetContextProperty(QStringLiteral("bridge"), bridge_);
     window_manager_ = new WindowManager(engine);
     SetContextProperty(QStringLiteral("window_manager"), window_manager_);
@@ -322,6 +323,13 @@ void AppManager::SetContextProperty(const QString &name, QObject *object)
 {
     if (engine_)
         engine_->rootContext()->setContextProperty(name, object);
+}
+
+TextCache *AppManager::GetTextCache()
+{
+    if (!text_cache_)
+        text_cache_ = std::make_unique<TextCache>(PathHelper::GetWritePath(QStringLiteral("text.cache")));
+    return text_cache_.get();
 }
 
 LeveldbStore *AppManager::GetUserStore() const

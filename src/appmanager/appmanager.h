@@ -13,6 +13,7 @@
 #include "core/processhooks.h"
 #include "store/sqlconnection.h"
 #include "store/usedidchecker.h"
+#include "textcache.h"
 
 class Bridge;
 class NoteContext;
@@ -108,6 +109,10 @@ public:
     Backup *GetBackup() const { return backup_; }
     LeveldbStore *GetUserStore() const;
     void SetBackup(Backup *backup);
+    // The editor's text store "text.cache" of the application data
+    // directory, opened on first call and kept for the life of the process:
+    // it admits one open handle, which every editor's delegate shares.
+    TextCache *GetTextCache();
 
     // The free-id manager, made on first call; ClearFreeIdManager drops it.
     FreeIdManager *GetFreeIdManager();
@@ -283,6 +288,7 @@ private:
     FreeIdManager *free_id_manager_ = nullptr;
     FreeIdClient *free_id_client_ = nullptr;
     std::unique_ptr<UsedIdChecker> used_ids_;
+    std::unique_ptr<TextCache> text_cache_;
     DiffWatcher *diff_watcher_ = nullptr;
     int exiting_ = 0;
 };

@@ -1,6 +1,7 @@
 #include "bridge.h"
 
 #include "core/processhooks.h"
+#include "notecontext.h"
 #include "savedsignin.h"
 
 Bridge::Bridge(BridgeActions actions, QObject *parent)
@@ -35,4 +36,21 @@ void Bridge::setUserPassword(const QString &username, const QString &password)
 QString Bridge::getUserPassword()
 {
     return saved_sign_in_->load();
+}
+
+NoteContext *Bridge::noteContext() const
+{
+    return actions_.noteContext ? actions_.noteContext() : nullptr;
+}
+
+void Bridge::saveDocument()
+{
+    if (NoteContext *context = noteContext())
+        context->saveSectionContent();
+}
+
+void Bridge::exit()
+{
+    if (actions_.exit)
+        actions_.exit();
 }

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class NoteContext;
 class SavedSignIn;
 class SettingStore;
 
@@ -16,6 +17,11 @@ struct BridgeActions
     std::function<SettingStore *()> settingStore;
     std::function<void()> guestLogin;
     std::function<void()> logout;
+    // Ends the program normally.
+    std::function<void()> exit;
+    // The page controller of the current QML engine (replaced at logout);
+    // null before it exists.
+    std::function<NoteContext *()> noteContext;
 };
 
 // The QML facade (context property "bridge" of every engine): the screens'
@@ -42,6 +48,12 @@ public:
     Q_INVOKABLE void setUserPassword(const QString &username, const QString &password);
     Q_INVOKABLE QString getUserPassword();
 
+    // Saves the open page through the page controller; nothing before the
+    // controller exists.
+    Q_INVOKABLE void saveDocument();
+    // Ends the program.
+    Q_INVOKABLE void exit();
+
     SavedSignIn *savedSignIn() const { return saved_sign_in_; }
 
 signals:
@@ -51,6 +63,8 @@ signals:
     void doNetSyncOver();
 
 private:
+    NoteContext *noteContext() const;
+
     BridgeActions actions_;
     SavedSignIn *saved_sign_in_;
 };

@@ -39,19 +39,41 @@ Backup::Backup(qint64 user_id)
 
 Backup::~Backup() = default;
 
+QByteArray Backup::indexKey(int section_id) const
+{
+    return QString::asprintf(
+        "backup:section:index:%lld:%d", static_cast<long long>(user_id_), section_id)
+        .toUtf8();
+}
+
+QByteArray Backup::slotKey(int section_id, int slot) const
+{
+    // The slot keys carry the user id's low 32 bits as a signed number.
+    return QString::asprintf("backup:section:%d:%d:%d",
+        static_cast<int>(static_cast<quint32>(user_id_)), section_id, slot)
+        .toUtf8();
+}
+
 int Backup::currentIndex(int section_id) const
 {
-    return store_->getInt(QString::asprintf(
-        "backup:section:index:%lld:%d", static_cast<long long>(user_id_), section_id));
+    return store_->getInt(QString::fromUtf8(indexKey(section_id)));
 }
 
 QString Backup::entry(int section_id, int slot) const
 {
-    // The slot keys carry the user id's low 32 bits as a signed number.
-    const QByteArray key = QString::asprintf("backup:section:%d:%d:%d",
-        static_cast<int>(static_cast<quint32>(user_id_)), section_id, slot)
-                               .toUtf8();
-    return QString::fromStdString(store_->get(key.constData()));
+    return QString::fromStdString(store_->get(slotKey(section_id, slot).constData()));
+}
+
+bool Backup::addSnapshot(int section_id, const QString &text, qint64 time)
+{
+    // A position read from the store is peer-reachable data: keep it a slot.
+    const int index = ((currentIndex(section_id) % ring_size_) + ring_size_) % ring_size_;
+    QJsonObject snapshot;
+    snapshot.insert(QLatin1String("text"), QString::fromLatin1(text.toUtf8().toBase64()));
+    snapshot.insert(QLatin1String("time"), static_cast<double>(time));
+    const QByteArray value = QJsonDocument(snapshot).toJson(QJsonDocument::Compact);
+    return store_->putBatch({ { slotKey(section_id, index).toStdString(), value.toStdString() },
+        { indexKey(section_id).toStdString(), std::to_string((index + 1) % ring_size_) } });
 }
 
 QList<SnapInfo *> Backup::getSnapshots(int section_id) const

@@ -43,7 +43,16 @@ public:
     // garbage collector frees it.
     QList<SnapInfo *> getSnapshots(int section_id) const;
 
+    // Stores the text as the page's newest snapshot, taken at `time`
+    // (seconds since the Unix epoch): into the slot at the ring position,
+    // which then moves one on, wrapping after 100 (the oldest snapshot is
+    // overwritten). Slot and position are written together. False (logged by
+    // the store) when the store is closed or the write failed.
+    bool addSnapshot(int section_id, const QString &text, qint64 time);
+
 private:
+    QByteArray indexKey(int section_id) const;
+    QByteArray slotKey(int section_id, int slot) const;
     SnapInfo *parseSnapshot(const QString &entry, int section_id, int slot) const;
 
     std::unique_ptr<LeveldbStore> store_;

@@ -46,7 +46,7 @@ protected:
 
     SettingStore store;
     SettingStore *settings = &store;
-    Bridge bridge { BridgeActions { [this] { return settings; }, {}, {} } };
+    Bridge bridge { BridgeActions { [this] { return settings; }, {}, {}, {}, {} } };
 };
 
 TEST_F(SavedSignInTest, WithoutSecretServiceThePasswordIsNeitherKeptNorWritten)

@@ -146,6 +146,28 @@ TEST_F(SnapshotRing, TimesStaySixtyFourBit)
     EXPECT_EQ(list_[1]->text(), "x");
 }
 
+TEST_F(SnapshotRing, AddedSnapshotsAreListedNewestFirstAndWrap)
+{
+    SetIndex(98);
+    ASSERT_TRUE(backup_->addSnapshot(kPage, QStringLiteral("first 页"), 1700000001));
+    ASSERT_TRUE(backup_->addSnapshot(kPage, QStringLiteral("second"), 1700000002));
+    // Slots 98 and 99 taken, the position wrapped to 0.
+    EXPECT_EQ(backup_->currentIndex(kPage), 0);
+    EXPECT_EQ(ListedTexts(), (QStringList { "second", QStringLiteral("first 页") }));
+    EXPECT_EQ(list_.first()->time(), 1700000002);
+
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(backup_->addSnapshot(kPage, QString::number(i), 1700000100 + i));
+    const QStringList texts = ListedTexts();
+    ASSERT_EQ(texts.size(), 100);
+    EXPECT_EQ(texts.first(), "99");
+    EXPECT_EQ(texts.last(), "0");
+    // An out-of-range position from the store still names a slot.
+    SetIndex(-7);
+    ASSERT_TRUE(backup_->addSnapshot(kPage, "after", 1700000300));
+    EXPECT_EQ(backup_->currentIndex(kPage), 94);
+}
+
 TEST(Backup, KeysCarryTheFullUserIdAndItsLow32Bits)
 {
     const qint64 user = (qint64(1) << 32) + 5;

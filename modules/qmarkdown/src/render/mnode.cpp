@@ -147,13 +147,66 @@ void CopyNode(const silk::MHtmlNode &source, MNode *parent)
 MNode *markdownToNodeTree(const char *utf8, size_t length)
 {
     const std::string xhtml = renderEditorPageXhtml(utf8, length, silk::isCharacterReferenceText);
-    return xhtmlToNodeTree(QByteArray::fromStdString(xhtml));
+    // Read in place: a page's XHTML is several times the page.
+    return xhtmlToNodeTree(QByteArray::fromRawData(xhtml.data(), static_cast<int>(xhtml.size())));
 }
+
+namespace {
+
+bool IsAsciiSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Strict UTF-8: no overlong forms, surrogates or code points past U+10FFFF.
+// Such bytes come back from a QString unchanged.
+bool IsStrictUtf8(const uchar *at, const uchar *end)
+{
+    while (at < end) {
+        const uchar lead = *at;
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        const int extra = lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : lead >= 0xc2 ? 1 : -1;
+        if (extra < 0 || lead > 0xf4 || end - at <= extra)
+            return false;
+        for (int i = 1; i <= extra; ++i) {
+            if ((at[i] & 0xc0) != 0x80)
+                return false;
+        }
+        if ((lead == 0xe0 && at[1] < 0xa0) || (lead == 0xed && at[1] >= 0xa0)
+            || (lead == 0xf0 && at[1] < 0x90) || (lead == 0xf4 && at[1] >= 0x90))
+            return false;
+        at += extra + 1;
+    }
+    return true;
+}
+
+// QString::fromUtf8(xhtml).trimmed().toUtf8() without the two copies of the
+// whole text where both ends are ASCII (as the renderer's XHTML is).
+QByteArray TrimmedUtf8(const QByteArray &xhtml)
+{
+    int from = 0;
+    int to = xhtml.size();
+    while (from < to && IsAsciiSpace(xhtml.at(from)))
+        ++from;
+    while (to > from && IsAsciiSpace(xhtml.at(to - 1)))
+        --to;
+    const bool asciiEnds = from == to
+        || (static_cast<uchar>(xhtml.at(from)) < 0x80 && static_cast<uchar>(xhtml.at(to - 1)) < 0x80);
+    const auto *bytes = reinterpret_cast<const uchar *>(xhtml.constData());
+    if (!asciiEnds || !IsStrictUtf8(bytes + from, bytes + to))
+        return QString::fromUtf8(xhtml).trimmed().toUtf8();
+    return QByteArray::fromRawData(xhtml.constData() + from, to - from);
+}
+
+} // namespace
 
 MNode *xhtmlToNodeTree(const QByteArray &xhtml)
 {
     auto *root = new MNode();
-    const QByteArray trimmed = QString::fromUtf8(xhtml).trimmed().toUtf8();
+    const QByteArray trimmed = TrimmedUtf8(xhtml);
     const auto fragment = silk::parseHtmlFragment(trimmed);
     for (const auto &child : fragment->children())
         CopyNode(*child, root);

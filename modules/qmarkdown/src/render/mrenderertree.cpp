@@ -39,7 +39,7 @@ MRendererTree::MRendererTree(MNode *root, int mode, const MRendererTreeOptions &
     root_->tree_ = this;
     DebugObjectRegistry::registerDebugObject(root_, QStringLiteral("MRendererNode"));
     if (root)
-        buildChildren(root, root_);
+        buildChildren(root, root_, Source::Kept);
 }
 
 MRendererTree::~MRendererTree()
@@ -48,13 +48,26 @@ MRendererTree::~MRendererTree()
     DebugObjectRegistry::unregisterDebugObject(this);
 }
 
-void MRendererTree::buildChildren(MNode *from, MRendererNode *into)
+void MRendererTree::buildChildren(MNode *from, MRendererNode *into, Source source)
 {
     for (MNode *child : from->children()) {
         MRendererNode *node = MRendererNodeFactory::instance().createRendererNode(this, *child);
         into->appendChild(node);
-        buildChildren(child, node);
+        buildChildren(child, node, source);
+        if (source == Source::Adopted)
+            delete child;
     }
+}
+
+MRendererTree *MRendererTree::adoptNodeTree(
+    MNode *root, int mode, const MRendererTreeOptions &options)
+{
+    auto *tree = new MRendererTree(nullptr, mode, options);
+    if (root) {
+        tree->buildChildren(root, tree->root_, Source::Adopted);
+        delete root;
+    }
+    return tree;
 }
 
 void MRendererTree::insertDocument(MTextEditHost *editor, QTextCursor *cursor)
@@ -123,9 +136,8 @@ silk::MRendererTree *insertNodeTree(qint64 textId, silk::MTextEditHost *editor, 
 {
     qDebug() << "main insert begin";
     editor->beginInsert();
-    auto *tree = new silk::MRendererTree(root, silk::MRendererTree::Main, options);
+    auto *tree = silk::MRendererTree::adoptNodeTree(root, silk::MRendererTree::Main, options);
     tree->setTextId(textId);
-    freeNodeTree(root);
     // One edit: the document rescans all its frames after every edit that
     // adds one, which made a page of many frames quadratic to open.
     cursor->beginEditBlock();
@@ -144,9 +156,8 @@ void insertNodeTreeSnippet(
     editor->beginInsert();
     MRendererTreeOptions options;
     options.deletePrevious = true;
-    auto *tree = new silk::MRendererTree(root, silk::MRendererTree::Snippet, options);
+    auto *tree = silk::MRendererTree::adoptNodeTree(root, silk::MRendererTree::Snippet, options);
     tree->setTextId(textId);
-    freeNodeTree(root);
     tree->insertDocument(editor, cursor);
     tree->destroy();
     cursor->deletePreviousChar();

@@ -59,6 +59,10 @@ public:
 
     // Builds the render nodes from the MNode tree, which is not kept.
     MRendererTree(MNode *root, int mode, const MRendererTreeOptions &options);
+    // The same, taking the MNode tree: each MNode is freed as soon as the
+    // render nodes below it are made, so the two trees of a long page never
+    // stand whole side by side. `root` is freed too.
+    static MRendererTree *adoptNodeTree(MNode *root, int mode, const MRendererTreeOptions &options);
     // Frees the task copies; does not delete nodes (destroy() does).
     virtual ~MRendererTree();
     MRendererTree(const MRendererTree &) = delete;
@@ -93,7 +97,9 @@ protected:
     virtual void afterRender(QTextCursor *cursor);
 
 private:
-    void buildChildren(MNode *from, MRendererNode *into);
+    // Adopted: each MNode below `from` is freed once its render nodes are made.
+    enum class Source { Kept, Adopted };
+    void buildChildren(MNode *from, MRendererNode *into, Source source);
 
     qint64 textId_ = 0;
     std::atomic<int> beginCount_ { 0 };
