@@ -6,11 +6,13 @@
 #include "fakeeditorhost.h"
 #include "mmathrenderer.h"
 #include "mtextformatproperty.h"
+#include "notethread.h"
 #include "render/mrenderermathlocalnode.h"
 #include "render/mrenderertree.h"
 #include "renderhelpers.h"
 #include "theme/mtheme_p.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QImage>
 #include <QTextBlock>
@@ -18,6 +20,10 @@
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using pennaro::test::dumpDocument;
 using pennaro::test::FakeEditorHost;
@@ -237,14 +243,20 @@ protected:
         return found;
     }
 
-    // The formula worker answers in posting order: once a formula posted
-    // now has come back, every earlier one has been handled.
+    // The formula worker answers in posting order, and the pictures that
+    // came back are written by a task the first of them queued on the UI
+    // thread: once a formula posted now has come back and a UI task queued
+    // after that has run, every earlier one has been handled.
     static void drainFormulaWorker()
     {
         bool back = false;
         silk::MMathRenderer::queueTask(
             "x", 16, 1, "span", [&back](const QImage &) { back = true; });
         ASSERT_TRUE(pennaro::test::WaitUntil([&] { return back; }));
+        bool written = false;
+        ASSERT_TRUE(silk::NoteThread::PostTask(
+            silk::NoteThread::UI, FROM_HERE, [&written] { written = true; }));
+        ASSERT_TRUE(pennaro::test::WaitUntil([&] { return written; }));
     }
 
     FakeEditorHost host_;
@@ -271,6 +283,42 @@ TEST_F(MarkdownFormula, InlineAndBlockFormulasBecomePicturesCarryingTheirSource)
         EXPECT_TRUE(found[i].name.startsWith("file://img_mathjax_"));
     }
     EXPECT_NE(found[0].name, found[1].name);
+}
+
+// The pictures that come back together are written in one edit: each on its
+// own would make the laid-out page re-place every block below it.
+TEST_F(MarkdownFormula, PicturesComingBackTogetherAreWrittenInOneEdit)
+{
+    // The worker is held while the page goes in, then answers all three
+    // before the UI thread runs any answer.
+    std::atomic<bool> released { false };
+    std::atomic<bool> typeset { false };
+    const auto wait = [](const std::atomic<bool> &flag) {
+        while (!flag)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    ASSERT_TRUE(silk::NoteThread::PostTask(
+        silk::NoteThread::CACHE, FROM_HERE, [&released, wait] { wait(released); }));
+    QTextCursor cursor(host_.document());
+    InsertPage(&host_, &cursor, "$a$ and $b$\n\n$c$");
+    // A laid-out page: the document reports its edits to its layout.
+    host_.document()->setTextWidth(400);
+    host_.document()->documentLayout();
+    int edits = 0;
+    QObject::connect(host_.document(), &QTextDocument::contentsChange, host_.document(),
+        [&edits](int, int, int) { ++edits; });
+    released = true;
+    ASSERT_TRUE(silk::NoteThread::PostTask(
+        silk::NoteThread::CACHE, FROM_HERE, [&typeset] { typeset = true; }));
+    wait(typeset);
+    drainFormulaWorker();
+    EXPECT_EQ(edits, 1);
+    EXPECT_EQ(host_.loadingObjects(), 0);
+    EXPECT_EQ(host_.refreshes(), 3);
+    const auto found = formulas(host_.document());
+    ASSERT_EQ(found.size(), 3u);
+    for (const auto &formula : found)
+        EXPECT_TRUE(formula.picture);
 }
 
 TEST_F(MarkdownFormula, BadFormulaLeavesThePlaceholderWithItsSource)

@@ -3,6 +3,7 @@
 #include "mrenderertree.h"
 #include "mtextedithost.h"
 #include "mtextformatproperty.h"
+#include "notethread.h"
 #include "theme/mtheme.h"
 #include "utils/mmath_renderer/mmathrenderer.h"
 
@@ -11,6 +12,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -47,26 +51,89 @@ QTextBlock PlaceholderBlock(QTextDocument *document, const FormulaJob &job)
     return document->findBlockByNumber(job.blockNumber);
 }
 
-void WriteFormula(const FormulaJob &job, const QImage &image)
+// Formula pictures come back one task each. Each written on its own into a
+// laid-out page, the text layout re-places every block below it, so a page
+// with thousands of formulas kept the UI busy for minutes after opening. The
+// pictures that come back before the batch's turn on the UI queue are written
+// in one edit per document; the editors' counters and refreshes follow, per
+// formula, once the edits are closed.
+class FormulaPictureBatch
 {
-    silk::MTextEditHost *editor = job.editor.get();
-    if (!editor)
-        return;
-    if (image.isNull()) {
-        // The placeholder stays and keeps the source for the save path.
-        editor->decreaseLoadingObject();
-        return;
+public:
+    static void add(const FormulaJob &job, const QImage &image)
+    {
+        std::vector<Entry> &queue = pending();
+        queue.push_back({ job, image, Outcome::None });
+        if (queue.size() == 1
+            && !silk::NoteThread::PostTask(
+                silk::NoteThread::UI, FROM_HERE, &FormulaPictureBatch::flush))
+            flush();
     }
-    QTextDocument *document = editor->document();
-    const auto result = silk::MMathRenderer::insertFormulaImage(editor->object(), document,
-        job.base, job.offset, PlaceholderBlock(document, job), static_cast<int>(job.textId),
-        job.serial, job.kind, job.latex, image);
-    if (result == silk::MMathRenderer::Insertion::TextChanged)
-        return;
-    editor->decreaseLoadingObject();
-    if (result == silk::MMathRenderer::Insertion::Written)
-        editor->refresh();
-}
+
+private:
+    enum class Outcome { None, Lower, LowerAndRefresh };
+
+    struct Entry
+    {
+        FormulaJob job;
+        QImage image;
+        Outcome outcome;
+    };
+
+    // UI thread only.
+    static std::vector<Entry> &pending()
+    {
+        static std::vector<Entry> queue;
+        return queue;
+    }
+
+    static void flush()
+    {
+        std::vector<Entry> entries;
+        entries.swap(pending());
+        std::map<QTextDocument *, QTextCursor> edits;
+        for (Entry &entry : entries)
+            entry.outcome = write(entry, &edits);
+        for (auto &edit : edits)
+            edit.second.endEditBlock();
+        for (const Entry &entry : entries) {
+            if (silk::MTextEditHost *editor = entry.job.editor.get()) {
+                if (entry.outcome != Outcome::None)
+                    editor->decreaseLoadingObject();
+                if (entry.outcome == Outcome::LowerAndRefresh)
+                    editor->refresh();
+            }
+            EndTask(entry.job);
+        }
+    }
+
+    static Outcome write(const Entry &entry, std::map<QTextDocument *, QTextCursor> *edits)
+    {
+        const FormulaJob &job = entry.job;
+        silk::MTextEditHost *editor = job.editor.get();
+        if (!editor)
+            return Outcome::None;
+        // A formula that did not typeset keeps its placeholder, which keeps
+        // the source for the save path.
+        if (entry.image.isNull())
+            return Outcome::Lower;
+        QTextDocument *document = editor->document();
+        const auto opened = edits->try_emplace(document, document);
+        if (opened.second)
+            opened.first->second.beginEditBlock();
+        switch (silk::MMathRenderer::insertFormulaImage(editor->object(), document, job.base,
+            job.offset, PlaceholderBlock(document, job), static_cast<int>(job.textId), job.serial,
+            job.kind, job.latex, entry.image)) {
+        case silk::MMathRenderer::Insertion::TextChanged:
+            return Outcome::None;
+        case silk::MMathRenderer::Insertion::PlaceholderGone:
+            return Outcome::Lower;
+        case silk::MMathRenderer::Insertion::Written:
+            break;
+        }
+        return Outcome::LowerAndRefresh;
+    }
+};
 
 void RenderFormula(silk::MRendererTree *owner, const FormulaJob &job)
 {
@@ -85,11 +152,8 @@ void RenderFormula(silk::MRendererTree *owner, const FormulaJob &job)
     }
     editor->increaseLoadingObject();
     const int size = QFontInfo(editor->font()).pixelSize();
-    silk::MMathRenderer::queueTask(
-        job.latex, size, MTheme::scale(), job.kind, [job](const QImage &image) {
-            WriteFormula(job, image);
-            EndTask(job);
-        });
+    silk::MMathRenderer::queueTask(job.latex, size, MTheme::scale(), job.kind,
+        [job](const QImage &image) { FormulaPictureBatch::add(job, image); });
 }
 
 } // namespace

@@ -101,6 +101,10 @@ int StubFormulaRenderer::completeFormulas(QTextDocument *document)
     QImage picture(10, 8, QImage::Format_ARGB32_Premultiplied);
     picture.fill(Qt::transparent);
     int written = 0;
+    // One edit, as the editor writes the formulas that come back together:
+    // each on its own would re-place the laid-out blocks below it.
+    QTextCursor batch(document);
+    batch.beginEditBlock();
     // Each picture replaces one character by one: the later placeholders
     // keep their blocks and offsets.
     for (const Placeholder &found : FindPlaceholders(document)) {
@@ -110,6 +114,7 @@ int StubFormulaRenderer::completeFormulas(QTextDocument *document)
                 serial++, found.kind, found.latex, picture))
             ++written;
     }
+    batch.endEditBlock();
     return written;
 }
 
