@@ -3,6 +3,7 @@
 #include "appstaterecover.h"
 #include "backup.h"
 #include "bridge.h"
+#include "configpage.h"
 #include "course/databaseusedids.h"
 #include "course/resupdate.h"
 #include "freeidmanager.h"
@@ -92,6 +93,8 @@ AppManager::AppManager()
         [this] { return GetCourseManager(); }, [this] { return GetDB(); },
         [this](const QString &list_key) { return GenerateId(list_key); } });
     SetResUpdateSender([](ResUpdate record) { net::SendResUpdate(record); });
+    // The editor's shortcuts keep their bindings in a settings page.
+    SetShortcutPageHook(ShortcutPageHookOverModel());
     SetNoticePresenter(&ShowNoticeBox);
     WireSyncClient();
 }

@@ -3,11 +3,9 @@
 #include <QDateTime>
 #include <QDebug>
 
+#include "configpage.h"
 #include "core/mstring.h"
 #include "core/scripteventhook.h"
-#include "course/chapter.h"
-#include "course/course.h"
-#include "course/coursemanager.h"
 #include "course/section.h"
 #include "leveldbstore.h"
 #include "settingstore.h"
@@ -146,10 +144,7 @@ bool Option::pageObject(nlohmann::json &object) const
 bool Option::writePage(const nlohmann::json &object)
 {
     const std::string text = object.dump(4, ' ', false, nlohmann::json::error_handler_t::replace);
-    page_->SetContent(QString::fromStdString(text));
-    const bool saved = page_->Save(true);
-    page_->Sync();
-    return saved;
+    return pennaro::WriteConfigPage(page_, QString::fromStdString(text));
 }
 
 bool Option::writeKey(const QString &key, const QString &value)
@@ -203,18 +198,7 @@ bool Option::replaceFamily(
 
 void Option::load()
 {
-    pennaro::CourseManager *manager = pennaro::ContextModel();
-    pennaro::Course *hidden = manager ? manager->FindHiddenCourse() : nullptr;
-    if (!hidden)
-        return;
-    pennaro::Chapter *configs = hidden->FindChapterByName(QStringLiteral("configs"));
-    if (!configs)
-        configs = hidden->AddChapter(QStringLiteral("configs"));
-    if (!configs)
-        return;
-    pennaro::Section *page = configs->FindSectionByName(QStringLiteral("option"));
-    if (!page)
-        page = configs->AddSection(QStringLiteral("option"));
+    pennaro::Section *page = pennaro::FindOrAddConfigPage(QStringLiteral("option"));
     if (!page)
         return;
     page_ = page;

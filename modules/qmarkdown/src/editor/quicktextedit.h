@@ -255,6 +255,8 @@ Q_SIGNALS:
     void rightPaddingChanged();
     void bottomPaddingChanged();
     void tabStopDistanceChanged(qreal distance);
+    // The frame ticker exists from now on (emitted once, at completion).
+    void logicFrameStarted();
 
 public Q_SLOTS:
     void selectAll();

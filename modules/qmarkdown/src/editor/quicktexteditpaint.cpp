@@ -194,4 +194,5 @@ void QuickTextEdit::componentComplete()
     visibleRange = std::make_shared<silk::QuickTextVector>(this, parentItem());
     logicFrame_ = std::make_shared<silk::LogicFrame>();
     logicFrame_->Start();
+    Q_EMIT logicFrameStarted();
 }
