@@ -266,7 +266,7 @@ const MarkdownCase kSpansCases[] = {
     { "InlineHtml", "<span>x</span> <3 ok\n", "<p><span>x</span> &lt;3 ok</p>\n" },
     { "InlineComment", "a <!-- c --> b\n", "<p>a <!-- c --> b</p>\n" },
     { "Escapes", "\\* \\a \\\\ \\< \\& \\_\n",
-        "<p><samp>*</samp> \\a <samp>\\</samp> <samp><</samp> <samp>&</samp> "
+        "<p><samp>*</samp> \\a <samp>\\</samp> <samp>&lt;</samp> <samp>&amp;</samp> "
         "<samp>_</samp></p>\n" },
     { "BackslashAtEnd", "a\\\n", "<p>a\\</p>\n" },
     { "Entities", "&amp; & b &#35; &copy;\n", "<p>&amp; &amp; b &#35; &copy;</p>\n" },
@@ -290,7 +290,7 @@ const MarkdownCase kSpansCases[] = {
 
 const MarkdownCase kNoLossCases[] = {
     { "UnusedReferenceStaysText", "a\n\n[u]: /unused \"T\"\n",
-        "<p>a</p>\n\n<p><samp>[</samp>u]: /unused <samp>\"</samp>T<samp>\"</samp></p>\n" },
+        "<p>a</p>\n\n<p><samp>[</samp>u]: /unused <samp>&quot;</samp>T<samp>&quot;</samp></p>\n" },
     { "UnusedFootnoteStaysText", "a\n\n[^u]: unused\n",
         "<p>a</p>\n\n<p><samp>[</samp><samp>^</samp>u]: unused</p>\n" },
     { "EmptyFootnoteStaysText", "[^1]:note\n", "<p><samp>[</samp><samp>^</samp>1]:note</p>\n" },

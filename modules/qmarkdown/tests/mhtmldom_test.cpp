@@ -94,3 +94,67 @@ TEST(HtmlDom, DocumentParseKeepsHtmlHeadAndBody)
     ASSERT_EQ(bare->children().size(), 1u);
     EXPECT_EQ(bare->children()[0]->children()[1]->tag(), "body");
 }
+
+namespace {
+
+// Writes what it is handed as text; a restart forgets it.
+class RecordingSink : public silk::MHtmlSink
+{
+public:
+    void startElement(const QByteArray &tag, silk::MHtmlAttributes &&attributes, bool) override
+    {
+        record_ += "<" + tag;
+        for (const auto &[name, value] : attributes)
+            record_ += " " + name + "=" + value;
+        record_ += ">";
+    }
+    void endElement() override { record_ += "</>"; }
+    void text(const QByteArray &utf8) override { record_ += "[" + utf8 + "]"; }
+    void restart() override
+    {
+        record_.clear();
+        ++restarts_;
+    }
+
+    QByteArray record_;
+    int restarts_ = 0;
+};
+
+// The same record made from the tree parseHtmlFragment() builds.
+void RecordTree(const MHtmlNode &node, RecordingSink *sink)
+{
+    for (const auto &child : node.children()) {
+        if (child->kind() == MHtmlNode::Text) {
+            sink->text(child->text());
+        } else if (child->kind() == MHtmlNode::Element) {
+            sink->startElement(child->tag(), silk::MHtmlAttributes(child->attributes()), false);
+            RecordTree(*child, sink);
+            sink->endElement();
+        }
+    }
+}
+
+} // namespace
+
+TEST(HtmlDom, ReadingWithoutATreeMeetsTheNodesOfTheTree)
+{
+    struct Case
+    {
+        const char *html;
+        int restarts; // 1 where the module's own reader gives up part way
+    };
+    const Case cases[] = {
+        { "<p>a <strong>b</strong><br/>c<img src=\"i\" alt=\"x\"/></p>\n<p><samp>&lt;</samp></p>", 0 },
+        { "<table><tr><td>a</td></tr></table>", 0 },
+        { "<p>a</p><b>open<p>b<!--c-->", 1 },
+        { "<p>x &notin; y</p>", 1 },
+    };
+    for (const Case &c : cases) {
+        RecordingSink streamed;
+        silk::readHtmlFragment(c.html, &streamed);
+        RecordingSink fromTree;
+        RecordTree(*parseHtmlFragment(c.html), &fromTree);
+        EXPECT_EQ(streamed.record_, fromTree.record_) << c.html;
+        EXPECT_EQ(streamed.restarts_, c.restarts) << c.html;
+    }
+}

@@ -9,6 +9,7 @@
 
 #include <gumbo.h>
 
+#include <cctype>
 #include <cstring>
 
 namespace silk {
@@ -60,21 +61,56 @@ QByteArray PieceText(const GumboStringPiece &piece)
     return QByteArray(piece.data, static_cast<int>(piece.length));
 }
 
+// One array per name, shared by every node that has it: a page may hold
+// hundreds of thousands of elements, and each copy would cost an allocation.
+const QByteArray &SharedName(const char *name)
+{
+    return *new QByteArray(name); // lives as long as the program
+}
+
 QByteArray ElementName(const GumboElement &element)
 {
-    if (element.tag != GUMBO_TAG_UNKNOWN)
-        // The parser's names are static: shared, not copied, by every node.
-        return QByteArray::fromRawData(gumbo_normalized_tagname(element.tag),
-            int(std::strlen(gumbo_normalized_tagname(element.tag))));
+    static const std::vector<const QByteArray *> known = [] {
+        std::vector<const QByteArray *> names;
+        for (int tag = 0; tag < GUMBO_TAG_UNKNOWN; ++tag)
+            names.push_back(&SharedName(gumbo_normalized_tagname(GumboTag(tag))));
+        return names;
+    }();
+    if (element.tag < GUMBO_TAG_UNKNOWN)
+        return *known[element.tag];
     GumboStringPiece name = element.original_tag;
     gumbo_tag_from_original_text(&name);
     return PieceText(name).toLower();
 }
 
+// The parser's attribute names are lower case; the common ones are shared.
+QByteArray AttributeName(const char *name)
+{
+    static const std::vector<const QByteArray *> common = [] {
+        std::vector<const QByteArray *> names;
+        for (const char *name : { "style", "class", "id", "href", "src", "alt", "title", "width",
+                 "height", "align", "valign", "bgcolor", "type", "colspan", "rowspan", "border",
+                 "cellspacing", "cellpadding", "name", "content", "value", "start", "checked",
+                 "dir", "lang" })
+            names.push_back(&SharedName(name));
+        return names;
+    }();
+    for (const QByteArray *known : common) {
+        if (*known == name)
+            return *known;
+    }
+    return QByteArray(name);
+}
+
 bool WrittenSelfClosed(const GumboElement &element)
 {
-    const QByteArray original = PieceText(element.original_tag).trimmed();
-    return original.startsWith('<') && original.endsWith("/>");
+    const char *begin = element.original_tag.data;
+    const char *end = begin + element.original_tag.length;
+    while (begin < end && std::isspace(static_cast<unsigned char>(*begin)))
+        ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(end[-1])))
+        --end;
+    return end - begin >= 3 && *begin == '<' && end[-2] == '/' && end[-1] == '>';
 }
 
 } // namespace
@@ -113,7 +149,7 @@ public:
             for (unsigned i = 0; i < element.attributes.length; ++i) {
                 const auto *attribute
                     = static_cast<const GumboAttribute *>(element.attributes.data[i]);
-                node->attributes_.emplace_back(QByteArray(attribute->name),
+                node->attributes_.emplace_back(AttributeName(attribute->name),
                     QByteArray(attribute->value, static_cast<int>(std::strlen(attribute->value))));
             }
             copyChildren(element.children, node.get(), depth + 1);
@@ -207,6 +243,41 @@ std::unique_ptr<MHtmlNode> parseHtmlWithHtml5ParserForTesting(const QByteArray &
 std::unique_ptr<MHtmlNode> parseHtmlFragment(const QByteArray &utf8)
 {
     return Parse(utf8, true);
+}
+
+namespace {
+
+// Hands the nodes below `root` to `sink` in document order, without
+// recursion.
+void HandOn(const MHtmlNode &root, MHtmlSink *sink)
+{
+    std::vector<std::pair<const MHtmlNode *, size_t>> open { { &root, 0 } };
+    while (!open.empty()) {
+        auto &[node, next] = open.back();
+        if (next == node->children().size()) {
+            open.pop_back();
+            if (!open.empty())
+                sink->endElement();
+            continue;
+        }
+        const MHtmlNode &child = *node->children()[next++];
+        if (child.kind() == MHtmlNode::Text) {
+            sink->text(child.text());
+        } else if (child.kind() == MHtmlNode::Element) {
+            sink->startElement(child.tag(), MHtmlAttributes(child.attributes()), child.selfClosed());
+            open.emplace_back(&child, 0);
+        }
+    }
+}
+
+} // namespace
+
+void readHtmlFragment(const QByteArray &utf8, MHtmlSink *sink)
+{
+    if (MHtmlFastReader::read(utf8, true, sink))
+        return;
+    sink->restart();
+    HandOn(*Html5Parse(utf8, true), sink);
 }
 
 bool isCharacterReference(const QByteArray &utf8)

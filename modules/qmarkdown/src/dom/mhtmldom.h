@@ -34,6 +34,8 @@ constexpr qint64 kMaxOutsideInputBytes = 4 * 1024 * 1024;
 // false: the caller tells the user or the extension, and reads nothing.
 bool acceptOutsideInput(qint64 bytes, const char *what);
 
+using MHtmlAttributes = std::vector<std::pair<QByteArray, QByteArray>>;
+
 class MHtmlNode
 {
 public:
@@ -52,7 +54,7 @@ public:
     // that name (an attribute written without value gives an empty one).
     QByteArray attribute(const char *name) const;
     bool hasAttribute(const char *name) const { return !attribute(name).isNull(); }
-    const std::vector<std::pair<QByteArray, QByteArray>> &attributes() const { return attributes_; }
+    const MHtmlAttributes &attributes() const { return attributes_; }
 
     const MHtmlNode *parent() const { return parent_; }
     const std::vector<std::unique_ptr<MHtmlNode>> &children() const { return children_; }
@@ -72,7 +74,7 @@ private:
     bool selfClosed_ = false;
     QByteArray tag_;
     QByteArray text_;
-    std::vector<std::pair<QByteArray, QByteArray>> attributes_;
+    MHtmlAttributes attributes_;
     const MHtmlNode *parent_ = nullptr;
     size_t index_ = 0; // among the parent's children
     std::vector<std::unique_ptr<MHtmlNode>> children_;
@@ -85,6 +87,30 @@ private:
 // HTML5 rules. The result is a nameless element whose children are the
 // fragment's top-level nodes. Safe on any thread; parses share nothing.
 std::unique_ptr<MHtmlNode> parseHtmlFragment(const QByteArray &utf8);
+
+// Takes the elements and texts of HTML in the order a walk of its tree meets
+// them (comments are not handed on), for readers that need no tree.
+class MHtmlSink
+{
+public:
+    virtual ~MHtmlSink() = default;
+    // An element begins; its content and its end follow, at once for an
+    // element that has no content.
+    virtual void startElement(const QByteArray &tag, MHtmlAttributes &&attributes, bool selfClosed)
+        = 0;
+    virtual void endElement() = 0;
+    // A text, character references decoded.
+    virtual void text(const QByteArray &utf8) = 0;
+    // The read begins again from the start: what was handed on so far counts
+    // no more.
+    virtual void restart() = 0;
+};
+
+// Hands the nodes of `utf8` read as parseHtmlFragment() reads it to `sink`,
+// the fragment's top-level nodes first (the nameless root is not handed on).
+// HTML the module wrote itself is read without building any tree, so its
+// memory does not grow with the number of its elements.
+void readHtmlFragment(const QByteArray &utf8, MHtmlSink *sink);
 
 // Whether HTML reads the whole text as one character reference ("&amp;",
 // "&#233;"): false for an unknown name and for one of which only a prefix is

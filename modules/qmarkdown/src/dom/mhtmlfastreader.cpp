@@ -163,37 +163,74 @@ size_t SequenceLength(const unsigned char *p, const unsigned char *end)
 
 } // namespace
 
-// The tree building state of one read.
+// Builds the tree of the nodes a read hands on.
+class MHtmlFastReader::TreeBuilder : public MHtmlSink
+{
+public:
+    TreeBuilder()
+        : root_(std::make_unique<MHtmlNode>())
+        , open_ { root_.get() }
+    {
+    }
+
+    std::unique_ptr<MHtmlNode> take() { return std::move(root_); }
+
+    void startElement(const QByteArray &tag, MHtmlAttributes &&attributes, bool selfClosed) override
+    {
+        auto node = std::make_unique<MHtmlNode>();
+        node->kind_ = MHtmlNode::Element;
+        node->tag_ = tag;
+        node->selfClosed_ = selfClosed;
+        node->attributes_ = std::move(attributes);
+        open_.push_back(open_.back()->appendChild(std::move(node)));
+    }
+    void endElement() override { open_.pop_back(); }
+    void text(const QByteArray &utf8) override
+    {
+        auto node = std::make_unique<MHtmlNode>();
+        node->kind_ = MHtmlNode::Text;
+        node->tag_ = TextTag();
+        node->text_ = utf8;
+        open_.back()->appendChild(std::move(node));
+    }
+    void restart() override {}
+
+private:
+    std::unique_ptr<MHtmlNode> root_;
+    std::vector<MHtmlNode *> open_;
+};
+
+// The tree building state of one read; the nodes go to a sink as they come.
 class MHtmlFastReader::Reader
 {
 public:
-    Reader(const QByteArray &utf8, bool fragment)
+    Reader(const QByteArray &utf8, bool fragment, MHtmlSink *sink)
         : p_(utf8.constData())
         , end_(utf8.constData() + utf8.size())
         , fragment_(fragment)
-        , root_(std::make_unique<MHtmlNode>())
+        , sink_(sink)
     {
         stage_ = fragment ? Stage::InBody : Stage::BeforeHtml;
-        push(root_.get(), Special);
+        push(nullptr, Special); // the nameless root
     }
 
-    std::unique_ptr<MHtmlNode> run()
+    // False when the reader declines.
+    bool run()
     {
         while (p_ < end_) {
             const bool dropLineFeed = dropLineFeed_;
             dropLineFeed_ = false;
             if (*p_ != '<') {
                 if (!text(dropLineFeed))
-                    return nullptr;
+                    return false;
             } else if (p_ + 1 < end_ && p_[1] == '/') {
                 if (!endTag())
-                    return nullptr;
+                    return false;
             } else if (!startTag()) {
-                return nullptr;
+                return false;
             }
         }
-        const bool complete = fragment_ ? stack_.size() == 1 : stage_ == Stage::AfterHtml;
-        return complete ? std::move(root_) : nullptr;
+        return fragment_ ? stack_.size() == 1 : stage_ == Stage::AfterHtml;
     }
 
 private:
@@ -201,18 +238,17 @@ private:
 
     struct Open
     {
-        MHtmlNode *node;
+        const Tag *tag; // null for the root
         unsigned flags;
         bool implied;
         int formattingWeight;
     };
 
-    MHtmlNode *current() const { return stack_.back().node; }
     unsigned currentFlags() const { return stack_.back().flags; }
 
-    void push(MHtmlNode *node, unsigned flags, bool implied = false, int formattingWeight = 0)
+    void push(const Tag *tag, unsigned flags, bool implied = false, int formattingWeight = 0)
     {
-        stack_.push_back({ node, flags, implied, formattingWeight });
+        stack_.push_back({ tag, flags, implied, formattingWeight });
         phrasingOpen_ += (flags & Phrasing) ? 1 : 0;
         anchorsOpen_ += (flags & Anchor) ? 1 : 0;
         formatting_ += formattingWeight;
@@ -227,6 +263,7 @@ private:
         formatting_ -= open.formattingWeight;
         implied_ -= open.implied ? 1 : 0;
         stack_.pop_back();
+        sink_->endElement();
     }
 
     // Whether the nesting bound in front of the HTML5 parser lets the
@@ -241,19 +278,16 @@ private:
         return open < limits.maxDepth && formatting_ + *formattingWeight <= limits.maxFormatting;
     }
 
-    MHtmlNode *append(std::unique_ptr<MHtmlNode> node)
+    // Hands the element on; one without content ends at once, any other
+    // stays open until its end tag.
+    void openElement(const Tag &tag, Attributes attributes, bool selfClosed, bool implied = false,
+        int formattingWeight = 0)
     {
-        return current()->appendChild(std::move(node));
-    }
-
-    MHtmlNode *appendElement(const Tag &tag, Attributes attributes, bool selfClosed)
-    {
-        auto node = std::make_unique<MHtmlNode>();
-        node->kind_ = MHtmlNode::Element;
-        node->tag_ = tag.bytes;
-        node->selfClosed_ = selfClosed;
-        node->attributes_ = std::move(attributes);
-        return append(std::move(node));
+        sink_->startElement(tag.bytes, std::move(attributes), selfClosed);
+        if (tag.flags & Void)
+            sink_->endElement();
+        else
+            push(&tag, tag.flags, implied, formattingWeight);
     }
 
     // Decodes [from, to) into `out`: the references of kReferences, and
@@ -308,19 +342,18 @@ private:
             return true;
         if (stage_ != Stage::InBody)
             return false;
-        auto node = std::make_unique<MHtmlNode>();
-        if (!decode(from, to, &node->text_))
+        // A fresh array: the last one may be held by the sink.
+        text_ = QByteArray();
+        if (!decode(from, to, &text_))
             return false;
         // Rows and tables hold white space between their elements, nothing else.
         if (currentFlags() & TableRows) {
-            for (char c : node->text_) {
+            for (char c : text_) {
                 if (!IsTagSpace(c))
                     return false;
             }
         }
-        node->kind_ = MHtmlNode::Text;
-        node->tag_ = TextTag();
-        append(std::move(node));
+        sink_->text(text_);
         return true;
     }
 
@@ -415,9 +448,7 @@ private:
             || !withinNestingBound(*tag, static_cast<int>(p_ - 1 - nameEnd), &weight)
             || !placeInBody(*tag))
             return false;
-        MHtmlNode *node = appendElement(*tag, std::move(attributes), selfClosed);
-        if (!(tag->flags & Void))
-            push(node, tag->flags, false, weight);
+        openElement(*tag, std::move(attributes), selfClosed, false, weight);
         dropLineFeed_ = (tag->flags & Pre) != 0;
         return true;
     }
@@ -431,7 +462,7 @@ private:
         if (here & TableRows) {
             if ((tag.flags & Row) && (here & Table)) {
                 static const Tag *const body = FindTag("tbody");
-                push(appendElement(*body, Attributes(), false), body->flags, true);
+                openElement(*body, Attributes(), false, true);
                 return true;
             }
             return ((tag.flags & Row) && (here & RowGroup)) || ((tag.flags & Cell) && (here & Row))
@@ -457,7 +488,7 @@ private:
     {
         const std::string_view name = tag.name;
         const auto open = [&](Stage next) {
-            push(appendElement(tag, std::move(attributes), selfClosed), tag.flags);
+            openElement(tag, std::move(attributes), selfClosed);
             stage_ = next;
             return true;
         };
@@ -468,7 +499,7 @@ private:
         if (stage_ == Stage::AfterHead && name == "body")
             return open(Stage::InBody);
         if (stage_ == Stage::InHead && name == "meta") {
-            appendElement(tag, std::move(attributes), selfClosed);
+            openElement(tag, std::move(attributes), selfClosed); // void: ends at once
             return true;
         }
         return false;
@@ -483,7 +514,7 @@ private:
         ++p_;
         const std::string_view name = tag->name;
         const auto close = [&](Stage next) {
-            if (current()->tag_ != tag->bytes)
+            if (stack_.back().tag != tag)
                 return false;
             pop();
             stage_ = next;
@@ -508,7 +539,8 @@ private:
     const char *p_;
     const char *end_;
     const bool fragment_;
-    std::unique_ptr<MHtmlNode> root_;
+    MHtmlSink *const sink_;
+    QByteArray text_; // the text last handed on
     Stage stage_;
     std::vector<Open> stack_;
     int phrasingOpen_ = 0;
@@ -520,7 +552,13 @@ private:
 
 std::unique_ptr<MHtmlNode> MHtmlFastReader::read(const QByteArray &utf8, bool fragment)
 {
-    return Reader(utf8, fragment).run();
+    TreeBuilder tree;
+    return Reader(utf8, fragment, &tree).run() ? tree.take() : nullptr;
+}
+
+bool MHtmlFastReader::read(const QByteArray &utf8, bool fragment, MHtmlSink *sink)
+{
+    return Reader(utf8, fragment, sink).run();
 }
 
 } // namespace silk

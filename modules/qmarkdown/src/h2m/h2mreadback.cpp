@@ -4,7 +4,7 @@
 #include "parser/pagexhtml.h"
 
 #include <algorithm>
-#include <memory>
+#include <vector>
 
 namespace {
 
@@ -59,11 +59,11 @@ class ExpectedChars
 {
 public:
     ExpectedChars(const std::vector<Item> &items, H2MInlineMode mode)
-        : items_(items)
+        : items_(&items)
         , mode_(mode)
     {
         // The end: one past the last character that is not a space.
-        for (size_t i = items_.size(); i > 0 && endOffset_ == 0; --i) {
+        for (size_t i = items_->size(); i > 0 && endOffset_ == 0; --i) {
             for (int k = lengthOf(i - 1); k > 0; --k) {
                 if (!charAt(i - 1, k - 1).isSpace()) {
                     endItem_ = i - 1;
@@ -79,12 +79,12 @@ public:
 
     bool atEnd() const
     {
-        return item_ >= items_.size() || item_ > endItem_
+        return item_ >= items_->size() || item_ > endItem_
             || (item_ == endItem_ && offset_ >= endOffset_);
     }
     ReadChar current() const
     {
-        return { charAt(item_, offset_), FormatsOf(items_[item_].style, mode_) };
+        return { charAt(item_, offset_), FormatsOf((*items_)[item_].style, mode_) };
     }
     void next()
     {
@@ -95,7 +95,7 @@ public:
 private:
     void skipEmptyItems()
     {
-        while (item_ < items_.size() && offset_ >= lengthOf(item_)) {
+        while (item_ < items_->size() && offset_ >= lengthOf(item_)) {
             ++item_;
             offset_ = 0;
         }
@@ -103,19 +103,19 @@ private:
 
     int lengthOf(size_t item) const
     {
-        return items_[item].kind == Kind::Text ? items_[item].text.size() : 1;
+        return (*items_)[item].kind == Kind::Text ? (*items_)[item].text.size() : 1;
     }
     QChar charAt(size_t item, int offset) const
     {
-        if (items_[item].kind == Kind::Text)
-            return items_[item].text.at(offset);
-        if (items_[item].kind == Kind::Atom)
+        if ((*items_)[item].kind == Kind::Text)
+            return (*items_)[item].text.at(offset);
+        if ((*items_)[item].kind == Kind::Atom)
             return QChar(QChar::ObjectReplacementCharacter);
         return QLatin1Char('\n'); // a break of either kind
     }
 
-    const std::vector<Item> &items_;
-    const H2MInlineMode mode_;
+    const std::vector<Item> *items_;
+    H2MInlineMode mode_;
     size_t item_ = 0;
     int offset_ = 0;
     size_t endItem_ = 0;
@@ -168,54 +168,81 @@ private:
 };
 
 // Hands the characters of the editor's reading of a block, with their
-// formats, to the comparer as they come.
-class Collector
+// formats, to the comparer as the reader meets them; no tree is built.
+class Collector : public silk::MHtmlSink
 {
 public:
-    explicit Collector(ReadBackComparer *out)
-        : out_(*out)
+    explicit Collector(ExpectedChars *expected)
+        : expected_(*expected)
+        , start_(*expected)
+        , out_(expected)
     {
     }
 
-    void collect(const silk::MHtmlNode &node, quint16 formats)
+    bool equal() const { return out_.equal(); }
+
+    void startElement(const QByteArray &tag, silk::MHtmlAttributes &&, bool) override
     {
-        if (node.kind() == silk::MHtmlNode::Text) {
-            collectText(node.text(), formats);
+        // What a picture or a formula holds is no character of the block.
+        if (skipped_ > 0) {
+            ++skipped_;
             return;
         }
-        if (node.kind() != silk::MHtmlNode::Element)
-            return;
         afterBreak_ = false;
-        const QByteArray &tag = node.tag();
+        quint16 formats = open_.empty() ? 0 : open_.back().formats;
         if (tag == "img" || tag == "time") {
             push(QChar(QChar::ObjectReplacementCharacter), formats);
+            skipped_ = 1;
             return;
         }
         if (tag == "br") {
             push(QLatin1Char('\n'), formats);
             afterBreak_ = true;
+        } else if (tag == "strong") {
+            formats |= ReadBold;
+        } else if (tag == "em") {
+            formats |= ReadItalic;
+        } else if (tag == "del") {
+            formats |= ReadStrike;
+        } else if (tag == "code") {
+            formats |= ReadCode;
+        } else if (tag == "a") {
+            formats |= ReadLink;
+        } else if (tag == "kbd") {
+            formats |= ReadRaw;
+        } else if (tag == "q") {
+            push(QLatin1Char('"'), formats);
+        } else if (tag != "p" && tag != "samp" && tag != "h1") {
+            formats |= ReadOther;
+        }
+        open_.push_back({ formats, tag == "q" });
+    }
+
+    void endElement() override
+    {
+        if (skipped_ > 0) {
+            --skipped_;
             return;
         }
-        if (tag == "strong")
-            formats |= ReadBold;
-        else if (tag == "em")
-            formats |= ReadItalic;
-        else if (tag == "del")
-            formats |= ReadStrike;
-        else if (tag == "code")
-            formats |= ReadCode;
-        else if (tag == "a")
-            formats |= ReadLink;
-        else if (tag == "kbd")
-            formats |= ReadRaw;
-        else if (tag == "q")
-            push(QLatin1Char('"'), formats);
-        else if (!tag.isEmpty() && tag != "p" && tag != "samp" && tag != "h1")
-            formats |= ReadOther;
-        for (const auto &child : node.children())
-            collect(*child, formats);
-        if (tag == "q")
-            push(QLatin1Char('"'), formats);
+        const Open closed = open_.back();
+        open_.pop_back();
+        if (closed.quote)
+            push(QLatin1Char('"'), closed.formats);
+    }
+
+    void text(const QByteArray &utf8) override
+    {
+        if (skipped_ == 0)
+            collectText(utf8, open_.empty() ? 0 : open_.back().formats);
+    }
+
+    void restart() override
+    {
+        expected_ = start_;
+        out_ = ReadBackComparer(&expected_);
+        open_.clear();
+        skipped_ = 0;
+        afterBreak_ = false;
     }
 
 private:
@@ -241,7 +268,17 @@ private:
 
     void push(QChar c, quint16 formats) { out_.push({ c, formats }); }
 
-    ReadBackComparer &out_;
+    struct Open
+    {
+        quint16 formats;
+        bool quote;
+    };
+
+    ExpectedChars &expected_;
+    const ExpectedChars start_; // where a restart begins again
+    ReadBackComparer out_;
+    std::vector<Open> open_;
+    int skipped_ = 0; // elements open inside a picture or formula
     bool afterBreak_ = false;
 };
 
@@ -254,16 +291,13 @@ bool readsBackAs(const QString &markdown, const std::vector<Item> &items, H2MInl
                                                       : markdown.toUtf8();
     bytes.squeeze();
     // Read as the editor loads pages, which is what the markdown must survive.
-    std::unique_ptr<silk::MHtmlNode> root;
-    {
-        const std::string xhtml = renderEditorPageXhtml(
-            bytes.constData(), static_cast<size_t>(bytes.size()), silk::isCharacterReferenceText);
-        bytes.clear();
-        root = silk::parseHtmlFragment(
-            QByteArray::fromRawData(xhtml.data(), static_cast<int>(xhtml.size())));
-    }
     ExpectedChars expected(items, mode);
-    ReadBackComparer comparer(&expected);
-    Collector(&comparer).collect(*root, 0);
-    return comparer.equal();
+    Collector collector(&expected);
+    readEditorPageXhtml(bytes.constData(), static_cast<size_t>(bytes.size()),
+        silk::isCharacterReferenceText, [&](const char *xhtml, size_t size) {
+            bytes.clear();
+            silk::readHtmlFragment(
+                QByteArray::fromRawData(xhtml, static_cast<int>(size)), &collector);
+        });
+    return collector.equal();
 }

@@ -506,8 +506,10 @@ int onEscape(MdBuffer *out, const MdBuffer *text, void *)
 {
     if (isEmpty(text))
         return 0;
+    // Written as text like any other ("<" as "&lt;"), so that the XHTML
+    // stays well-formed and the module's own reader takes it.
     out->appendString("<samp>");
-    out->append(text->data, text->size);
+    escapeBuffer(out, text);
     out->appendString("</samp>");
     return 1;
 }

@@ -4,6 +4,7 @@
 #include "mdparser.h"
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -23,24 +24,40 @@ std::string WithoutNul(const char *utf8, size_t length)
     return text;
 }
 
-std::string RenderXhtml(const char *utf8, size_t length, unsigned flags, unsigned extensions,
-    MdEntityCheck knownEntity = nullptr)
+// Renders and hands the XHTML to `use` where it was written; the parser's
+// own buffers are gone by then.
+void RenderXhtml(const char *utf8, size_t length, unsigned flags, unsigned extensions,
+    MdEntityCheck knownEntity, const std::function<void(const char *, size_t)> &use)
 {
     if (length > 0 && std::memchr(utf8, 0, length)) {
         const std::string replaced = WithoutNul(utf8, length);
-        return RenderXhtml(replaced.data(), replaced.size(), flags, extensions, knownEntity);
+        RenderXhtml(replaced.data(), replaced.size(), flags, extensions, knownEntity, use);
+        return;
     }
     MdRenderer *renderer = createHtmlRenderer(flags, 0);
     static_cast<MdHtmlState *>(renderer->state)->knownEntity = knownEntity;
     MdParser *parser = createMdParser(renderer, extensions, 16);
     MdBuffer *out = newBuffer(64);
     parser->render(out, reinterpret_cast<const uint8_t *>(utf8), length);
-    std::string xhtml(reinterpret_cast<const char *>(out->data), out->size);
-    freeBuffer(out);
     freeMdParser(parser);
     freeHtmlRenderer(renderer);
+    use(reinterpret_cast<const char *>(out->data), out->size);
+    freeBuffer(out);
+}
+
+std::string RenderXhtml(const char *utf8, size_t length, unsigned flags, unsigned extensions,
+    MdEntityCheck knownEntity = nullptr)
+{
+    std::string xhtml;
+    RenderXhtml(utf8, length, flags, extensions, knownEntity,
+        [&](const char *data, size_t size) { xhtml.assign(data, size); });
     return xhtml;
 }
+
+const unsigned kEditorFlags
+    = MdHtmlFlags::Xhtml | MdHtmlFlags::HtmlAsText | MdHtmlFlags::AddressesAsWritten;
+const unsigned kEditorExtensions
+    = MdExtensions::PageDialect & ~(MdExtensions::Superscript | MdExtensions::Footnotes);
 
 } // namespace
 
@@ -51,8 +68,11 @@ std::string renderPageXhtml(const char *utf8, size_t length)
 
 std::string renderEditorPageXhtml(const char *utf8, size_t length, MdEntityCheck knownEntity)
 {
-    return RenderXhtml(utf8, length,
-        MdHtmlFlags::Xhtml | MdHtmlFlags::HtmlAsText | MdHtmlFlags::AddressesAsWritten,
-        MdExtensions::PageDialect & ~(MdExtensions::Superscript | MdExtensions::Footnotes),
-        knownEntity);
+    return RenderXhtml(utf8, length, kEditorFlags, kEditorExtensions, knownEntity);
+}
+
+void readEditorPageXhtml(const char *utf8, size_t length, MdEntityCheck knownEntity,
+    const std::function<void(const char *, size_t)> &use)
+{
+    RenderXhtml(utf8, length, kEditorFlags, kEditorExtensions, knownEntity, use);
 }

@@ -3,6 +3,7 @@
 #include "mdhtmlrenderer.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 // The intermediate XHTML of one page's markdown, rendered in the page dialect
@@ -20,3 +21,8 @@ std::string renderPageXhtml(const char *utf8, size_t length);
 // rest.
 std::string renderEditorPageXhtml(
     const char *utf8, size_t length, MdEntityCheck knownEntity = nullptr);
+
+// renderEditorPageXhtml() handing the XHTML to `use` where it was written,
+// without a copy: for a reader that keeps nothing of a large page.
+void readEditorPageXhtml(const char *utf8, size_t length, MdEntityCheck knownEntity,
+    const std::function<void(const char *, size_t)> &use);
