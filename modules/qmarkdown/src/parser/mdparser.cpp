@@ -222,12 +222,19 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
     const std::unordered_map<size_t, size_t> &keptAsText)
 {
     inFence_ = false;
+    keptDefinitions_.clear();
     size_t begin = 0;
     while (begin < size) {
         auto kept = keptAsText.find(begin);
         if (kept != keptAsText.end()) {
+            KeptDefinition copy;
+            copy.textBegin = text->size;
+            copy.inputBegin = begin;
+            copy.inputEnd = std::min(kept->second, size);
             while (begin < kept->second && begin < size)
                 begin = copyLine(text, data, begin, size, true);
+            copy.textEnd = text->size;
+            keptDefinitions_.push_back(copy);
             continue;
         }
         size_t end = 0;
@@ -436,13 +443,24 @@ size_t MdParserCore::parseReferenceDefinition(const uint8_t *data, size_t begin,
     }
     if (i >= size)
         return 0;
+    // "<...>" holds an address with blanks, as in a link.
+    size_t bracketEnd = i;
+    if (data[i] == '<') {
+        ++bracketEnd;
+        while (bracketEnd < size && data[bracketEnd] != '>' && data[bracketEnd] != '<'
+            && !isLineEnd(data[bracketEnd]))
+            ++bracketEnd;
+    }
+    const bool bracketed = bracketEnd > i && bracketEnd < size && data[bracketEnd] == '>';
     if (data[i] == '<')
         ++i;
     const size_t linkBegin = i;
-    while (i < size && data[i] != ' ' && !isLineEnd(data[i]))
+    while (i < size && (bracketed ? i < bracketEnd : data[i] != ' ') && !isLineEnd(data[i]))
         ++i;
     size_t linkEnd = i;
-    if (linkEnd > linkBegin && data[linkEnd - 1] == '>')
+    if (bracketed)
+        ++i;
+    else if (linkEnd > linkBegin && data[linkEnd - 1] == '>')
         --linkEnd;
     while (i < size && data[i] == ' ')
         ++i;

@@ -76,6 +76,15 @@ private:
         unsigned number = 0;
         bool used = false;
     };
+    // An unused definition copied into the prepared text: where it landed
+    // there and where it stands in the input.
+    struct KeptDefinition
+    {
+        size_t textBegin = 0;
+        size_t textEnd = 0;
+        size_t inputBegin = 0;
+        size_t inputEnd = 0;
+    };
     struct HtmlEndCache; // per parseBlocks call, mdblocks.cpp
 
     // --- Preparation (mdparser.cpp) ---
@@ -124,6 +133,7 @@ private:
     size_t isFenceLine(
         const uint8_t *data, size_t size, uint8_t *fenceChar, size_t *fenceLength) const;
     size_t quotePrefix(const uint8_t *data, size_t size) const;
+    size_t parseKeptDefinitions(MdBuffer *ob, const uint8_t *data);
     size_t codePrefix(const uint8_t *data, size_t size) const;
     struct ListMarker
     {
@@ -210,6 +220,7 @@ private:
     MdWorkStack workStacks_[2];
 
     std::vector<Definition> definitions_;
+    std::vector<KeptDefinition> keptDefinitions_; // in text order
     std::unordered_map<std::string, Reference> references_;
     std::unordered_set<uint64_t> referenceHashes_; // MdSpanIndex::hashReferenceKey of each id
     std::vector<Footnote> footnotes_; // found, in text order
