@@ -51,6 +51,8 @@ void Bridge::saveDocument()
 
 void Bridge::exit()
 {
+    // Quitting must not lose what the open page holds.
+    saveDocument();
     if (actions_.exit)
         actions_.exit();
 }

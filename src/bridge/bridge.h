@@ -51,7 +51,7 @@ public:
     // Saves the open page through the page controller; nothing before the
     // controller exists.
     Q_INVOKABLE void saveDocument();
-    // Ends the program.
+    // Saves the open page, then ends the program.
     Q_INVOKABLE void exit();
 
     SavedSignIn *savedSignIn() const { return saved_sign_in_; }
