@@ -45,7 +45,11 @@ bool ScreenWindow::type(const QString &name, const QString &text)
 {
     if (!click(name))
         return false;
-    QTest::keyClicks(window_, text);
+    for (const QChar c : text) {
+        const bool letter = c.unicode() < 128 && c.isLetterOrNumber();
+        const Qt::Key key = letter ? static_cast<Qt::Key>(c.toUpper().unicode()) : Qt::Key_unknown;
+        QTest::sendKeyEvent(QTest::Click, window_, key, QString(c), Qt::NoModifier);
+    }
     return true;
 }
 
