@@ -76,7 +76,7 @@ void NoteContext::bindMainWindow(QObject *main_window_view)
     // controller and would keep a dangling pointer once the view went.
     main_window_view_ = main_window_view;
     section_id_ = 0;
-    stored_text_.clear();
+    baseline_pending_ = true;
     dirty_timer_.stop();
     QObject *item
         = FindDescendant(FindDescendant(main_window_view, "markdown_root_object"), "edit_markdown");
@@ -100,12 +100,41 @@ void NoteContext::attachEditor(QObject *item, bool chinese_highlight)
         }
     }
     connect(item, SIGNAL(textChanged()), this, SLOT(onDocumentDirty()));
+    if (BaseTextEdit *edit = editor_->editor())
+        connect(edit, &QuickTextEdit::readOnlyChanged, this, [this](bool read_only) {
+            if (!read_only)
+                takeBaseline();
+        });
+}
+
+void NoteContext::loadEditor(const QString &text, qint64 section_id)
+{
+    baseline_pending_ = true;
+    editor_->setPlainText(text, section_id);
+    baseline_text_id_ = editor_->textId();
+    // An empty page is in at once; others once the editor turns writable.
+    takeBaseline();
+}
+
+void NoteContext::takeBaseline()
+{
+    QString markdown;
+    if (!baseline_pending_ || !editor_ || editor_->textId() != baseline_text_id_
+        || editor_->toPlainText(&markdown) != 0)
+        return;
+    baseline_ = markdown;
+    baseline_pending_ = false;
+}
+
+bool NoteContext::isUnchanged(const QString &markdown, const pennaro::Section *page) const
+{
+    return markdown == page->GetContent() || (!baseline_pending_ && markdown == baseline_);
 }
 
 void NoteContext::releaseEditor()
 {
     if (editor_item_)
-        disconnect(editor_item_, SIGNAL(textChanged()), this, SLOT(onDocumentDirty()));
+        disconnect(editor_item_, nullptr, this, nullptr);
     delete editor_;
     editor_ = nullptr;
     editor_item_ = nullptr;
@@ -154,8 +183,7 @@ void NoteContext::onSectionOpen(int course_id, int chapter_id, int section_id)
 void NoteContext::showPage(pennaro::Section *page, int course_id, int chapter_id)
 {
     section_id_ = page ? page->GetId() : 0;
-    stored_text_ = page ? page->GetContent() : QString();
-    editor_->setPlainText(stored_text_, section_id_);
+    loadEditor(page ? page->GetContent() : QString(), section_id_);
     setSectionName(page ? page->GetName() : QString());
     if (!page)
         return;
@@ -174,7 +202,7 @@ void NoteContext::onSectionClose()
     dirty_timer_.stop();
     sendCloseNotice();
     section_id_ = 0;
-    stored_text_.clear();
+    baseline_pending_ = true;
     saveOpenState();
 }
 
@@ -195,7 +223,7 @@ void NoteContext::keepOpenPage(bool may_save)
     pennaro::CourseManager *model = pennaro::ContextModel();
     pennaro::Section *page = model ? model->FindSection(section_id_) : nullptr;
     QString markdown;
-    if (!page || editor_->toPlainText(&markdown) != 0 || markdown == page->GetContent())
+    if (!page || editor_->toPlainText(&markdown) != 0 || isUnchanged(markdown, page))
         return;
     keepAsSnapshot(section_id_, markdown, may_save ? "it could not be saved" : "saving on switch is off");
 }
@@ -233,7 +261,7 @@ NoteContext::SaveResult NoteContext::saveOpenPage()
         qInfo() << "[NoteContext] save content result:" << result;
         return SaveResult::NotSaved;
     }
-    if (markdown == page->GetContent())
+    if (isUnchanged(markdown, page))
         return SaveResult::Unchanged;
     if (editor_->sectionId() != page->GetId()) {
         qWarning().noquote() << "save content error:" << page->GetId() << page->GetName()
@@ -255,7 +283,8 @@ NoteContext::SaveResult NoteContext::saveOpenPage()
     if (pennaro::DiffWatcher *watcher = diffWatcher())
         watcher->onSectionContentSaved(page->GetId(), markdown);
     setModified(false);
-    stored_text_ = markdown;
+    baseline_ = markdown;
+    baseline_pending_ = false;
     page->SaveWithThread();
     page->Sync();
     return SaveResult::Saved;
@@ -271,18 +300,16 @@ void NoteContext::onSectionSync(pennaro::Section *page)
         return;
     if (markdown == page->GetContent()) {
         qDebug() << "[NoteContext] onSectionSync same content";
-        stored_text_ = markdown;
         return;
     }
-    if (markdown != stored_text_) {
+    if (baseline_pending_ || markdown != baseline_) {
         // Unsaved edits win over the other device's version, which stays
         // reachable as the newest snapshot.
         keepAsSnapshot(page->GetId(), page->GetContent(), "arrived over unsaved edits and is kept");
         saveOpenPage();
         return;
     }
-    stored_text_ = page->GetContent();
-    editor_->setPlainText(stored_text_, page->GetId());
+    loadEditor(page->GetContent(), page->GetId());
 }
 
 // ---- Dirty check and idle save ----------------------------------------------
@@ -315,7 +342,7 @@ void NoteContext::runDirtyCheck()
         return;
     pennaro::CourseManager *model = pennaro::ContextModel();
     pennaro::Section *page = model ? model->FindSection(section_id_) : nullptr;
-    if (!page || page->GetContent() == markdown) {
+    if (!page || isUnchanged(markdown, page)) {
         setModified(false);
         return;
     }
@@ -390,7 +417,7 @@ pennaro::Section *NoteContext::addSection()
     // only once the page it shows is stored.
     if (page && editor_) {
         keepOpenPage(true);
-        editor_->setPlainText(QString(), page->GetId());
+        loadEditor(QString(), page->GetId());
     }
     return page;
 }
@@ -416,7 +443,7 @@ pennaro::Section *NoteContext::addQuickSection(int *course_id)
         = chapter ? chapter->AddSection(silk::LanguageGet(QStringLiteral("new_section_name"))) : nullptr;
     if (page && editor_) {
         keepOpenPage(true);
-        editor_->setPlainText(QString(), page->GetId());
+        loadEditor(QString(), page->GetId());
     }
     return page;
 }

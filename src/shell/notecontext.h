@@ -148,6 +148,11 @@ private:
     void attachEditor(QObject *item, bool chinese_highlight);
     void releaseEditor();
     void setModified(bool modified);
+    // Loads text into the editor and takes the baseline once it is in.
+    void loadEditor(const QString &text, qint64 section_id);
+    void takeBaseline();
+    // The editor's markdown holds nothing that is not stored in the page.
+    bool isUnchanged(const QString &markdown, const pennaro::Section *page) const;
     void restartAutoSave();
     void runDirtyCheck();
     void saveOpenState();
@@ -164,7 +169,14 @@ private:
     qint64 course_id_ = 0;
     qint64 chapter_id_ = 0;
     qint64 section_id_ = 0;
-    // The open page's text as last loaded into the editor or saved from it:
-    // the editor holding anything else holds unsaved edits.
-    QString stored_text_;
+    // The open page as the editor gave it back right after loading it, or
+    // as last saved from it: the editor holding anything else holds unsaved
+    // edits. A page's markdown may come back from the editor normalised
+    // (trailing blank lines, escapes); that is no edit. Pending until the
+    // current load has ended.
+    QString baseline_;
+    bool baseline_pending_ = true;
+    // The editor's text id of the load the baseline is taken from: a text
+    // another caller loads into the editor meanwhile is no baseline.
+    qint64 baseline_text_id_ = 0;
 };

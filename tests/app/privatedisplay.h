@@ -62,15 +62,16 @@ inline void Stop(QProcess &app)
     }
 }
 
-// Starts `program` with the arguments on the display, its output forwarded.
-inline void StartOnDisplay(
-    QProcess &app, const PrivateDisplay &display, const QString &program, const QStringList &args = {})
+// Starts `program` with the arguments on the display; its output forwarded
+// unless another channel mode is given.
+inline void StartOnDisplay(QProcess &app, const PrivateDisplay &display, const QString &program,
+    const QStringList &args = {}, QProcess::ProcessChannelMode mode = QProcess::ForwardedChannels)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display.name());
     env.insert("QT_QPA_PLATFORM", "xcb");
     app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    app.setProcessChannelMode(mode);
     app.start(program, args);
 }
 

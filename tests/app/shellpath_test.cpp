@@ -34,8 +34,7 @@ public:
         : display_(display)
     {
         StartOnDisplay(process_, display, QStringLiteral(PENNARO_SHELL_DRIVER),
-            { QStringLiteral(PENNARO_SHELL_SCREEN), screenshot });
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            { QStringLiteral(PENNARO_SHELL_SCREEN), screenshot }, QProcess::ForwardedErrorChannel);
     }
     ~DriverRun() { Stop(process_); }
 
@@ -78,7 +77,7 @@ private:
         (void)QTest::qWaitFor(
             [&] {
                 const QStringList ids
-                    = Xdotool({ "search", "--onlyvisible", "--name", kTitle }).split('\n', Qt::SkipEmptyParts);
+                    = Xdotool({ "search", "--name", kTitle }).split('\n', Qt::SkipEmptyParts);
                 window_ = ids.isEmpty() ? QString() : ids.first();
                 return !window_.isEmpty();
             },

@@ -155,8 +155,9 @@ TEST(Logout, SavesEverythingThenShowsTheLoginWindowOnANewEngine)
     releaser.join();
 
     // On disk the moment logout returns, before the model is gone.
-    EXPECT_EQ(
-        StoredContent(open_page->GetId()), QString::fromUtf8("# 改过的页面\n\nedited, not saved"));
+    // As the editor writes it: with a blank line at the end.
+    EXPECT_EQ(StoredContent(open_page->GetId()),
+        QString::fromUtf8("# 改过的页面\n\nedited, not saved\n\n"));
     EXPECT_EQ(StoredContent(other_page->GetId()), "queued save");
 
     EXPECT_FALSE(app->IsGuest());
@@ -201,7 +202,7 @@ TEST(Logout, SavesEverythingThenShowsTheLoginWindowOnANewEngine)
     pennaro::Section *reloaded = app->GetCourseManager()->FindSection(open_page->GetId());
     ASSERT_TRUE(reloaded);
     EXPECT_NE(reloaded, open_page);
-    EXPECT_EQ(reloaded->GetContent(), QString::fromUtf8("# 改过的页面\n\nedited, not saved"));
+    EXPECT_EQ(reloaded->GetContent(), QString::fromUtf8("# 改过的页面\n\nedited, not saved\n\n"));
 
     pennaro::SetScriptEventHook({});
     app->GetScriptSystem()->shutdown();

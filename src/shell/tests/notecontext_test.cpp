@@ -171,7 +171,7 @@ TEST_F(NoteContextTest, ChangesBurstIntoOneCheckAndOneIdleSave)
     ASSERT_TRUE(QTest::qWaitFor([&] { return SentFor(first) > 0; }, 3000));
     QTest::qWait(1200);
     EXPECT_EQ(SentFor(first), 1u);
-    EXPECT_EQ(Stored(first), "first pageabc");
+    EXPECT_EQ(Stored(first), "first pageabc\n\n");
     EXPECT_FALSE(Modified());
 }
 
@@ -198,7 +198,7 @@ TEST_F(NoteContextTest, NoIdleSaveWhenTheIntervalIsZeroAndPushUpdateDelaysOnlyTh
     QTest::qWait(600);
     EXPECT_EQ(SentFor(first), 0u);
     ASSERT_TRUE(QTest::qWaitFor([&] { return SentFor(first) == 1u; }, 3000));
-    EXPECT_EQ(Stored(first), "first pagexy");
+    EXPECT_EQ(Stored(first), "first pagexy\n\n");
 }
 
 TEST_F(NoteContextTest, SaveTable)
@@ -216,6 +216,7 @@ TEST_F(NoteContextTest, SaveTable)
     // Three UTF-8 bytes each: just over the stored limit once encoded.
     const QString huge = QString(Section::kMaxEncodedContent / 4 + 8, QChar(0x6587));
     const Case cases[] = {
+        // The editor gives the page back as "first page\n\n": no edit.
         { "unchanged", [] {}, "first page", 0, false, nullptr },
         { "conversion fails",
             [&] { context->editor()->setPlainText("first page and a load", first->GetId()); },
@@ -241,7 +242,7 @@ TEST_F(NoteContextTest, SaveTable)
                 TypeAtEnd(QStringLiteral(" 改"));
                 ASSERT_TRUE(QTest::qWaitFor([&] { return Modified(); }, 5000));
             },
-            QStringLiteral("first page 改"), 1, false, nullptr },
+            QStringLiteral("first page 改\n\n"), 1, false, nullptr },
     };
     option.setNoActionAutoSaveInterval(0);
     for (const Case &c : cases) {
@@ -268,12 +269,12 @@ TEST_F(NoteContextTest, SwitchSavesThenClosesThenOpens)
     Open(second);
     EXPECT_EQ(events.events,
         (QStringList { "note.section.close=" + Ids(first), "note.section.open=" + Ids(second) }));
-    EXPECT_EQ(Stored(first), "first page last edit");
+    EXPECT_EQ(Stored(first), "first page last edit\n\n");
     EXPECT_EQ(SentFor(first), 1u);
     // The close ran the history's check after the save: it has the last edit.
     EXPECT_EQ(diffs.uploaded.value(first->GetId()).contains("last edit"), true)
         << diffs.uploaded.value(first->GetId()).toStdString();
-    EXPECT_EQ(EditorText(), "second page");
+    EXPECT_EQ(EditorText(), "second page\n\n");
     EXPECT_EQ(context->sectionName(), "second");
     EXPECT_EQ(context->getCurrentSectionId(), second->GetId());
 
@@ -283,7 +284,7 @@ TEST_F(NoteContextTest, SwitchSavesThenClosesThenOpens)
     EXPECT_TRUE(events.events.isEmpty());
     EXPECT_EQ(context->getCurrentCourseId(), 7);
     EXPECT_EQ(context->getCurrentChapterId(), 8);
-    EXPECT_EQ(EditorText(), "second page");
+    EXPECT_EQ(EditorText(), "second page\n\n");
 }
 
 TEST_F(NoteContextTest, SwitchWithoutSavingKeepsTheEditAsNewestSnapshot)
@@ -297,9 +298,9 @@ TEST_F(NoteContextTest, SwitchWithoutSavingKeepsTheEditAsNewestSnapshot)
     EXPECT_EQ(SentFor(first), 0u);
     QList<SnapInfo *> snapshots = test::StoreTestSession::Get().backup()->getSnapshots(first->GetId());
     ASSERT_FALSE(snapshots.isEmpty());
-    EXPECT_EQ(snapshots.first()->text(), "first page unsaved");
+    EXPECT_EQ(snapshots.first()->text(), "first page unsaved\n\n");
     qDeleteAll(snapshots);
-    EXPECT_TRUE(log.contains(QStringLiteral("page %1 (18 characters) kept").arg(first->GetId())))
+    EXPECT_TRUE(log.contains(QStringLiteral("page %1 (20 characters) kept").arg(first->GetId())))
         << log.lines().join("\n").toStdString();
 }
 
@@ -310,15 +311,15 @@ TEST_F(NoteContextTest, ARemoteVersionNeverReplacesUnsavedEdits)
     first->SetContent("from elsewhere");
     context->onSectionSync(first);
     ASSERT_TRUE(Loaded());
-    EXPECT_EQ(EditorText(), "from elsewhere");
+    EXPECT_EQ(EditorText(), "from elsewhere\n\n");
 
     TypeAtEnd(" and mine");
     first->SetContent("from elsewhere, newer");
     db.sent.clear();
     context->onSectionSync(first);
-    EXPECT_EQ(EditorText(), "from elsewhere and mine");
-    EXPECT_EQ(first->GetContent(), "from elsewhere and mine");
-    EXPECT_EQ(Stored(first), "from elsewhere and mine");
+    EXPECT_EQ(EditorText(), "from elsewhere and mine\n\n");
+    EXPECT_EQ(first->GetContent(), "from elsewhere and mine\n\n");
+    EXPECT_EQ(Stored(first), "from elsewhere and mine\n\n");
     EXPECT_EQ(SentFor(first), 1u);
     QList<SnapInfo *> snapshots = test::StoreTestSession::Get().backup()->getSnapshots(first->GetId());
     ASSERT_FALSE(snapshots.isEmpty());
@@ -328,7 +329,7 @@ TEST_F(NoteContextTest, ARemoteVersionNeverReplacesUnsavedEdits)
     // Another page's version is not the open page's business.
     second->SetContent("second, remote");
     context->onSectionSync(second);
-    EXPECT_EQ(EditorText(), "from elsewhere and mine");
+    EXPECT_EQ(EditorText(), "from elsewhere and mine\n\n");
 }
 
 TEST_F(NoteContextTest, CloseSavesAndStoresNoOpenPage)
@@ -338,7 +339,7 @@ TEST_F(NoteContextTest, CloseSavesAndStoresNoOpenPage)
     test::ScriptEventCapture events;
     open_states.clear();
     context->onSectionClose();
-    EXPECT_EQ(Stored(first), "first page!");
+    EXPECT_EQ(Stored(first), "first page!\n\n");
     EXPECT_EQ(context->editor(), nullptr);
     EXPECT_EQ(events.events, QStringList { "note.section.close=" + Ids(first) });
     EXPECT_EQ(open_states, QStringList { QStringLiteral("%1,%2,0").arg(course->GetId()).arg(chapter->GetId()) });
