@@ -411,6 +411,11 @@ pennaro::Section *NoteContext::addSection()
     pennaro::Chapter *chapter = model
         ? model->FindChapterInCourse(static_cast<int>(course_id_), static_cast<int>(chapter_id_))
         : nullptr;
+    return addPageTo(chapter);
+}
+
+pennaro::Section *NoteContext::addPageTo(pennaro::Chapter *chapter)
+{
     pennaro::Section *page
         = chapter ? chapter->AddSection(silk::LanguageGet(QStringLiteral("new_section_name"))) : nullptr;
     // The screens open the new page themselves; the editor is emptied for it
@@ -439,13 +444,7 @@ pennaro::Section *NoteContext::addQuickSection(int *course_id)
     }
     if (course_id)
         *course_id = used_course;
-    pennaro::Section *page
-        = chapter ? chapter->AddSection(silk::LanguageGet(QStringLiteral("new_section_name"))) : nullptr;
-    if (page && editor_) {
-        keepOpenPage(true);
-        loadEditor(QString(), page->GetId());
-    }
-    return page;
+    return addPageTo(chapter);
 }
 
 // ---- Other pages, editing commands, windows ---------------------------------

@@ -142,6 +142,8 @@ private:
     void keepOpenPage(bool may_save);
     bool keepAsSnapshot(qint64 section_id, const QString &text, const char *why);
     void sendCloseNotice();
+    // A new page with the default name in the section (none: nothing).
+    pennaro::Section *addPageTo(pennaro::Chapter *chapter);
     // Loads the page (or nothing, for null) into the editor.
     void showPage(pennaro::Section *page, int course_id, int chapter_id);
     // A new wrapper over the item, with its delegate and change signal.

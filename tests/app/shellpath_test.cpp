@@ -40,16 +40,19 @@ public:
 
     bool started() { return process_.waitForStarted(10000) && Seen("started") && FindWindow(); }
 
-    // Waits for a line that starts with `prefix`; the rest of the line.
+    // Waits for a line that starts with `prefix`; the rest of the line, null
+    // when none came.
     QString WaitFor(const QString &prefix, int timeoutMs = 30000)
     {
         QString rest;
+        bool found = false;
         (void)QTest::qWaitFor(
             [&] {
                 while (process_.canReadLine()) {
                     const QString line = QString::fromUtf8(process_.readLine()).trimmed();
                     if (line.startsWith(prefix)) {
                         rest = line.mid(prefix.size()).trimmed();
+                        found = true;
                         return true;
                     }
                 }
@@ -57,7 +60,9 @@ public:
                 return false;
             },
             timeoutMs);
-        return rest;
+        if (!found)
+            return QString();
+        return rest.isNull() ? QString::fromLatin1("") : rest;
     }
     bool Seen(const QString &prefix) { return !WaitFor(prefix).isNull(); }
 
@@ -68,6 +73,19 @@ public:
     }
     void Key(const QString &keys) { Xdotool({ "key", "--window", window_, keys }); }
     void Type(const QString &text) { Xdotool({ "type", "--delay", "40", text }); }
+
+    // Starts, signs in as guest and opens the first help page: the driver's
+    // line about it ("<page id> <Base64 markdown>"), null on failure.
+    QString OpenFirstHelpPage()
+    {
+        if (!started())
+            return QString();
+        Click(kGuest);
+        if (!Seen("signed-in"))
+            return QString();
+        Click(kHelp1);
+        return WaitFor("page-1");
+    }
 
     bool Finished() { return process_.waitForFinished(30000) && process_.exitCode() == 0; }
 
@@ -134,12 +152,9 @@ TEST(ShellPath, TypedTextSurvivesASwitchAQuitAndARestart)
     qint64 page = 0;
     {
         DriverRun run(display, shots + "/shellpath-first-run.png");
-        ASSERT_TRUE(run.started());
-        run.Click(kGuest);
-        ASSERT_TRUE(run.Seen("signed-in"));
-        run.Click(kHelp1);
-        const QString opened = run.WaitFor("page-1");
+        const QString opened = run.OpenFirstHelpPage();
         ASSERT_FALSE(opened.isNull());
+        page = opened.section(' ', 0, 0).toLongLong();
         run.Click(kEditor);
         run.Key("ctrl+End");
         run.Key("Return");
@@ -147,22 +162,19 @@ TEST(ShellPath, TypedTextSurvivesASwitchAQuitAndARestart)
         QTest::qWait(300);
         run.Click(kHelp2);
         ASSERT_FALSE(run.WaitFor("page-2").isNull());
+        EXPECT_FALSE(Decoded(opened).contains(kTyped));
+        // Stored by the switch, while the program still runs.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return StoredContent(page).contains(kTyped); }, 10000))
+            << StoredContent(page).toStdString();
         run.Click(kQuit);
         EXPECT_TRUE(run.Seen("screenshot"));
         ASSERT_TRUE(run.Finished());
-        EXPECT_FALSE(Decoded(opened).contains(kTyped));
-        page = opened.section(' ', 0, 0).toLongLong();
-        // Stored by the switch, before the program ended.
-        EXPECT_TRUE(StoredContent(page).contains(kTyped)) << StoredContent(page).toStdString();
     }
     {
         DriverRun run(display, shots + "/shellpath-second-run.png");
-        ASSERT_TRUE(run.started());
-        run.Click(kGuest);
-        ASSERT_TRUE(run.Seen("signed-in"));
-        run.Click(kHelp1);
-        const QString reopened = run.WaitFor("page-1");
+        const QString reopened = run.OpenFirstHelpPage();
         ASSERT_FALSE(reopened.isNull());
+        EXPECT_EQ(reopened.section(' ', 0, 0).toLongLong(), page);
         EXPECT_TRUE(Decoded(reopened).contains(kTyped)) << Decoded(reopened).toStdString();
         QTest::qWait(500);
         run.Click(kQuit);
