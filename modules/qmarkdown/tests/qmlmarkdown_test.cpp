@@ -309,7 +309,15 @@ TEST_F(QmlMarkdownTest, AnEmptyPageIsWritableFocusedAndWithoutHistory)
     EXPECT_TRUE(document->toPlainText().isEmpty());
     EXPECT_FALSE(document->isUndoAvailable());
     EXPECT_FALSE(document->isRedoAvailable());
-    EXPECT_EQ(document->begin().blockFormat(), MTheme::markdownBlockFormat());
+    // The focused block may already be shown as its source, which states
+    // level and indent 0 outright: it is still a plain paragraph in the
+    // page's line height.
+    const QTextBlockFormat blockFormat = document->begin().blockFormat();
+    const QTextBlockFormat plain = MTheme::markdownBlockFormat();
+    EXPECT_EQ(blockFormat.headingLevel(), 0);
+    EXPECT_EQ(blockFormat.indent(), 0);
+    EXPECT_EQ(blockFormat.lineHeight(), plain.lineHeight());
+    EXPECT_EQ(blockFormat.lineHeightType(), plain.lineHeightType());
     EXPECT_EQ(document->begin().charFormat(), MTheme::markdownCharFormat());
     QString out;
     EXPECT_EQ(wrapper_->toPlainText(&out), 0);

@@ -1,6 +1,7 @@
 #include "meventfilter.h"
 
 #include "basetextedit.h"
+#include "mimageviewer.h"
 #include "mtextcoordinates.h"
 #include "render/mtexteditcachedelegate.h"
 #include "textformat/mtextformatproperty.h"
@@ -39,7 +40,7 @@ void openPictureViewer(const QImage &image)
     if (PictureViewerOpener())
         PictureViewerOpener()(image);
     else
-        qDebug() << "[MEventImageFilter] no picture viewer to open the picture in";
+        MImageViewer::showPicture(image);
 }
 
 QImage documentImage(const QTextDocument *document, const QString &name)
