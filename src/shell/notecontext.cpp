@@ -6,6 +6,7 @@
 #include "course/coursemanager.h"
 #include "course/section.h"
 #include "editor/basetextedit.h"
+#include "editor/meventcontext.h"
 #include "languagetable.h"
 #include "leveldbstore.h"
 #include "markdownhighlighter.h"
@@ -515,7 +516,7 @@ void NoteContext::onGlobalMouseMove()
     if (!edit)
         return;
     const QPointF point = edit->mapFromGlobal(QCursor::pos());
-    edit->onMousePositionChanged(qRound(point.x()), qRound(point.y()));
+    edit->eventContext()->onMouseMove(qRound(point.x()), qRound(point.y()));
 }
 
 void NoteContext::openSectionHistory()

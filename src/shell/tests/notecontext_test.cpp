@@ -18,7 +18,11 @@
 #include "store/diffwatcher.h"
 #include "textcache.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QCursor>
 #include <QQmlEngine>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTextCursor>
 #include <QtTest/QTest>
 
@@ -40,6 +44,9 @@ Window {
                 objectName: "edit_markdown"; anchors.fill: parent
                 property bool modified: false
                 focus: true; wrapMode: TextEdit.Wrap; font.pixelSize: 14
+                Rectangle { objectName: "popup_code"; property bool vis: false
+                    property int frame_position: 0
+                    Rectangle { objectName: "combo_code"; visible: false } }
             }
         }
     }
@@ -363,6 +370,25 @@ TEST_F(NoteContextTest, AQuickPageWithNothingOpenGoesToTheFirstSection)
     ASSERT_EQ(manager.GetFirstCourse(), empty);
     EXPECT_EQ(context->addQuickSection(&used), nullptr);
     EXPECT_EQ(used, 1);
+}
+
+// The main window reports every mouse move; the editor's block context then
+// places the code block's language popup under the pointer.
+TEST_F(NoteContextTest, AGlobalMouseMoveReachesTheEditorsBlockContext)
+{
+    first->SetContent("text\n\n```js\nf(x);\n```\n");
+    ASSERT_TRUE(first->Save(true));
+    Open(first);
+    QObject *popup = Edit()->findChild<QObject *>("popup_code");
+    ASSERT_TRUE(popup);
+    QTextBlock code = Edit()->document()->begin();
+    while (code.isValid() && !code.text().contains("f(x)"))
+        code = code.next();
+    ASSERT_TRUE(code.isValid());
+    const QRectF rect = Edit()->document()->documentLayout()->blockBoundingRect(code);
+    QCursor::setPos(Edit()->mapToGlobal(rect.center()).toPoint());
+    context->onGlobalMouseMove();
+    EXPECT_TRUE(popup->property("vis").toBool());
 }
 
 } // namespace pennaro
