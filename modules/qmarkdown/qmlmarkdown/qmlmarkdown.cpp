@@ -6,6 +6,7 @@
 
 #include "basetextedit.h"
 #include "export/documentmarkdown.h"
+#include "markdownfinder.h"
 #include "markdownhighlighter.h"
 #include "meventcontext.h"
 #include "theme/mtheme.h"
@@ -67,6 +68,13 @@ void QmlMarkdown::init(bool chineseHighlight)
 BaseTextEdit *QmlMarkdown::editor() const
 {
     return editor_;
+}
+
+MarkdownFinder *QmlMarkdown::getFinder()
+{
+    if (!finder_ && editor_)
+        finder_ = new MarkdownFinder(this, editor_->document(), editor_);
+    return finder_;
 }
 
 qint64 QmlMarkdown::textId() const

@@ -27,6 +27,7 @@
 #include <memory>
 
 class BaseTextEdit;
+class MarkdownFinder;
 class MarkdownHighlighter;
 
 namespace silk {
@@ -50,6 +51,9 @@ public:
 
     BaseTextEdit *editor() const;
     MarkdownHighlighter *highlighter() const { return highlighter_; }
+    // The page's find-in-page object, made on first use with the wrapper as
+    // its parent; null only for a wrapper without an editor.
+    MarkdownFinder *getFinder();
     // The text id of the most recent load.
     qint64 textId() const;
     // The page id given to the last setPlainText().
@@ -99,6 +103,7 @@ private:
     QPointer<BaseTextEdit> editor_;
     qint64 sectionId_ = 0;
     MarkdownHighlighter *highlighter_ = nullptr;
+    MarkdownFinder *finder_ = nullptr;
 };
 
 } // namespace silk

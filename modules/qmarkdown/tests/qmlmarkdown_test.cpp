@@ -10,6 +10,7 @@
 #include "logcapture.h"
 #include "loopbackhttpserver.h"
 #include "markdowneditorhelpers.h"
+#include "markdownfinder.h"
 #include "markdownhighlighter.h"
 #include "meventcontext.h"
 #include "mmathrenderer.h"
@@ -189,6 +190,18 @@ TEST_F(QmlMarkdownTest, APageLoadsOnTheWorkerAndSavesBack)
     EXPECT_FALSE(edit_->document()->isUndoAvailable());
     EXPECT_EQ(log.count("[QmlMarkdown] document loaded."), 1);
     EXPECT_EQ(wrapper_->highlighter()->document(), edit_->document());
+}
+
+TEST_F(QmlMarkdownTest, TheFinderIsMadeOnceAndSearchesTheLoadedPage)
+{
+    wrapper_->setPlainText(QStringLiteral("one fish\n\ntwo fish\n"), 1);
+    loadedText();
+    MarkdownFinder *finder = wrapper_->getFinder();
+    ASSERT_TRUE(finder);
+    EXPECT_EQ(wrapper_->getFinder(), finder);
+    EXPECT_EQ(finder->parent(), wrapper_.get());
+    finder->setFindText(QStringLiteral("fish"));
+    EXPECT_EQ(finder->maxIndex(), 2);
 }
 
 TEST_F(QmlMarkdownTest, TheSecondOfTwoLoadsWhileTheWorkerIsHeldIsTheOnlyPage)
