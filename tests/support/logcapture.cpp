@@ -1,16 +1,22 @@
 #include "logcapture.h"
 
+#include <mutex>
+
 #include <QMutexLocker>
 #include <QtTest/QTest>
 
 namespace pennaro::test {
 
 namespace {
+// Guards g_active and the capture it points at against the handler on other
+// threads: a worker may log while a capture is made or destroyed.
+std::mutex g_activeMutex;
 LogCapture *g_active = nullptr;
-}
+} // namespace
 
 LogCapture::LogCapture()
 {
+    std::lock_guard<std::mutex> lock(g_activeMutex);
     Q_ASSERT(!g_active);
     g_active = this;
     previous_ = qInstallMessageHandler(&LogCapture::Handler);
@@ -18,21 +24,25 @@ LogCapture::LogCapture()
 
 LogCapture::~LogCapture()
 {
+    std::lock_guard<std::mutex> lock(g_activeMutex);
     qInstallMessageHandler(previous_);
     g_active = nullptr;
 }
 
 void LogCapture::Handler(QtMsgType type, const QMessageLogContext &ctx, const QString &msg)
 {
-    LogCapture *self = g_active;
-    if (!self)
-        return;
+    QtMessageHandler previous = nullptr;
     {
-        QMutexLocker lock(&self->mutex_);
+        std::lock_guard<std::mutex> lock(g_activeMutex);
+        LogCapture *self = g_active;
+        if (!self)
+            return;
+        QMutexLocker linesLock(&self->mutex_);
         self->lines_.append(msg);
+        previous = self->previous_;
     }
-    if (self->previous_)
-        self->previous_(type, ctx, msg);
+    if (previous)
+        previous(type, ctx, msg);
 }
 
 QStringList LogCapture::lines() const

@@ -43,6 +43,16 @@ using silk::QmlMarkdown;
 
 namespace {
 
+// How long a step may take before the case fails: a bound for a step that
+// never ends, not a speed check. The sanitizer builds on a loaded machine
+// take seconds to render and paint a page.
+constexpr int kStepMs = 60000;
+
+bool Eventually(const std::function<bool()> &done)
+{
+    return WaitUntil(done, kStepMs);
+}
+
 QByteArray PngBytes(int width, int height, QColor colour)
 {
     QImage image(width, height, QImage::Format_ARGB32);
@@ -143,16 +153,16 @@ protected:
     {
         wrapper_.reset();
         // Whatever a case left running ends before the workers stop.
-        WaitUntil([] { return TreeCount() == 0; }, 2000);
+        Eventually([] { return TreeCount() == 0; });
         BrowserMainLoop::GetInstance()->ShutdownThreads();
         EXPECT_EQ(TreeCount(), 0);
     }
 
     // Waits until the current page has ended and returns its markdown.
-    QString loadedText(int ms = 10000)
+    QString loadedText()
     {
         QString text;
-        EXPECT_TRUE(WaitUntil([&] { return wrapper_->toPlainText(&text) == 0; }, ms));
+        EXPECT_TRUE(Eventually([&] { return wrapper_->toPlainText(&text) == 0; }));
         return text;
     }
 
@@ -262,7 +272,7 @@ TEST_F(QmlMarkdownTest, AReplacedPagesTasksLeaveTheEditorToTheNewPage)
         replaced = true;
         EXPECT_TRUE(edit_->isReadOnly());
     });
-    ASSERT_TRUE(WaitUntil([&] { return replaced; }));
+    ASSERT_TRUE(Eventually([&] { return replaced; }));
     EXPECT_EQ(loadedText(), expected);
     EXPECT_EQ(savedWhenWritable, QList<int> { 0 });
 }
@@ -294,7 +304,7 @@ TEST_F(QmlMarkdownTest, NoSaveUntilTheCurrentPageHasEnded)
         EXPECT_EQ(wrapper_->textId(), 1);
         checked = true;
     });
-    ASSERT_TRUE(WaitUntil([&] { return checked; }));
+    ASSERT_TRUE(Eventually([&] { return checked; }));
     const QString saved = loadedText();
     EXPECT_FALSE(saved.contains(QStringLiteral("![]()")));
     EXPECT_TRUE(saved.contains(cachedPicture("p.png")));
@@ -404,14 +414,14 @@ TEST_F(QmlMarkdownTest, AWrapperDestroyedWhileItsPicturesDownloadIsNeverCalledAg
     const QString page = QStringLiteral("![one](%1)\n\n![two](%2)\n")
                              .arg(server.url("/one.png"), server.url("/two.png"));
     wrapper_->setPlainText(page, 1);
-    ASSERT_TRUE(WaitUntil([&] { return server.requests.size() == 2; }));
+    ASSERT_TRUE(Eventually([&] { return server.requests.size() == 2; }));
     EXPECT_EQ(TreeCount(), 1);
     wrapper_.reset();
     // The tree stays for the downloads it started.
     EXPECT_EQ(TreeCount(), 1);
     server.release("/one.png");
     server.release("/two.png");
-    EXPECT_TRUE(WaitUntil([] { return TreeCount() == 0; }));
+    EXPECT_TRUE(Eventually([] { return TreeCount() == 0; }));
     // And with the editor gone as well, mid-render.
     wrapper_ = std::make_unique<QmlMarkdown>(edit_, false);
     {
@@ -422,7 +432,7 @@ TEST_F(QmlMarkdownTest, AWrapperDestroyedWhileItsPicturesDownloadIsNeverCalledAg
     }
     // The render has made its tree; its completion frees it.
     DrainWorker(NoteThread::FILE_USER_BLOCKING);
-    EXPECT_TRUE(WaitUntil([] { return TreeCount() == 0; }));
+    EXPECT_TRUE(Eventually([] { return TreeCount() == 0; }));
 }
 
 TEST_F(QmlMarkdownTest, RapidSwitchesBetweenPagesEndWithThePageAsItLoadsAlone)
@@ -460,13 +470,13 @@ TEST_F(QmlMarkdownTest, RapidSwitchesBetweenPagesEndWithThePageAsItLoadsAlone)
             WaitUntil([] { return false; }, random.bounded(15));
         }
     }
-    const QString saved = loadedText(20000);
+    const QString saved = loadedText();
     if (pages.at(last).isEmpty())
         EXPECT_TRUE(saved.trimmed().isEmpty());
     else
         EXPECT_EQ(saved, alone.at(last));
     EXPECT_FALSE(edit_->isReadOnly());
-    EXPECT_TRUE(WaitUntil([] { return TreeCount() == 0; }, 20000));
+    EXPECT_TRUE(Eventually([] { return TreeCount() == 0; }));
 }
 
 } // namespace
