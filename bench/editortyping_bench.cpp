@@ -13,7 +13,11 @@
 // generated corpus (markdown_corpus.py) at 100 KB and 1 MB, rendered by the
 // render tree into a plain document and inserted into the item's document
 // as one fragment, as the page loader does. Only blocks in view are painted,
-// so the page's size should not show. Runs under a display (xvfb-run -a).
+// so the page's size should not show. The same, but Qt's TextEdit, on the
+// page benchmarks' frame-dense and real-world pages (pageinput.h):
+//   BM_Typing_<item>/frames/<KB>, BM_Typing_<item>/docs/<KB>
+// Runs under a display (xvfb-run -a).
+#include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QKeyEvent>
@@ -22,12 +26,13 @@
 #include <QQuickItem>
 #include <QQuickTextDocument>
 #include <QQuickWindow>
-#include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -35,30 +40,46 @@
 #include "benchgui.h"
 #include "benchtextedit.h"
 #include "fakeeditorhost.h"
+#include "pageinput.h"
 #include "quicktextdocument.h"
 #include "ratioreporter.h"
 #include "renderhelpers.h"
 
 namespace {
 
-QString pageMarkdown(int kilobytes)
+enum class TypingPage { Corpus, Frames, Docs };
+
+QString pageMarkdown(TypingPage page, int kilobytes)
 {
+    const size_t bytes = kilobytes >= 1000 ? 1048576 : 102400;
+    switch (page) {
+    case TypingPage::Frames:
+        return QString::fromStdString(pennaro::bench::FrameDensePage(bytes));
+    case TypingPage::Docs:
+        return QString::fromStdString(pennaro::bench::RealWorldPage(bytes));
+    case TypingPage::Corpus:
+        break;
+    }
     QFile file(kilobytes >= 1000 ? QStringLiteral(PENNARO_TYPING_PAGE_1M)
                                  : QStringLiteral(PENNARO_TYPING_PAGE_100K));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-// The page as the render tree writes it, once per size.
-QTextDocumentFragment renderedPage(int kilobytes)
+// The page as the render tree writes it, once per page and size.
+QTextDocumentFragment renderedPage(TypingPage page, int kilobytes)
 {
-    static QHash<int, QTextDocumentFragment> pages;
-    if (!pages.contains(kilobytes)) {
+    static QHash<QPair<int, int>, QTextDocumentFragment> pages;
+    const QPair<int, int> key(int(page), kilobytes);
+    if (!pages.contains(key)) {
+        const QString markdown = pageMarkdown(page, kilobytes);
+        if (markdown.isEmpty())
+            return QTextDocumentFragment();
         pennaro::test::FakeEditorHost host;
         host.setWidth(800);
-        pennaro::test::RenderMarkdownPage(&host, pageMarkdown(kilobytes));
-        pages.insert(kilobytes, QTextDocumentFragment(host.document()));
+        pennaro::test::RenderMarkdownPage(&host, markdown);
+        pages.insert(key, QTextDocumentFragment(host.document()));
     }
-    return pages.value(kilobytes);
+    return pages.value(key);
 }
 
 class TypingWindow
@@ -67,15 +88,17 @@ public:
     explicit TypingWindow(const char *type)
     {
         static const bool registered
-            = qmlRegisterType<pennaro::bench::BenchTextEdit>("Pennaro.Bench", 1, 0, "BenchTextEdit") >= 0
+            = qmlRegisterType<pennaro::bench::BenchTextEdit>("Pennaro.Bench", 1, 0, "BenchTextEdit")
+                >= 0
             && qmlRegisterType<BaseTextEdit>("com.corvane", 1, 0, "MarkdownTextEdit") >= 0;
         Q_UNUSED(registered);
         QQmlComponent component(&engine_);
-        component.setData(QByteArray("import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport Pennaro.Bench 1.0\n"
-                                     "import com.corvane 1.0\n"
-                                     "Window { width: 800; height: 600; visible: true\n"
-                                     "  Flickable { objectName: 'flick'; anchors.fill: parent;"
-                                     " contentWidth: 800; contentHeight: edit.height\n    ")
+        component.setData(
+            QByteArray("import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport Pennaro.Bench 1.0\n"
+                       "import com.corvane 1.0\n"
+                       "Window { width: 800; height: 600; visible: true\n"
+                       "  Flickable { objectName: 'flick'; anchors.fill: parent;"
+                       " contentWidth: 800; contentHeight: edit.height\n    ")
                 + type
                 + " { id: edit; objectName: 'edit'; width: 800; wrapMode: TextEdit.Wrap;"
                   " cursorDelegate: Component { Item { width: 1 } } } } }",
@@ -108,8 +131,8 @@ public:
         const qreal middle = (flick_->property("contentHeight").toReal() - flick_->height()) / 2;
         flick_->setProperty("contentY", middle);
         int position = 0;
-        QMetaObject::invokeMethod(edit_, "positionAt", Q_RETURN_ARG(int, position), Q_ARG(qreal, 200),
-            Q_ARG(qreal, middle + flick_->height() / 2));
+        QMetaObject::invokeMethod(edit_, "positionAt", Q_RETURN_ARG(int, position),
+            Q_ARG(qreal, 200), Q_ARG(qreal, middle + flick_->height() / 2));
         edit_->setProperty("cursorPosition", position);
         edit_->forceActiveFocus();
         window_->grabWindow();
@@ -136,7 +159,8 @@ private:
 
 QTextDocument *ourDocument(QQuickItem *edit)
 {
-    return static_cast<QuickTextDocument *>(edit->property("textDocument").value<QObject *>())->textDocument();
+    return static_cast<QuickTextDocument *>(edit->property("textDocument").value<QObject *>())
+        ->textDocument();
 }
 
 QTextDocument *qtDocument(QQuickItem *edit)
@@ -144,7 +168,8 @@ QTextDocument *qtDocument(QQuickItem *edit)
     return edit->property("textDocument").value<QQuickTextDocument *>()->textDocument();
 }
 
-void runTyping(benchmark::State &state, const char *type, QTextDocument *(*documentOf)(QQuickItem *))
+void runTyping(benchmark::State &state, const char *type,
+    QTextDocument *(*documentOf)(QQuickItem *), TypingPage kind, int kilobytes)
 {
     if (!pennaro::bench::EnsureGuiApplication(state))
         return;
@@ -152,8 +177,7 @@ void runTyping(benchmark::State &state, const char *type, QTextDocument *(*docum
         state.SkipWithError("needs a display (run under xvfb-run -a)");
         return;
     }
-    const int kilobytes = int(state.range(0));
-    const QTextDocumentFragment page = renderedPage(kilobytes);
+    const QTextDocumentFragment page = renderedPage(kind, kilobytes);
     TypingWindow window(type);
     if (!window.ok() || page.isEmpty()) {
         state.SkipWithError("no window or no page");
@@ -162,16 +186,23 @@ void runTyping(benchmark::State &state, const char *type, QTextDocument *(*docum
     window.load(documentOf(window.edit()), page);
     for (auto _ : state)
         window.typeAndRender();
-    state.SetLabel(QStringLiteral("%1 characters").arg(documentOf(window.edit())->characterCount()).toStdString());
+    state.SetLabel(QStringLiteral("%1 characters")
+                       .arg(documentOf(window.edit())->characterCount())
+                       .toStdString());
 }
 
-void BM_Typing_DocumentOnly(benchmark::State &state)
+void typeIntoDocument(benchmark::State &state, TypingPage kind, int kilobytes)
 {
     if (!pennaro::bench::EnsureGuiApplication(state))
         return;
+    const QTextDocumentFragment page = renderedPage(kind, kilobytes);
+    if (page.isEmpty()) {
+        state.SkipWithError("no page");
+        return;
+    }
     QTextDocument document;
     document.setTextWidth(800);
-    QTextCursor(&document).insertFragment(renderedPage(int(state.range(0))));
+    QTextCursor(&document).insertFragment(page);
     document.documentLayout()->documentSize();
     QTextCursor cursor(&document);
     cursor.setPosition(document.characterCount() / 2);
@@ -180,29 +211,66 @@ void BM_Typing_DocumentOnly(benchmark::State &state)
         benchmark::DoNotOptimize(document.documentLayout()->documentSize());
     }
 }
+
+void BM_Typing_DocumentOnly(benchmark::State &state)
+{
+    typeIntoDocument(state, TypingPage::Corpus, int(state.range(0)));
+}
 BENCHMARK(BM_Typing_DocumentOnly)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_Typing_Pennaro(benchmark::State &state)
 {
-    runTyping(state, "BenchTextEdit", &ourDocument);
+    runTyping(state, "BenchTextEdit", &ourDocument, TypingPage::Corpus, int(state.range(0)));
 }
 BENCHMARK(BM_Typing_Pennaro)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_Typing_MarkdownTextEdit(benchmark::State &state)
 {
-    runTyping(state, "MarkdownTextEdit", &ourDocument);
+    runTyping(state, "MarkdownTextEdit", &ourDocument, TypingPage::Corpus, int(state.range(0)));
 }
 BENCHMARK(BM_Typing_MarkdownTextEdit)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_Typing_QtTextEdit(benchmark::State &state)
 {
-    runTyping(state, "TextEdit", &qtDocument);
+    runTyping(state, "TextEdit", &qtDocument, TypingPage::Corpus, int(state.range(0)));
 }
 BENCHMARK(BM_Typing_QtTextEdit)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
+// The frame-dense and real-world pages, in our items and the bare document.
+void registerPageTyping()
+{
+    const std::pair<const char *, TypingPage> pages[]
+        = { { "frames", TypingPage::Frames }, { "docs", TypingPage::Docs } };
+    for (const auto &page : pages) {
+        for (const int kilobytes : { 100, 1000 }) {
+            const std::string input
+                = std::string("/") + page.first + "/" + std::to_string(kilobytes);
+            const TypingPage kind = page.second;
+            benchmark::RegisterBenchmark(("BM_Typing_DocumentOnly" + input).c_str(),
+                [kind, kilobytes](
+                    benchmark::State &state) { typeIntoDocument(state, kind, kilobytes); })
+                ->Unit(benchmark::kMillisecond);
+            const std::pair<const char *, const char *> items[]
+                = { { "Pennaro", "BenchTextEdit" }, { "MarkdownTextEdit", "MarkdownTextEdit" } };
+            for (const auto &item : items) {
+                const char *type = item.second;
+                benchmark::RegisterBenchmark(
+                    (std::string("BM_Typing_") + item.first + input).c_str(),
+                    [type, kind, kilobytes](benchmark::State &state) {
+                        runTyping(state, type, &ourDocument, kind, kilobytes);
+                    })
+                    ->Unit(benchmark::kMillisecond);
+            }
+        }
+    }
+}
+
 const bool kRegistered = [] {
+    registerPageTyping();
+    pennaro::bench::CompareWithReference("BM_Typing_MarkdownTextEdit", "BM_Typing_DocumentOnly");
     pennaro::bench::CompareWithReference("BM_Typing_MarkdownTextEdit", "BM_Typing_QtTextEdit");
     pennaro::bench::CompareWithReference("BM_Typing_MarkdownTextEdit", "BM_Typing_Pennaro");
+    pennaro::bench::CompareGrowth("BM_Typing_MarkdownTextEdit", "1000", "100");
     return true;
 }();
 

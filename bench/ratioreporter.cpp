@@ -81,13 +81,13 @@ void RatioReporter::ReportRuns(const std::vector<Run> &runs)
         const bool best = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
         if (run.error_occurred || !(single || best))
             continue;
-        const double seconds
-            = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
         // The name without the decorations of repetitions and manual time.
         std::string name = run.run_name.function_name;
         if (!run.run_name.args.empty())
             name += "/" + run.run_name.args;
-        results_.push_back({ name, seconds, run.counters });
+        results_.push_back(
+            { name, run.GetAdjustedRealTime() / unit, run.GetAdjustedCPUTime() / unit, run.counters });
     }
 }
 
@@ -110,7 +110,8 @@ void RatioReporter::printReferenceRatios(std::ostream &out) const
             if (!reference)
                 continue;
             out << "  " << ours.name << " / " << pair.reference << ": time "
-                << Ratio(ours.seconds, reference->seconds);
+                << Ratio(ours.seconds, reference->seconds) << ", cpu "
+                << Ratio(ours.cpuSeconds, reference->cpuSeconds);
             for (const std::string &counter : pair.counters) {
                 const auto mine = ours.counters.find(counter);
                 const auto theirs = reference->counters.find(counter);
@@ -134,7 +135,8 @@ void RatioReporter::printGrowthRatios(std::ostream &out) const
             const std::string stem = name.substr(0, name.size() - suffix.size());
             if (const Result *small = find(stem + "/" + pair.small)) {
                 out << "  " << stem << ": " << pair.large << " / " << pair.small << " time "
-                    << Ratio(large.seconds, small->seconds) << "\n";
+                    << Ratio(large.seconds, small->seconds) << ", cpu "
+                    << Ratio(large.cpuSeconds, small->cpuSeconds) << "\n";
             }
         }
     }

@@ -3,7 +3,8 @@
 // The console report of the benchmarks, followed by the ratios that the
 // speed goals are stated in, all from the one run: each benchmark against
 // its named reference on the same input, and a benchmark at a large input
-// against itself at a small one (about 10 for a linear 10x step).
+// against itself at a small one (about 10 for a linear 10x step). Each as a
+// ratio of times and of the benchmark thread's CPU times.
 //
 // Names are "<function>/<input...>"; a comparison pairs names whose input
 // parts agree. Of a repeated benchmark the "min" aggregate counts (the best
@@ -37,6 +38,8 @@ private:
     {
         std::string name;
         double seconds = 0;
+        // The benchmark thread's: on a loaded machine the steadier figure.
+        double cpuSeconds = 0;
         benchmark::UserCounters counters;
     };
     const Result *find(const std::string &name) const;

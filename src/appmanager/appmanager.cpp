@@ -210,8 +210,17 @@ void AppManager::CreateOption()
     if (option_)
         option_->deleteLater();
     option_ = new Option;
-    // The page editor hooks stay empty: no editor is bound at start-up.
-    option_->setHooks({ SetLaunchAtLoginStatus, GetLaunchAtLoginStatus, {}, {},
+    // The page editor hooks reach whichever editor the page controller has
+    // bound when they run.
+    option_->setHooks({ SetLaunchAtLoginStatus, GetLaunchAtLoginStatus,
+        [this](bool on) {
+            if (note_context_)
+                note_context_->applyChineseHighlight(on);
+        },
+        [this] {
+            if (note_context_)
+                note_context_->reloadEditor();
+        },
         QSystemTrayIcon::isSystemTrayAvailable, MTheme::setLineHeightFactor });
     SetContextProperty(QStringLiteral("Option"), option_);
 }
@@ -253,7 +262,17 @@ void AppManager::CreateTheme()
 
 void AppManager::CreateContextObjects()
 {
-    note_context_ = new NoteContext(option_, [this] { return GetDiffWatcher(); });
+    NoteContextServices services;
+    services.diffWatcher = [this] { return GetDiffWatcher(); };
+    services.backup = [this] { return GetBackup(); };
+    services.textCache = [this] { return GetTextCache(); };
+    services.findQmlObject = [this](const QString &name) { return FindQmlObject(name); };
+    services.saveOpenState = [this](qint64 course_id, qint64 chapter_id, qint64 section_id) {
+        if (app_state_recover_)
+            app_state_recover_->SaveOpenState(course_id, chapter_id, section_id);
+    };
+    services.createStandaloneWindow = [this](const QUrl &url) { CreateStandaloneWindow(url); };
+    note_context_ = new NoteContext(option_, std::move(services));
     SetContextProperty(QStringLiteral("NoteContext"), note_context_);
     net_watcher_ = new NetWatcher([net = main_net_] { net->Reconnect(); },
         [this] {

@@ -43,6 +43,18 @@ NoteContext *Bridge::noteContext() const
     return actions_.noteContext ? actions_.noteContext() : nullptr;
 }
 
+void Bridge::onMainWindowCompleted(QObject *main_window)
+{
+    if (NoteContext *context = noteContext())
+        context->bindMainWindow(main_window);
+}
+
+void Bridge::onSectionChange(int course_id, int chapter_id, int section_id)
+{
+    if (NoteContext *context = noteContext())
+        context->changeSection(course_id, chapter_id, section_id);
+}
+
 void Bridge::saveDocument()
 {
     if (NoteContext *context = noteContext())
@@ -51,6 +63,8 @@ void Bridge::saveDocument()
 
 void Bridge::exit()
 {
+    // Quitting must not lose what the open page holds.
+    saveDocument();
     if (actions_.exit)
         actions_.exit();
 }

@@ -48,10 +48,13 @@ public:
     Q_INVOKABLE void setUserPassword(const QString &username, const QString &password);
     Q_INVOKABLE QString getUserPassword();
 
-    // Saves the open page through the page controller; nothing before the
-    // controller exists.
+    // The main window's page editor and page choice, through the page
+    // controller: bind the editor of the window's view, show a page, save
+    // the open page. Nothing happens before the controller exists.
+    Q_INVOKABLE void onMainWindowCompleted(QObject *main_window);
+    Q_INVOKABLE void onSectionChange(int course_id, int chapter_id, int section_id);
     Q_INVOKABLE void saveDocument();
-    // Ends the program.
+    // Saves the open page, then ends the program.
     Q_INVOKABLE void exit();
 
     SavedSignIn *savedSignIn() const { return saved_sign_in_; }

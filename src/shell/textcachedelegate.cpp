@@ -1,12 +1,12 @@
 #include "textcachedelegate.h"
 
 #include "editor/basetextedit.h"
+#include "editor/meventcontext.h"
 #include "md5hex.h"
 #include "option.h"
 #include "pathhelper.h"
 #include "scripteventhook.h"
 #include "textcache.h"
-#include "textformat/mtextformatproperty.h"
 
 #include <QDebug>
 #include <QFile>
@@ -14,8 +14,6 @@
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QTextBlock>
-#include <QTextCursor>
-#include <QTextFrame>
 
 namespace {
 
@@ -33,13 +31,6 @@ QString WritableImagePath(const QString &name)
     if (!QFileInfo(PathHelper::GetWritePath(kImageDir)).isDir())
         PathHelper::CreateWriteDirectory(kImageDir);
     return ImagePath(name);
-}
-
-bool IsInCodeBlock(const QTextBlock &block)
-{
-    const QTextFrame *frame = block.isValid() ? QTextCursor(block).currentFrame() : nullptr;
-    return frame
-        && frame->frameFormat().stringProperty(silk::FrameTypeProperty) == QLatin1String("blockcode");
 }
 
 } // namespace
@@ -153,7 +144,7 @@ bool TextCacheDelegate::onKeyPress(QKeyEvent *event, BaseTextEdit *editor)
     if (!option_->isChineseSpace() || !editor)
         return false;
     const int position = editor->cursorPosition();
-    if (IsInCodeBlock(editor->document()->findBlock(position)))
+    if (MEventContext::isInCodeBlock(editor->document()->findBlock(position)))
         return false;
     editor->insert(position, QString(kIdeographicSpace));
     return true;

@@ -15,53 +15,16 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "privatedisplay.h"
 #include "testhome.h"
 
 #include <leveldb/db.h>
 
 namespace {
 
-class PrivateDisplay
-{
-public:
-    PrivateDisplay()
-    {
-        server_.start(
-            "Xvfb", { "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp" });
-        if (!server_.waitForStarted(5000))
-            return;
-        if (!QTest::qWaitFor([&] { return server_.canReadLine(); }, 10000))
-            return;
-        const QByteArray number = server_.readLine().trimmed();
-        if (!number.isEmpty())
-            name_ = ":" + QString::fromLatin1(number);
-    }
-    ~PrivateDisplay()
-    {
-        server_.terminate();
-        server_.waitForFinished(5000);
-    }
-    QString name() const { return name_; }
-
-    bool HasWindowTitled(const QString &title) const { return CountWindowsTitled(title) > 0; }
-
-    int CountWindowsTitled(const QString &title) const
-    {
-        return Run("xwininfo", { "-display", name_, "-root", "-tree" }).count("\"" + title + "\"");
-    }
-
-    QString Run(const QString &program, const QStringList &args) const
-    {
-        QProcess p;
-        p.start(program, args);
-        p.waitForFinished(5000);
-        return QString::fromUtf8(p.readAllStandardOutput());
-    }
-
-private:
-    QProcess server_;
-    QString name_;
-};
+using pennaro::test::PrivateDisplay;
+using pennaro::test::StartOnDisplay;
+using pennaro::test::Stop;
 
 QString AppDataPath()
 {
@@ -74,25 +37,6 @@ QByteArray LogFile()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-void Stop(QProcess &app)
-{
-    app.terminate();
-    if (!app.waitForFinished(5000)) {
-        app.kill();
-        app.waitForFinished(5000);
-    }
-}
-
-void StartOnDisplay(QProcess &app, const PrivateDisplay &display, const QStringList &args = {})
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display.name());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    app.setProcessEnvironment(env);
-    app.setProcessChannelMode(QProcess::ForwardedChannels);
-    app.start(QStringLiteral(PENNARO_EXE), args);
-}
-
 } // namespace
 
 TEST(Launch, ProgramShowsItsWindowAndCanBeCaptured)
@@ -101,7 +45,7 @@ TEST(Launch, ProgramShowsItsWindowAndCanBeCaptured)
     ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
 
     QProcess app;
-    StartOnDisplay(app, display);
+    StartOnDisplay(app, display, QStringLiteral(PENNARO_EXE));
     ASSERT_TRUE(app.waitForStarted(10000));
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return display.HasWindowTitled("Pennaro"); }, 20000));
@@ -122,12 +66,12 @@ TEST(Launch, SecondStartHandsItsUserNameToTheFirstAndExitsZero)
     PrivateDisplay display;
     ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
     QProcess first;
-    StartOnDisplay(first, display);
+    StartOnDisplay(first, display, QStringLiteral(PENNARO_EXE));
     ASSERT_TRUE(first.waitForStarted(10000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return display.HasWindowTitled("Pennaro"); }, 20000));
 
     QProcess second;
-    StartOnDisplay(second, display, { "--extra", "arguments" });
+    StartOnDisplay(second, display, QStringLiteral(PENNARO_EXE), { "--extra", "arguments" });
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);

@@ -355,8 +355,28 @@ TEST(HtmlToMarkdown, SpacesMoveOutsideMarkers)
 {
     EXPECT_EQ(Convert(P(QStringLiteral("a") + Span(kBold, " b ") + QStringLiteral("c"))),
         QStringLiteral("a **b** c\n\n"));
-    EXPECT_EQ(Convert(P(QStringLiteral("a") + Span(kCode, " x ") + QStringLiteral("c"))),
-        QStringLiteral("a `x` c\n\n"));
+}
+
+// The blanks of code are its own: they stay inside, padded where a reader
+// would take one off each side.
+TEST(HtmlToMarkdown, CodeKeepsItsEdgeBlanks)
+{
+    const struct
+    {
+        const char *code;
+        const char *markdown;
+    } cases[] = {
+        { " x ", "a`  x  `c\n\n" },
+        { "x ", "a`x `c\n\n" },
+        { " x", "a` x`c\n\n" },
+        { " ", "a` `c\n\n" },
+        { "`x`", "a`` `x` ``c\n\n" },
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(Convert(P(QStringLiteral("a") + Span(kCode, c.code) + QStringLiteral("c"))),
+            QString::fromUtf8(c.markdown))
+            << c.code;
+    }
 }
 
 TEST(HtmlToMarkdown, NeighbouringRunsShareMarkers)

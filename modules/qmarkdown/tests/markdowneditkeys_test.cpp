@@ -74,12 +74,12 @@ TEST_F(EditorKeys, PasteTakesTheClipboardTextAndReplacesTheSelectionOnlyWithSome
         QStringList pasted;
     };
     const Case cases[] = {
-        { Qt::Key_V, Qt::ControlModifier, false, "clip", "hello world", { "clip" } },
-        { Qt::Key_V, Qt::ControlModifier, true, "clip", "world", { "clip" } },
+        { Qt::Key_V, Qt::ControlModifier, false, "clip", "cliphello world", { "clip" } },
+        { Qt::Key_V, Qt::ControlModifier, true, "clip", "clipworld", { "clip" } },
         { Qt::Key_V, Qt::ControlModifier, true, "", "hello world", {} },
         { Qt::Key_V, Qt::ControlModifier, false, "", "hello world", {} },
-        { Qt::Key_Insert, Qt::ShiftModifier, false, "clip", "hello world", { "clip" } },
-        { Qt::Key_Insert, Qt::ShiftModifier, true, "clip", "world", { "clip" } },
+        { Qt::Key_Insert, Qt::ShiftModifier, false, "clip", "cliphello world", { "clip" } },
+        { Qt::Key_Insert, Qt::ShiftModifier, true, "clip", "clipworld", { "clip" } },
         { Qt::Key_Insert, Qt::ShiftModifier, true, "", "hello world", {} },
     };
     for (const Case &c : cases) {

@@ -221,6 +221,8 @@ const MarkdownCase kSpansCases[] = {
     { "EmphasisSkipsLink", "*a [*](u) b*\n", "<p><em>a <a href=\"u\">*</a> b</em></p>\n" },
     { "CodeSpans", "`a` ``a`b`` ` b `\n",
         "<p><code>a</code> <code>a`b</code> <code>b</code></p>\n" },
+    { "CodeSpanBlanksBeyondOnePaddingStay", "`  b  ` `a ` ` a` ` `\n",
+        "<p><code> b </code> <code>a </code> <code> a</code> <code> </code></p>\n" },
     { "CodeSpanEscapesHtml", "`<a>&`\n", "<p><code>&lt;a&gt;&amp;</code></p>\n" },
     { "UnclosedBackticksAreText", "``a`\n", "<p>`<code>a</code></p>\n" },
     { "HardBreak", "a  \nb\nc \nd\n", "<p>a<br class=\"hard\"/>\nb\nc \nd</p>\n" },
@@ -379,6 +381,13 @@ const MarkdownCase kEditorCases[] = {
         "[a](http://h/\xe9\x93\xbe b?x=1&y \"T\") ![p](</a b.png>) <http://h/\xc3\xa9>\n",
         "<p><a href=\"http://h/\xe9\x93\xbe b?x=1&amp;y\" title=\"T\">a</a> <img src=\"/a b.png\" "
         "alt=\"p\"/> <a href=\"http://h/\xc3\xa9\">http://h/\xc3\xa9</a></p>\n" },
+    { "UnusedDefinitionsAreTheirSource",
+        "[a]\n\n[a]: /a\n[u]: /u \"T\"\n[v]: </v w>\n\n[x]: /x\nafter\n",
+        "<p><a href=\"/a\">a</a></p>\n\n<pre class=\"html\"><code>[u]: /u &quot;T&quot;\n"
+        "[v]: &lt;/v w&gt;\n</code></pre>\n\n<pre class=\"html\"><code>[x]: /x\n</code></pre>\n\n"
+        "<p>after</p>\n" },
+    { "UnusedDefinitionInsideParagraphStaysText", "text\n[u]: /u\n",
+        "<p>text\n<samp>[</samp>u]: /u</p>\n" },
     { "OtherSpansUnchanged", "*a* `b` $c$ \\*\n",
         "<p><em>a</em> <code>b</code> <time type=\"span\">c</time> <samp>*</samp></p>\n" },
 };

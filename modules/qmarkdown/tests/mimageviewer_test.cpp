@@ -1,6 +1,7 @@
 // The picture viewer window on the test display: zoom by wheel and its
 // limits, the window's size, the clipboard, files, and closing.
 #include "mimageviewer.h"
+#include "meventfilter.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -152,6 +153,24 @@ TEST(ViewerOpen, ShowsTheGivenPictureInANewWindow)
     EXPECT_TRUE(viewer->isVisible());
     EXPECT_EQ(viewer->imageLabel()->size(), QSize(12, 7));
     EXPECT_TRUE(viewer->scrollArea()->isVisible());
+    viewer->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(viewer.isNull());
+}
+
+// What the editor calls for a clicked picture opens the viewer when nothing
+// else was set to open it.
+TEST(ViewerOpen, AClickedPictureOpensInTheViewerByDefault)
+{
+    silk::setPictureViewerOpener(nullptr);
+    silk::openPictureViewer(picture(9, 5));
+    QPointer<MImageViewer> viewer;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *candidate = qobject_cast<MImageViewer *>(widget); candidate && candidate->isVisible())
+            viewer = candidate;
+    }
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->imageLabel()->size(), QSize(9, 5));
     viewer->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(viewer.isNull());

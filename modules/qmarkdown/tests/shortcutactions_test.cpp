@@ -1,6 +1,7 @@
 // The editor shortcuts run by key presses in a real window with the X11 key
 // bindings of the test display and the default bindings (no settings page).
 #include "markdowneditorhelpers.h"
+#include "meventcontext.h"
 #include "mtextformatproperty.h"
 
 #include <QTextBlock>
@@ -22,9 +23,12 @@ protected:
         RecordingTextEdit *edit = open();
         if (!edit)
             return nullptr;
-        edit->setText(text);
-        edit->select(start, end);
+        // As a user meets it: the page rendered, then its first block shown
+        // as the markdown source the actions edit.
+        editortest::renderPage(edit, text);
         edit->forceActiveFocus();
+        edit->eventContext()->onBlockEnter(0);
+        edit->select(start, end);
         return edit;
     }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers)
@@ -55,7 +59,7 @@ TEST_F(ShortcutKeys, ActionsWrapMarkHeadingsAndLeaveOtherKeysAlone)
         { "# title", 3, 3, Qt::Key_2, Qt::AltModifier, "## title", 4, 4 },
         { "### title", 9, 9, Qt::Key_0, Qt::AltModifier, "title", 5, 5 },
         { "Step # two", 2, 2, Qt::Key_3, Qt::AltModifier, "### Step # two", 6, 6 },
-        { "#nospace", 0, 0, Qt::Key_1, Qt::AltModifier, "# #nospace", 2, 2 },
+        { "\\#nospace", 0, 0, Qt::Key_1, Qt::AltModifier, "# \\#nospace", 2, 2 },
         { "ab", 1, 1, Qt::Key_B, Qt::NoModifier, "abb", 2, 2 },
     };
     for (const auto &c : cases) {

@@ -4,6 +4,7 @@
 // markdown ("**b**" saved as "\*\*b\*\*") and put a heading's own marker
 // after the heading's ("## ### T").
 #include "export/mtexthtmlexporter.h"
+#include "h2m/htmltomarkdown.h"
 #include "roundtrip.h"
 #include "roundtriphost.h"
 #include "textformat/mtextformatproperty.h"
@@ -72,6 +73,11 @@ const SourceCase kCases[] = {
         "| h | k |\n| --- | --- |\n| 1 | a \\| **b** \\| c |\n" },
     { "HeaderCell", "| h | k |\n| --- | --- |\n| 1 | 2 |\n", "k", "x|*y*",
         "| h | x&#124;*y* |\n| --- | --- |\n| 1 | 2 |\n" },
+    // The other block of the cell keeps its markers.
+    { "CellBesideAFormattedBlock", "| h |\n| --- |\n| bold<br/>*italic* |\n", "bold", "**bold**",
+        "| h |\n| --- |\n| **bold**<br/>*italic* |\n" },
+    { "CellBarsInCode", "| h |\n| --- |\n| 1 |\n", "1", "`x || y` a|b",
+        "| h |\n| --- |\n| `x || y` a\\|b |\n" },
 };
 
 class SourceBlockSave : public ::testing::TestWithParam<SourceCase>
@@ -116,6 +122,38 @@ TEST(SourceBlockExport, OnlyTheMarkedBlockCarriesTheAttribute)
     MTextHtmlExporter marked(host.document());
     marked.emitBlock(host.document()->lastBlock());
     EXPECT_TRUE(marked.trimmedHtml().startsWith(QLatin1String("<p source=\"true\"")));
+}
+
+// One block converted alone, as the editor shows it as source: in a cell it
+// is cell text, where a line start makes no block and a bar is escaped as
+// the row needs.
+TEST(SourceBlockConversion, ACellBlockIsCellText)
+{
+    const struct {
+        const char *block;
+        int flags;
+        const char *markdown;
+    } cases[] = {
+        { "# one", 1, "\\# one" },
+        { "# one", 1 | kH2MCellBlock, "# one" },
+        { "- x", 1 | kH2MCellBlock, "- x" },
+        { "a|b", 1 | kH2MCellBlock, "a\\|b" },
+        { "a|b", 1 | kH2MCellBlock | kH2MHeaderCellBlock, "a&#124;b" },
+    };
+    for (const auto &c : cases) {
+        RoundTripHost host;
+        loadMarkdown(QStringLiteral("| h |\n| --- |\n| x |\n"), &host);
+        const QTextBlock block = FindBlock(host.document(), QStringLiteral("x"));
+        ASSERT_TRUE(block.isValid());
+        QTextCursor cursor(block);
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.insertText(QString::fromUtf8(c.block));
+        MTextHtmlExporter exporter(host.document());
+        exporter.emitBlock(block);
+        EXPECT_EQ(htmlToMarkdown(exporter.trimmedHtml(), nullptr, c.flags).trimmed().toStdString(),
+            c.markdown)
+            << c.block << " flags " << c.flags;
+    }
 }
 
 } // namespace

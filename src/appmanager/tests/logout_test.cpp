@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTest>
@@ -19,6 +20,7 @@
 
 #include "appmanager.h"
 #include "appstaterecover.h"
+#include "bridge.h"
 #include "course/chapter.h"
 #include "course/course.h"
 #include "course/coursemanager.h"
@@ -29,6 +31,7 @@
 #include "note/browsermainloop.h"
 #include "notecontext.h"
 #include "option.h"
+#include "qmlmarkdown.h"
 #include "pathhelper.h"
 #include "scripteventhook.h"
 #include "scriptsystem.h"
@@ -38,6 +41,23 @@
 using pennaro::AppManager;
 
 namespace {
+
+// The main window's page editor where the screens put it.
+const QByteArray kMainWindow = R"(
+import QtQuick 2.15
+import QtQuick.Window 2.15
+import com.corvane 1.0
+Window {
+    width: 400; height: 300
+    Item {
+        objectName: "main_window_view"; anchors.fill: parent
+        Item {
+            objectName: "markdown_root_object"; anchors.fill: parent
+            MarkdownTextEdit { objectName: "edit_markdown"; anchors.fill: parent; property bool modified: false }
+        }
+    }
+}
+)";
 
 // The page's stored markdown, read from the file on a private connection.
 QString StoredContent(qint64 page_id)
@@ -93,12 +113,27 @@ TEST(Logout, SavesEverythingThenShowsTheLoginWindowOnANewEngine)
     pennaro::Section *open_page = help->GetSections(true).at(0);
     pennaro::Section *other_page = help->GetSections(true).at(1);
 
-    // The editor holds an edit of the open page that no save has taken yet.
+    // The main window's editor holds an edit of the open page that no save
+    // has taken yet.
+    QQmlComponent main_window(first_engine);
+    main_window.setData(kMainWindow, QUrl());
+    QObject *window = main_window.create();
+    ASSERT_TRUE(window) << main_window.errorString().toStdString();
+    window->setParent(first_screen);
     QPointer<NoteContext> first_context = app->GetNoteContext();
-    first_context->setOpenSection(open_page->GetId(), [](QString *markdown) {
-        *markdown = QString::fromUtf8("# 改过的页面\n\nedited, not saved");
-        return true;
-    });
+    app->GetOption()->setNoActionAutoSaveInterval(0);
+    app->GetBridge()->onMainWindowCompleted(window->findChild<QObject *>("main_window_view"));
+    app->GetBridge()->onSectionChange(app->GetCourseManager()->GetCourses().at(0)->GetId(),
+        help->GetId(), static_cast<int>(open_page->GetId()));
+    ASSERT_TRUE(first_context->editor());
+    first_context->editor()->setPlainText(
+        QString::fromUtf8("# 改过的页面\n\nedited, not saved"), open_page->GetId());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QString markdown;
+            return first_context->editor()->toPlainText(&markdown) == 0;
+        },
+        10000));
     QPointer<NetWatcher> first_watcher = app->GetNetWatcher();
     QPointer<AppStateRecover> first_recover = app->GetAppStateRecover();
     ASSERT_TRUE(first_recover);
@@ -120,8 +155,9 @@ TEST(Logout, SavesEverythingThenShowsTheLoginWindowOnANewEngine)
     releaser.join();
 
     // On disk the moment logout returns, before the model is gone.
-    EXPECT_EQ(
-        StoredContent(open_page->GetId()), QString::fromUtf8("# 改过的页面\n\nedited, not saved"));
+    // As the editor writes it: with a blank line at the end.
+    EXPECT_EQ(StoredContent(open_page->GetId()),
+        QString::fromUtf8("# 改过的页面\n\nedited, not saved\n\n"));
     EXPECT_EQ(StoredContent(other_page->GetId()), "queued save");
 
     EXPECT_FALSE(app->IsGuest());
@@ -166,7 +202,7 @@ TEST(Logout, SavesEverythingThenShowsTheLoginWindowOnANewEngine)
     pennaro::Section *reloaded = app->GetCourseManager()->FindSection(open_page->GetId());
     ASSERT_TRUE(reloaded);
     EXPECT_NE(reloaded, open_page);
-    EXPECT_EQ(reloaded->GetContent(), QString::fromUtf8("# 改过的页面\n\nedited, not saved"));
+    EXPECT_EQ(reloaded->GetContent(), QString::fromUtf8("# 改过的页面\n\nedited, not saved\n\n"));
 
     pennaro::SetScriptEventHook({});
     app->GetScriptSystem()->shutdown();

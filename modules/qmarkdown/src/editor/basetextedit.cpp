@@ -126,7 +126,7 @@ void BaseTextEdit::decreaseLoadingObject()
         return;
     }
     // The page is complete: its rendering is not something to undo.
-    if (now == 0)
+    if (now == 0 && undoHistoryHolds_ == 0)
         document_->clearUndoRedoStacks();
 }
 

@@ -60,6 +60,11 @@ public:
     QObject *object() override { return this; }
 
     int getLoadingObject() const { return loadingObjects_.load(); }
+    // While held (around the block event context's edits), the counter
+    // reaching 0 keeps the undo history: a picture answered at once from the
+    // cache inside such an edit would otherwise cut its undo step in half.
+    void holdUndoHistory() { ++undoHistoryHolds_; }
+    void releaseUndoHistory() { --undoHistoryHolds_; }
     bool isInserting() const { return inserting_; }
     MEventContext *eventContext() const { return eventContext_.get(); }
     ShortcutAdapter *shortcutAdapter() const { return shortcutAdapter_; }
@@ -137,6 +142,7 @@ private:
     std::atomic<int> loadingObjects_ { 0 };
     std::unique_ptr<MTextEditCacheDelegate> cacheDelegate_;
     bool inserting_ = false;
+    int undoHistoryHolds_ = 0;
     std::shared_ptr<silk::CodeLinePainter> codeLinePainter_;
     std::shared_ptr<silk::TextLinePainter> textLinePainter_;
     // The one pending fit of a width change, restarted by each change of a

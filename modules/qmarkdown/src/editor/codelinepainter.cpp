@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -23,7 +24,8 @@ const QColor kNumberColor(QStringLiteral("#909a9d"));
 
 bool isCodeFrame(const QTextFrame *frame)
 {
-    return frame->frameFormat().property(FrameTypeProperty).toString() == QLatin1String("blockcode");
+    return frame->frameFormat().property(FrameTypeProperty).toString()
+        == QLatin1String("blockcode");
 }
 
 } // namespace
@@ -42,17 +44,27 @@ void CodeLinePainter::prepare(QQuickItem *item)
     QTextDocument *document = edit->textDocument()->textDocument();
     QAbstractTextDocumentLayout *layout = document->documentLayout();
     const QList<QTextFrame *> frames = document->rootFrame()->childFrames();
-    for (const QTextFrame *frame : frames) {
+    for (QTextFrame *frame : frames) {
         if (!isCodeFrame(frame))
             continue;
+        // This runs on every edit: the frame is placed once, and each of its
+        // paragraphs is placed relative to it, as blockBoundingRect() would
+        // place it after looking the frame up again for each line.
+        const QPointF origin = layout->frameBoundingRect(frame).topLeft();
+        const int last = frame->lastPosition();
         int number = 1;
-        QTextBlock block = document->findBlock(frame->firstPosition());
-        for (; block.isValid() && block.position() <= frame->lastPosition(); block = block.next())
-            lines_.push_back({ number++, layout->blockBoundingRect(block).topLeft(), block.position() });
+        for (QTextBlock block = document->findBlock(frame->firstPosition());
+             block.isValid() && block.position() <= last; block = block.next()) {
+            const QPointF topLeft
+                = block.isVisible() ? block.layout()->position() + origin : QPointF();
+            lines_.push_back({ number++, topLeft, block.position() });
+        }
     }
 }
 
-void CodeLinePainter::paintBelowText(QSGContext *, QSGNode *) { }
+void CodeLinePainter::paintBelowText(QSGContext *, QSGNode *)
+{
+}
 
 // Labels only for the lines in view: a long page has thousands of code lines,
 // and every pass builds its labels anew. A label starting up to one line
@@ -75,6 +87,8 @@ void CodeLinePainter::paintAboveText(QSGContext *, QSGNode *root)
     }
 }
 
-void CodeLinePainter::paintOnTop(QSGContext *, QSGNode *) { }
+void CodeLinePainter::paintOnTop(QSGContext *, QSGNode *)
+{
+}
 
 } // namespace silk

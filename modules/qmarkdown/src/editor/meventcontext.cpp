@@ -1,34 +1,177 @@
 #include "meventcontext.h"
 
+#include "basetextedit.h"
+#include "codeeditorai.h"
+#include "export/mtexthtmlexporter.h"
+#include "h2m/htmltomarkdown.h"
+#include "mblockdata.h"
+#include "meventfilter.h"
+#include "render/mnode.h"
+#include "render/mrenderertree.h"
 #include "textformat/mtextformatproperty.h"
+#include "theme/mtheme.h"
 
+#include <QDebug>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextList>
+#include <QTextTable>
 
 #include <algorithm>
+
+namespace {
+
+const QChar kLineSeparator(0x2028);
+const QChar kIdeographicSpace(0x3000);
+
+// White space off the start and line ends off the end; the ideographic
+// space, which Chinese text indents paragraphs with, stays. Spaces at the
+// end stay as well: the save writes a paragraph's trailing space, and the
+// source must save as the rendered block did. `offset` follows the text.
+QString TrimKeepingIdeographicSpace(const QString &text, int *offset)
+{
+    auto blank = [](QChar c) { return c.isSpace() && c != kIdeographicSpace; };
+    auto lineEnd = [](QChar c) { return c == QLatin1Char('\n') || c == QLatin1Char('\r'); };
+    int from = 0;
+    int to = text.size();
+    while (from < to && blank(text.at(from)))
+        ++from;
+    while (to > from && lineEnd(text.at(to - 1)))
+        --to;
+    if (offset)
+        *offset = std::clamp(*offset - from, 0, to - from);
+    return text.mid(from, to - from);
+}
+
+int TrailingSpaces(const QString &text)
+{
+    int n = 0;
+    while (n < text.size() && text.at(text.size() - 1 - n) == QLatin1Char(' '))
+        ++n;
+    return n;
+}
+
+bool IsFormula(const QString &markdown)
+{
+    return markdown.contains(QLatin1Char('\n')) && markdown.contains(QLatin1String("$$"));
+}
+
+// A rendered display formula: what the save writes as "$$x$$" on one line.
+bool HoldsDisplayFormula(const QTextBlock &block)
+{
+    for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+        const QTextCharFormat format = it.fragment().charFormat();
+        if (format.boolProperty(silk::MathImageProperty)
+            && format.stringProperty(silk::MathTypeProperty) == QLatin1String("block"))
+            return true;
+    }
+    return false;
+}
+
+// One block; a cell's text is written as the save writes it in its cell.
+int ConversionFlags(const QTextBlock &block)
+{
+    const QTextTable *table = QTextCursor(block).currentTable();
+    if (!table)
+        return 1;
+    const bool header = table->cellAt(block.position()).row() == 0;
+    return 1 | kH2MCellBlock | (header ? kH2MHeaderCellBlock : 0);
+}
+
+MNode *FindNode(MNode *node, int type)
+{
+    if (node->type() == type)
+        return node;
+    for (MNode *child : node->children()) {
+        if (MNode *found = FindNode(child, type))
+            return found;
+    }
+    return nullptr;
+}
+
+// A cell's text as a tree of one paragraph holding its inline content. The
+// text is parsed as the only cell of a table's body, as the page's parser
+// reads a cell: "# one" or "- x" there starts no block. Bars the text leaves
+// unescaped would split the cell, so they are escaped first.
+MNode *CellTextTree(const QString &text)
+{
+    const QByteArray table
+        = (QStringLiteral("| |\n| --- |\n| ") + markdownCellText(text, false) + QStringLiteral(" |\n"))
+              .toUtf8();
+    MNode *parsed = markdownToNodeTree(table.constData(), static_cast<size_t>(table.size()));
+    auto *root = new MNode;
+    auto *paragraph = new MNode;
+    paragraph->setType(MNodeParagraph);
+    paragraph->setTag("p");
+    root->appendChild(paragraph);
+    if (MNode *cell = FindNode(parsed, MNodeTableCell)) {
+        for (MNode *child : cell->takeChildren())
+            paragraph->appendChild(child);
+    }
+    freeNodeTree(parsed);
+    return root;
+}
+
+bool LeavesSourceAlone(const QKeyEvent *event)
+{
+    const bool control = event->modifiers().testFlag(Qt::ControlModifier);
+    return event->key() == Qt::Key_Escape
+        || (control && (event->key() == Qt::Key_Z || event->key() == Qt::Key_Y));
+}
+
+// One undo step of the context's own: an edit block on the document, with
+// the editor's undo history held, since a picture answered at once from the
+// cache would otherwise clear that history half-way through the step.
+class EditStep
+{
+public:
+    EditStep(QTextDocument *document, BaseTextEdit *editor)
+        : cursor_(document)
+        , editor_(editor)
+    {
+        editor_->holdUndoHistory();
+        cursor_.beginEditBlock();
+    }
+    ~EditStep()
+    {
+        cursor_.endEditBlock();
+        editor_->releaseUndoHistory();
+    }
+    EditStep(const EditStep &) = delete;
+    EditStep &operator=(const EditStep &) = delete;
+
+private:
+    QTextCursor cursor_;
+    BaseTextEdit *editor_;
+};
+
+} // namespace
 
 MEventContext::MEventContext(QTextDocument *document, BaseTextEdit *editor)
     : document_(document)
     , editor_(editor)
+    , codeAids_(std::make_shared<silk::CodeEditorAI>())
 {
+    filters_.append(new MEventImageFilter);
+    for (MEventFilter *filter : qAsConst(filters_))
+        filter->setEditor(editor);
 }
 
-MEventContext::~MEventContext() = default;
+MEventContext::~MEventContext()
+{
+    qDeleteAll(filters_);
+}
 
 void MEventContext::onTextChanged(int) { }
 
 void MEventContext::onTextInput(int, QString) { }
 
-void MEventContext::preKeyPress(QKeyEvent *, int) { }
-
-void MEventContext::postKeyPress(QKeyEvent *, int) { }
-
 void MEventContext::onMousePress(int) { }
 
 void MEventContext::onMouseMoveEvent(QMouseEvent *) { }
-
-void MEventContext::onMouseRelease(QMouseEvent *, int) { }
-
-void MEventContext::onBlockEnter(int) { }
 
 void MEventContext::onKeyRelease(int) { }
 
@@ -39,17 +182,268 @@ QTextCursor MEventContext::cursorAt(int position)
     return cursor;
 }
 
-void MEventContext::reset() { }
+bool MEventContext::hasSelection() const
+{
+    return editor_->selectionStart() != editor_->selectionEnd();
+}
 
-void MEventContext::pasteText(QString) { }
+QTextBlock MEventContext::sourceBlock() const
+{
+    return hasSourceBlock() ? sourceCursor_.block() : QTextBlock();
+}
 
-void MEventContext::replaceMathBlock(QString) { }
+QTextBlock MEventContext::formulaBlock() const
+{
+    return formulaCursor_.isNull() ? QTextBlock() : formulaCursor_.block();
+}
 
-void MEventContext::updateCodeBlockPopupAtCursor() { }
+bool MEventContext::isInCodeBlock(const QTextBlock &block)
+{
+    if (!block.isValid())
+        return false;
+    const QTextFrame *frame = QTextCursor(block).currentFrame();
+    return frame
+        && frame->frameFormat().stringProperty(silk::FrameTypeProperty)
+        == QLatin1String("blockcode");
+}
 
 bool MEventContext::isSourceBlock(const QTextBlock &block)
 {
     return block.isValid() && block.blockFormat().boolProperty(silk::SourceBlockProperty);
+}
+
+// --- Switching blocks ---------------------------------------------------------
+
+void MEventContext::onBlockEnter(int position)
+{
+    if (hasSelection()) {
+        qDebug() << "[MEventContext] onBlockEnter has selection:" << position
+                 << editor_->selectionStart() << editor_->selectionEnd();
+        return;
+    }
+    if (editor_->getLoadingObject() > 0)
+        return;
+    const QTextBlock block = cursorAt(position).block();
+    if (!block.isValid() || (hasSourceBlock() && block == sourceBlock()))
+        return;
+    const EditStep step(document_, editor_);
+    // The entered block moves by what rendering the one before changed.
+    QTextCursor entered(block);
+    const int offset = position - block.position();
+    renderSourceBlock();
+    const QTextBlock now = entered.block();
+    showBlockSource(now, now.position() + offset);
+    sourceEntryPosition_ = position;
+    sourceCursor_ = QTextCursor(now);
+}
+
+void MEventContext::renderSourceBlock()
+{
+    if (!hasSourceBlock())
+        return;
+    const QTextBlock block = sourceBlock();
+    sourceEntryPosition_ = -1;
+    sourceCursor_ = QTextCursor();
+    renderBlock(block);
+}
+
+void MEventContext::showBlockSource(const QTextBlock &block, int position)
+{
+    if (!block.isValid() || isInCodeBlock(block))
+        return;
+    // Already markdown (a block split off a source block, or restored by
+    // undo): only the bookkeeping changes.
+    if (isSourceBlock(block) || block.text().isEmpty()) {
+        if (block.text().isEmpty())
+            resetBlockFormat(block, QString());
+        markBlockSource(block);
+        return;
+    }
+    int mapped = position;
+    const QString raw = blockToMarkdown(block, &mapped);
+    int offset = mapped - block.position();
+    const QString markdown = TrimKeepingIdeographicSpace(raw, &offset);
+    if (IsFormula(markdown) || HoldsDisplayFormula(block)) {
+        showMathPopup(block, position);
+        return;
+    }
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    resetBlockFormat(block, markdown);
+    QString text = markdown;
+    cursor.insertText(text.replace(QLatin1Char('\n'), kLineSeparator), MTheme::markdownCharFormat());
+    markBlockSource(block);
+    editor_->setCursorPosition(block.position() + offset);
+}
+
+QString MEventContext::blockToMarkdown(const QTextBlock &block, int *position)
+{
+    MTextHtmlExporter exporter(document_);
+    exporter.emitBlock(block);
+    int mark = position ? *position - block.position() : 0;
+    const QString markdown = htmlToMarkdown(exporter.trimmedHtml(), &mark, ConversionFlags(block));
+    if (position)
+        *position = block.position() + mark;
+    return markdown;
+}
+
+void MEventContext::resetBlockFormat(const QTextBlock &block, const QString &markdown)
+{
+    QTextCursor cursor(block);
+    if (block.textList() || cursor.currentTable())
+        return;
+    const QTextBlockFormat old = block.blockFormat();
+    QTextBlockFormat format = MTheme::markdownBlockFormat();
+    format.setHeadingLevel(old.headingLevel());
+    // A later paragraph of a list item stands at the item's indent: losing
+    // it would move the paragraph out of the list.
+    format.setIndent(old.indent());
+    if (!(old.headingLevel() != 0 && markdown.startsWith(QLatin1Char('#'))))
+        cursor.setBlockFormat(format);
+    cursor.setBlockCharFormat(MTheme::markdownCharFormat());
+}
+
+void MEventContext::markBlockSource(const QTextBlock &block)
+{
+    if (!block.isValid()) {
+        qWarning() << "[MEventContext] block is invalid";
+        return;
+    }
+    QTextBlock target = block;
+    if (!target.userData())
+        target.setUserData(new MBlockData);
+    static_cast<MBlockData *>(target.userData())->state = MBlockData::Source;
+    if (!isSourceBlock(block)) {
+        QTextBlockFormat mark;
+        mark.setProperty(silk::SourceBlockProperty, true);
+        QTextCursor(block).mergeBlockFormat(mark);
+    }
+}
+
+void MEventContext::renderBlock(const QTextBlock &block)
+{
+    if (!isSourceBlock(block) || block.text().isEmpty() || isInCodeBlock(block))
+        return;
+    QTextCursor cursor(block);
+    static const QRegularExpression headingMarker(QStringLiteral("^#+ "));
+    QTextBlockFormat format = block.blockFormat();
+    if (format.headingLevel() != 0 && !headingMarker.match(block.text()).hasMatch()) {
+        format.setHeadingLevel(0);
+        cursor.setBlockFormat(format);
+    }
+    int none = 0;
+    const QString markdown = TrimKeepingIdeographicSpace(blockToMarkdown(block, nullptr), &none);
+    if (IsFormula(markdown)) {
+        if (QObject *popup = findObject("popup_math"))
+            popup->setProperty("visible", false);
+        formulaCursor_ = QTextCursor(block);
+        return;
+    }
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    format = cursor.blockFormat();
+    format.clearProperty(silk::SourceBlockProperty);
+    cursor.setBlockFormat(format);
+    if (cursor.currentTable())
+        insertNodeTreeSnippet(editor_->currentTextId(), editor_, &cursor, CellTextTree(markdown));
+    else
+        insertMarkdownSnippet(editor_->currentTextId(), editor_, &cursor, markdown);
+    // The snippet drops the spaces ending the text; the block had them.
+    const int spaces = TrailingSpaces(markdown);
+    if (spaces > 0)
+        cursor.insertText(QString(spaces, QLatin1Char(' ')));
+    QTextBlock rendered = cursor.block();
+    if (!rendered.isValid()) {
+        qWarning() << "[MEventContext] block is invalid";
+        return;
+    }
+    if (!rendered.userData()) {
+        qWarning() << "[MEventContext] block MBlockData is null";
+        return;
+    }
+    static_cast<MBlockData *>(rendered.userData())->state = MBlockData::Rendered;
+}
+
+// --- Read mode and reset ---------------------------------------------------
+
+void MEventContext::enterRead()
+{
+    editor_->setFocus(false);
+    if (hasSelection()) {
+        qDebug() << "[enterRead]select text length:"
+                 << editor_->selectionEnd() - editor_->selectionStart();
+        return;
+    }
+    const int loading = editor_->getLoadingObject();
+    if (loading >= 1) {
+        qWarning() << "[enterRead]getLoadingObject:" << loading;
+        return;
+    }
+    const EditStep step(document_, editor_);
+    renderSourceBlock();
+}
+
+void MEventContext::reset()
+{
+    sourceEntryPosition_ = -1;
+    sourceCursor_ = QTextCursor();
+    formulaCursor_ = QTextCursor();
+}
+
+// --- Keys and mouse ---------------------------------------------------------
+
+void MEventContext::preKeyPress(QKeyEvent *event, int position)
+{
+    const QTextBlock block = cursorAt(position).block();
+    QTextCursor cursor(block);
+    const bool tab = event->key() == Qt::Key_Tab && event->modifiers() == Qt::NoModifier;
+    const bool backtab = event->key() == Qt::Key_Backtab;
+    if (cursor.currentTable() && (tab || backtab)) {
+        cursor.movePosition(tab ? QTextCursor::NextCell : QTextCursor::PreviousCell);
+        editor_->setCursorPosition(cursor.position());
+        event->accept();
+        return;
+    }
+    if (isInCodeBlock(block))
+        codeAids_->preKeyPress(editor_, event, document_, block, position);
+}
+
+void MEventContext::postKeyPress(QKeyEvent *event, int position)
+{
+    if (LeavesSourceAlone(event))
+        return;
+    onBlockEnter(position);
+    // Switching may have moved the caret's text; the editor's caret follows.
+    const int caret = editor_->cursorPosition();
+    const QTextBlock block = cursorAt(caret).block();
+    if (isInCodeBlock(block))
+        codeAids_->postKeyPress(editor_, event, document_, block, caret);
+}
+
+void MEventContext::onMouseRelease(QMouseEvent *event, int position)
+{
+    if (hasSelection())
+        return;
+    for (MEventFilter *filter : qAsConst(filters_)) {
+        if (filter->onMouseRelease(event->x(), event->y(), position))
+            return;
+    }
+    onBlockEnter(position);
+}
+
+// --- Text entry -------------------------------------------------------------
+
+void MEventContext::insertRendered(QTextCursor *cursor, const QString &markdown, bool deletePrevious)
+{
+    MRendererTreeOptions options;
+    options.deferTasks = false;
+    options.deletePrevious = deletePrevious;
+    const int first = cursor->block().blockNumber();
+    silk::MRendererTree *tree
+        = insertMarkdown(editor_->currentTextId(), editor_, cursor, markdown, options);
+    tree->destroy();
+    clearSourceMarks(document_, first + 1, cursor->block().blockNumber());
 }
 
 void MEventContext::clearSourceMarks(QTextDocument *document, int first, int last)
@@ -62,4 +456,67 @@ void MEventContext::clearSourceMarks(QTextDocument *document, int first, int las
         format.clearProperty(silk::SourceBlockProperty);
         QTextCursor(block).setBlockFormat(format);
     }
+}
+
+void MEventContext::insertText(int position, QString text)
+{
+    enterRead();
+    QTextCursor cursor = cursorAt(position);
+    if (isInCodeBlock(cursor.block()) || !text.contains(QLatin1Char('\n'))) {
+        cursor.insertText(text);
+        return;
+    }
+    insertRendered(&cursor, text, true);
+}
+
+void MEventContext::appendText(QString text)
+{
+    const QTextBlock last = document_->lastBlock();
+    insertText(last.position() + last.length() - 1, std::move(text));
+}
+
+void MEventContext::setText(QString text)
+{
+    reset();
+    document_->clear();
+    insertText(0, std::move(text));
+}
+
+void MEventContext::pasteText(QString text)
+{
+    QTextCursor cursor = cursorAt(editor_->cursorPosition());
+    if (isInCodeBlock(cursor.block())) {
+        cursor.setCharFormat(MTheme::codeCharFormat());
+        cursor.insertText(text);
+        return;
+    }
+    if (!text.contains(QLatin1Char('\n'))) {
+        cursor.insertText(text);
+        return;
+    }
+    const EditStep step(document_, editor_);
+    insertRendered(&cursor, text, true);
+    onBlockEnter(editor_->cursorPosition());
+}
+
+void MEventContext::replaceMathBlock(QString latex)
+{
+    const QTextBlock block = formulaBlock();
+    // The popup may have stayed open while the page changed: only a block
+    // that still holds a formula is replaced.
+    if (!block.isValid()
+        || !(HoldsDisplayFormula(block) || IsFormula(blockToMarkdown(block, nullptr).trimmed()))) {
+        qWarning() << "[MEventContext] the formula block is gone; nothing replaced";
+        return;
+    }
+    QTextCursor cursor(block);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    const EditStep step(document_, editor_);
+    cursor.removeSelectedText();
+    insertRendered(&cursor, latex, true);
+}
+
+QObject *MEventContext::findObject(const char *name) const
+{
+    return editor_->findChild<QObject *>(QLatin1String(name));
 }

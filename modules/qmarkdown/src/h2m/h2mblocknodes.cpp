@@ -83,9 +83,11 @@ public:
             state.codeLine.clear();
             return;
         }
-        if (state.inCell)
+        if (state.inCell) {
+            state.inlineContent.endVerbatim();
             return;
-        state.inlineContent.flush(&state.writer, H2MInlineMode::Paragraph);
+        }
+        state.inlineContent.flush(&state.writer, state.paragraphMode());
         append(state, QStringLiteral("\n\n"));
         listBlock_.leave(state);
     }
@@ -141,6 +143,8 @@ public:
             state.closeLooseContent();
         state.headingLevel = h2m::headingLevel(tag());
         source_ = h2m::isSourceBlock(htmlNode());
+        if (source_)
+            state.inlineContent.setVerbatim();
     }
 
     void end(H2MState &state) override
@@ -178,7 +182,6 @@ private:
             return;
         }
         state.closePendingBreaks();
-        state.inlineContent.setVerbatim();
         state.inlineContent.flush(&state.writer, H2MInlineMode::Paragraph);
         append(state, QStringLiteral("\n\n"));
     }
@@ -273,7 +276,7 @@ public:
         H2MState::OpenList &open = state.lists.back();
         const long number = ++open.number;
         int width = indent > 1 ? 4 * (indent - 1) : 0;
-        if (state.flags == 2) {
+        if ((state.flags & 3) == 2) {
             const bool ordered = list && list->tag() == "ol";
             const QString marker
                 = (ordered ? QString::number(number) : QString()) + open.marker + QLatin1Char(' ');

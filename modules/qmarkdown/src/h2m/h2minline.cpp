@@ -4,6 +4,8 @@
 #include "h2mspanwriter.h"
 #include "h2mwriter.h"
 
+#include <algorithm>
+
 bool H2MStyle::operator==(const H2MStyle &other) const
 {
     return bold == other.bold && italic == other.italic && strike == other.strike
@@ -15,27 +17,28 @@ void H2MInline::addText(const QString &text, const H2MStyle &style)
 {
     if (text.isEmpty())
         return;
-    if (!items_.empty() && items_.back().kind == Kind::Text && items_.back().style == style) {
+    if (!items_.empty() && items_.back().kind == Kind::Text && items_.back().style == style
+        && items_.back().verbatim == verbatim_) {
         items_.back().text += text;
         return;
     }
-    items_.push_back({ Kind::Text, text, style });
+    items_.push_back({ Kind::Text, text, style, verbatim_ });
 }
 
 void H2MInline::addAtom(const QString &markdown, const H2MStyle &style)
 {
     if (!markdown.isEmpty())
-        items_.push_back({ Kind::Atom, markdown, style });
+        items_.push_back({ Kind::Atom, markdown, style, verbatim_ });
 }
 
 void H2MInline::addBreak()
 {
-    items_.push_back({ Kind::Break, QString(), H2MStyle() });
+    items_.push_back({ Kind::Break, QString(), H2MStyle(), verbatim_ });
 }
 
 void H2MInline::addSoftBreak(const H2MStyle &style)
 {
-    items_.push_back({ Kind::SoftBreak, QString(), style });
+    items_.push_back({ Kind::SoftBreak, QString(), style, verbatim_ });
 }
 
 int H2MInline::removeHeadingMarker(int level)
@@ -79,14 +82,22 @@ void H2MInline::flush(H2MWriter *writer, H2MInlineMode mode)
 {
     std::vector<Item> items;
     items.swap(items_);
-    const bool verbatim = verbatim_;
     verbatim_ = false;
-    if (items.empty())
-        return;
-    if (verbatim) {
-        writeVerbatim(items, writer, mode);
-        return;
+    // Runs of source text and of formatted text, each written its way.
+    for (auto from = items.begin(); from != items.end();) {
+        const auto to = std::find_if(
+            from, items.end(), [from](const Item &item) { return item.verbatim != from->verbatim; });
+        const std::vector<Item> run(from, to);
+        if (from->verbatim)
+            writeVerbatim(run, writer, mode);
+        else
+            writeFormatted(run, writer, mode);
+        from = to;
     }
+}
+
+void H2MInline::writeFormatted(const std::vector<Item> &items, H2MWriter *writer, H2MInlineMode mode)
+{
     // Escapes that the text does not need would change it on the next load
     // (an escaped character is formatted as one), and markers are best left
     // open across runs: the block is written that way first, then with every
@@ -107,17 +118,28 @@ void H2MInline::flush(H2MWriter *writer, H2MInlineMode mode)
     writeInlineItems(items, writer, mode, false, false);
 }
 
-namespace {
-
 // A bar splits a row wherever it stands in a header row, escaped or not (an
-// entity keeps it), and unescaped in a body row.
-QString cellText(const QString &text, H2MInlineMode mode)
+// entity keeps it), and unescaped in a body row; inside a code span it
+// splits nothing.
+QString markdownCellText(const QString &text, bool headerRow)
 {
     QString out;
-    for (const QChar c : text) {
-        if (c != QLatin1Char('|')) {
+    int openTicks = 0; // the backticks that opened the code span, 0 outside
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('`')) {
+            int run = 1;
+            while (i + run < text.size() && text.at(i + run) == QLatin1Char('`'))
+                ++run;
+            if (openTicks == 0 && !out.endsWith(QLatin1Char('\\')))
+                openTicks = text.indexOf(QString(run, QLatin1Char('`')), i + run) >= 0 ? run : 0;
+            else if (run == openTicks)
+                openTicks = 0;
+            out += text.mid(i, run);
+            i += run - 1;
+        } else if (c != QLatin1Char('|') || openTicks > 0) {
             out += c;
-        } else if (mode == H2MInlineMode::HeaderCell) {
+        } else if (headerRow) {
             if (out.endsWith(QLatin1Char('\\')))
                 out.chop(1);
             out += QStringLiteral("&#124;");
@@ -127,6 +149,8 @@ QString cellText(const QString &text, H2MInlineMode mode)
     }
     return out;
 }
+
+namespace {
 
 int leadingBlanks(const QString &text)
 {
@@ -166,6 +190,6 @@ void H2MInline::writeVerbatim(
             text.remove(0, blank);
             lineStart = text.isEmpty();
         }
-        writer->append(cell ? cellText(text, mode) : text);
+        writer->append(cell ? markdownCellText(text, mode == H2MInlineMode::HeaderCell) : text);
     }
 }

@@ -50,8 +50,11 @@ public:
     int removeHeadingMarker(int level);
     void clear() { items_.clear(); }
     // The block being collected is shown as its markdown source: flush()
-    // writes its text as it stands (see writeVerbatim) and forgets the flag.
+    // writes the content added until endVerbatim() (or the flush) as it
+    // stands (see writeVerbatim). The blocks of one cell share a collection,
+    // and only the source block among them is written so.
     void setVerbatim() { verbatim_ = true; }
+    void endVerbatim() { verbatim_ = false; }
     bool isVerbatim() const { return verbatim_; }
 
     // Writes the collected content and forgets it.
@@ -63,10 +66,12 @@ public:
         Kind kind = Kind::Text;
         QString text;
         H2MStyle style;
+        bool verbatim = false;
     };
 
 private:
     void writeVerbatim(const std::vector<Item> &items, H2MWriter *writer, H2MInlineMode mode);
+    void writeFormatted(const std::vector<Item> &items, H2MWriter *writer, H2MInlineMode mode);
 
     std::vector<Item> items_;
     bool verbatim_ = false;

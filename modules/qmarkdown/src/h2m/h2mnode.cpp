@@ -27,7 +27,7 @@ bool InsideHead(const silk::MHtmlNode *node)
 void H2MState::closeLooseContent()
 {
     if (!inlineContent.isEmpty()) {
-        inlineContent.flush(&writer, H2MInlineMode::Paragraph);
+        inlineContent.flush(&writer, paragraphMode());
         writer.append(QStringLiteral("\n\n"));
     }
     closePendingBreaks();

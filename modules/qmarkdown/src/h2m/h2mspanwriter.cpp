@@ -50,6 +50,7 @@ struct Marker
     QString href;
     QString title;
     QString fence; // code only
+    bool padded = false; // code only: a blank inside each fence
     int openedAt = 0; // output length before and after its opening text
     int openEnd = 0;
 
@@ -109,6 +110,18 @@ std::vector<Marker> MarkersOf(const H2MStyle &style, bool allowBold)
     if (style.code)
         markers.push_back({ CodeMarker, QString(), QString(), QString() });
     return markers;
+}
+
+// A code that starts or ends with a backtick, or starts and ends with a
+// blank (and is not blanks only), is written with one blank of padding on
+// each side, which the reader takes off again.
+bool NeedsCodePadding(const QString &code)
+{
+    if (code.startsWith(QLatin1Char('`')) || code.endsWith(QLatin1Char('`')))
+        return true;
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\n'); };
+    return code.size() >= 2 && blank(code.front()) && blank(code.back())
+        && std::any_of(code.begin(), code.end(), [&](QChar c) { return !blank(c); });
 }
 
 // The characters of every escape the parser knows.
@@ -228,11 +241,13 @@ private:
         QString lead;
         QString trail;
         if (item.kind == Kind::Text) {
+            // The blanks at the edges of code are part of the code.
+            const bool trim = !item.style.code;
             int b = 0;
-            while (b < core.size() && IsSpace(core.at(b)))
+            while (trim && b < core.size() && IsSpace(core.at(b)))
                 ++b;
             int e = core.size();
-            while (e > b && IsSpace(core.at(e - 1)))
+            while (trim && e > b && IsSpace(core.at(e - 1)))
                 --e;
             lead = core.left(b);
             trail = core.mid(e);
@@ -331,8 +346,8 @@ private:
                 marker.fence = markdownFence(core, QLatin1Char('`'), 1);
             marker.openedAt = writer_->text().size();
             writer_->appendText(OpeningText(marker));
-            if (marker.kind == CodeMarker
-                && (core.startsWith(QLatin1Char('`')) || core.endsWith(QLatin1Char('`'))))
+            marker.padded = marker.kind == CodeMarker && NeedsCodePadding(core);
+            if (marker.padded)
                 writer_->appendText(QStringLiteral(" "));
             marker.openEnd = writer_->text().size();
             stack_.push_back(marker);
@@ -382,7 +397,8 @@ private:
     {
         while (stack_.size() > keep) {
             const Marker &top = stack_.back();
-            if (top.kind == CodeMarker && writer_->text().endsWith(QLatin1Char('`')))
+            if (top.kind == CodeMarker
+                && (top.padded || writer_->text().endsWith(QLatin1Char('`'))))
                 writer_->appendText(QStringLiteral(" "));
             writer_->appendText(ClosingText(top));
             stack_.pop_back();
@@ -466,6 +482,14 @@ private:
         return true;
     }
 
+    // True when a soft line break follows the current run, no marker closing
+    // in between.
+    bool endsLine() const
+    {
+        const size_t next = index_ + 1;
+        return stack_.empty() && next < items_.size() && items_[next].kind == Kind::SoftBreak;
+    }
+
     bool nextItemOpensLink() const
     {
         const size_t next = index_ + 1;
@@ -491,8 +515,11 @@ private:
             return true;
         if (lineStart_ && k == orderedDot_)
             return true;
+        // A backslash that ends a line of the block stays as typed: this
+        // reader shows it, others take it as a line break, as they did
+        // when the page was opened.
         if (c == QLatin1Char('\\'))
-            return IsAsciiPunct(next) || (last && !endsBlock());
+            return IsAsciiPunct(next) || (last && !endsBlock() && !endsLine());
         if (minimal_)
             return false;
         switch (c.unicode()) {

@@ -7,6 +7,7 @@
 #include "h2minline.h"
 #include "h2mlistcontext.h"
 #include "h2mwriter.h"
+#include "htmltomarkdown.h"
 
 #include <QStringList>
 
@@ -25,7 +26,15 @@ struct H2MState
     {
     }
 
-    int flags = 0; // 2 whole document or fragment, 1 one block
+    int flags = 0; // 2 whole document or fragment, 1 one block (see htmltomarkdown.h)
+    // How a paragraph's text is written: a block converted alone that
+    // stands in a table cell is written as cell text (no line of its own).
+    H2MInlineMode paragraphMode() const
+    {
+        if (flags & kH2MCellBlock)
+            return (flags & kH2MHeaderCellBlock) ? H2MInlineMode::HeaderCell : H2MInlineMode::Cell;
+        return H2MInlineMode::Paragraph;
+    }
     int headingLevel = 0; // 0 outside headings
     bool inTable = false;
     int tableRowCount = 0;

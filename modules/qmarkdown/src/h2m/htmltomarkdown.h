@@ -8,10 +8,17 @@
 
 #include <QString>
 
+// Flags of htmlToMarkdown() beside 1 (one block) and 2 (a document).
+constexpr int kH2MCellBlock = 4;
+constexpr int kH2MHeaderCellBlock = 8;
+
 // Converts `html`. `mark` (may be null) is a position in the document's text
 // and is moved by the markdown syntax written before it, so that it points at
 // the same character of the result; a mark of 0 never moves. `flags`: 2 for a
-// whole document or fragment, 1 for one block (list markers left out).
+// whole document or fragment, 1 for one block (list markers left out); with
+// one block, kH2MCellBlock writes it as the text of a table cell, as the
+// save does (a "#" starts no heading there), and kH2MHeaderCellBlock as that
+// of a header cell.
 QString htmlToMarkdown(QString html, int *mark, int flags);
 
 // htmlToMarkdown() with a mark of 0 and flags 2.
@@ -27,3 +34,8 @@ QString documentHtmlToMarkdown(const QString &html);
 // htmlFragmentToMarkdown(), but HTML larger than kMaxOutsideInputBytes
 // (mhtmldom.h) is refused: false, the refusal logged, `markdown` untouched.
 bool outsideHtmlToMarkdown(const QString &html, QString *markdown);
+
+// Text of a table cell's markdown with every bar that would split its row
+// escaped ("\\|" in a body row, "&#124;" in the header row); bars inside code
+// spans are left alone.
+QString markdownCellText(const QString &text, bool headerRow);

@@ -1,6 +1,7 @@
 // The block grammar: what each line starts, in the recognition order of
 // parseBlocks. Texts end with "\n" except, possibly, footnote contents.
 
+#include <algorithm>
 #include <cstring>
 
 #include "mdparser_p.h"
@@ -274,7 +275,8 @@ void MdParserCore::parseBlocks(MdBuffer *ob, uint8_t *data, size_t size)
         uint8_t *txt = data + beg;
         const size_t end = size - beg;
         size_t n = 0;
-        if (isAtxHeading(txt, end)) {
+        if ((n = parseKeptDefinitions(ob, txt)) != 0) {
+        } else if (isAtxHeading(txt, end)) {
             n = parseAtxHeading(ob, txt, end);
         } else if (renderer_.onHtmlBlock
             && (n = parseHtmlBlock(ob, data, size, beg, htmlCache)) != 0) {
@@ -298,6 +300,31 @@ void MdParserCore::parseBlocks(MdBuffer *ob, uint8_t *data, size_t size)
         bareParagraph = false;
         beg += n ? n : 1;
     }
+}
+
+// Unused definitions that start a block of the page itself are shown as the
+// lines the user wrote and saved as such, so that every reader still takes
+// them as definitions. Adjacent ones form one block. Returns the bytes of the
+// prepared text they cover, 0 when no such definition starts at `data`.
+size_t MdParserCore::parseKeptDefinitions(MdBuffer *ob, const uint8_t *data)
+{
+    if (!renderer_.onSourceBlock || keptDefinitions_.empty() || data < text_->data
+        || data >= text_->data + text_->size)
+        return 0;
+    const size_t offset = static_cast<size_t>(data - text_->data);
+    auto it = std::lower_bound(keptDefinitions_.begin(), keptDefinitions_.end(), offset,
+        [](const KeptDefinition &kept, size_t at) { return kept.textBegin < at; });
+    if (it == keptDefinitions_.end() || it->textBegin != offset)
+        return 0;
+    auto last = it;
+    while (last + 1 != keptDefinitions_.end() && (last + 1)->textBegin == last->textEnd
+        && (last + 1)->inputBegin == last->inputEnd)
+        ++last;
+    MdBuffer *work = takeWorkBuffer(1);
+    work->append(input_ + it->inputBegin, last->inputEnd - it->inputBegin);
+    renderer_.onSourceBlock(ob, work, data_);
+    releaseWorkBuffer(1);
+    return last->textEnd - offset;
 }
 
 // ---------------------------------------------------------------------------
@@ -1011,16 +1038,20 @@ void MdParserCore::parseListItem(
     for (size_t beg = end; beg < size; beg = end) {
         end = lineEndAfter(data, beg, size);
         const size_t n = end - beg;
-        if (isEmptyLine(data + beg, n)) {
-            work->appendChar('\n');
-            continue;
-        }
+        // A blank line keeps its blanks past the content column: inside
+        // code they are the code's.
         const size_t indent = leadingSpaces(data + beg, n, marker.width);
         work->append(data + beg + indent, n - indent);
     }
-    while (
-        work->size > 1 && work->data[work->size - 1] == '\n' && work->data[work->size - 2] == '\n')
-        --work->size;
+    // Blank lines at the end are not the item's.
+    while (work->size > 1 && work->data[work->size - 1] == '\n') {
+        size_t lineStart = work->size - 1;
+        while (lineStart > 0 && work->data[lineStart - 1] == ' ')
+            --lineStart;
+        if (lineStart == 0 || work->data[lineStart - 1] != '\n')
+            break;
+        work->size = lineStart;
+    }
     MdBuffer *inner = takeWorkBuffer(0);
     unwrapFirstParagraph_ = !(flags & MdListFlags::ItemBlock);
     parseBlocks(inner, work->data, work->size);

@@ -296,6 +296,15 @@ void onFootnoteDef(MdBuffer *out, const MdBuffer *content, unsigned number, void
     out->appendString("</li>\n");
 }
 
+// Source shown as the text it is, in a block of its own that is saved as it
+// stands.
+void writeSourceAsText(MdBuffer *out, const uint8_t *source, size_t n)
+{
+    out->appendString("<pre class=\"html\"><code>");
+    escapeHtml(out, source, n);
+    out->appendString("\n</code></pre>\n");
+}
+
 void onHtmlBlock(MdBuffer *out, const MdBuffer *text, void *data)
 {
     if (!text)
@@ -312,13 +321,20 @@ void onHtmlBlock(MdBuffer *out, const MdBuffer *text, void *data)
     const uint8_t *html = text->data + begin;
     const size_t n = end - begin;
     if ((stateOf(data)->flags & MdHtmlFlags::HtmlAsText) && !isSelfClosedBreak(html, n)) {
-        out->appendString("<pre class=\"html\"><code>");
-        escapeHtml(out, html, n);
-        out->appendString("\n</code></pre>\n");
+        writeSourceAsText(out, html, n);
         return;
     }
     out->append(html, n);
     out->appendChar('\n');
+}
+
+void onSourceBlock(MdBuffer *out, const MdBuffer *text, void *)
+{
+    size_t n = text->size;
+    while (n > 0 && (text->data[n - 1] == '\n' || text->data[n - 1] == '\r'))
+        --n;
+    separate(out);
+    writeSourceAsText(out, text->data, n);
 }
 
 // ---------------------------------------------------------------------------
@@ -597,6 +613,8 @@ MdRenderer *createHtmlRenderer(unsigned flags, int headingIdLevel)
     r->onFootnoteDef = onFootnoteDef;
     if (!(flags & (MdHtmlFlags::SkipHtml | MdHtmlFlags::EscapeHtml)))
         r->onHtmlBlock = onHtmlBlock;
+    if (flags & MdHtmlFlags::HtmlAsText)
+        r->onSourceBlock = onSourceBlock;
     r->onAutolink = onAutolink;
     r->onCodeSpan = onCodeSpan;
     r->onStrong = onStrong;

@@ -58,12 +58,36 @@ MdParserCore::~MdParserCore()
     freeBuffer(text_);
 }
 
+// The next '\n' and '\r' at or after a position, each found by memchr and
+// remembered until the position passes it: lines are asked for in order, so
+// the text is searched once however its lines end.
+size_t MdParserCore::LineEnds::endOfLine(size_t begin)
+{
+    auto next = [this, begin](uint8_t byte, size_t *cached) {
+        if (*cached < begin || *cached == kUnknown) {
+            const void *at = std::memchr(data + begin, byte, size - begin);
+            *cached = at ? static_cast<size_t>(static_cast<const uint8_t *>(at) - data) : size;
+        }
+        return *cached;
+    };
+    return std::min(next('\n', &feed), next('\r', &ret));
+}
+
 namespace {
+
+// Code points of UTF-8 text: the bytes that do not continue a sequence.
+size_t codePointsIn(const uint8_t *text, size_t n)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < n; ++i)
+        count += (text[i] & 0xC0) != 0x80;
+    return count;
+}
 
 bool holdsTabMarkerBytes(const uint8_t *data, size_t size)
 {
-    for (size_t i = 0; i < size; ++i) {
-        if (data[i] >= kTabMarkerFirst && data[i] <= kTabMarkerLast)
+    for (unsigned marker = kTabMarkerFirst; marker <= kTabMarkerLast; ++marker) {
+        if (std::memchr(data, static_cast<int>(marker), size))
             return true;
     }
     return false;
@@ -73,9 +97,13 @@ bool holdsTabMarkerBytes(const uint8_t *data, size_t size)
 // the tab was expanded to.
 void replaceTabMarkers(MdBuffer *ob, size_t from)
 {
-    for (size_t i = from; i < ob->size; ++i) {
-        if (ob->data[i] >= kTabMarkerFirst && ob->data[i] <= kTabMarkerLast)
-            ob->data[i] = ' ';
+    uint8_t *const end = ob->data + ob->size;
+    for (unsigned marker = kTabMarkerFirst; marker <= kTabMarkerLast; ++marker) {
+        for (uint8_t *at = ob->data + from; at < end; *at++ = ' ') {
+            at = static_cast<uint8_t *>(std::memchr(at, static_cast<int>(marker), end - at));
+            if (!at)
+                break;
+        }
     }
 }
 
@@ -104,7 +132,7 @@ void MdParserCore::render(MdBuffer *ob, const uint8_t *data, size_t size)
     constexpr int kMaxPasses = 4;
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         ob->size = start;
-        renderOnce(ob, data, size, keptAsText);
+        renderOnce(ob, data, size, &keptAsText, pass == 0);
         bool allUsed = true;
         for (const Definition &def : definitions_) {
             if (!def.used) {
@@ -124,14 +152,21 @@ void MdParserCore::render(MdBuffer *ob, const uint8_t *data, size_t size)
 }
 
 void MdParserCore::renderOnce(MdBuffer *ob, const uint8_t *data, size_t size,
-    const std::unordered_map<size_t, size_t> &keptAsText)
+    std::unordered_map<size_t, size_t> *keptAsText, bool keepUnnamed)
 {
     clearDefinitions();
     referenceExpansionLeft_ = std::max<size_t>(size_t(1) << 20, 4 * size);
     MdBuffer *text = text_;
     text->size = 0;
     text->grow(size);
-    prepare(text, data, size, keptAsText);
+    prepare(text, data, size, *keptAsText);
+    // Definitions that cannot be used are kept as text from the start rather
+    // than found unused by a whole second pass.
+    if (keepUnnamed && keepUnnamedDefinitions(*text, keptAsText)) {
+        clearDefinitions();
+        text->size = 0;
+        prepare(text, data, size, *keptAsText);
+    }
 
     ob->grow(ob->size + text->size + (text->size >> 1));
     if (text->size) {
@@ -175,6 +210,105 @@ void MdParserCore::writeUnusedDefinitions(MdBuffer *ob, const uint8_t *data)
         if (renderer_.onParagraph)
             renderer_.onParagraph(ob, scratch_, data_);
     }
+}
+
+namespace {
+
+// Bytes a definition's id may hold for keepUnnamedDefinitions() to judge it:
+// ones no block or span rule rewrites before the id is looked up. A space
+// is judged by the id's first word only.
+bool isPlainIdByte(uint8_t c)
+{
+    return c > ' ' && c != '[' && c != ']' && c != '\\' && c != '|' && c < kTabMarkerFirst;
+}
+
+bool isPlainId(const std::string &key)
+{
+    if (key.empty() || key[0] == ' ')
+        return false;
+    for (const char c : key) {
+        if (c != ' ' && !isPlainIdByte(static_cast<uint8_t>(c)))
+            return false;
+    }
+    return true;
+}
+
+// The words a bracket of the page opens with: "[word]" whole, and the first
+// word of "[word more]" (a line end within link text reads as a space), so
+// that ids with spaces are judged by their first word. Footnote ids carry
+// their "^".
+class BracketWords
+{
+public:
+    void collect(const uint8_t *text, size_t size)
+    {
+        if (!size)
+            return;
+        std::string word;
+        const uint8_t *const end = text + size;
+        const uint8_t *at = text;
+        while ((at
+            = static_cast<const uint8_t *>(std::memchr(at, '[', static_cast<size_t>(end - at))))) {
+            const uint8_t *from = ++at;
+            while (at < end && isPlainIdByte(*at))
+                ++at;
+            if (at == end || at == from)
+                continue;
+            word.assign(from, at);
+            for (char &c : word)
+                c = static_cast<char>(mdLower(static_cast<uint8_t>(c)));
+            if (*at == ']')
+                whole_.insert(word);
+            else if (*at <= ' ' || *at >= kTabMarkerFirst)
+                firstWords_.insert(word);
+        }
+    }
+
+    // False only when no bracket collected can name the definition `key`.
+    bool mayName(const std::string &key) const
+    {
+        if (!isPlainId(key))
+            return true;
+        const size_t space = key.find(' ');
+        if (space == std::string::npos)
+            return whole_.count(key) != 0;
+        return firstWords_.count(key.substr(0, space)) != 0;
+    }
+
+private:
+    std::unordered_set<std::string> whole_;
+    std::unordered_set<std::string> firstWords_;
+};
+
+} // namespace
+
+// A definition is used only through a bracket of the page naming its id, and
+// only the last definition of a reference id (the first of a footnote id) is
+// ever looked up. Definitions certainly unused are added to `keptAsText`;
+// true when there were any. Ids of other bytes are left for the passes.
+bool MdParserCore::keepUnnamedDefinitions(
+    const MdBuffer &text, std::unordered_map<size_t, size_t> *keptAsText)
+{
+    if (definitions_.empty())
+        return false;
+    BracketWords words;
+    words.collect(text.data, text.size);
+    for (const Footnote &fn : footnotes_)
+        words.collect(fn.contents->data, fn.contents->size);
+    std::vector<bool> named(definitions_.size(), false);
+    for (const auto &entry : references_)
+        named[entry.second.definition] = words.mayName(entry.first);
+    for (const auto &entry : footnoteById_)
+        named[footnotes_[entry.second].definition] = words.mayName("^" + entry.first);
+
+    bool kept = false;
+    for (size_t k = 0; k < definitions_.size(); ++k) {
+        if (!named[k]) {
+            keptAsText->emplace(definitions_[k].begin, definitions_[k].end);
+            kept = true;
+        }
+    }
+    return kept;
 }
 
 void MdParserCore::clearDefinitions()
@@ -222,12 +356,20 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
     const std::unordered_map<size_t, size_t> &keptAsText)
 {
     inFence_ = false;
+    keptDefinitions_.clear();
+    lineEnds_ = LineEnds { data, size };
     size_t begin = 0;
     while (begin < size) {
         auto kept = keptAsText.find(begin);
         if (kept != keptAsText.end()) {
+            KeptDefinition copy;
+            copy.textBegin = text->size;
+            copy.inputBegin = begin;
+            copy.inputEnd = std::min(kept->second, size);
             while (begin < kept->second && begin < size)
                 begin = copyLine(text, data, begin, size, true);
+            copy.textEnd = text->size;
+            keptDefinitions_.push_back(copy);
             continue;
         }
         size_t end = 0;
@@ -252,9 +394,7 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
 size_t MdParserCore::copyLine(
     MdBuffer *text, const uint8_t *data, size_t begin, size_t size, bool literal)
 {
-    size_t end = begin;
-    while (end < size && data[end] != '\n' && data[end] != '\r')
-        ++end;
+    size_t end = lineEnds_.endOfLine(begin);
     if (end > begin) {
         const bool wasInFence = inFence_;
         trackFence(data + begin, end - begin);
@@ -276,11 +416,10 @@ void MdParserCore::expandTabs(
     size_t column = 0;
     while (i < n) {
         const size_t start = i;
-        while (i < n && line[i] != '\t') {
-            if ((line[i] & 0xC0) != 0x80)
-                ++column;
-            ++i;
-        }
+        const void *tab = std::memchr(line + i, '\t', n - i);
+        i = tab ? static_cast<size_t>(static_cast<const uint8_t *>(tab) - line) : n;
+        if (tab)
+            column += codePointsIn(line + start, i - start);
         if (escapeTriggers) {
             for (size_t k = start; k < i; ++k) {
                 if (spanTriggers_[line[k]] && line[k] != '\n')
@@ -436,13 +575,24 @@ size_t MdParserCore::parseReferenceDefinition(const uint8_t *data, size_t begin,
     }
     if (i >= size)
         return 0;
+    // "<...>" holds an address with blanks, as in a link.
+    size_t bracketEnd = i;
+    if (data[i] == '<') {
+        ++bracketEnd;
+        while (bracketEnd < size && data[bracketEnd] != '>' && data[bracketEnd] != '<'
+            && !isLineEnd(data[bracketEnd]))
+            ++bracketEnd;
+    }
+    const bool bracketed = bracketEnd > i && bracketEnd < size && data[bracketEnd] == '>';
     if (data[i] == '<')
         ++i;
     const size_t linkBegin = i;
-    while (i < size && data[i] != ' ' && !isLineEnd(data[i]))
+    while (i < size && (bracketed ? i < bracketEnd : data[i] != ' ') && !isLineEnd(data[i]))
         ++i;
     size_t linkEnd = i;
-    if (linkEnd > linkBegin && data[linkEnd - 1] == '>')
+    if (bracketed)
+        ++i;
+    else if (linkEnd > linkBegin && data[linkEnd - 1] == '>')
         --linkEnd;
     while (i < size && data[i] == ' ')
         ++i;

@@ -76,11 +76,22 @@ private:
         unsigned number = 0;
         bool used = false;
     };
+    // An unused definition copied into the prepared text: where it landed
+    // there and where it stands in the input.
+    struct KeptDefinition
+    {
+        size_t textBegin = 0;
+        size_t textEnd = 0;
+        size_t inputBegin = 0;
+        size_t inputEnd = 0;
+    };
     struct HtmlEndCache; // per parseBlocks call, mdblocks.cpp
 
     // --- Preparation (mdparser.cpp) ---
     void renderOnce(MdBuffer *ob, const uint8_t *data, size_t size,
-        const std::unordered_map<size_t, size_t> &keptAsText);
+        std::unordered_map<size_t, size_t> *keptAsText, bool keepUnnamed);
+    bool keepUnnamedDefinitions(
+        const MdBuffer &text, std::unordered_map<size_t, size_t> *keptAsText);
     void prepare(MdBuffer *text, const uint8_t *data, size_t size,
         const std::unordered_map<size_t, size_t> &keptAsText);
     size_t copyLine(MdBuffer *text, const uint8_t *data, size_t begin, size_t size, bool literal);
@@ -124,6 +135,7 @@ private:
     size_t isFenceLine(
         const uint8_t *data, size_t size, uint8_t *fenceChar, size_t *fenceLength) const;
     size_t quotePrefix(const uint8_t *data, size_t size) const;
+    size_t parseKeptDefinitions(MdBuffer *ob, const uint8_t *data);
     size_t codePrefix(const uint8_t *data, size_t size) const;
     struct ListMarker
     {
@@ -210,6 +222,7 @@ private:
     MdWorkStack workStacks_[2];
 
     std::vector<Definition> definitions_;
+    std::vector<KeptDefinition> keptDefinitions_; // in text order
     std::unordered_map<std::string, Reference> references_;
     std::unordered_set<uint64_t> referenceHashes_; // MdSpanIndex::hashReferenceKey of each id
     std::vector<Footnote> footnotes_; // found, in text order
@@ -221,6 +234,18 @@ private:
     bool canMarkTabs();
     const uint8_t *input_ = nullptr; // the text being rendered
     size_t inputSize_ = 0;
+    // Where the lines of the text being prepared end.
+    struct LineEnds
+    {
+        static constexpr size_t kUnknown = SIZE_MAX;
+        const uint8_t *data = nullptr;
+        size_t size = 0;
+        size_t feed = kUnknown;
+        size_t ret = kUnknown;
+        // REQUIRES: begin no smaller than at the call before.
+        size_t endOfLine(size_t begin);
+    };
+    LineEnds lineEnds_;
     bool markTabsChecked_ = false;
     bool markTabs_ = false; // tab markers may be used in this render
     bool tabMarkersWritten_ = false;

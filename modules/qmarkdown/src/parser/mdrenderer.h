@@ -59,6 +59,9 @@ struct MdRenderer
     void (*onFootnotes)(Buf *out, CBuf *content, void *data) = nullptr;
     void (*onFootnoteDef)(Buf *out, CBuf *content, unsigned number, void *data) = nullptr;
     void (*onHtmlBlock)(Buf *out, CBuf *text, void *data) = nullptr;
+    // A definition nothing refers to, shown as the text it was written as
+    // (its lines as in the page); null to show it as a paragraph.
+    void (*onSourceBlock)(Buf *out, CBuf *text, void *data) = nullptr;
 
     // Spans.
     int (*onAutolink)(Buf *out, CBuf *link, int kind, void *data) = nullptr;

@@ -313,16 +313,16 @@ size_t MdSpanIndex::linkDestinationEnd(size_t from, size_t limit)
 {
     if (from >= limit)
         return limit;
-    const size_t quote = find(kQuoteAfterSpace, from, limit);
+    size_t close = limit;
     if (!linkBuilt_) {
-        const size_t r = directLinkEnd(from, quote);
+        close = directLinkEnd(from, limit);
         if (linkSpent_ > budget() && size_ < kNoPosition)
             buildLinkIndex();
-        return r;
+    } else if (linkDrop_[from] != kNoPosition) {
+        close = std::min<size_t>(linkDrop_[from] - 1, limit);
     }
-    const uint32_t drop = linkDrop_[from];
-    const size_t close = drop == kNoPosition ? limit : drop - 1;
-    return std::min(std::min(close, quote), limit);
+    // Only up to the closing parenthesis: the rest of the text may be long.
+    return find(kQuoteAfterSpace, from, close);
 }
 
 size_t MdSpanIndex::findEmphasisChar(size_t start, size_t limit, uint8_t c)

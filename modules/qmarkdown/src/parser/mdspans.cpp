@@ -284,12 +284,19 @@ size_t MdParserCore::charCodeSpan(MdBuffer *ob, const uint8_t *data, size_t, siz
     if (close >= limit)
         return 0;
     const size_t end = close - s + open;
+    // One blank on each side is padding when both sides have one (it lets a
+    // code start or end with a backtick); other blanks are the code's own.
     size_t b = open;
     size_t e = close - s;
-    while (b < e && data[b] == ' ')
-        ++b;
-    while (e > b && data[e - 1] == ' ')
-        --e;
+    if (e - b >= 2 && mdIsSpaceOrNewline(data[b]) && mdIsSpaceOrNewline(data[e - 1])) {
+        size_t k = b;
+        while (k < e && mdIsSpaceOrNewline(data[k]))
+            ++k;
+        if (k < e) {
+            ++b;
+            --e;
+        }
+    }
     int r = 0;
     if (b < e) {
         const MdBuffer text = MdBuffer::view(data + b, e - b);

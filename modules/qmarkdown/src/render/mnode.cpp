@@ -17,6 +17,15 @@ MNode::~MNode()
     DebugObjectRegistry::unregisterDebugObject(this);
 }
 
+std::vector<MNode *> MNode::takeChildren()
+{
+    std::vector<MNode *> taken;
+    taken.swap(children_);
+    for (MNode *child : taken)
+        child->parent_ = nullptr;
+    return taken;
+}
+
 void MNode::appendChild(MNode *child)
 {
     child->parent_ = this;

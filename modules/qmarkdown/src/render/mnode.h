@@ -68,6 +68,9 @@ public:
     QByteArray tag() const { return tag_; }
 
     void appendChild(MNode *child);
+    // Hands the children over to the caller, who gives them a new parent or
+    // frees them.
+    std::vector<MNode *> takeChildren();
     void setType(int type) { type_ = type; }
     void setText(const QByteArray &text) { text_ = text; }
     void setTag(const QByteArray &tag) { tag_ = tag; }

@@ -77,10 +77,10 @@ void ReplaceWithPicture(
     editor->document()->addResource(QTextDocument::ImageResource, QUrl(job.url), image);
     QTextImageFormat format
         = silk::fittedPictureFormat(image.size(), ScreenRatio(), editor->width());
-    // An address Qt cannot read (a control character in the host, say) is
-    // kept as written: the save path writes the picture from this name.
-    const QUrl url(job.url);
-    format.setName(url.isValid() ? url.toString() : job.url);
+    // The address is kept as written (its percent escapes too, and one Qt
+    // cannot read): the save path writes the picture from this name, and the
+    // document finds the resource under the same address.
+    format.setName(job.url);
     format.setToolTip(job.alt);
     if (!job.title.isEmpty())
         format.setProperty(silk::PictureTitleProperty, job.title);

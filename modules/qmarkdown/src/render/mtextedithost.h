@@ -35,6 +35,9 @@ public:
     // The editor as a QObject: it carries the property "text_id" of the
     // current load, and its lifetime guards deferred completions.
     virtual QObject *object() = 0;
+    // A guard on object(). A host used off the UI thread answers one made on
+    // the UI thread, so that the editor may go meanwhile.
+    virtual QPointer<QObject> objectGuard() { return QPointer<QObject>(object()); }
 
     // The editor's current "text_id"; a completion for another id writes
     // nothing.
@@ -49,7 +52,7 @@ public:
     MTextEditHostGuard() = default;
     explicit MTextEditHostGuard(MTextEditHost *host)
         : host_(host)
-        , object_(host ? host->object() : nullptr)
+        , object_(host ? host->objectGuard() : QPointer<QObject>())
     {
     }
 

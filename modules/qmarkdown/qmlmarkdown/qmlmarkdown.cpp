@@ -1,0 +1,319 @@
+#include "qmlmarkdown.h"
+
+#include "loadrenderhost.h"
+#include "qmlmarkdownloads.h"
+#include "texttaskinfo.h"
+
+#include "basetextedit.h"
+#include "export/documentmarkdown.h"
+#include "markdownfinder.h"
+#include "markdownhighlighter.h"
+#include "meventcontext.h"
+#include "theme/mtheme.h"
+
+#include "notethread.h"
+
+#include <QDebug>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QThread>
+
+namespace silk {
+
+QmlMarkdown::QmlMarkdown(QObject *edit, bool chineseHighlight)
+    : loads_(std::make_shared<QmlMarkdownLoads>())
+    , editor_(qobject_cast<BaseTextEdit *>(edit))
+{
+    loads_->wrapper = this;
+    if (!editor_)
+        qWarning() << "[QmlMarkdown] not an editor item:" << edit;
+    init(chineseHighlight);
+}
+
+// Loads that have not ended stay in the shared state: a load still rendering
+// is freed by its completion, a load with tasks running by the end of its
+// last one; the rest goes now.
+QmlMarkdown::~QmlMarkdown()
+{
+    delete highlighter_;
+    std::vector<qint64> idle;
+    {
+        std::lock_guard<std::recursive_mutex> lock(loads_->mutex);
+        loads_->wrapper = nullptr;
+        for (const auto &entry : loads_->tasks) {
+            const TextTaskInfo &record = *entry.second;
+            const bool running = record.delegate && record.delegate->running() > 0;
+            if (record.state != TextTaskInfo::Rendering && !running)
+                idle.push_back(entry.first);
+        }
+    }
+    for (qint64 textId : idle)
+        loads_->release(textId);
+}
+
+void QmlMarkdown::init(bool chineseHighlight)
+{
+    delete highlighter_;
+    highlighter_ = nullptr;
+    if (editor_) {
+        highlighter_ = new MarkdownHighlighter(editor_->document(), 0, editor_);
+        highlighter_->setChineseHighlight(chineseHighlight);
+    }
+    sectionId_ = 0;
+    loads_->textIdCounter = 0;
+    threaded_ = true;
+}
+
+BaseTextEdit *QmlMarkdown::editor() const
+{
+    return editor_;
+}
+
+MarkdownFinder *QmlMarkdown::getFinder()
+{
+    if (!finder_ && editor_)
+        finder_ = new MarkdownFinder(this, editor_->document(), editor_);
+    return finder_;
+}
+
+qint64 QmlMarkdown::textId() const
+{
+    return loads_->textIdCounter.load();
+}
+
+void QmlMarkdown::setPlainText(const QString &text, qint64 sectionId)
+{
+    if (!editor_) {
+        qWarning() << "[QmlMarkdown] setPlainText without an editor";
+        return;
+    }
+    editor_->resetEditor();
+    const qint64 textId = ++loads_->textIdCounter;
+    editor_->setProperty("text_id", QVariant(qlonglong(textId)));
+    sectionId_ = sectionId;
+    if (text.isEmpty()) {
+        loadEmpty();
+        return;
+    }
+    editor_->setReadOnly(true);
+    auto record = std::make_shared<TextTaskInfo>(textId);
+    {
+        std::lock_guard<std::recursive_mutex> lock(loads_->mutex);
+        loads_->tasks[textId] = record;
+        record->state = TextTaskInfo::Rendering;
+    }
+    if (!threaded_) {
+        renderInline(record, text);
+        return;
+    }
+    // Everything the worker needs of the editor is taken here: the worker
+    // touches nothing of the UI thread.
+    const EditorSnapshot snapshot = EditorSnapshot::take(editor_);
+    record->host = std::make_unique<LoadRenderHost>(snapshot, editor_);
+    record->delegate = std::make_unique<LoadDelegate>(loads_);
+    const bool posted = NoteThread::PostTask(
+        NoteThread::FILE_USER_BLOCKING, FROM_HERE, [loads = loads_, record, text, snapshot] {
+            threadSetPlainText(loads, record, text, snapshot);
+        });
+    if (!posted) {
+        qWarning() << "[QmlMarkdown] render worker refused the page; rendering it here";
+        renderInline(record, text);
+    }
+}
+
+void QmlMarkdown::threadSetPlainText(const std::shared_ptr<QmlMarkdownLoads> &loads,
+    const std::shared_ptr<TextTaskInfo> &record, const QString &text,
+    const EditorSnapshot &snapshot)
+{
+    qDebug() << "thread insert begin";
+    if (record->textId != loads->textIdCounter.load()) {
+        qDebug() << "[QmlMarkdown] threadSetPlainText text id changed";
+        loads->release(record->textId);
+        return;
+    }
+    record->scratch = snapshot.makeScratchDocument();
+    MRendererTreeOptions options;
+    options.deferTasks = true;
+    options.deletePrevious = true;
+    options.delegate = record->delegate.get();
+    QTextCursor cursor(record->scratch.get());
+    record->tree = insertMarkdown(record->textId, record->host.get(), &cursor, text, options);
+    record->scratch->moveToThread(snapshot.uiThread);
+    const bool posted = NoteThread::PostTask(
+        NoteThread::UI, FROM_HERE, [loads, record] { finishRender(loads, record); });
+    if (!posted) {
+        qWarning() << "[QmlMarkdown] rendered page dropped: the UI thread has gone";
+        loads->release(record->textId);
+    }
+    qDebug() << "thread insert end";
+}
+
+void QmlMarkdown::finishRender(
+    const std::shared_ptr<QmlMarkdownLoads> &loads, const std::shared_ptr<TextTaskInfo> &record)
+{
+    if (!loads->wrapper) {
+        loads->release(record->textId);
+        return;
+    }
+    loads->wrapper->onTextThreadFinishLoadDocument(record);
+}
+
+void QmlMarkdown::onTextThreadFinishLoadDocument(const std::shared_ptr<TextTaskInfo> &record)
+{
+    if (record->textId != textId() || !editor_) {
+        qDebug() << "[QmlMarkdown] onTextThreadFinishLoadDocument text id changed";
+        loads_->release(record->textId);
+        return;
+    }
+    qDebug() << "main insert begin";
+    const QTextDocumentFragment fragment(record->scratch.get());
+    qDebug() << "main insert frag";
+    editor_->beginInsert();
+    QTextCursor cursor(editor_->document());
+    cursor.insertFragment(fragment);
+    editor_->endInsert();
+    qDebug() << "main insert end";
+    finishLoad(record->textId);
+}
+
+void QmlMarkdown::renderInline(const std::shared_ptr<TextTaskInfo> &record, const QString &text)
+{
+    MRendererTreeOptions options;
+    options.deletePrevious = true;
+    QTextCursor cursor(editor_->document());
+    record->tree = insertMarkdown(record->textId, editor_, &cursor, text, options);
+    finishLoad(record->textId);
+}
+
+// An empty page shows one empty block in the markdown formats, ready to type
+// in.
+void QmlMarkdown::loadEmpty()
+{
+    QTextCursor cursor(editor_->document());
+    cursor.setCharFormat(MTheme::markdownCharFormat());
+    cursor.setBlockFormat(MTheme::markdownBlockFormat());
+    editor_->setCursorPosition(0);
+    editor_->setProperty("focus", true);
+    editor_->eventContext()->reset();
+    QMetaObject::invokeMethod(editor_, "enterBlock", Q_ARG(int, 0));
+    cursor.insertText(QStringLiteral(" "));
+    cursor.deletePreviousChar();
+    // After the space: typing must not be able to undo into the load.
+    editor_->document()->clearUndoRedoStacks();
+    // A page replaced mid-load left the editor read-only.
+    editor_->setReadOnly(false);
+}
+
+void QmlMarkdown::finishLoad(qint64 textId)
+{
+    editor_->setCursorPosition(0);
+    editor_->eventContext()->reset();
+    editor_->document()->clearUndoRedoStacks();
+    editor_->setProperty("focus", true);
+    if (const auto record = loads_->find(textId))
+        record->state = TextTaskInfo::Inserted;
+    startQueueTasks(textId);
+}
+
+void QmlMarkdown::startQueueTasks(qint64 textId)
+{
+    const auto record = loads_->find(textId);
+    if (!record)
+        return;
+    if (record->tasks.empty()) {
+        documentLoaded(textId);
+        return;
+    }
+    for (const auto &task : record->tasks) {
+        // A task posted before the wrapper went does not run: the load is
+        // freed without it.
+        const bool posted = NoteThread::PostTask(NoteThread::UI, FROM_HERE, [loads = loads_, task] {
+            if (loads->wrapper)
+                task();
+        });
+        if (!posted)
+            qWarning() << "[QmlMarkdown] a task of the page was refused";
+    }
+}
+
+void QmlMarkdown::documentLoaded(qint64 textId)
+{
+    const auto record = loads_->find(textId);
+    if (!record)
+        return;
+    record->state = TextTaskInfo::Finished;
+    // Freed first: the editor's signals may already save the page.
+    loads_->release(textId);
+    // A replaced page's end must not unlock or move the page that replaced
+    // it.
+    if (textId == this->textId() && editor_) {
+        editor_->setReadOnly(false);
+        editor_->setCursorPosition(0);
+    }
+    qDebug() << "[QmlMarkdown] document loaded.";
+}
+
+int QmlMarkdown::toPlainText(QString *out)
+{
+    if (!editor_)
+        return -1;
+    if (editor_->getLoadingObject() != 0)
+        return -1;
+    if (const auto record = loads_->find(textId())) {
+        // Until its tasks have ended, a page's pictures are placeholders that
+        // would be saved as empty pictures.
+        if (record->state == TextTaskInfo::Rendering)
+            qWarning() << "[QmlMarkdown] toPlainText error state" << record->state;
+        return -1;
+    }
+    *out = documentToMarkdown(editor_->document());
+    return 0;
+}
+
+void QmlMarkdown::reload()
+{
+    QString text;
+    if (toPlainText(&text) == 0)
+        setPlainText(text, sectionId_);
+}
+
+void QmlMarkdown::appendText(const QString &text)
+{
+    if (editor_)
+        editor_->eventContext()->appendText(text);
+}
+
+void QmlMarkdown::insertText(int position, const QString &text)
+{
+    if (editor_)
+        editor_->eventContext()->insertText(position, text);
+}
+
+void QmlMarkdown::setText(const QString &text)
+{
+    if (editor_)
+        editor_->eventContext()->setText(text);
+}
+
+void QmlMarkdown::queueTask(qint64 textId, std::function<void()> task)
+{
+    std::lock_guard<std::recursive_mutex> lock(loads_->mutex);
+    const auto it = loads_->tasks.find(textId);
+    if (it != loads_->tasks.end())
+        it->second->tasks.push_back(std::move(task));
+}
+
+void QmlMarkdown::beginQueueTask(qint64, int index, int count)
+{
+    qDebug() << "begin queue task: " << index << "/" << count;
+}
+
+void QmlMarkdown::endQueueTask(qint64 textId, int index, int count)
+{
+    qDebug() << "end queue task: " << index << "/" << count;
+    if (index == count)
+        documentLoaded(textId);
+}
+
+} // namespace silk

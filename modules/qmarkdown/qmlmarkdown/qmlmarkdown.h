@@ -1,0 +1,109 @@
+#pragma once
+
+// The page loader and saver of one markdown editor item, and the only way a
+// page's markdown enters and leaves it.
+//
+// setPlainText() gives the load a new text id (the editor's property
+// "text_id"), makes the editor read-only and renders the markdown on the
+// render worker (FILE_USER_BLOCKING) into a scratch document that has the
+// editor document's settings; the UI thread inserts the result, then runs
+// the load's picture and formula tasks one post at a time. The editor becomes
+// writable when the last task of the current load has ended. A load replaced
+// by a newer one never reaches the editor, and its tasks leave the editor
+// alone. toPlainText() saves the document as markdown once the current load
+// has ended.
+//
+// UI thread, except what the worker step touches (the shared load state).
+// The wrapper has no parent; its owner deletes it, possibly mid-load: what
+// the load still has running is then freed once it has ended, without
+// calling the wrapper.
+
+#include "render/mrenderertree.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class BaseTextEdit;
+class MarkdownFinder;
+class MarkdownHighlighter;
+
+namespace silk {
+
+struct EditorSnapshot;
+struct QmlMarkdownLoads;
+class TextTaskInfo;
+
+class QmlMarkdown : public QObject, public MRendererTreeDelegate
+{
+    Q_OBJECT
+public:
+    // `edit` is the editor item; a QObject that is not a BaseTextEdit leaves
+    // the wrapper without an editor, and every call then does nothing.
+    QmlMarkdown(QObject *edit, bool chineseHighlight);
+    ~QmlMarkdown() override;
+
+    // A new highlighter for the editor document (the previous one deleted);
+    // text id and page id back to 0; rendering on the worker.
+    void init(bool chineseHighlight);
+
+    BaseTextEdit *editor() const;
+    MarkdownHighlighter *highlighter() const { return highlighter_; }
+    // The page's find-in-page object, made on first use with the wrapper as
+    // its parent; null only for a wrapper without an editor.
+    MarkdownFinder *getFinder();
+    // The text id of the most recent load.
+    qint64 textId() const;
+    // The page id given to the last setPlainText().
+    qint64 sectionId() const { return sectionId_; }
+
+    // Starts loading a page; completes asynchronously. An empty text gives an
+    // empty, writable document at once.
+    void setPlainText(const QString &text, qint64 sectionId);
+    // 0 and the page's markdown in `out`; -1 and `out` untouched while the
+    // current load has not ended (logged when it is still rendering).
+    int toPlainText(QString *out);
+    // Loads the page again from its own markdown; nothing while a load has
+    // not ended.
+    void reload();
+
+    // Editing through the editor's block event context.
+    void appendText(const QString &text);
+    void insertText(int position, const QString &text);
+    void setText(const QString &text);
+
+    // MRendererTreeDelegate. queueTask may run on the render worker.
+    void queueTask(qint64 textId, std::function<void()> task) override;
+    void beginQueueTask(qint64 textId, int index, int count) override;
+    void endQueueTask(qint64 textId, int index, int count) override;
+
+Q_SIGNALS:
+    void onDocumentDirty();
+    void onCursorDirty();
+
+private:
+    // Worker step: renders the page into a scratch document and posts it.
+    static void threadSetPlainText(const std::shared_ptr<QmlMarkdownLoads> &loads,
+        const std::shared_ptr<TextTaskInfo> &record, const QString &text,
+        const EditorSnapshot &snapshot);
+    // UI step after the worker, whether or not the wrapper still exists.
+    static void finishRender(const std::shared_ptr<QmlMarkdownLoads> &loads,
+        const std::shared_ptr<TextTaskInfo> &record);
+    void onTextThreadFinishLoadDocument(const std::shared_ptr<TextTaskInfo> &record);
+    void renderInline(const std::shared_ptr<TextTaskInfo> &record, const QString &text);
+    void loadEmpty();
+    void finishLoad(qint64 textId);
+    void startQueueTasks(qint64 textId);
+    void documentLoaded(qint64 textId);
+
+    const std::shared_ptr<QmlMarkdownLoads> loads_;
+    bool threaded_ = false;
+    QPointer<BaseTextEdit> editor_;
+    qint64 sectionId_ = 0;
+    MarkdownHighlighter *highlighter_ = nullptr;
+    MarkdownFinder *finder_ = nullptr;
+};
+
+} // namespace silk

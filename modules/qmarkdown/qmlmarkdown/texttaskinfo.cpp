@@ -1,0 +1,32 @@
+#include "texttaskinfo.h"
+
+#include "qmlmarkdownloads.h"
+
+#include "render/mrenderertree.h"
+#include "render/mtextedithost.h"
+
+namespace silk {
+
+TextTaskInfo::TextTaskInfo(qint64 textId)
+    : textId(textId)
+{
+}
+
+TextTaskInfo::~TextTaskInfo()
+{
+    release();
+}
+
+void TextTaskInfo::release()
+{
+    tasks.clear();
+    if (tree) {
+        tree->destroy();
+        tree = nullptr;
+    }
+    delegate.reset();
+    host.reset();
+    scratch.reset();
+}
+
+} // namespace silk

@@ -1,0 +1,472 @@
+// The page loader and saver of an editor item, in a real window with the
+// named workers running: pages rendered on the render worker reach the
+// editor whole and alone whatever the order of loads, the editor stays
+// read-only until the current page has ended, a page saves only once it is
+// complete, and a wrapper closed mid-load leaves nothing behind.
+#include "qmlmarkdown.h"
+
+#include "browsermainloop.h"
+#include "fakecachedelegate.h"
+#include "logcapture.h"
+#include "loopbackhttpserver.h"
+#include "markdowneditorhelpers.h"
+#include "markdownfinder.h"
+#include "markdownhighlighter.h"
+#include "meventcontext.h"
+#include "mmathrenderer.h"
+#include "notethread.h"
+#include "render/debugobjectregistry.h"
+#include "renderhelpers.h"
+#include "theme/mtheme.h"
+#include "theme/mtheme_p.h"
+
+#include "mtextformatproperty.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+using pennaro::test::FakeCacheDelegate;
+using pennaro::test::LogCapture;
+using pennaro::test::LoopbackHttpServer;
+using pennaro::test::WaitUntil;
+using silk::NoteThread;
+using silk::QmlMarkdown;
+
+namespace {
+
+QByteArray PngBytes(int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Holds a worker on a task until released. The state belongs to the task as
+// well: the worker may still be waking up when the latch has gone.
+class WorkerLatch
+{
+public:
+    explicit WorkerLatch(NoteThread::ID thread)
+        : state_(std::make_shared<State>())
+    {
+        EXPECT_TRUE(NoteThread::PostTask(thread, FROM_HERE, [state = state_] {
+            std::unique_lock<std::mutex> lock(state->mutex);
+            state->held = true;
+            state->cv.notify_all();
+            state->cv.wait(lock, [&] { return state->open; });
+        }));
+        std::unique_lock<std::mutex> lock(state_->mutex);
+        state_->cv.wait(lock, [this] { return state_->held; });
+    }
+    ~WorkerLatch() { release(); }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->open = true;
+        state_->cv.notify_all();
+    }
+
+private:
+    struct State
+    {
+        std::mutex mutex;
+        std::condition_variable cv;
+        bool held = false;
+        bool open = false;
+    };
+    const std::shared_ptr<State> state_;
+};
+
+// Blocks the calling (UI) thread, without running its events, until the
+// worker has run everything posted to it so far.
+void DrainWorker(NoteThread::ID thread)
+{
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool done = false;
+    ASSERT_TRUE(NoteThread::PostTask(thread, FROM_HERE, [&] {
+        std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+        cv.notify_all();
+    }));
+    std::unique_lock<std::mutex> lock(mutex);
+    cv.wait(lock, [&] { return done; });
+}
+
+// Runs `step` on the UI thread right after the page rendered so far has been
+// inserted, before any of its picture and formula tasks: the worker posts it
+// behind its own result, and the insert posts the tasks behind it. The UI
+// thread waits, without running events, until the worker has posted it: else
+// a busy machine lets the UI thread insert the page and queue its tasks
+// before the step.
+void AfterNextInsert(std::function<void()> step)
+{
+    ASSERT_TRUE(NoteThread::PostTask(NoteThread::FILE_USER_BLOCKING, FROM_HERE,
+        [step] { NoteThread::PostTask(NoteThread::UI, FROM_HERE, step); }));
+    DrainWorker(NoteThread::FILE_USER_BLOCKING);
+}
+
+int TreeCount()
+{
+    return DebugObjectRegistry::count(QStringLiteral("silk::MRendererTree"));
+}
+
+class QmlMarkdownTest : public editortest::MarkdownEditorTest
+{
+protected:
+    void SetUp() override
+    {
+        MThemePrivate::setScale(1);
+        silk::MMathRenderer::init(QString());
+        BrowserMainLoop::GetInstance()->CreateThreads();
+        edit_ = open();
+        ASSERT_TRUE(edit_);
+        cache_ = new FakeCacheDelegate;
+        edit_->setCacheDelegate(cache_);
+        wrapper_ = std::make_unique<QmlMarkdown>(edit_, false);
+    }
+
+    void TearDown() override
+    {
+        wrapper_.reset();
+        // Whatever a case left running ends before the workers stop.
+        WaitUntil([] { return TreeCount() == 0; }, 2000);
+        BrowserMainLoop::GetInstance()->ShutdownThreads();
+        EXPECT_EQ(TreeCount(), 0);
+    }
+
+    // Waits until the current page has ended and returns its markdown.
+    QString loadedText(int ms = 10000)
+    {
+        QString text;
+        EXPECT_TRUE(WaitUntil([&] { return wrapper_->toPlainText(&text) == 0; }, ms));
+        return text;
+    }
+
+    // The page as it saves when loaded with nothing else going on.
+    QString savedAlone(const QString &markdown)
+    {
+        wrapper_->setPlainText(markdown, 1);
+        return loadedText();
+    }
+
+    QString cachedPicture(const QString &name, QColor colour = Qt::red)
+    {
+        const QString url = QStringLiteral("https://img.example.invalid/") + name;
+        cache_->images.insert(url, PngBytes(20, 10, colour));
+        return url;
+    }
+
+    editortest::RecordingTextEdit *edit_ = nullptr;
+    FakeCacheDelegate *cache_ = nullptr;
+    std::unique_ptr<QmlMarkdown> wrapper_;
+};
+
+TEST_F(QmlMarkdownTest, APageLoadsOnTheWorkerAndSavesBack)
+{
+    LogCapture log;
+    const QString markdown = QStringLiteral("# Title\n\nSome *text* and `code`.\n\n- a\n- b\n");
+    wrapper_->setPlainText(markdown, 42);
+    EXPECT_TRUE(edit_->isReadOnly());
+    EXPECT_EQ(edit_->property("text_id").toLongLong(), 1);
+    EXPECT_EQ(wrapper_->textId(), 1);
+    EXPECT_EQ(wrapper_->sectionId(), 42);
+    EXPECT_EQ(loadedText(), markdown + "\n"); // a page ends with a blank line
+    EXPECT_FALSE(edit_->isReadOnly());
+    EXPECT_EQ(edit_->cursorPosition(), 0);
+    EXPECT_FALSE(edit_->document()->isUndoAvailable());
+    EXPECT_EQ(log.count("[QmlMarkdown] document loaded."), 1);
+    EXPECT_EQ(wrapper_->highlighter()->document(), edit_->document());
+}
+
+TEST_F(QmlMarkdownTest, TheFinderIsMadeOnceAndSearchesTheLoadedPage)
+{
+    wrapper_->setPlainText(QStringLiteral("one fish\n\ntwo fish\n"), 1);
+    loadedText();
+    MarkdownFinder *finder = wrapper_->getFinder();
+    ASSERT_TRUE(finder);
+    EXPECT_EQ(wrapper_->getFinder(), finder);
+    EXPECT_EQ(finder->parent(), wrapper_.get());
+    finder->setFindText(QStringLiteral("fish"));
+    EXPECT_EQ(finder->maxIndex(), 2);
+}
+
+TEST_F(QmlMarkdownTest, TheSecondOfTwoLoadsWhileTheWorkerIsHeldIsTheOnlyPage)
+{
+    const QString a = QStringLiteral("Page A\n");
+    const QString b = QStringLiteral("Page B\n");
+    LogCapture log;
+    {
+        WorkerLatch latch(NoteThread::FILE_USER_BLOCKING);
+        wrapper_->setPlainText(a, 1);
+        wrapper_->setPlainText(b, 2);
+    }
+    EXPECT_EQ(loadedText(), b + "\n");
+    EXPECT_FALSE(edit_->isReadOnly());
+    EXPECT_EQ(log.count("main insert frag"), 1);
+    EXPECT_EQ(log.count("[QmlMarkdown] threadSetPlainText text id changed"), 1);
+    EXPECT_EQ(log.count("[QmlMarkdown] document loaded."), 1);
+    EXPECT_EQ(wrapper_->textId(), 2);
+}
+
+TEST_F(QmlMarkdownTest, ARenderedPageWaitingForTheUiThreadIsDroppedWhenAnotherLoadStarts)
+{
+    const QString a = QStringLiteral("Page A\n");
+    const QString b = QStringLiteral("Page B\n");
+    LogCapture log;
+    wrapper_->setPlainText(a, 1);
+    // A's result now waits in the UI queue.
+    DrainWorker(NoteThread::FILE_USER_BLOCKING);
+    wrapper_->setPlainText(b, 2);
+    EXPECT_EQ(loadedText(), b + "\n");
+    EXPECT_FALSE(edit_->isReadOnly());
+    EXPECT_EQ(log.count("main insert frag"), 1);
+    EXPECT_EQ(log.count("[QmlMarkdown] onTextThreadFinishLoadDocument text id changed")
+            + log.count("[QmlMarkdown] threadSetPlainText text id changed"),
+        1);
+}
+
+// The page replaced after its insert still runs its tasks; their end must
+// neither unlock the editor nor let the new page save before it is whole.
+TEST_F(QmlMarkdownTest, AReplacedPagesTasksLeaveTheEditorToTheNewPage)
+{
+    const QString a = QStringLiteral("![one](%1) and ![two](%2)\n")
+                          .arg(cachedPicture("a1.png"), cachedPicture("a2.png"));
+    const QString b = QStringLiteral("B ![three](%1)\n").arg(cachedPicture("b.png", Qt::blue));
+    const QString expected = savedAlone(b);
+    ASSERT_FALSE(expected.isEmpty());
+
+    QList<int> savedWhenWritable;
+    QObject::connect(edit_, &QuickTextEdit::readOnlyChanged, edit_, [&](bool readOnly) {
+        QString text;
+        if (!readOnly)
+            savedWhenWritable.append(wrapper_->toPlainText(&text));
+    });
+    bool replaced = false;
+    wrapper_->setPlainText(a, 1);
+    AfterNextInsert([&] {
+        wrapper_->setPlainText(b, 2);
+        replaced = true;
+        EXPECT_TRUE(edit_->isReadOnly());
+    });
+    ASSERT_TRUE(WaitUntil([&] { return replaced; }));
+    EXPECT_EQ(loadedText(), expected);
+    EXPECT_EQ(savedWhenWritable, QList<int> { 0 });
+}
+
+TEST_F(QmlMarkdownTest, NoSaveUntilTheCurrentPageHasEnded)
+{
+    const QString page = QStringLiteral("A picture ![p](%1)\n").arg(cachedPicture("p.png"));
+    {
+        LogCapture log;
+        WorkerLatch latch(NoteThread::FILE_USER_BLOCKING);
+        wrapper_->setPlainText(page, 1);
+        QString out = QStringLiteral("untouched");
+        EXPECT_EQ(wrapper_->toPlainText(&out), -1);
+        EXPECT_EQ(out, QStringLiteral("untouched"));
+        EXPECT_EQ(log.count("[QmlMarkdown] toPlainText error state 1"), 1);
+        wrapper_->reload();
+        EXPECT_EQ(wrapper_->textId(), 1);
+    }
+    // Right after the insert, before the picture's task has run, the
+    // placeholder would save as an empty picture.
+    bool checked = false;
+    AfterNextInsert([&] {
+        LogCapture log;
+        QString out = QStringLiteral("untouched");
+        EXPECT_EQ(wrapper_->toPlainText(&out), -1);
+        EXPECT_EQ(out, QStringLiteral("untouched"));
+        EXPECT_EQ(log.count("toPlainText error state"), 0);
+        wrapper_->reload();
+        EXPECT_EQ(wrapper_->textId(), 1);
+        checked = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return checked; }));
+    const QString saved = loadedText();
+    EXPECT_FALSE(saved.contains(QStringLiteral("![]()")));
+    EXPECT_TRUE(saved.contains(cachedPicture("p.png")));
+    wrapper_->reload();
+    EXPECT_EQ(wrapper_->textId(), 2);
+    EXPECT_EQ(loadedText(), saved);
+}
+
+TEST_F(QmlMarkdownTest, AnEmptyPageIsWritableFocusedAndWithoutHistory)
+{
+    wrapper_->setPlainText(QStringLiteral("Something\n"), 1);
+    loadedText();
+    // An empty page replacing one still rendering is writable too.
+    WorkerLatch latch(NoteThread::FILE_USER_BLOCKING);
+    wrapper_->setPlainText(QStringLiteral("Other\n"), 2);
+    ASSERT_TRUE(edit_->isReadOnly());
+    wrapper_->setPlainText(QString(), 3);
+    EXPECT_EQ(wrapper_->textId(), 3);
+    EXPECT_EQ(edit_->property("text_id").toLongLong(), 3);
+    EXPECT_EQ(wrapper_->sectionId(), 3);
+    EXPECT_FALSE(edit_->isReadOnly());
+    EXPECT_TRUE(edit_->property("focus").toBool());
+    QTextDocument *document = edit_->document();
+    EXPECT_EQ(document->blockCount(), 1);
+    EXPECT_TRUE(document->toPlainText().isEmpty());
+    EXPECT_FALSE(document->isUndoAvailable());
+    EXPECT_FALSE(document->isRedoAvailable());
+    // The focused block may already be shown as its source, which states
+    // level and indent 0 outright: it is still a plain paragraph in the
+    // page's line height.
+    const QTextBlockFormat blockFormat = document->begin().blockFormat();
+    const QTextBlockFormat plain = MTheme::markdownBlockFormat();
+    EXPECT_EQ(blockFormat.headingLevel(), 0);
+    EXPECT_EQ(blockFormat.indent(), 0);
+    EXPECT_EQ(blockFormat.lineHeight(), plain.lineHeight());
+    EXPECT_EQ(blockFormat.lineHeightType(), plain.lineHeightType());
+    EXPECT_EQ(document->begin().charFormat(), MTheme::markdownCharFormat());
+    QString out;
+    EXPECT_EQ(wrapper_->toPlainText(&out), 0);
+    EXPECT_TRUE(out.trimmed().isEmpty());
+}
+
+TEST_F(QmlMarkdownTest, LinesStartingWithAHashSaveUnchanged)
+{
+    // A saved page ends with a blank line; a table row ends with "| ".
+    const struct {
+        const char *page;
+        const char *saved;
+    } cases[] = {
+        { "```\n# a comment\n## another\n```\n", "```\n# a comment\n## another\n```\n\n" },
+        { "- \\# item\n- ## heading item\n", "- \\# item\n- ## heading item\n\n" },
+        { "| a | b |\n| --- | --- |\n| \\# cell | x |\n",
+            "| a | b | \n| --- | --- |\n| \\# cell | x | \n\n" },
+        { "> \\# quoted\n", "> \\# quoted\n\n" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.page);
+        wrapper_->setPlainText(QString::fromUtf8(c.page), 1);
+        EXPECT_EQ(loadedText(), QString::fromUtf8(c.saved));
+    }
+}
+
+// Each formula picture in the document, by kind.
+QMap<QString, QImage> FormulaPictures(QTextDocument *document)
+{
+    QMap<QString, QImage> pictures;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat() || !format.hasProperty(silk::MathTypeProperty))
+                continue;
+            pictures.insert(format.stringProperty(silk::MathTypeProperty),
+                document->resource(QTextDocument::ImageResource, format.toImageFormat().name())
+                    .value<QImage>());
+        }
+    }
+    return pictures;
+}
+
+TEST_F(QmlMarkdownTest, SpanAndBlockFormulasTypesetInTheirOwnStyleAtTheDisplayScale)
+{
+    MThemePrivate::setScale(1.5);
+    const QString latex = QStringLiteral("\\sum_{i=0}^{n} \\frac{a}{b}");
+    const QString page = QStringLiteral("Within $%1$ text.\n\n$$%1$$\n").arg(latex);
+    wrapper_->setPlainText(page, 1);
+    loadedText();
+    const QMap<QString, QImage> pictures = FormulaPictures(edit_->document());
+    ASSERT_EQ(pictures.size(), 2);
+    const int size = QFontInfo(edit_->font()).pixelSize();
+    QString error;
+    EXPECT_EQ(pictures.value("span"),
+        silk::MMathRenderer::renderLatexImage(latex, size, 1.5, "span", &error));
+    EXPECT_EQ(pictures.value("block"),
+        silk::MMathRenderer::renderLatexImage(latex, size, 1.5, "block", &error));
+    EXPECT_LT(pictures.value("span").height(), pictures.value("block").height());
+    MThemePrivate::setScale(1);
+}
+
+TEST_F(QmlMarkdownTest, AWrapperDestroyedWhileItsPicturesDownloadIsNeverCalledAgain)
+{
+    LoopbackHttpServer server;
+    const QByteArray picture = PngBytes(30, 20, Qt::green);
+    for (const char *path : { "/one.png", "/two.png" }) {
+        server.respond(path, { "200 OK", picture });
+        server.hold(path);
+    }
+    const QString page = QStringLiteral("![one](%1)\n\n![two](%2)\n")
+                             .arg(server.url("/one.png"), server.url("/two.png"));
+    wrapper_->setPlainText(page, 1);
+    ASSERT_TRUE(WaitUntil([&] { return server.requests.size() == 2; }));
+    EXPECT_EQ(TreeCount(), 1);
+    wrapper_.reset();
+    // The tree stays for the downloads it started.
+    EXPECT_EQ(TreeCount(), 1);
+    server.release("/one.png");
+    server.release("/two.png");
+    EXPECT_TRUE(WaitUntil([] { return TreeCount() == 0; }));
+    // And with the editor gone as well, mid-render.
+    wrapper_ = std::make_unique<QmlMarkdown>(edit_, false);
+    {
+        WorkerLatch latch(NoteThread::FILE_USER_BLOCKING);
+        wrapper_->setPlainText(page, 2);
+        wrapper_.reset();
+        window_.reset();
+    }
+    // The render has made its tree; its completion frees it.
+    DrainWorker(NoteThread::FILE_USER_BLOCKING);
+    EXPECT_TRUE(WaitUntil([] { return TreeCount() == 0; }));
+}
+
+TEST_F(QmlMarkdownTest, RapidSwitchesBetweenPagesEndWithThePageAsItLoadsAlone)
+{
+    LoopbackHttpServer server;
+    server.respond("/slow.png", { "200 OK", PngBytes(40, 30, Qt::magenta) });
+    server.respond("/fast.png", { "200 OK", PngBytes(10, 10, Qt::cyan) });
+    const QStringList pages = {
+        QStringLiteral("# One\n\n![c](%1) and $x^2$\n").arg(cachedPicture("one.png")),
+        QStringLiteral("Two ![s](%1)\n\n$$\\frac{a}{b}$$\n").arg(server.url("/slow.png")),
+        QStringLiteral("Three ![f](%1) ![c](%2)\n")
+            .arg(server.url("/fast.png"), cachedPicture("three.png", Qt::yellow)),
+        QStringLiteral("```\nfour\n```\n\n$y$ and $z$\n"),
+        QString(),
+    };
+    QStringList alone;
+    for (const QString &page : pages)
+        alone.append(page.isEmpty() ? QString() : savedAlone(page));
+
+    QRandomGenerator random(25);
+    int last = 0;
+    for (int i = 0; i < 200; ++i) {
+        last = random.bounded(pages.size());
+        wrapper_->setPlainText(pages.at(last), i);
+        switch (random.bounded(4)) {
+        case 0:
+            break;
+        case 1:
+            QCoreApplication::processEvents();
+            break;
+        case 2:
+            DrainWorker(NoteThread::FILE_USER_BLOCKING);
+            break;
+        default:
+            WaitUntil([] { return false; }, random.bounded(15));
+        }
+    }
+    const QString saved = loadedText(20000);
+    if (pages.at(last).isEmpty())
+        EXPECT_TRUE(saved.trimmed().isEmpty());
+    else
+        EXPECT_EQ(saved, alone.at(last));
+    EXPECT_FALSE(edit_->isReadOnly());
+    EXPECT_TRUE(WaitUntil([] { return TreeCount() == 0; }, 20000));
+}
+
+} // namespace
