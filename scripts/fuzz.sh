@@ -50,7 +50,9 @@ ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=4:malloc_fill_byte=0:max_malloc_f
 status=$?
 set -e
 
+# The final statistics, or after a finding the last progress line.
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+[ -n "$runs" ] || runs=$(grep -a -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
 runs=${runs:-0}
 # The total is kept per target across runs, under a lock for runs at once.
 total=$(flock "$work/total" sh -c \
