@@ -210,6 +210,10 @@ public:
         const QChar other = ordered ? QLatin1Char('.') : QLatin1Char('*');
         QChar marker = usual;
         const silk::MHtmlNode *before = h2m::previousElement(htmlNode());
+        // Lists nested in the last item of the list before stand between the
+        // two: that list is still the one this one must be told apart from.
+        while (before && h2m::isList(before) && h2m::listIndent(before) > h2m::listIndent(htmlNode()))
+            before = h2m::previousElement(before);
         if (before && before->tag() == tag()
             && h2m::listIndent(before) == h2m::listIndent(htmlNode())) {
             const auto it = state.listMarkers.find(before);
