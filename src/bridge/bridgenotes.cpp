@@ -276,26 +276,54 @@ QString Bridge::renameSection(int section_id)
 
 // ---- Reordering ---------------------------------------------------------------
 
+namespace {
+
+// A drag of `moved` between `up` and `down` in the list of its container
+// (`parent` names a record's container). A neighbour in another container
+// would make the walk pass the whole list and scramble it: nothing moves.
+template <typename Record, typename Container, typename Parent>
+void MoveRecord(const char *call, Record *moved, Record *up, Record *down, Container *container,
+    Parent parent)
+{
+    if (!moved || !container)
+        return;
+    for (Record *neighbour : { up, down }) {
+        if (neighbour && parent(neighbour) != parent(moved)) {
+            qWarning() << "[Bridge]" << call << ": neighbour" << neighbour->GetId()
+                       << "is in another container than" << moved->GetId() << "; nothing moved";
+            return;
+        }
+    }
+    pennaro::MoveBySortId<Record>(
+        [container](bool ascending) { return container->Sorted(ascending); }, StoreOrder<Record>,
+        moved, up, down);
+}
+
+// The lists the walk sorts: a notebook's sections, a section's pages.
+struct ChapterList
+{
+    Course *course;
+    std::vector<Chapter *> Sorted(bool ascending) const { return course->GetChapters(ascending); }
+};
+
+struct PageList
+{
+    Chapter *chapter;
+    std::vector<Section *> Sorted(bool ascending) const { return chapter->GetSections(ascending); }
+};
+
+} // namespace
+
 void Bridge::moveChapter(int chapter_id, int chapter_up_id, int chapter_down_id)
 {
     CourseManager *model = pennaro::ContextModel();
     if (!model || chapter_id == chapter_up_id || chapter_id == chapter_down_id)
         return;
-    Chapter *moved = model->FindChapter(chapter_id);
-    Course *course = moved ? model->FindCourse(static_cast<int>(moved->GetCourseId())) : nullptr;
-    if (!course)
-        return;
-    Chapter *up = chapter_up_id ? model->FindChapter(chapter_up_id) : nullptr;
-    Chapter *down = chapter_down_id ? model->FindChapter(chapter_down_id) : nullptr;
-    for (Chapter *neighbour : { up, down }) {
-        if (neighbour && neighbour->GetCourseId() != moved->GetCourseId()) {
-            qWarning() << "[Bridge] moveChapter: neighbour" << neighbour->GetId()
-                       << "is in another notebook than" << chapter_id << "; nothing moved";
-            return;
-        }
-    }
-    pennaro::MoveBySortId<Chapter>([course](bool ascending) { return course->GetChapters(ascending); },
-        StoreOrder<Chapter>, moved, up, down);
+    auto find = [model](int id) { return id ? model->FindChapter(id) : nullptr; };
+    Chapter *moved = find(chapter_id);
+    ChapterList list { moved ? model->FindCourse(static_cast<int>(moved->GetCourseId())) : nullptr };
+    MoveRecord("moveChapter", moved, find(chapter_up_id), find(chapter_down_id),
+        list.course ? &list : nullptr, [](Chapter *c) { return c->GetCourseId(); });
 }
 
 void Bridge::moveSection(int section_id, int section_up_id, int section_down_id)
@@ -303,19 +331,9 @@ void Bridge::moveSection(int section_id, int section_up_id, int section_down_id)
     CourseManager *model = pennaro::ContextModel();
     if (!model || section_id == section_up_id || section_id == section_down_id)
         return;
-    Section *moved = model->FindSection(static_cast<qint64>(section_id));
-    Chapter *chapter = moved ? model->FindChapter(moved->GetChapterId()) : nullptr;
-    if (!chapter)
-        return;
-    Section *up = section_up_id ? model->FindSection(static_cast<qint64>(section_up_id)) : nullptr;
-    Section *down = section_down_id ? model->FindSection(static_cast<qint64>(section_down_id)) : nullptr;
-    for (Section *neighbour : { up, down }) {
-        if (neighbour && neighbour->GetChapterId() != moved->GetChapterId()) {
-            qWarning() << "[Bridge] moveSection: neighbour" << neighbour->GetId()
-                       << "is in another section than" << section_id << "; nothing moved";
-            return;
-        }
-    }
-    pennaro::MoveBySortId<Section>([chapter](bool ascending) { return chapter->GetSections(ascending); },
-        StoreOrder<Section>, moved, up, down);
+    auto find = [model](int id) { return id ? model->FindSection(static_cast<qint64>(id)) : nullptr; };
+    Section *moved = find(section_id);
+    PageList list { moved ? model->FindChapter(moved->GetChapterId()) : nullptr };
+    MoveRecord("moveSection", moved, find(section_up_id), find(section_down_id),
+        list.chapter ? &list : nullptr, [](Section *s) { return s->GetChapterId(); });
 }

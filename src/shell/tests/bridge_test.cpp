@@ -531,7 +531,7 @@ TEST_F(BridgeTest, ReorderIgnoresAMoveOntoItselfOrOutOfItsContainer)
     Js(QString("bridge.moveChapter(%1, %2, 0)").arg(a->GetId()).arg(foreign->GetId()));
     EXPECT_TRUE(db.sent.empty());
     EXPECT_EQ(a->GetSortId(), a_sort);
-    EXPECT_TRUE(log.contains("is in another notebook"));
+    EXPECT_TRUE(log.contains("is in another container"));
     // A page of another section is no neighbour either.
     Section *elsewhere = AddPage(a, "elsewhere", "x");
     db.sent.clear();

@@ -10,8 +10,6 @@
 #include <QTemporaryDir>
 #include <QtTest/QTest>
 
-#include <future>
-
 #include "bridge.h"
 #include "core/languagetable.h"
 #include "core/notifier.h"
@@ -23,20 +21,10 @@
 #include "note/threadnet.h"
 #include "recordingsink.h"
 #include "signinretry.h"
+#include "tcpthreadtask.h"
 
 namespace pennaro {
 namespace {
-
-void OnTcp(const std::function<void(silk::ThreadNet *)> &task)
-{
-    std::promise<void> done;
-    silk::NoteTcpThread *thread = silk::NoteTcpThread::GetInstance();
-    thread->PostTask(FROM_HERE, [&] {
-        task(thread->GetThreadNet());
-        done.set_value();
-    });
-    done.get_future().wait();
-}
 
 class BridgeSignInTest : public testing::Test
 {
@@ -56,7 +44,7 @@ protected:
         net::SetReplySink(&net);
         const bool created = silk::NoteTcpThread::Create();
         const int port = server.port();
-        OnTcp([port, created](silk::ThreadNet *tcp) {
+        test::RunOnTcpThread([port, created](silk::ThreadNet *tcp) {
             tcp->SetClock([] { return qint64(1); });
             if (!created) {
                 tcp->Disconnect();
@@ -79,7 +67,7 @@ protected:
     void TearDown() override
     {
         net::SetReplySink(nullptr);
-        OnTcp([](silk::ThreadNet *tcp) { tcp->Disconnect(); });
+        test::RunOnTcpThread([](silk::ThreadNet *tcp) { tcp->Disconnect(); });
         QCoreApplication::processEvents();
     }
 
