@@ -453,7 +453,9 @@ TEST(HtmlToMarkdown, LineBreaksStayInsideTheirBlock)
             "- a\n    - nested\n      wrapped\n\n", 2 },
         { Quote(P("quoted" + soft + "lines")), "> quoted\n> lines\n\n", 1 },
         { P(Span(kBold, "bold " + soft + "run")), "**bold\nrun**\n\n", 1 },
-        { H(2, "a" + soft + "b"), "## a b\n\n", 1 },
+        // A heading of two lines keeps them, under an underline.
+        { H(2, "a" + soft + "b"), "a\nb\n---\n\n", 1 },
+        { H(3, "a" + soft + "b"), "### a b\n\n", 1 },
         // A line that would read as block syntax is escaped.
         { P("a" + soft + "# b" + soft + "===" + soft + "- c" + soft + "2. d"),
             "a\n\\# b\n\\===\n\\- c\n2\\. d\n\n", 1 },
@@ -462,7 +464,8 @@ TEST(HtmlToMarkdown, LineBreaksStayInsideTheirBlock)
         EXPECT_EQ(Convert(c.body).toStdString(), c.markdown.toStdString());
         const auto root = ReadBack(c.markdown);
         EXPECT_EQ(
-            CountTags(root.get(), "p") + CountTags(root.get(), "li") + CountTags(root.get(), "h2"),
+            CountTags(root.get(), "p") + CountTags(root.get(), "li") + CountTags(root.get(), "h2")
+                + CountTags(root.get(), "h3"),
             c.blocks)
             << c.markdown.toStdString();
     }

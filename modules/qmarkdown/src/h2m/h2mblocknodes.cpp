@@ -174,9 +174,18 @@ private:
             return;
         }
         state.closePendingBreaks();
-        appendText(state, QString(level, QLatin1Char('#')) + QLatin1Char(' '));
+        // A heading of several lines (a setext heading) keeps its lines
+        // under an underline; a hash heading is one line.
+        const bool setext = level <= 2 && state.inlineContent.hasSoftBreak();
+        if (!setext)
+            appendText(state, QString(level, QLatin1Char('#')) + QLatin1Char(' '));
         state.writer.skipContent(marker);
-        state.inlineContent.flush(&state.writer, H2MInlineMode::Heading);
+        state.inlineContent.flush(
+            &state.writer, setext ? H2MInlineMode::SetextHeading : H2MInlineMode::Heading);
+        if (setext) {
+            append(state, QStringLiteral("\n"));
+            appendText(state, QString(3, QLatin1Char(level == 1 ? '=' : '-')));
+        }
         append(state, QStringLiteral("\n\n"));
     }
 

@@ -36,6 +36,12 @@ void H2MInline::addBreak()
     items_.push_back({ Kind::Break, QString(), H2MStyle(), verbatim_ });
 }
 
+bool H2MInline::hasSoftBreak() const
+{
+    return std::any_of(
+        items_.begin(), items_.end(), [](const Item &item) { return item.kind == Kind::SoftBreak; });
+}
+
 void H2MInline::addSoftBreak(const H2MStyle &style)
 {
     items_.push_back({ Kind::SoftBreak, QString(), style, verbatim_ });

@@ -30,8 +30,14 @@ struct H2MStyle
 };
 
 // Where a block's inline content stands: what it may contain and what would
-// turn its text into syntax.
-enum class H2MInlineMode { Paragraph, Heading, ListItem, HeaderCell, Cell };
+// turn its text into syntax. A setext heading is a heading whose lines stay
+// lines (its soft breaks are line feeds).
+enum class H2MInlineMode { Paragraph, Heading, SetextHeading, ListItem, HeaderCell, Cell };
+
+inline bool isHeadingMode(H2MInlineMode mode)
+{
+    return mode == H2MInlineMode::Heading || mode == H2MInlineMode::SetextHeading;
+}
 
 class H2MInline
 {
@@ -44,6 +50,7 @@ public:
     void addBreak();
     void addSoftBreak(const H2MStyle &style);
     bool isEmpty() const { return items_.empty(); }
+    bool hasSoftBreak() const;
     // A heading exported while the editor showed it as its source begins
     // with its own marker ("## " at level 2): takes that marker off and
     // returns its length, or 0.

@@ -37,7 +37,7 @@ enum ReadFormat {
 quint16 FormatsOf(const H2MStyle &style, H2MInlineMode mode)
 {
     quint16 formats = 0;
-    if (style.bold && mode != H2MInlineMode::Heading && !style.code)
+    if (style.bold && !isHeadingMode(mode) && !style.code)
         formats |= ReadBold;
     if (style.italic && !style.code)
         formats |= ReadItalic;

@@ -186,7 +186,7 @@ public:
 
     void run()
     {
-        lineStart_ = mode_ == H2MInlineMode::Paragraph || mode_ == H2MInlineMode::ListItem;
+        lineStart_ = keepsLines();
         for (index_ = 0; index_ < items_.size(); ++index_)
             writeItem(items_[index_]);
         closeDownTo(0);
@@ -219,13 +219,20 @@ private:
                 hasFormula_ = true;
             if (item.kind == Kind::Text && !item.style.code) {
                 hasStarMarkers_
-                    |= item.style.italic || (item.style.bold && mode_ != H2MInlineMode::Heading);
+                    |= item.style.italic || (item.style.bold && !isHeadingMode(mode_));
                 hasStrike_ |= item.style.strike;
             }
         }
     }
 
-    bool boldAllowed() const { return mode_ != H2MInlineMode::Heading; }
+    bool boldAllowed() const { return !isHeadingMode(mode_); }
+    // Whether the block's soft breaks stay line feeds (and each line's start
+    // is escaped as a line start).
+    bool keepsLines() const
+    {
+        return mode_ == H2MInlineMode::Paragraph || mode_ == H2MInlineMode::ListItem
+            || mode_ == H2MInlineMode::SetextHeading;
+    }
 
     void writeItem(const Item &item)
     {
@@ -297,7 +304,7 @@ private:
         closeMissing(style);
         writer_->skipContent(pending_.size());
         pending_.clear();
-        if (mode_ == H2MInlineMode::Paragraph || mode_ == H2MInlineMode::ListItem) {
+        if (keepsLines()) {
             writer_->append(QStringLiteral("\n"));
             lineStart_ = true;
             continuationLine_ = true;

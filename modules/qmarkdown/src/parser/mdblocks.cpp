@@ -152,6 +152,10 @@ bool MdParserCore::isAtxHeading(const uint8_t *data, size_t size) const
 
 int MdParserCore::isSetextUnderline(const uint8_t *data, size_t size) const
 {
+    // Up to three blanks may stand before the underline, as before a rule.
+    const size_t indent = leadingSpaces(data, size, 3);
+    data += indent;
+    size -= indent;
     if (!size || (data[0] != '=' && data[0] != '-'))
         return 0;
     const uint8_t c = data[0];
