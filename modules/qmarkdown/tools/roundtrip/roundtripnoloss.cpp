@@ -129,10 +129,18 @@ QString WithFenceInfoFolded(const QString &line)
         : line;
 }
 
+// A carriage return alone ends a line too, as readers take it.
+QString WithLineFeeds(QString markdown)
+{
+    markdown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return markdown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
 QString Normalised(const QString &markdown)
 {
     QStringList kept;
-    for (const QString &line : WithoutReferenceSyntax(markdown).split(QLatin1Char('\n'))) {
+    for (const QString &line :
+        WithoutReferenceSyntax(WithLineFeeds(markdown)).split(QLatin1Char('\n'))) {
         if (!IsStructuralLine(line))
             kept << WithFenceInfoFolded(WithoutListNumbers(WithoutEmptyExtraCell(line)));
     }
