@@ -233,6 +233,8 @@ const MarkdownCase kSpansCases[] = {
     { "LinkHrefEscaping", "[t](/a&b'c) [u](/\xc3\xa9)\n",
         "<p><a href=\"/a&amp;b&#x27;c\">t</a> <a href=\"/%C3%A9\">u</a></p>\n" },
     { "LinkUnescapesDestination", "[t](/a\\)b)\n", "<p><a href=\"/a)b\">t</a></p>\n" },
+    { "LinkKeepsBackslashBeforeLetter", "[t](C:\\dir\\a)\n",
+        "<p><a href=\"C:%5Cdir%5Ca\">t</a></p>\n" },
     { "LinkContentIsParsed", "[*a* `b`](/u)\n",
         "<p><a href=\"/u\"><em>a</em> <code>b</code></a></p>\n" },
     // An HTML reader would end the outer link at the inner one for good, so

@@ -126,6 +126,8 @@ const PairCase kNoLossCases[] = {
     { "TildeFence", "~~~\nc\n~~~\n", "```\nc\n```\n", true },
     { "IndentedCode", "    c\n", "```\nc\n```\n", true },
     { "Entity", "&amp; &copy;\n", "\\& \xc2\xa9\n", true },
+    { "CarriageReturnEndsALine", "| a |\n|:--|\r| 1 |\n", "| a |\n| --- |\n| 1 |\n", true },
+    { "EntityQtDoesNotKnow", "a &mp; b\n", "a \xe2\x88\x93 b\n", true },
     { "TableUnderline", "| a |\n|:-:|\n| 1 |\n", "| a |\n| --- |\n| 1 |\n", true },
     { "EmptyExtraCell", "| a | b |\n|---|---|\n| 1 | 2 ||\n",
         "| a | b |\n| --- | --- |\n| 1 | 2 |\n", true },

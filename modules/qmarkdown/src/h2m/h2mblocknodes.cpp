@@ -386,7 +386,9 @@ private:
         if (!htmlNode()->hasAttribute("info"))
             return language;
         const QString info = attribute("info");
-        const QString named = info.section(QLatin1Char(' '), 0, 0).toLower();
+        // The style ends the language at a ";" ("on;" is kept as "on").
+        const QString named
+            = info.section(QLatin1Char(' '), 0, 0).section(QLatin1Char(';'), 0, 0).toLower();
         const bool unchanged
             = named == language || (info.isEmpty() && language == QLatin1String("c++"));
         return unchanged ? info : language;

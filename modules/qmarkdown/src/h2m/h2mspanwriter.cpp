@@ -17,11 +17,24 @@ QString markdownFence(const QString &text, QChar c, int minimum)
     return QString(std::max(minimum, longest + 1), c);
 }
 
+namespace {
+
+// A reader takes a backslash in a destination as an escape (this program's
+// before any character, others before punctuation and the ")" or ">" that
+// ends it): every backslash is doubled, so that the address reads back whole.
+QString WithBackslashesKept(QString href)
+{
+    return href.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+}
+
+} // namespace
+
 QString markdownDestination(const QString &href, const QString &title)
 {
     const bool wrap = href.contains(QLatin1Char(' ')) || href.contains(QLatin1Char('('))
         || href.contains(QLatin1Char(')'));
-    QString destination = wrap ? QLatin1Char('<') + href + QLatin1Char('>') : href;
+    const QString kept = WithBackslashesKept(href);
+    QString destination = wrap ? QLatin1Char('<') + kept + QLatin1Char('>') : kept;
     if (!title.isEmpty())
         destination += QStringLiteral(" \"") + title + QLatin1Char('"');
     return destination;

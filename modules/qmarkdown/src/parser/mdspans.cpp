@@ -330,10 +330,11 @@ size_t MdParserCore::charPicture(MdBuffer *ob, const uint8_t *data, size_t offse
     return n ? n + 1 : 0;
 }
 
+// Only punctuation can be escaped: "C:\dir" keeps its backslash.
 void MdParserCore::appendUnescaped(MdBuffer *out, const uint8_t *data, size_t size)
 {
     for (size_t i = 0; i < size; ++i) {
-        if (data[i] == '\\' && i + 1 < size)
+        if (data[i] == '\\' && i + 1 < size && isEscapable(data[i + 1]))
             ++i;
         out->appendChar(data[i]);
     }

@@ -10,10 +10,11 @@
 // "&", "|", parentheses, ...) must survive in full.
 #include "roundtrip.h"
 
+#include "dom/mhtmldom.h"
+
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTextDocumentFragment>
 #include <QVector>
 
 #include <map>
@@ -89,7 +90,8 @@ QString WithoutListNumbers(const QString &line)
 }
 
 // "&amp;", "&#233;", "&eacute;" stand for one character, which md1 may
-// write as itself.
+// write as itself. Decoded by the HTML reader a page load uses, which knows
+// every HTML5 name ("&mp;" is U+2213), not only Qt's.
 QString WithEntitiesDecoded(const QString &text)
 {
     static const QRegularExpression entity(QStringLiteral("&#?[A-Za-z0-9]{1,32};"));
@@ -98,7 +100,8 @@ QString WithEntitiesDecoded(const QString &text)
     auto it = entity.globalMatch(text);
     while (it.hasNext()) {
         const auto match = it.next();
-        const QString decoded = QTextDocumentFragment::fromHtml(match.captured()).toPlainText();
+        const QString decoded = QString::fromUtf8(
+            silk::parseHtmlFragment(match.captured().toUtf8())->innerText());
         out += text.midRef(last, match.capturedStart() - last);
         out += decoded.size() <= 2 ? decoded : match.captured();
         last = match.capturedEnd();
@@ -126,10 +129,18 @@ QString WithFenceInfoFolded(const QString &line)
         : line;
 }
 
+// A carriage return alone ends a line too, as readers take it.
+QString WithLineFeeds(QString markdown)
+{
+    markdown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return markdown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
 QString Normalised(const QString &markdown)
 {
     QStringList kept;
-    for (const QString &line : WithoutReferenceSyntax(markdown).split(QLatin1Char('\n'))) {
+    for (const QString &line :
+        WithoutReferenceSyntax(WithLineFeeds(markdown)).split(QLatin1Char('\n'))) {
         if (!IsStructuralLine(line))
             kept << WithFenceInfoFolded(WithoutListNumbers(WithoutEmptyExtraCell(line)));
     }
