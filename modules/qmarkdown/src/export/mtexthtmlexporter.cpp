@@ -21,11 +21,11 @@ QString Number(qreal value)
 
 // Number(value) appended: whole numbers, as most lengths are, without the
 // general conversion (which writes 1e+06 and up with an exponent).
-void AppendNumber(QString *out, qreal value)
+void AppendNumber(MHtmlText *out, qreal value)
 {
     const bool small = std::abs(value) < 1e6 && value == std::trunc(value);
     if (!small || (value == 0 && std::signbit(value))) {
-        out->append(Number(value));
+        *out += Number(value);
         return;
     }
     char digits[16];
@@ -37,7 +37,7 @@ void AppendNumber(QString *out, qreal value)
     } while (whole > 0);
     if (value < 0)
         *--at = '-';
-    out->append(QLatin1String(at, static_cast<int>(digits + sizeof(digits) - at)));
+    *out += QLatin1String(at, static_cast<int>(digits + sizeof(digits) - at));
 }
 
 QString ColorValue(const QColor &color)
@@ -183,8 +183,25 @@ MTextHtmlExporter::MTextHtmlExporter(const QTextDocument *document)
 
 QString MTextHtmlExporter::toHtml(QByteArray encoding, int mode)
 {
-    html = QStringLiteral("<html><head><meta>");
+    html = MHtmlText(MHtmlText::Encoding::Utf16);
     html.reserve(doc->characterCount());
+    emitDocument(encoding, mode);
+    return html.toString();
+}
+
+QByteArray MTextHtmlExporter::toUtf8Html(QByteArray encoding, int mode)
+{
+    html = MHtmlText(MHtmlText::Encoding::Utf8);
+    // Pages are mostly ASCII, and their HTML about seven times their text:
+    // room for that up front spares copying the bytes over as they grow.
+    html.reserve(8 * doc->characterCount());
+    emitDocument(encoding, mode);
+    return html.takeUtf8();
+}
+
+void MTextHtmlExporter::emitDocument(const QByteArray &encoding, int mode)
+{
+    html += QLatin1String("<html><head><meta>");
     fragmentMarkers = (mode == Fragment);
 
     if (!encoding.isEmpty()) {
@@ -215,12 +232,11 @@ QString MTextHtmlExporter::toHtml(QByteArray encoding, int mode)
         emitTextFrame(doc->rootFrame());
 
     html += QLatin1String("</body></html>");
-    return html;
 }
 
 QString MTextHtmlExporter::trimmedHtml() const
 {
-    return html.trimmed();
+    return html.toString().trimmed();
 }
 
 void MTextHtmlExporter::emitBodyStyle()

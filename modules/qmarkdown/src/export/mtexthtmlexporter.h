@@ -40,6 +40,8 @@
 // without a lock). Use either toHtml(), or one emitBlock()/emitTable()
 // followed by trimmedHtml().
 
+#include "mhtmltext.h"
+
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextFrame>
@@ -63,6 +65,9 @@ public:
     // around the text, no document font). An empty encoding writes no
     // charset meta. The result also stays in the exporter.
     QString toHtml(QByteArray encoding, int mode);
+    // toHtml() as UTF-8, written as such: the same bytes as
+    // toHtml(...).toUtf8(), without the string. The exporter keeps nothing.
+    QByteArray toUtf8Html(QByteArray encoding, int mode);
 
     // Appends one block, or one table with everything in its cells.
     void emitBlock(const QTextBlock &block);
@@ -73,6 +78,8 @@ public:
 
 private:
     enum class FrameType { Text, Table, Root };
+
+    void emitDocument(const QByteArray &encoding, int mode);
 
     void emitFrame(QTextFrame::iterator it);
     void emitTextFrame(const QTextFrame *frame);
@@ -99,7 +106,7 @@ private:
     void emitMargins(qreal top, qreal bottom, qreal left, qreal right);
     void emitPageBreakPolicy(QTextFormat::PageBreakFlags policy);
 
-    QString html;
+    MHtmlText html;
     QTextCharFormat defaultCharFormat;
     const QTextDocument *doc;
     bool fragmentMarkers = false;
