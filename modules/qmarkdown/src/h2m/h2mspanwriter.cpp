@@ -430,7 +430,7 @@ private:
         int run = 0; // the first character not written yet
         const auto writeRun = [&](int end) {
             if (end > run)
-                writer_->append(core.mid(run, end - run));
+                writer_->append(QStringView(core).mid(run, end - run));
         };
         for (int k = 0; k < core.size(); ++k) {
             if (!raw.empty() && raw[k])

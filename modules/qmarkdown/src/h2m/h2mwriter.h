@@ -7,6 +7,7 @@
 // quote prefix of the current depth, whoever writes it.
 
 #include <QString>
+#include <QStringView>
 
 #include <vector>
 
@@ -19,7 +20,8 @@ public:
     // Markdown syntax: moves the mark when the output is still before it.
     void appendText(const QString &text);
     // Document content: never moves the mark.
-    void append(const QString &text);
+    void append(const QString &text) { append(QStringView(text)); }
+    void append(QStringView text);
     // Document content that is left out of the markdown: a mark after it
     // moves back so that it still points at the same character.
     void skipContent(int length);
@@ -46,8 +48,8 @@ public:
     void endEmptyQuote();
 
 private:
-    void write(const QString &text, bool syntax);
-    void put(const QString &text, bool syntax);
+    void write(QStringView text, bool syntax);
+    void put(QStringView text, bool syntax);
     QString linePrefix(bool blankLine) const;
 
     QString out_;
