@@ -27,6 +27,9 @@ public:
     void skipContent(int length);
 
     const QString &text() const { return out_; }
+    // True when no text appended from now on can move the mark (there is
+    // none, or it stands before the end), until text is taken off again.
+    bool markStaysBefore() const { return !mark_ || *mark_ <= out_.size(); }
     bool atLineStart() const { return atLineStart_; }
     // True at the start of the text or after an empty (or prefix-only) line.
     bool endsWithBlankLine() const;
