@@ -108,6 +108,22 @@ void MHtmlText::appendUtf8(const ushort *text, const ushort *end)
     utf8_.resize(static_cast<int>(out - begin));
 }
 
+MHtmlText::Piece MHtmlText::piece(int from) const
+{
+    if (encoding_ == Encoding::Utf16)
+        return { utf16_.mid(from), QByteArray() };
+    return { QString(), utf8_.mid(from) };
+}
+
+MHtmlText &MHtmlText::operator+=(const Piece &piece)
+{
+    if (encoding_ == Encoding::Utf16)
+        utf16_ += piece.utf16;
+    else
+        utf8_ += piece.utf8;
+    return *this;
+}
+
 void MHtmlText::reserve(int size)
 {
     if (encoding_ == Encoding::Utf16)

@@ -23,6 +23,15 @@ public:
     MHtmlText &operator+=(const QString &text) { return append(text.constData(), text.size()); }
     MHtmlText &append(const QChar *text, int size);
 
+    // What was written from `from` on, to be written again as it is.
+    struct Piece
+    {
+        QString utf16;
+        QByteArray utf8;
+    };
+    Piece piece(int from) const;
+    MHtmlText &operator+=(const Piece &piece);
+
     // Room for `size` more units (characters, or bytes in UTF-8).
     void reserve(int size);
     // Units written: comparable with each other, and what chop() counts

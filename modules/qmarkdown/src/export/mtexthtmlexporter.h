@@ -42,8 +42,12 @@
 
 #include "mhtmltext.h"
 
+#include <QHash>
 #include <QString>
 #include <QTextCharFormat>
+
+#include <utility>
+#include <vector>
 #include <QTextFrame>
 
 class QTextBlock;
@@ -81,13 +85,25 @@ private:
 
     void emitDocument(const QByteArray &encoding, int mode);
 
+    // The styles written for each format under one set of defaults: a page
+    // has a few formats of its own, each met at thousands of blocks.
+    struct StyleCache
+    {
+        QTextCharFormat defaults;
+        QHash<quint64, std::pair<bool, MHtmlText::Piece>> written;
+    };
+    // Writes what `write` writes and returns what it returns, or writes what
+    // it wrote before for `key` under the current defaults.
+    template <typename Emit>
+    bool emitCached(std::vector<StyleCache> *caches, quint64 key, Emit write);
+
     void emitFrame(QTextFrame::iterator it);
     void emitTextFrame(const QTextFrame *frame);
     void emitFrameStyle(const QTextFrameFormat &format, FrameType type);
     void emitTableCells(const QTextTable *table);
     void emitListOpening(const QTextBlock &block);
     void emitListClosing(const QTextBlock &block);
-    void emitBlockAttributes(const QTextBlock &block);
+    void emitBlockAttributes(const QTextBlock &block, bool empty, bool rightToLeft);
     bool isFrameStructure(const QTextBlock &block) const;
     void emitFragment(const QTextFragment &fragment);
     void emitText(const QString &text, bool softBreaks = false);
@@ -107,6 +123,8 @@ private:
     void emitPageBreakPolicy(QTextFormat::PageBreakFlags policy);
 
     MHtmlText html;
+    std::vector<StyleCache> spanStyles; // by character format index
+    std::vector<StyleCache> blockStyles; // by block format and state, see emitBlockAttributes
     QTextCharFormat defaultCharFormat;
     const QTextDocument *doc;
     bool fragmentMarkers = false;
