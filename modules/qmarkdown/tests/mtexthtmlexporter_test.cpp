@@ -104,6 +104,9 @@ TEST_P(ExporterStrings, Body)
     QTextCursor cursor(&document);
     GetParam().build(&cursor);
     EXPECT_EQ(ExportBody(&document).toStdString(), GetParam().expected().toStdString());
+    // The save path's UTF-8 export is the same text.
+    EXPECT_EQ(MTextHtmlExporter(&document).toUtf8Html("utf-8", 0),
+        MTextHtmlExporter(&document).toHtml("utf-8", 0).toUtf8());
 }
 
 const QString kCell = QStringLiteral("\n<td>");
@@ -606,6 +609,33 @@ TEST(MTextHtmlExporter, EmptyDocumentIsTheWholeHeadAndBody)
              " font-weight:400; font-style:normal;\">")
             + kEmptyParagraph + QStringLiteral("</body></html>"))
             .toStdString());
+}
+
+// A character outside the basic plane split between two runs whose formats
+// differ in nothing the HTML shows (no markup between the halves), halves of
+// pairs standing alone before markup and at the end: the UTF-8 export writes
+// what converting the whole string would.
+TEST(MTextHtmlExporter, Utf8ExportOfSplitAndLoneSurrogates)
+{
+    QTextDocument document;
+    SetUpDocument(&document);
+    QTextCursor cursor(&document);
+    QTextCharFormat unseen;
+    unseen.setProperty(QTextFormat::UserProperty + 77, true);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    cursor.insertText(QStringLiteral("a") + smile.at(0), QTextCharFormat());
+    cursor.insertText(QString(smile.at(1)) + QStringLiteral("b"), unseen);
+    cursor.insertText(QString(QChar(0xd800)), QTextCharFormat());
+    cursor.insertText(QStringLiteral("c") + QChar(0xdc00) + smile + QStringLiteral("\u00e9\u4e2d"),
+        bold);
+    cursor.insertText(QString(QChar(0xd83d)), QTextCharFormat());
+    const QByteArray utf8 = MTextHtmlExporter(&document).toUtf8Html("utf-8", 0);
+    EXPECT_EQ(utf8, MTextHtmlExporter(&document).toHtml("utf-8", 0).toUtf8());
+    EXPECT_EQ(utf8.count("\xf0\x9f\x98\x80"), 2) << utf8.toStdString();
+    EXPECT_TRUE(utf8.contains("a\xf0\x9f\x98\x80" "b?<span")) << utf8.toStdString();
+    EXPECT_TRUE(utf8.contains("?</p>")) << utf8.toStdString();
 }
 
 TEST(MTextHtmlExporter, TitleAndNoEncoding)

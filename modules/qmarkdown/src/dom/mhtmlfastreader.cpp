@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -404,7 +405,7 @@ private:
             ++p_;
         if (p_ == start || p_ == end_)
             return false;
-        const QByteArray name(start, static_cast<int>(p_ - start));
+        const QByteArray name = shared(&names_, start, p_, false);
         QByteArray value("");
         if (*p_ == '=') {
             ++p_;
@@ -412,7 +413,10 @@ private:
                 return false;
             const char quote = *p_++;
             const char *close = static_cast<const char *>(std::memchr(p_, quote, end_ - p_));
-            if (!close || !decode(p_, close, &value))
+            if (!close)
+                return false;
+            value = shared(&values_, p_, close, true);
+            if (value.isNull())
                 return false;
             p_ = close + 1;
         }
@@ -425,6 +429,31 @@ private:
         }
         out->emplace_back(name, value);
         return true;
+    }
+
+    // The bytes [from, to), decoded when `decoded` (null when they do not
+    // decode): the same array for the same bytes. Every block and span of
+    // a page carries one of a few names and styles, which are then stored
+    // once rather than once per element. Long or many values are not kept.
+    using SharedBytes = std::unordered_map<std::string_view, QByteArray>;
+    static QByteArray shared(SharedBytes *known, const char *from, const char *to, bool decoded)
+    {
+        constexpr size_t kLongest = 512;
+        constexpr size_t kMost = 4096;
+        const std::string_view bytes(from, static_cast<size_t>(to - from));
+        const auto found = known->find(bytes);
+        if (found != known->end())
+            return found->second;
+        QByteArray made;
+        if (!decoded)
+            made = QByteArray(from, static_cast<int>(bytes.size()));
+        else if (!decode(from, to, &made))
+            return QByteArray();
+        if (made.isNull())
+            made = QByteArray("");
+        if (bytes.size() <= kLongest && known->size() < kMost)
+            known->emplace(bytes, made);
+        return made;
     }
 
     bool startTag()
@@ -541,6 +570,9 @@ private:
     const bool fragment_;
     MHtmlSink *const sink_;
     QByteArray text_; // the text last handed on
+    // Attribute names and values read so far, by their bytes in the input.
+    SharedBytes names_;
+    SharedBytes values_;
     Stage stage_;
     std::vector<Open> stack_;
     int phrasingOpen_ = 0;

@@ -5,5 +5,5 @@
 
 QString documentToMarkdown(const QTextDocument *document)
 {
-    return documentHtmlToMarkdown(MTextHtmlExporter(document).toHtml("utf-8", 0));
+    return documentUtf8HtmlToMarkdown(MTextHtmlExporter(document).toUtf8Html("utf-8", 0));
 }

@@ -9,6 +9,7 @@
 #include <QTextTable>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -21,11 +22,11 @@ QString Number(qreal value)
 
 // Number(value) appended: whole numbers, as most lengths are, without the
 // general conversion (which writes 1e+06 and up with an exponent).
-void AppendNumber(QString *out, qreal value)
+void AppendNumber(MHtmlText *out, qreal value)
 {
     const bool small = std::abs(value) < 1e6 && value == std::trunc(value);
     if (!small || (value == 0 && std::signbit(value))) {
-        out->append(Number(value));
+        *out += Number(value);
         return;
     }
     char digits[16];
@@ -37,7 +38,7 @@ void AppendNumber(QString *out, qreal value)
     } while (whole > 0);
     if (value < 0)
         *--at = '-';
-    out->append(QLatin1String(at, static_cast<int>(digits + sizeof(digits) - at)));
+    *out += QLatin1String(at, static_cast<int>(digits + sizeof(digits) - at));
 }
 
 QString ColorValue(const QColor &color)
@@ -183,8 +184,25 @@ MTextHtmlExporter::MTextHtmlExporter(const QTextDocument *document)
 
 QString MTextHtmlExporter::toHtml(QByteArray encoding, int mode)
 {
-    html = QStringLiteral("<html><head><meta>");
+    html = MHtmlText(MHtmlText::Encoding::Utf16);
     html.reserve(doc->characterCount());
+    emitDocument(encoding, mode);
+    return html.toString();
+}
+
+QByteArray MTextHtmlExporter::toUtf8Html(QByteArray encoding, int mode)
+{
+    html = MHtmlText(MHtmlText::Encoding::Utf8);
+    // Pages are mostly ASCII, and their HTML about seven times their text:
+    // room for that up front spares copying the bytes over as they grow.
+    html.reserve(8 * doc->characterCount());
+    emitDocument(encoding, mode);
+    return html.takeUtf8();
+}
+
+void MTextHtmlExporter::emitDocument(const QByteArray &encoding, int mode)
+{
+    html += QLatin1String("<html><head><meta>");
     fragmentMarkers = (mode == Fragment);
 
     if (!encoding.isEmpty()) {
@@ -215,12 +233,11 @@ QString MTextHtmlExporter::toHtml(QByteArray encoding, int mode)
         emitTextFrame(doc->rootFrame());
 
     html += QLatin1String("</body></html>");
-    return html;
 }
 
 QString MTextHtmlExporter::trimmedHtml() const
 {
-    return html.trimmed();
+    return html.toString().trimmed();
 }
 
 void MTextHtmlExporter::emitBodyStyle()
@@ -472,9 +489,23 @@ void MTextHtmlExporter::emitBlock(const QTextBlock &block)
     } else if (!list) {
         html += heading ? QLatin1String("<h") + QString::number(level) : QLatin1String("<p");
     }
-    emitBlockAttributes(block);
+    // What the attributes depend on besides the defaults (a user state is
+    // rare, and written afresh).
+    const bool empty = IsEmptyBlock(block);
+    const bool rightToLeft = block.textDirection() == Qt::RightToLeft;
+    if (block.userState() != -1) {
+        emitBlockAttributes(block, empty, rightToLeft);
+    } else {
+        const quint64 key = (static_cast<quint64>(block.blockFormatIndex()) << 32)
+            | (static_cast<quint64>(empty ? block.charFormatIndex() + 1 : 0) << 2)
+            | (empty ? 2u : 0u) | (rightToLeft ? 1u : 0u);
+        emitCached(&blockStyles, key, [&] {
+            emitBlockAttributes(block, empty, rightToLeft);
+            return true;
+        });
+    }
     html += QLatin1Char('>');
-    if (IsEmptyBlock(block))
+    if (empty)
         html += QLatin1String("<br/>");
 
     QTextBlock::iterator it = block.begin();
@@ -549,7 +580,30 @@ void MTextHtmlExporter::emitListClosing(const QTextBlock &block)
         += IsOrderedStyle(list->format().style()) ? QLatin1String("</ol>") : QLatin1String("</ul>");
 }
 
-void MTextHtmlExporter::emitBlockAttributes(const QTextBlock &block)
+template <typename Emit>
+bool MTextHtmlExporter::emitCached(std::vector<StyleCache> *caches, quint64 key, Emit write)
+{
+    constexpr size_t kMostDefaults = 8;
+    auto cache = std::find_if(caches->begin(), caches->end(),
+        [this](const StyleCache &known) { return known.defaults == defaultCharFormat; });
+    if (cache == caches->end()) {
+        if (caches->size() == kMostDefaults)
+            caches->erase(caches->begin());
+        caches->push_back({ defaultCharFormat, {} });
+        cache = caches->end() - 1;
+    }
+    const auto found = cache->written.constFind(key);
+    if (found != cache->written.cend()) {
+        html += found->second;
+        return found->first;
+    }
+    const int from = html.length();
+    const bool result = write();
+    cache->written.insert(key, { result, html.piece(from) });
+    return result;
+}
+
+void MTextHtmlExporter::emitBlockAttributes(const QTextBlock &block, bool empty, bool rightToLeft)
 {
     const QTextBlockFormat format = block.blockFormat();
     if (format.boolProperty(silk::SourceBlockProperty))
@@ -560,11 +614,10 @@ void MTextHtmlExporter::emitBlockAttributes(const QTextBlock &block)
         html += QLatin1String(" align=\"left\"");
     else
         emitAlignment(format.alignment());
-    if (block.textDirection() == Qt::RightToLeft)
+    if (rightToLeft)
         html += QLatin1String(" dir='rtl'");
 
     html += QLatin1String(" style=\"");
-    const bool empty = IsEmptyBlock(block);
     if (empty)
         html += QLatin1String("-qt-paragraph-type:empty;");
     emitMargins(
@@ -665,7 +718,8 @@ void MTextHtmlExporter::emitFragment(const QTextFragment &fragment)
     bool styled = false;
     if (spanOpen) {
         html += spanTag;
-        styled = emitCharFormatStyle(format);
+        styled = emitCached(&spanStyles, static_cast<quint64>(fragment.charFormatIndex()),
+            [&] { return emitCharFormatStyle(format); });
         if (styled)
             html += QLatin1String("\">");
         else

@@ -40,8 +40,14 @@
 // without a lock). Use either toHtml(), or one emitBlock()/emitTable()
 // followed by trimmedHtml().
 
+#include "mhtmltext.h"
+
+#include <QHash>
 #include <QString>
 #include <QTextCharFormat>
+
+#include <utility>
+#include <vector>
 #include <QTextFrame>
 
 class QTextBlock;
@@ -63,6 +69,9 @@ public:
     // around the text, no document font). An empty encoding writes no
     // charset meta. The result also stays in the exporter.
     QString toHtml(QByteArray encoding, int mode);
+    // toHtml() as UTF-8, written as such: the same bytes as
+    // toHtml(...).toUtf8(), without the string. The exporter keeps nothing.
+    QByteArray toUtf8Html(QByteArray encoding, int mode);
 
     // Appends one block, or one table with everything in its cells.
     void emitBlock(const QTextBlock &block);
@@ -74,13 +83,27 @@ public:
 private:
     enum class FrameType { Text, Table, Root };
 
+    void emitDocument(const QByteArray &encoding, int mode);
+
+    // The styles written for each format under one set of defaults: a page
+    // has a few formats of its own, each met at thousands of blocks.
+    struct StyleCache
+    {
+        QTextCharFormat defaults;
+        QHash<quint64, std::pair<bool, MHtmlText::Piece>> written;
+    };
+    // Writes what `write` writes and returns what it returns, or writes what
+    // it wrote before for `key` under the current defaults.
+    template <typename Emit>
+    bool emitCached(std::vector<StyleCache> *caches, quint64 key, Emit write);
+
     void emitFrame(QTextFrame::iterator it);
     void emitTextFrame(const QTextFrame *frame);
     void emitFrameStyle(const QTextFrameFormat &format, FrameType type);
     void emitTableCells(const QTextTable *table);
     void emitListOpening(const QTextBlock &block);
     void emitListClosing(const QTextBlock &block);
-    void emitBlockAttributes(const QTextBlock &block);
+    void emitBlockAttributes(const QTextBlock &block, bool empty, bool rightToLeft);
     bool isFrameStructure(const QTextBlock &block) const;
     void emitFragment(const QTextFragment &fragment);
     void emitText(const QString &text, bool softBreaks = false);
@@ -99,7 +122,9 @@ private:
     void emitMargins(qreal top, qreal bottom, qreal left, qreal right);
     void emitPageBreakPolicy(QTextFormat::PageBreakFlags policy);
 
-    QString html;
+    MHtmlText html;
+    std::vector<StyleCache> spanStyles; // by character format index
+    std::vector<StyleCache> blockStyles; // by block format and state, see emitBlockAttributes
     QTextCharFormat defaultCharFormat;
     const QTextDocument *doc;
     bool fragmentMarkers = false;

@@ -117,7 +117,13 @@ void H2MInline::writeFormatted(const std::vector<Item> &items, H2MWriter *writer
         H2MWriter scratch(nullptr);
         writeInlineItems(items, &scratch, mode, minimal, true);
         if (readsBackAs(scratch.text(), items, mode)) {
-            writeInlineItems(items, writer, mode, minimal, true);
+            // Where the mark cannot move, the text checked is the text to
+            // write: the writer puts the prefixes of quotes and list items
+            // in the same places whether it gets it in pieces or whole.
+            if (writer->markStaysBefore())
+                writer->append(scratch.text());
+            else
+                writeInlineItems(items, writer, mode, minimal, true);
             return;
         }
     }

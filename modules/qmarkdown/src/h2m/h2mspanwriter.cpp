@@ -50,6 +50,17 @@ bool IsSpace(QChar c)
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
+bool IsAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool IsAsciiAlphaNumeric(QChar c)
+{
+    const ushort u = c.unicode();
+    return IsAsciiDigit(c) || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+}
+
 bool IsAsciiPunct(QChar c)
 {
     return c.unicode() < 128 && (c.isPunct() || c.isSymbol());
@@ -425,6 +436,9 @@ private:
         }
     }
 
+    // Characters that need nothing are written in runs, as one piece of
+    // content each: the writer's output and mark are the same as character
+    // by character, without a string made per character.
     void writeCore(const Item &item, const QString &core)
     {
         if (item.style.code || item.style.raw) {
@@ -433,37 +447,51 @@ private:
         }
         const std::vector<bool> raw = pictureSources(core);
         orderedDot_ = lineStart_ ? orderedMarkerDot(core) : -1;
+        int run = 0; // the first character not written yet
+        const auto writeRun = [&](int end) {
+            if (end > run)
+                writer_->append(QStringView(core).mid(run, end - run));
+        };
         for (int k = 0; k < core.size(); ++k) {
-            const QChar c = core.at(k);
-            if (raw[k]) {
-                writer_->append(QString(c));
+            if (!raw.empty() && raw[k])
                 continue;
-            }
+            const QChar c = core.at(k);
             if (item.style.escape) {
-                if (IsEscapable(c))
+                if (IsEscapable(c)) {
+                    writeRun(k);
+                    run = k;
                     writer_->appendText(QStringLiteral("\\"));
-                writer_->append(QString(c));
+                }
                 continue;
             }
             const QString replacement = cellReplacement(c);
             if (!replacement.isEmpty()) {
+                writeRun(k);
+                run = k + 1;
                 writer_->appendText(replacement.left(replacement.size() - 1));
                 writer_->append(replacement.right(1));
                 continue;
             }
-            if (needsEscape(core, k))
+            if (needsEscape(core, k)) {
+                writeRun(k);
+                run = k;
                 writer_->appendText(QStringLiteral("\\"));
-            writer_->append(QString(c));
+            }
         }
+        writeRun(core.size());
     }
 
     // A picture that could not be loaded stays in the document as its own
     // source text; written back unescaped it is a picture again next time.
+    // Empty when the text holds none.
     std::vector<bool> pictureSources(const QString &core) const
     {
+        std::vector<bool> raw;
+        if (!core.contains(QLatin1String("![")))
+            return raw;
         static thread_local const QRegularExpression picture(
             QStringLiteral("!\\[[^\\]\\n]*\\]\\([^()\\s]*\\)"));
-        std::vector<bool> raw(core.size(), false);
+        raw.assign(core.size(), false);
         auto it = picture.globalMatch(core);
         while (it.hasNext()) {
             const QRegularExpressionMatch match = it.next();
@@ -569,10 +597,17 @@ private:
         }
     }
 
+    // "&name;" or "&#123;" within the 40 characters from `at`.
     bool startsEntity(int at) const
     {
-        static thread_local const QRegularExpression entity(QStringLiteral("^&#?[A-Za-z0-9]+;"));
-        return entity.match(flat_.mid(at, 40)).hasMatch();
+        const int end = std::min(flat_.size(), at + 40);
+        int i = at + 1;
+        if (i < end && flat_.at(i) == QLatin1Char('#'))
+            ++i;
+        const int nameStart = i;
+        while (i < end && IsAsciiAlphaNumeric(flat_.at(i)))
+            ++i;
+        return i > nameStart && i < end && flat_.at(i) == QLatin1Char(';');
     }
 
     // Block syntax that a line beginning with this text would make.
@@ -583,7 +618,7 @@ private:
             return true;
         // A line "[id]: ..." is a link definition, escaped bracket or not.
         static thread_local const QRegularExpression definition(QStringLiteral("^\\[[^\\]]*\\]:"));
-        if (definition.match(core).hasMatch())
+        if (first == QLatin1Char('[') && definition.match(core).hasMatch())
             return true;
         const QChar second = core.size() > 1 ? core.at(1) : QChar();
         if ((first == QLatin1Char('-') || first == QLatin1Char('+') || first == QLatin1Char('*'))
@@ -596,20 +631,26 @@ private:
                 || second == QLatin1Char('?')))
             return true;
         static thread_local const QRegularExpression rule(QStringLiteral("^([-*_])( *\\1){2,} *$"));
-        return rule.match(core).hasMatch();
+        const bool ruleMark
+            = first == QLatin1Char('-') || first == QLatin1Char('*') || first == QLatin1Char('_');
+        return ruleMark && rule.match(core).hasMatch();
     }
 
     // A line of "=" or "-" alone under a paragraph's line makes it a heading.
     static bool isSetextUnderline(const QString &core)
     {
         static thread_local const QRegularExpression underline(QStringLiteral("^(=+|-+) *$"));
-        return underline.match(core).hasMatch();
+        const QChar first = core.at(0);
+        return (first == QLatin1Char('=') || first == QLatin1Char('-'))
+            && underline.match(core).hasMatch();
     }
 
     // Index of the dot of "12. " at the start, or -1.
     static int orderedMarkerDot(const QString &core)
     {
         static thread_local const QRegularExpression ordered(QStringLiteral("^[0-9]+\\.(\\s|$)"));
+        if (!IsAsciiDigit(core.at(0)))
+            return -1;
         const QRegularExpressionMatch match = ordered.match(core);
         if (!match.hasMatch())
             return -1;

@@ -12,7 +12,7 @@ void H2MWriter::appendText(const QString &text)
     write(text, true);
 }
 
-void H2MWriter::append(const QString &text)
+void H2MWriter::append(QStringView text)
 {
     write(text, false);
 }
@@ -108,25 +108,26 @@ QString H2MWriter::linePrefix(bool blankLine) const
     return prefix;
 }
 
-void H2MWriter::write(const QString &text, bool syntax)
+void H2MWriter::write(QStringView text, bool syntax)
 {
-    int from = 0;
-    while (from < text.size()) {
+    const qsizetype size = text.size();
+    qsizetype from = 0;
+    while (from < size) {
         if (atLineStart_ && !prefixes_.empty()) {
             const bool blank = text.at(from) == QLatin1Char('\n');
             put(linePrefix(blank), true);
         }
-        const int lineEnd = text.indexOf(QLatin1Char('\n'), from);
-        const int to = lineEnd < 0 ? text.size() : lineEnd + 1;
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), from);
+        const qsizetype to = lineEnd < 0 ? size : lineEnd + 1;
         put(text.mid(from, to - from), syntax);
         atLineStart_ = lineEnd >= 0;
         from = to;
     }
 }
 
-void H2MWriter::put(const QString &text, bool syntax)
+void H2MWriter::put(QStringView text, bool syntax)
 {
     if (syntax && mark_ && out_.size() < *mark_)
-        *mark_ += text.size();
-    out_ += text;
+        *mark_ += static_cast<int>(text.size());
+    out_.append(text.data(), static_cast<int>(text.size()));
 }

@@ -7,6 +7,7 @@
 // quote prefix of the current depth, whoever writes it.
 
 #include <QString>
+#include <QStringView>
 
 #include <vector>
 
@@ -19,12 +20,16 @@ public:
     // Markdown syntax: moves the mark when the output is still before it.
     void appendText(const QString &text);
     // Document content: never moves the mark.
-    void append(const QString &text);
+    void append(const QString &text) { append(QStringView(text)); }
+    void append(QStringView text);
     // Document content that is left out of the markdown: a mark after it
     // moves back so that it still points at the same character.
     void skipContent(int length);
 
     const QString &text() const { return out_; }
+    // True when no text appended from now on can move the mark (there is
+    // none, or it stands before the end), until text is taken off again.
+    bool markStaysBefore() const { return !mark_ || *mark_ <= out_.size(); }
     bool atLineStart() const { return atLineStart_; }
     // True at the start of the text or after an empty (or prefix-only) line.
     bool endsWithBlankLine() const;
@@ -46,8 +51,8 @@ public:
     void endEmptyQuote();
 
 private:
-    void write(const QString &text, bool syntax);
-    void put(const QString &text, bool syntax);
+    void write(QStringView text, bool syntax);
+    void put(QStringView text, bool syntax);
     QString linePrefix(bool blankLine) const;
 
     QString out_;

@@ -53,6 +53,12 @@ QString documentHtmlToMarkdown(const QString &html)
     return htmlToMarkdown(html, &mark, 2);
 }
 
+QString documentUtf8HtmlToMarkdown(const QByteArray &utf8)
+{
+    int mark = 0;
+    return Convert(utf8, &mark, 2);
+}
+
 bool outsideHtmlToMarkdown(const QString &html, QString *markdown)
 {
     const QByteArray utf8 = html.toUtf8();

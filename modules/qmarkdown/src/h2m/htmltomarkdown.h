@@ -6,6 +6,7 @@
 // attributes). Safe on any thread: a conversion shares nothing but the
 // live-object registry.
 
+#include <QByteArray>
 #include <QString>
 
 // Flags of htmlToMarkdown() beside 1 (one block) and 2 (a document).
@@ -29,6 +30,9 @@ QString htmlFragmentToMarkdown(QString html);
 // heading writer, so nothing of the HTML is patched beforehand: code lines,
 // list items and cells that begin with "# " keep it.
 QString documentHtmlToMarkdown(const QString &html);
+// The same of the document's HTML as UTF-8 bytes, as the exporter writes
+// them for the save.
+QString documentUtf8HtmlToMarkdown(const QByteArray &utf8);
 
 // The conversion of outside HTML, such as an extension hands in: as
 // htmlFragmentToMarkdown(), but HTML larger than kMaxOutsideInputBytes
