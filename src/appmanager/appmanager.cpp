@@ -117,7 +117,34 @@ void AppManager::WireSyncClient()
                 emit bridge_->doNetSyncOver();
         },
     });
+    WireSyncReplies();
     net::SetReplySink(main_net_);
+}
+
+void AppManager::WireSyncReplies()
+{
+    silk::AccountReplies::Hooks account;
+    account.userCount = [this](int count) { SetUserCount(count); };
+    account.userExt = [this](const net::UserExtData &e) {
+        auto *ext = new UserExt;
+        ext->setRealName(e.real_name);
+        ext->setSex(e.sex);
+        ext->setSig(e.sig);
+        ext->setHeadImage(e.head_image);
+        ext->setPhone(e.phone);
+        ext->setAge(e.age);
+        ext->setExtra(e.extra);
+        SetUserExt(ext);
+    };
+    account.settingsPhone = [this] { return GetSettingStore()->get(QStringLiteral("phone")); };
+    account.deviceLogin = [this](const QString &key, const QString &text) {
+        GetMultiDevicesWatcher()->OnDeviceLogin(key, text);
+    };
+    main_net_->SetReplyHooks({ std::move(account), [this] { return diff_watcher_; } });
+    main_net_->SetPageSyncedHandler([this](Section *page) {
+        if (note_context_)
+            note_context_->onSectionSync(page);
+    });
 }
 
 bool AppManager::SignInUser(const net::LoginData &login)

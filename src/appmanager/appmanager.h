@@ -237,6 +237,8 @@ private:
     // Fills the sync client's seams: the sign-in, the id pools, the watcher,
     // the screens' progress and the reply sink.
     void WireSyncClient();
+    // The sync client's replies outside a run: account, notices, histories.
+    void WireSyncReplies();
     // The settings store's "reconnect_delay_ms" (the watcher's delay after
     // activity while the sync connection is down) and
     // "sync_reply_timeout_ms" (how long a sync run waits for a reply before

@@ -7,6 +7,7 @@
 #include "core/processhooks.h"
 #include "net/netmessages.h"
 #include "note/notetcpthread.h"
+#include "store/diffwatcher.h"
 #include "store/freeidmanager.h"
 #include "store/storecontext.h"
 #include "sync/netwatcher.h"
@@ -125,6 +126,7 @@ void MainNet::EndConnection()
 {
     signed_in_ = false;
     login_outstanding_ = false;
+    account_.EndConnection();
     run_->End();
 }
 
@@ -139,6 +141,11 @@ void MainNet::OnRunStalled()
 NetWatcher *MainNet::Watcher() const
 {
     return hooks_.watcher ? hooks_.watcher() : nullptr;
+}
+
+pennaro::DiffWatcher *MainNet::Diffs() const
+{
+    return reply_hooks_.diffWatcher ? reply_hooks_.diffWatcher() : nullptr;
 }
 
 // ---------------------------------------------------------------- sign-in
@@ -227,8 +234,7 @@ void MainNet::OnSyncOver()
         seed_();
     if (hooks_.syncOver)
         hooks_.syncOver();
-    if (!pennaro::IsGuestSession())
-        net::SendGetUserExt();
+    account_.RequestUserExt();
     if (user_ready_)
         user_ready_();
 }
@@ -247,6 +253,12 @@ void MainNet::SetSyncOverSteps(std::function<void()> seed, std::function<void()>
 void MainNet::SetSessionHooks(SessionHooks hooks)
 {
     hooks_ = std::move(hooks);
+}
+
+void MainNet::SetReplyHooks(ReplyHooks hooks)
+{
+    reply_hooks_ = std::move(hooks);
+    account_.SetHooks(reply_hooks_.account);
 }
 
 void MainNet::SetPageSyncedHandler(std::function<void(pennaro::Section *)> handler)
@@ -329,32 +341,111 @@ void MainNet::AddSectionDiff(
     net::SendAddSectionDiff(sectionId, lastMd5, md5, diffBase64);
 }
 
-// ---------------------------------------------------------------- not handled yet
+// ---------------------------------------------------------------- account
 
-void MainNet::OnHeartBeatReply(qint64)
+void MainNet::GetMessages()
 {
-    NotHandledYet("heart_beat_reply");
+    account_.GetMessages();
 }
 
-void MainNet::OnServerInfoReply(int)
+void MainNet::SendMessage(int receiverId, const QString &message)
 {
-    NotHandledYet("server_info_reply");
+    account_.SendMessage(receiverId, message);
 }
 
-void MainNet::OnUserExtReply(const net::UserExtData &)
+void MainNet::UpdateUserExt(const net::UserExtData &ext)
 {
-    NotHandledYet("get_user_ext_reply");
+    account_.UpdateUserExt(ext);
 }
 
-void MainNet::OnMessagesReply(const QVector<net::MessageData> &, bool)
+void MainNet::UpdateUserNickname(const QString &nickname)
 {
-    NotHandledYet("get_messages_reply");
+    net::SendUpdateUserNickname(nickname);
+}
+
+void MainNet::SetNetworkDelay(int ms)
+{
+    account_.SetNetworkDelay(ms);
+}
+
+qint64 MainNet::GetNetworkDelay() const
+{
+    return account_.GetNetworkDelay();
+}
+
+QList<pennaro::BMessage *> &MainNet::GetMessageListRef()
+{
+    return account_.GetMessageListRef();
+}
+
+QList<pennaro::BMessage *> MainNet::GetMessageList()
+{
+    return account_.GetMessageList();
+}
+
+void MainNet::OnHeartBeatReply(qint64 server_time)
+{
+    account_.OnHeartBeatReply(server_time);
+}
+
+void MainNet::OnServerInfoReply(int user_count)
+{
+    account_.OnServerInfoReply(user_count);
+}
+
+void MainNet::OnUserExtReply(const net::UserExtData &ext)
+{
+    account_.OnUserExtReply(ext);
+}
+
+void MainNet::OnMessagesReply(const QVector<net::MessageData> &messages, bool complete)
+{
+    if (!complete)
+        qWarning() << "[GetMessagesReply] list cut short; kept what was read:" << messages.size();
+    account_.OnMessagesReply(messages);
 }
 
 void MainNet::OnSendMessageReply()
 {
-    NotHandledYet("send_message_reply");
+    account_.OnSendMessageReply();
 }
+
+// ---------------------------------------------------------------- notices
+
+bool MainNet::AcceptsNotices() const
+{
+    return signed_in_ && !pennaro::IsGuestSession() && pennaro::ContextModel();
+}
+
+void MainNet::OnNewDeviceLoginNotice(const QString &key, const QString &text)
+{
+    if (!AcceptsNotices()) {
+        qWarning() << "[NewDeviceLoginNotice] without a signed-in account ignored";
+        return;
+    }
+    account_.OnDeviceLogin(key, text);
+}
+
+// ---------------------------------------------------------------- page histories
+
+void MainNet::OnAddSectionDiffReply(const net::SectionDiffAck &ack)
+{
+    if (pennaro::DiffWatcher *diffs = Diffs())
+        diffs->onAddSectionDiffReply(
+            qint32(ack.page_id), ack.accepted, ack.time, ack.previous_md5, ack.md5);
+    else
+        qWarning() << "[AddSectionDiffReply] no page history watcher; dropped:" << ack.page_id;
+}
+
+void MainNet::OnGetSectionDiffsReply(qint64 page_id, const QStringList &entries)
+{
+    if (pennaro::DiffWatcher *diffs = Diffs())
+        diffs->onGetSectionDiffsReply(qint32(page_id), entries);
+    else
+        qWarning() << "[GetSectionDiffsReply] no page history watcher; dropped:" << page_id;
+}
+
+// ---------------------------------------------------------------- not handled yet
 
 void MainNet::OnResUpdateReply(const net::ResourceAck &)
 {
@@ -374,21 +465,6 @@ void MainNet::OnChapterUpdateNotice(const net::ChapterNotice &)
 void MainNet::OnSectionUpdateNotice(const net::SectionNotice &)
 {
     NotHandledYet("section_update_notice");
-}
-
-void MainNet::OnNewDeviceLoginNotice(const QString &, const QString &)
-{
-    NotHandledYet("new_device_login_notice");
-}
-
-void MainNet::OnAddSectionDiffReply(const net::SectionDiffAck &)
-{
-    NotHandledYet("add_section_diff_reply");
-}
-
-void MainNet::OnGetSectionDiffsReply(qint64, const QStringList &)
-{
-    NotHandledYet("get_section_diffs_reply");
 }
 
 } // namespace silk

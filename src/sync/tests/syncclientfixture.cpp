@@ -59,6 +59,14 @@ void SyncClientTest::SetUp()
         },
         [this] { ++sync_overs_; },
     });
+    silk::AccountReplies::Hooks account;
+    account.userCount = [this](int count) { user_counts_.push_back(count); };
+    account.userExt = [this](const net::UserExtData &ext) { user_exts_.push_back(ext); };
+    account.settingsPhone = [] { return QString::fromLatin1(kSettingsPhone); };
+    account.deviceLogin = [this](const QString &key, const QString &text) {
+        device_logins_ << key + "=" + text;
+    };
+    net_.SetReplyHooks({ std::move(account), [this] { return diffs_.get(); } });
     net::SetReplySink(&net_);
     StartServer();
 }
@@ -66,6 +74,7 @@ void SyncClientTest::SetUp()
 void SyncClientTest::TearDown()
 {
     net::SetReplySink(nullptr);
+    diffs_.reset();
     if (silk::NoteTcpThread::GetInstance())
         OnTcp([](silk::ThreadNet *tcp) { tcp->Disconnect(); });
     QCoreApplication::processEvents();

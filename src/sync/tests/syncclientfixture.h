@@ -17,6 +17,7 @@
 #include "logcapture.h"
 #include "modeltestdb.h"
 #include "note/mainnet.h"
+#include "store/diffwatcher.h"
 #include "store/freeidmanager.h"
 
 // Two lists of records compared line by line, readable when they differ.
@@ -74,6 +75,13 @@ protected:
     std::vector<qint64> sign_ins_;
     std::vector<uint> progress_;
     int sync_overs_ = 0;
+    std::vector<int> user_counts_;
+    std::vector<net::UserExtData> user_exts_;
+    QStringList device_logins_;
+    // Made by the tests that need one; the replies reach it while it exists.
+    std::unique_ptr<DiffWatcher> diffs_;
+    // What the global settings hold as the phone.
+    static constexpr const char *kSettingsPhone = "13900000000";
 };
 
 } // namespace pennaro::test
