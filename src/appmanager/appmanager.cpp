@@ -91,8 +91,9 @@ AppManager::AppManager()
     SetAbnormalExitHandler([this](const QString &reason) { ExitAbnormal(reason); });
     SetStoreContext({ [this] { return GetSettingStore(); }, [this] { return GetUserStore(); },
         [this] { return GetCourseManager(); }, [this] { return GetDB(); },
-        [this](const QString &list_key) { return GenerateId(list_key); } });
-    SetResUpdateSender([](ResUpdate record) { net::SendResUpdate(record); });
+        [this](const QString &list_key) { return GenerateId(list_key); },
+        [this] { return GetBackup(); } });
+    SetResUpdateSender([net = main_net_](ResUpdate record) { net->SendResUpdate(record); });
     // The editor's shortcuts keep their bindings in a settings page.
     SetShortcutPageHook(ShortcutPageHookOverModel());
     SetNoticePresenter(&ShowNoticeBox);
@@ -144,6 +145,10 @@ void AppManager::WireSyncReplies()
     main_net_->SetPageSyncedHandler([this](Section *page) {
         if (note_context_)
             note_context_->onSectionSync(page);
+    });
+    main_net_->SetBeforePageHandler([this](qint64 page_id) {
+        if (note_context_ && note_context_->getCurrentSectionId() == page_id)
+            note_context_->saveSectionContent();
     });
 }
 

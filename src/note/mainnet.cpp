@@ -1,5 +1,6 @@
 #include "mainnet.h"
 
+#include <QDateTime>
 #include <QDebug>
 
 #include "core/languagetable.h"
@@ -34,11 +35,6 @@ void PostToConnection(const Location &from, void (ThreadNet::*action)())
 QString HiddenToken(const QString &token)
 {
     return token.isEmpty() ? QStringLiteral("<no token>") : QStringLiteral("<token hidden>");
-}
-
-void NotHandledYet(const char *message)
-{
-    qDebug() << "[MainNet] not handled, dropped:" << message;
 }
 
 } // namespace
@@ -266,6 +262,11 @@ void MainNet::SetPageSyncedHandler(std::function<void(pennaro::Section *)> handl
     run_->applier().SetPageSyncedHandler(std::move(handler));
 }
 
+void MainNet::SetBeforePageHandler(std::function<void(qint64 page_id)> handler)
+{
+    run_->applier().SetBeforePageHandler(std::move(handler));
+}
+
 void MainNet::SetReplyTimeout(int ms)
 {
     run_->SetReplyTimeout(ms);
@@ -305,6 +306,14 @@ void MainNet::OnAllocFreeId(const QByteArray &kind, qint64 first_id, qint64 coun
     ids->OnAllocFreeIdReply(QString::fromLatin1(kind), first_id, count);
 }
 
+void MainNet::OnResUpdateReply(const net::ResourceAck &ack)
+{
+    if (CanSync())
+        run_->OnUpdateReply(ack);
+    else
+        qWarning() << "[MainNet] res_update_reply without a signed-in connection ignored";
+}
+
 void MainNet::OnSyncPutReply(const net::SyncPutData &put)
 {
     if (!CanSync()) {
@@ -318,6 +327,14 @@ void MainNet::OnSyncPutReply(const net::SyncPutData &put)
 }
 
 // ---------------------------------------------------------------- requests
+
+void MainNet::SendResUpdate(const pennaro::ResUpdate &record)
+{
+    if (CanSync())
+        run_->uploads().Send(record);
+    else
+        qDebug() << "[MainNet] change kept for the next sync run:" << record.kind << record.id;
+}
 
 void MainNet::TestError()
 {
@@ -417,6 +434,30 @@ bool MainNet::AcceptsNotices() const
     return signed_in_ && !pennaro::IsGuestSession() && pennaro::ContextModel();
 }
 
+void MainNet::OnCourseUpdateNotice(const net::CourseNotice &notice)
+{
+    if (AcceptsNotices())
+        run_->applier().ApplyNotice(notice, QDateTime::currentMSecsSinceEpoch());
+    else
+        qWarning() << "[CourseUpdateNotice] without a signed-in account ignored";
+}
+
+void MainNet::OnChapterUpdateNotice(const net::ChapterNotice &notice)
+{
+    if (AcceptsNotices())
+        run_->applier().ApplyNotice(notice, QDateTime::currentMSecsSinceEpoch());
+    else
+        qWarning() << "[ChapterUpdateNotice] without a signed-in account ignored";
+}
+
+void MainNet::OnSectionUpdateNotice(const net::SectionNotice &notice)
+{
+    if (AcceptsNotices())
+        run_->applier().ApplyNotice(notice, QDateTime::currentMSecsSinceEpoch());
+    else
+        qWarning() << "[SectionUpdateNotice] without a signed-in account ignored";
+}
+
 void MainNet::OnNewDeviceLoginNotice(const QString &key, const QString &text)
 {
     if (!AcceptsNotices()) {
@@ -443,28 +484,6 @@ void MainNet::OnGetSectionDiffsReply(qint64 page_id, const QStringList &entries)
         diffs->onGetSectionDiffsReply(qint32(page_id), entries);
     else
         qWarning() << "[GetSectionDiffsReply] no page history watcher; dropped:" << page_id;
-}
-
-// ---------------------------------------------------------------- not handled yet
-
-void MainNet::OnResUpdateReply(const net::ResourceAck &)
-{
-    NotHandledYet("res_update_reply");
-}
-
-void MainNet::OnCourseUpdateNotice(const net::CourseNotice &)
-{
-    NotHandledYet("course_update_notice");
-}
-
-void MainNet::OnChapterUpdateNotice(const net::ChapterNotice &)
-{
-    NotHandledYet("chapter_update_notice");
-}
-
-void MainNet::OnSectionUpdateNotice(const net::SectionNotice &)
-{
-    NotHandledYet("section_update_notice");
 }
 
 } // namespace silk

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "course/resupdate.h"
 #include "net/netreplysink.h"
 #include "sync/accountreplies.h"
 #include "store/freeidclient.h"
@@ -127,8 +128,12 @@ public:
     void SetSyncOverSteps(std::function<void()> seed, std::function<void()> user_ready);
     void SetSessionHooks(SessionHooks hooks);
     void SetReplyHooks(ReplyHooks hooks);
-    // Called with a listed page that a download updated in place.
+    // Called with a listed page that a download or a notice updated in place.
     void SetPageSyncedHandler(std::function<void(pennaro::Section *)> handler);
+    // Called with a listed page's id before a server version of it applies:
+    // the open page's unsaved text is saved first, so the server's version
+    // does not overwrite it.
+    void SetBeforePageHandler(std::function<void(qint64 page_id)> handler);
     // How long a run waits for a reply before the connection counts as
     // dropped (60 s unless set).
     void SetReplyTimeout(int ms);
@@ -150,6 +155,10 @@ public:
     AccountReplies &account() { return account_; }
 
     // --- Requests ----------------------------------------------------------
+    // The model's change (installed as pennaro::SetResUpdateSender; the
+    // record is already marked unacknowledged): sent at once on a signed-in
+    // connection, else left to the next sync run.
+    void SendResUpdate(const pennaro::ResUpdate &record);
     // The log console's "error" command: logs "[Net] send error" and sends
     // the server the test-error command.
     void TestError();

@@ -136,7 +136,7 @@ TEST_F(SyncClientTest, AnAcknowledgedMessageShowsOneBoxAndAnUnsolicitedOneNone)
     ASSERT_TRUE(WaitSyncOver());
     net_.SendMessage(5, "hello there");
     ASSERT_TRUE(WaitUntil([&] { return !notices.shown.empty(); }));
-    EXPECT_EQ(notices.shown.front().text, LanguageGet("message_success"));
+    EXPECT_EQ(notices.shown.front().text, silk::LanguageGet("message_success"));
     ASSERT_TRUE(server_->Send("{send_message_reply}"));
     Settle();
     EXPECT_EQ(notices.shown.size(), 1u);
