@@ -218,10 +218,10 @@ void ThreadNet::OnRead(ssize_t nread, const char *bytes)
     const auto result = cutter_.Feed(bytes, size_t(nread));
     auto frames = std::make_shared<std::vector<net::RoutedFrame>>(std::move(received_));
     received_.clear();
-    const int64_t bytes = received_bytes_;
+    const int64_t frame_bytes = received_bytes_;
     received_bytes_ = 0;
     if (result == net::FrameCutter::Result::kOk) {
-        PostFrames(std::move(frames), bytes);
+        PostFrames(std::move(frames), frame_bytes);
         PaceReading();
         return;
     }

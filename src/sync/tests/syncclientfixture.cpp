@@ -154,6 +154,13 @@ bool SyncClientTest::SignIn()
     return WaitUntil([this] { return net_.IsSignedIn(); });
 }
 
+bool SyncClientTest::Flush()
+{
+    const int marker = ++markers_;
+    return server_->Send(QString("{server_info_reply,%1}").arg(marker))
+        && WaitUntil([&] { return !user_counts_.empty() && user_counts_.back() == marker; });
+}
+
 bool SyncClientTest::WaitSyncOver(int timeoutMs)
 {
     const int before = sync_overs_;

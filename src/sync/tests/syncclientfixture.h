@@ -49,6 +49,10 @@ protected:
     // Sends login with the test's token and waits until the connection is
     // signed in.
     bool SignIn();
+    // Sends a server_info_reply marker and waits until the client handled
+    // it: every frame sent before it has been handled too.
+    bool Flush();
+
     // Waits for the next finish step (the sync-over hook).
     bool WaitSyncOver(int timeoutMs = 30000);
 
@@ -75,6 +79,7 @@ protected:
     std::vector<qint64> sign_ins_;
     std::vector<uint> progress_;
     int sync_overs_ = 0;
+    int markers_ = 0;
     std::vector<int> user_counts_;
     std::vector<net::UserExtData> user_exts_;
     QStringList device_logins_;

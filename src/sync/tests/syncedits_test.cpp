@@ -16,6 +16,7 @@
 #include "store/backup.h"
 #include "store/snapinfo.h"
 #include "storetestsession.h"
+#include "sync/syncrun.h"
 #include "syncclientfixture.h"
 #include "synctesthelpers.h"
 
@@ -77,13 +78,10 @@ protected:
     void Deliver(const QString &term)
     {
         ASSERT_TRUE(server_->Send(term));
-        const int marker = ++markers_;
-        ASSERT_TRUE(server_->Send(QString("{server_info_reply,%1}").arg(marker)));
-        ASSERT_TRUE(WaitUntil([&] { return !user_counts_.empty() && user_counts_.back() == marker; }));
+        ASSERT_TRUE(Flush());
     }
 
     ResUpdateSender previous_;
-    int markers_ = 0;
 };
 
 TEST_F(SyncEditTest, OfflineEditsRenamesAndDeletesReachTheServerAtTheNextRun)

@@ -62,10 +62,7 @@ protected:
     // The next good frame is handled: the connection works.
     void ExpectAlive(const std::string &after)
     {
-        const int marker = ++markers_;
-        ASSERT_TRUE(server_->Send(QString("{server_info_reply,%1}").arg(marker))) << after;
-        EXPECT_TRUE(WaitUntil([&] { return !user_counts_.empty() && user_counts_.back() == marker; }))
-            << "no answer after " << after;
+        EXPECT_TRUE(Flush()) << "no answer after " << after;
         EXPECT_TRUE(net_.IsConnected()) << after;
     }
 
@@ -81,7 +78,6 @@ protected:
     }
 
     QStringList rows_;
-    int markers_ = 0;
 };
 
 QString NameOf(const char *sample)

@@ -45,9 +45,7 @@ protected:
     void Deliver(const QString &term)
     {
         ASSERT_TRUE(server_->Send(term));
-        const int marker = ++markers_;
-        ASSERT_TRUE(server_->Send(QString("{server_info_reply,%1}").arg(marker)));
-        ASSERT_TRUE(WaitUntil([&] { return !user_counts_.empty() && user_counts_.back() == marker; }));
+        ASSERT_TRUE(Flush());
     }
 
     QString PageNotice(qint64 id, qint64 chapter, const QString &name, const QString &base64,
@@ -64,14 +62,10 @@ protected:
     qint64 RowValue(const char *table, qint64 id, const char *column)
     {
         DrainIoWorker();
-        SqlQuery query(db_->connection());
-        if (!query.exec(QString("select %1 from %2 where id = ?").arg(column, table), { id })
-            || !query.next())
-            return -1;
-        return query.value(0).toLongLong();
+        const QVariant value
+            = db_->Scalar(QString("select %1 from %2 where id = %3").arg(column, table).arg(id));
+        return value.isValid() ? value.toLongLong() : -1;
     }
-
-    int markers_ = 0;
 };
 
 TEST_F(SyncNoticeTest, NoticesCreateMoveUnlistAndRefuseAsTheyMust)

@@ -97,9 +97,9 @@ TEST_F(SyncClientTest, ProfileFixUpsAreStoredAndWrittenBackOnlyWhenNeeded)
         EXPECT_EQ(user_exts_.back().phone, c.stored_phone);
         if (c.write_backs == 2) {
             // First with the fallback picture alone, then with the phone too.
-            EXPECT_TRUE(updates[0].contains(QString("\"%1\",[]").arg(fallback)))
+            EXPECT_TRUE(updates[0].endsWith(ErlText(fallback) + ",[],30}"))
                 << updates[0].toStdString();
-            EXPECT_TRUE(updates[1].contains(QString("\"%1\",\"%2\"").arg(fallback, kSettingsPhone)))
+            EXPECT_TRUE(updates[1].endsWith(ErlText(fallback) + "," + ErlText(kSettingsPhone) + ",30}"))
                 << updates[1].toStdString();
         }
     }
@@ -212,6 +212,8 @@ TEST_F(SyncClientTest, PageHistoriesComeBackOldestFirstAndRebuildThePage)
         diffs_->onSectionContentSaved(page, texts[i]);
         diffs_->onSectionClose(page);
         ASSERT_TRUE(WaitUntil([&] { return ServerHistory(*server_, page).size() == i + 1; }));
+        // The acceptance has reached the watcher, which forgot the page.
+        ASSERT_TRUE(Flush());
     }
 
     diffs_->onSectionOpen(page);
@@ -244,7 +246,8 @@ TEST_F(SyncClientTest, ARefusedHistoryUploadIsNotFiledAndIsTriedAgain)
     ASSERT_EQ(server_->Command("hold"), "ok");
     diffs_->onSectionContentSaved(page, "# Refused\n");
     diffs_->onSectionClose(page);
-    const QRegularExpression upload(R"(^\{add_section_diff,777,[^,]*,"([0-9a-f]{32})",)");
+    // {add_section_diff,777,LastMd5,Md5,Diff}, texts as lists of bytes.
+    const QRegularExpression upload(R"re(^\{add_section_diff,777,\[[0-9,]*\],\[([0-9,]+)\],)re");
     QRegularExpressionMatch match;
     ASSERT_TRUE(WaitUntil([&] {
         for (const QString &term : TakeTerms(*server_)) {
@@ -256,7 +259,7 @@ TEST_F(SyncClientTest, ARefusedHistoryUploadIsNotFiledAndIsTriedAgain)
     ASSERT_EQ(server_->Command("discard"), "ok");
     ASSERT_EQ(server_->Command("release"), "ok");
     ASSERT_TRUE(server_->Send(
-        QString("{add_section_diff_reply,777,false,5,[],\"%1\"}").arg(match.captured(1))));
+        QString("{add_section_diff_reply,777,false,5,[],[%1]}").arg(match.captured(1))));
     EXPECT_TRUE(log_.waitFor("[DiffWatcher][onAddSectionDiffReply] failed"));
     const SectionLogList *logs = diffs_->getSectionLogs(page);
     ASSERT_NE(logs, nullptr);

@@ -39,6 +39,14 @@ QStringList Shape(const QStringList &terms)
     return shape;
 }
 
+QString ErlText(const QString &text)
+{
+    QStringList bytes;
+    for (const char c : text.toUtf8())
+        bytes << QString::number(static_cast<unsigned char>(c));
+    return "[" + bytes.join(',') + "]";
+}
+
 RecordedNotices::RecordedNotices(bool keep_open)
 {
     SetNoticePresenter([this, keep_open](const Notice &notice, std::function<void()> closed) {

@@ -8,6 +8,7 @@
 
 #include "core/notifier.h"
 #include "fakesyncserver.h"
+#include "recordingsink.h"
 
 namespace pennaro::test {
 
@@ -24,6 +25,10 @@ QStringList TakeTerms(FakeSyncServer &server);
 
 // Consecutive equal commands collapsed: the shape of a conversation.
 QStringList Shape(const QStringList &terms);
+
+// A text as the fake server prints it (a list of its UTF-8 bytes): "ab" ->
+// "[97,98]", "" -> "[]".
+QString ErlText(const QString &text);
 
 // Records the notices instead of showing boxes; each box is closed at once
 // unless `keep_open` (then the test closes it with CloseShown).
