@@ -38,7 +38,8 @@ QByteArray ToJson(const ResUpdate &r)
         { "id", QString::number(r.id) }, { "parent", QString::number(r.parent_id) },
         { "name", r.name }, { "content", QString::fromLatin1(r.content) },
         { "sort", r.sort_id }, { "create", QString::number(r.create_time) },
-        { "modify", QString::number(r.modify_time) }, { "status", r.status } };
+        { "modify", QString::number(r.modify_time) }, { "status", r.status },
+        { "res_id", QString::number(r.res_id) } };
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
@@ -58,6 +59,7 @@ std::optional<ResUpdate> FromJson(const std::string &text)
     r.create_time = o.value("create").toString().toLongLong();
     r.modify_time = o.value("modify").toString().toLongLong();
     r.status = o.value("status").toInt();
+    r.res_id = o.value("res_id").toString().toLongLong();
     if (r.kind != "course" && r.kind != "chapter" && r.kind != "section")
         return std::nullopt;
     return r;

@@ -23,6 +23,9 @@ struct ResUpdate
     qint64 create_time = 0;
     qint64 modify_time = 0;
     int status = 0;
+    // The server's id when the record was handed out (not sent: the server
+    // finds a record by kind and id).
+    qint64 res_id = 0;
 };
 
 // The one path from the model to the sync client. Drops a page whose Base64

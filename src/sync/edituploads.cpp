@@ -16,12 +16,19 @@ void EditUploads::Send(const pennaro::ResUpdate &record)
 
 int EditUploads::SendMarked()
 {
-    const std::vector<pennaro::ResUpdate> marked = pennaro::unacked::All();
-    for (const pennaro::ResUpdate &record : marked)
+    int sent = 0;
+    for (const pennaro::ResUpdate &record : pennaro::unacked::All()) {
+        // Deleted before the server ever had it: there is nothing to tell.
+        if (record.status > 0 && record.res_id == 0) {
+            pennaro::unacked::Clear(record.kind, record.id);
+            continue;
+        }
         Send(record);
-    if (!marked.empty())
-        qDebug() << "[MainNet] changes not acknowledged yet sent again:" << marked.size();
-    return int(marked.size());
+        ++sent;
+    }
+    if (sent > 0)
+        qDebug() << "[MainNet] changes not acknowledged yet sent again:" << sent;
+    return sent;
 }
 
 bool EditUploads::OnReply(const net::ResourceAck &ack, SyncApplier &applier)

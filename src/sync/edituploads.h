@@ -25,7 +25,9 @@ class EditUploads
 public:
     // Sends the record on the signed-in connection and counts it outstanding.
     void Send(const pennaro::ResUpdate &record);
-    // Sends every marked record (deleted ones included); returns how many.
+    // Sends every marked record (deleted ones included; a record deleted
+    // before the server ever had it loses its mark instead); returns how
+    // many.
     int SendMarked();
     // res_update_reply. False (logged, nothing changed) when no res_update
     // of that record is outstanding. Otherwise the record's row takes the

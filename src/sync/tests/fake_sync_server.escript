@@ -360,7 +360,9 @@ sample_replies() ->
 mutated_frame(Term) ->
     Payload = term_to_binary(Term),
     Size = byte_size(Payload),
-    At = rand:uniform(Size - 1),
+    %% The version byte and one more stay: a shorter frame is refused by its
+    %% length alone, which closes the connection.
+    At = rand:uniform(Size - 2) + 1,
     Mutated = case rand:uniform(3) of
                   1 -> <<(binary:part(Payload, 0, At))/binary, (rand:uniform(256) - 1),
                          (binary:part(Payload, At + 1, Size - At - 1))/binary>>;
