@@ -17,6 +17,7 @@
 #include "recordingsink.h"
 #include "store/sqlquery.h"
 #include "storetestsession.h"
+#include "synctesthelpers.h"
 
 namespace pennaro::test {
 
@@ -152,6 +153,15 @@ bool SyncClientTest::SignIn()
 {
     net_.Login("secret-token", 0, "13800000000", "nick");
     return WaitUntil([this] { return net_.IsSignedIn(); });
+}
+
+void SyncClientTest::SignInSeeded(const QString &seed)
+{
+    OpenUser();
+    ASSERT_EQ(server_->Command("seed " + seed), "ok");
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(WaitSyncOver());
+    TakeTerms(*server_);
 }
 
 bool SyncClientTest::Flush()

@@ -49,6 +49,11 @@ protected:
     // Sends login with the test's token and waits until the connection is
     // signed in.
     bool SignIn();
+    // The user opened, the server seeded ("seed {Courses, Chapters, Pages,
+    // Bytes}" of the fake server), signed in and the first run over, the
+    // terms it sent taken.
+    void SignInSeeded(const QString &seed);
+
     // Sends a server_info_reply marker and waits until the client handled
     // it: every frame sent before it has been handled too.
     bool Flush();

@@ -23,11 +23,6 @@
 namespace pennaro::test {
 namespace {
 
-QString Base64(const QString &text)
-{
-    return QString::fromLatin1(text.toUtf8().toBase64());
-}
-
 // A synced notebook with sections 1000 (pages 10000, 10002) and 1001 (pages
 // 10001, 10003).
 class SyncEditTest : public SyncClientTest
@@ -36,12 +31,8 @@ protected:
     void SetUp() override
     {
         SyncClientTest::SetUp();
-        OpenUser();
         previous_ = SetResUpdateSender([this](ResUpdate record) { net_.SendResUpdate(record); });
-        ASSERT_EQ(server_->Command("seed {1, 2, 4, 20}"), "ok");
-        ASSERT_TRUE(SignIn());
-        ASSERT_TRUE(WaitSyncOver());
-        TakeTerms(*server_);
+        ASSERT_NO_FATAL_FAILURE(SignInSeeded("{1, 2, 4, 20}"));
     }
 
     void TearDown() override

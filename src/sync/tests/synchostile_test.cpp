@@ -53,11 +53,7 @@ protected:
     void SetUp() override
     {
         SyncClientTest::SetUp();
-        OpenUser();
-        ASSERT_EQ(server_->Command("seed {1, 2, 4, 20}"), "ok");
-        ASSERT_TRUE(SignIn());
-        ASSERT_TRUE(WaitSyncOver());
-        TakeTerms(*server_);
+        ASSERT_NO_FATAL_FAILURE(SignInSeeded("{1, 2, 4, 20}"));
         rows_ = DatabaseRows();
         ASSERT_EQ(rows_.size(), 7);
     }

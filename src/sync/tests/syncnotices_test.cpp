@@ -20,11 +20,6 @@
 namespace pennaro::test {
 namespace {
 
-QString Base64(const QString &text)
-{
-    return QString::fromLatin1(text.toUtf8().toBase64());
-}
-
 // A notebook with sections 1000 and 1001 and pages 10000 (in 1000) and 10001
 // (in 1001), synced; the page texts are the server's.
 class SyncNoticeTest : public SyncClientTest
@@ -33,11 +28,7 @@ protected:
     void SetUp() override
     {
         SyncClientTest::SetUp();
-        OpenUser();
-        ASSERT_EQ(server_->Command("seed {1, 2, 2, 20}"), "ok");
-        ASSERT_TRUE(SignIn());
-        ASSERT_TRUE(WaitSyncOver());
-        TakeTerms(*server_);
+        ASSERT_NO_FATAL_FAILURE(SignInSeeded("{1, 2, 2, 20}"));
     }
 
     // Sends the frame, then a marker, and waits for the marker: the frame

@@ -39,6 +39,11 @@ QStringList Shape(const QStringList &terms)
     return shape;
 }
 
+QString Base64(const QString &text)
+{
+    return QString::fromLatin1(text.toUtf8().toBase64());
+}
+
 QString ErlText(const QString &text)
 {
     QStringList bytes;

@@ -26,6 +26,9 @@ QStringList TakeTerms(FakeSyncServer &server);
 // Consecutive equal commands collapsed: the shape of a conversation.
 QStringList Shape(const QStringList &terms);
 
+// The Base64 of the text's UTF-8 bytes, as page texts travel.
+QString Base64(const QString &text);
+
 // A text as the fake server prints it (a list of its UTF-8 bytes): "ab" ->
 // "[97,98]", "" -> "[]".
 QString ErlText(const QString &text);
