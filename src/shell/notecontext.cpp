@@ -97,7 +97,8 @@ void NoteContext::attachEditor(QObject *item, bool chinese_highlight)
     if (BaseTextEdit *edit = editor_->editor()) {
         if (!edit->cacheDelegate()) {
             TextCache *texts = services_.textCache ? services_.textCache() : nullptr;
-            edit->setCacheDelegate(new TextCacheDelegate(texts, option_, services_.upload));
+            edit->setCacheDelegate(new TextCacheDelegate(texts, option_, services_.upload,
+                { services_.createStandaloneWindow, services_.findQmlObject }));
         }
     }
     connect(item, SIGNAL(textChanged()), this, SLOT(onDocumentDirty()));
