@@ -31,8 +31,9 @@ protected:
     void SetUp() override
     {
         SyncClientTest::SetUp();
-        previous_ = SetResUpdateSender([this](ResUpdate record) { net_.SendResUpdate(record); });
         ASSERT_NO_FATAL_FAILURE(SignInSeeded("{1, 2, 4, 20}"));
+        // After the user's database, which installs a recorder of its own.
+        previous_ = SetResUpdateSender([this](ResUpdate record) { net_.SendResUpdate(record); });
     }
 
     void TearDown() override
