@@ -67,6 +67,11 @@ pennaro::DiffWatcher *NoteContext::diffWatcher() const
     return services_.diffWatcher ? services_.diffWatcher() : nullptr;
 }
 
+Backup *NoteContext::backup() const
+{
+    return services_.backup ? services_.backup() : nullptr;
+}
+
 // ---- Binding ---------------------------------------------------------------
 
 void NoteContext::bindMainWindow(QObject *main_window_view)
@@ -208,6 +213,34 @@ void NoteContext::onSectionClose()
     saveOpenState();
 }
 
+void NoteContext::closeDeletedPage(qint64 section_id)
+{
+    if (section_id == 0 || section_id != section_id_)
+        return;
+    keepOpenPage(true);
+    auto_save_timer_.stop();
+    dirty_timer_.stop();
+    sendCloseNotice();
+    section_id_ = 0;
+    if (editor_)
+        loadEditor(QString(), 0);
+    setSectionName(QString());
+    setModified(false);
+    saveOpenState();
+}
+
+bool NoteContext::restoreOpenPage(const QString &text)
+{
+    if (!editor_ || section_id_ == 0)
+        return false;
+    saveOpenPage();
+    // Loaded without becoming the baseline: the restored text differs from
+    // what is stored, so the next save stores it.
+    editor_->setPlainText(text, section_id_);
+    onDocumentDirty();
+    return true;
+}
+
 void NoteContext::sendCloseNotice()
 {
     if (pennaro::DiffWatcher *watcher = diffWatcher())
@@ -232,7 +265,7 @@ void NoteContext::keepOpenPage(bool may_save)
 
 bool NoteContext::keepAsSnapshot(qint64 section_id, const QString &text, const char *why)
 {
-    Backup *backup = services_.backup ? services_.backup() : nullptr;
+    Backup *backup = this->backup();
     const bool kept = backup
         && backup->addSnapshot(static_cast<int>(section_id), text,
             QDateTime::currentSecsSinceEpoch());
