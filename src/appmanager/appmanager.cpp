@@ -91,8 +91,9 @@ AppManager::AppManager()
     SetAbnormalExitHandler([this](const QString &reason) { ExitAbnormal(reason); });
     SetStoreContext({ [this] { return GetSettingStore(); }, [this] { return GetUserStore(); },
         [this] { return GetCourseManager(); }, [this] { return GetDB(); },
-        [this](const QString &list_key) { return GenerateId(list_key); } });
-    SetResUpdateSender([](ResUpdate record) { net::SendResUpdate(record); });
+        [this](const QString &list_key) { return GenerateId(list_key); },
+        [this] { return GetBackup(); } });
+    SetResUpdateSender([net = main_net_](ResUpdate record) { net->SendResUpdate(record); });
     // The editor's shortcuts keep their bindings in a settings page.
     SetShortcutPageHook(ShortcutPageHookOverModel());
     SetNoticePresenter(&ShowNoticeBox);
@@ -118,7 +119,38 @@ void AppManager::WireSyncClient()
                 emit bridge_->doNetSyncOver();
         },
     });
+    WireSyncReplies();
     net::SetReplySink(main_net_);
+}
+
+void AppManager::WireSyncReplies()
+{
+    silk::AccountReplies::Hooks account;
+    account.userCount = [this](int count) { SetUserCount(count); };
+    account.userExt = [this](const net::UserExtData &e) {
+        auto *ext = new UserExt;
+        ext->setRealName(e.real_name);
+        ext->setSex(e.sex);
+        ext->setSig(e.sig);
+        ext->setHeadImage(e.head_image);
+        ext->setPhone(e.phone);
+        ext->setAge(e.age);
+        ext->setExtra(e.extra);
+        SetUserExt(ext);
+    };
+    account.settingsPhone = [this] { return GetSettingStore()->get(QStringLiteral("phone")); };
+    account.deviceLogin = [this](const QString &key, const QString &text) {
+        GetMultiDevicesWatcher()->OnDeviceLogin(key, text);
+    };
+    main_net_->SetReplyHooks({ std::move(account), [this] { return diff_watcher_; } });
+    main_net_->SetPageSyncedHandler([this](Section *page) {
+        if (note_context_)
+            note_context_->onSectionSync(page);
+    });
+    main_net_->SetBeforePageHandler([this](qint64 page_id) {
+        if (note_context_ && note_context_->getCurrentSectionId() == page_id)
+            note_context_->saveSectionContent();
+    });
 }
 
 bool AppManager::SignInUser(const net::LoginData &login)

@@ -240,6 +240,8 @@ private:
     // Fills the sync client's seams: the sign-in, the id pools, the watcher,
     // the screens' progress and the reply sink.
     void WireSyncClient();
+    // The sync client's replies outside a run: account, notices, histories.
+    void WireSyncReplies();
     // What the QML facade reaches through this manager and the sync client.
     BridgeActions MakeBridgeActions();
     // The settings store's "reconnect_delay_ms" (the watcher's delay after

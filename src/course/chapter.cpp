@@ -152,6 +152,7 @@ void Chapter::Sync()
 {
     ResUpdate record;
     record.kind = "chapter";
+    record.res_id = res_id;
     record.id = id;
     record.parent_id = course_id;
     record.name = name;

@@ -151,6 +151,7 @@ void Course::Sync()
 {
     ResUpdate record;
     record.kind = "course";
+    record.res_id = res_id;
     record.id = id;
     record.name = name;
     record.create_time = create_time;

@@ -324,9 +324,9 @@ bool CourseManager::MarkRowSynced(
         { res_id, sync_time, modelstore::NowMs(), id });
 }
 
-std::vector<Resource *> CourseManager::GetLocalChanges() const
+std::vector<ResUpdate> CourseManager::GetLocalChanges() const
 {
-    return {};
+    return unacked::All();
 }
 
 } // namespace pennaro

@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QString>
 
+#include "resupdate.h"
+
 namespace pennaro {
 
 class Chapter;
@@ -95,9 +97,10 @@ public:
     // The largest sync_time stored in any of the three tables; 0 when none
     // is positive.
     qint64 GetLastSyncTime() const;
-    // Always empty: local changes reach the server through each record's
-    // Sync.
-    std::vector<Resource *> GetLocalChanges() const;
+    // The records whose latest change the server has not acknowledged
+    // (deleted ones included), as last handed to the sync client; the next
+    // sync run sends them again.
+    std::vector<ResUpdate> GetLocalChanges() const;
 
 signals:
     void sig_create_course(Course *course);

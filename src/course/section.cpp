@@ -120,6 +120,7 @@ void Section::Sync()
 {
     ResUpdate record;
     record.kind = "section";
+    record.res_id = res_id;
     record.id = id;
     record.parent_id = chapter_id;
     record.name = name;

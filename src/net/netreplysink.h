@@ -145,7 +145,8 @@ public:
     virtual void OnSectionUpdateNotice(const SectionNotice &notice) = 0;
     virtual void OnNewDeviceLoginNotice(const QString &key, const QString &text) = 0;
     virtual void OnAddSectionDiffReply(const SectionDiffAck &ack) = 0;
-    // Newest entry first: the reverse of the order received.
+    // Oldest entry first: the reverse of the order received (the server
+    // sends its newest entry first).
     virtual void OnGetSectionDiffsReply(qint64 page_id, const QStringList &entries) = 0;
 
 protected:

@@ -1,5 +1,6 @@
 #include "mainnet.h"
 
+#include <QDateTime>
 #include <QDebug>
 
 #include "core/languagetable.h"
@@ -7,6 +8,7 @@
 #include "core/processhooks.h"
 #include "net/netmessages.h"
 #include "note/notetcpthread.h"
+#include "store/diffwatcher.h"
 #include "store/freeidmanager.h"
 #include "store/storecontext.h"
 #include "sync/netwatcher.h"
@@ -33,11 +35,6 @@ void PostToConnection(const Location &from, void (ThreadNet::*action)())
 QString HiddenToken(const QString &token)
 {
     return token.isEmpty() ? QStringLiteral("<no token>") : QStringLiteral("<token hidden>");
-}
-
-void NotHandledYet(const char *message)
-{
-    qDebug() << "[MainNet] not handled, dropped:" << message;
 }
 
 } // namespace
@@ -125,6 +122,7 @@ void MainNet::EndConnection()
 {
     signed_in_ = false;
     login_outstanding_ = false;
+    account_.EndConnection();
     run_->End();
 }
 
@@ -139,6 +137,11 @@ void MainNet::OnRunStalled()
 NetWatcher *MainNet::Watcher() const
 {
     return hooks_.watcher ? hooks_.watcher() : nullptr;
+}
+
+pennaro::DiffWatcher *MainNet::Diffs() const
+{
+    return reply_hooks_.diffWatcher ? reply_hooks_.diffWatcher() : nullptr;
 }
 
 // ---------------------------------------------------------------- sign-in
@@ -227,8 +230,7 @@ void MainNet::OnSyncOver()
         seed_();
     if (hooks_.syncOver)
         hooks_.syncOver();
-    if (!pennaro::IsGuestSession())
-        net::SendGetUserExt();
+    account_.RequestUserExt();
     if (user_ready_)
         user_ready_();
 }
@@ -249,9 +251,20 @@ void MainNet::SetSessionHooks(SessionHooks hooks)
     hooks_ = std::move(hooks);
 }
 
+void MainNet::SetReplyHooks(ReplyHooks hooks)
+{
+    reply_hooks_ = std::move(hooks);
+    account_.SetHooks(reply_hooks_.account);
+}
+
 void MainNet::SetPageSyncedHandler(std::function<void(pennaro::Section *)> handler)
 {
     run_->applier().SetPageSyncedHandler(std::move(handler));
+}
+
+void MainNet::SetBeforePageHandler(std::function<void(qint64 page_id)> handler)
+{
+    run_->applier().SetBeforePageHandler(std::move(handler));
 }
 
 void MainNet::SetReplyTimeout(int ms)
@@ -293,6 +306,14 @@ void MainNet::OnAllocFreeId(const QByteArray &kind, qint64 first_id, qint64 coun
     ids->OnAllocFreeIdReply(QString::fromLatin1(kind), first_id, count);
 }
 
+void MainNet::OnResUpdateReply(const net::ResourceAck &ack)
+{
+    if (CanSync())
+        run_->OnUpdateReply(ack);
+    else
+        qWarning() << "[MainNet] res_update_reply without a signed-in connection ignored";
+}
+
 void MainNet::OnSyncPutReply(const net::SyncPutData &put)
 {
     if (!CanSync()) {
@@ -306,6 +327,14 @@ void MainNet::OnSyncPutReply(const net::SyncPutData &put)
 }
 
 // ---------------------------------------------------------------- requests
+
+void MainNet::SendResUpdate(const pennaro::ResUpdate &record)
+{
+    if (CanSync())
+        run_->uploads().Send(record);
+    else
+        qDebug() << "[MainNet] change kept for the next sync run:" << record.kind << record.id;
+}
 
 void MainNet::TestError()
 {
@@ -329,66 +358,132 @@ void MainNet::AddSectionDiff(
     net::SendAddSectionDiff(sectionId, lastMd5, md5, diffBase64);
 }
 
-// ---------------------------------------------------------------- not handled yet
+// ---------------------------------------------------------------- account
 
-void MainNet::OnHeartBeatReply(qint64)
+void MainNet::GetMessages()
 {
-    NotHandledYet("heart_beat_reply");
+    account_.GetMessages();
 }
 
-void MainNet::OnServerInfoReply(int)
+void MainNet::SendMessage(int receiverId, const QString &message)
 {
-    NotHandledYet("server_info_reply");
+    account_.SendMessage(receiverId, message);
 }
 
-void MainNet::OnUserExtReply(const net::UserExtData &)
+void MainNet::UpdateUserExt(const net::UserExtData &ext)
 {
-    NotHandledYet("get_user_ext_reply");
+    account_.UpdateUserExt(ext);
 }
 
-void MainNet::OnMessagesReply(const QVector<net::MessageData> &, bool)
+void MainNet::UpdateUserNickname(const QString &nickname)
 {
-    NotHandledYet("get_messages_reply");
+    net::SendUpdateUserNickname(nickname);
+}
+
+void MainNet::SetNetworkDelay(int ms)
+{
+    account_.SetNetworkDelay(ms);
+}
+
+qint64 MainNet::GetNetworkDelay() const
+{
+    return account_.GetNetworkDelay();
+}
+
+QList<pennaro::BMessage *> &MainNet::GetMessageListRef()
+{
+    return account_.GetMessageListRef();
+}
+
+QList<pennaro::BMessage *> MainNet::GetMessageList()
+{
+    return account_.GetMessageList();
+}
+
+void MainNet::OnHeartBeatReply(qint64 server_time)
+{
+    account_.OnHeartBeatReply(server_time);
+}
+
+void MainNet::OnServerInfoReply(int user_count)
+{
+    account_.OnServerInfoReply(user_count);
+}
+
+void MainNet::OnUserExtReply(const net::UserExtData &ext)
+{
+    account_.OnUserExtReply(ext);
+}
+
+void MainNet::OnMessagesReply(const QVector<net::MessageData> &messages, bool complete)
+{
+    if (!complete)
+        qWarning() << "[GetMessagesReply] list cut short; kept what was read:" << messages.size();
+    account_.OnMessagesReply(messages);
 }
 
 void MainNet::OnSendMessageReply()
 {
-    NotHandledYet("send_message_reply");
+    account_.OnSendMessageReply();
 }
 
-void MainNet::OnResUpdateReply(const net::ResourceAck &)
+// ---------------------------------------------------------------- notices
+
+bool MainNet::AcceptsNotices() const
 {
-    NotHandledYet("res_update_reply");
+    return signed_in_ && !pennaro::IsGuestSession() && pennaro::ContextModel();
 }
 
-void MainNet::OnCourseUpdateNotice(const net::CourseNotice &)
+void MainNet::OnCourseUpdateNotice(const net::CourseNotice &notice)
 {
-    NotHandledYet("course_update_notice");
+    if (AcceptsNotices())
+        run_->applier().ApplyNotice(notice, QDateTime::currentMSecsSinceEpoch());
+    else
+        qWarning() << "[CourseUpdateNotice] without a signed-in account ignored";
 }
 
-void MainNet::OnChapterUpdateNotice(const net::ChapterNotice &)
+void MainNet::OnChapterUpdateNotice(const net::ChapterNotice &notice)
 {
-    NotHandledYet("chapter_update_notice");
+    if (AcceptsNotices())
+        run_->applier().ApplyNotice(notice, QDateTime::currentMSecsSinceEpoch());
+    else
+        qWarning() << "[ChapterUpdateNotice] without a signed-in account ignored";
 }
 
-void MainNet::OnSectionUpdateNotice(const net::SectionNotice &)
+void MainNet::OnSectionUpdateNotice(const net::SectionNotice &notice)
 {
-    NotHandledYet("section_update_notice");
+    if (AcceptsNotices())
+        run_->applier().ApplyNotice(notice, QDateTime::currentMSecsSinceEpoch());
+    else
+        qWarning() << "[SectionUpdateNotice] without a signed-in account ignored";
 }
 
-void MainNet::OnNewDeviceLoginNotice(const QString &, const QString &)
+void MainNet::OnNewDeviceLoginNotice(const QString &key, const QString &text)
 {
-    NotHandledYet("new_device_login_notice");
+    if (!AcceptsNotices()) {
+        qWarning() << "[NewDeviceLoginNotice] without a signed-in account ignored";
+        return;
+    }
+    account_.OnDeviceLogin(key, text);
 }
 
-void MainNet::OnAddSectionDiffReply(const net::SectionDiffAck &)
+// ---------------------------------------------------------------- page histories
+
+void MainNet::OnAddSectionDiffReply(const net::SectionDiffAck &ack)
 {
-    NotHandledYet("add_section_diff_reply");
+    if (pennaro::DiffWatcher *diffs = Diffs())
+        diffs->onAddSectionDiffReply(
+            qint32(ack.page_id), ack.accepted, ack.time, ack.previous_md5, ack.md5);
+    else
+        qWarning() << "[AddSectionDiffReply] no page history watcher; dropped:" << ack.page_id;
 }
 
-void MainNet::OnGetSectionDiffsReply(qint64, const QStringList &)
+void MainNet::OnGetSectionDiffsReply(qint64 page_id, const QStringList &entries)
 {
-    NotHandledYet("get_section_diffs_reply");
+    if (pennaro::DiffWatcher *diffs = Diffs())
+        diffs->onGetSectionDiffsReply(qint32(page_id), entries);
+    else
+        qWarning() << "[GetSectionDiffsReply] no page history watcher; dropped:" << page_id;
 }
 
 } // namespace silk

@@ -3,10 +3,13 @@
 #include <functional>
 #include <memory>
 
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
+#include "course/resupdate.h"
 #include "net/netreplysink.h"
+#include "sync/accountreplies.h"
 #include "store/freeidclient.h"
 #include "store/sectiondiffclient.h"
 
@@ -14,8 +17,10 @@ class FreeIdManager;
 class NetWatcher;
 
 namespace pennaro {
+class BMessage;
+class DiffWatcher;
 class Section;
-}
+} // namespace pennaro
 
 namespace silk {
 
@@ -58,6 +63,15 @@ public:
         // Progress of a sync run (done of total) and its end, for the screens.
         std::function<void(uint done, uint total)> progress;
         std::function<void()> syncOver;
+    };
+
+    // Where the replies outside a run go; the application manager fills them
+    // at start-up. Empty functions are skipped.
+    struct ReplyHooks
+    {
+        AccountReplies::Hooks account;
+        // The signed-in user's page history watcher, or null.
+        std::function<pennaro::DiffWatcher *()> diffWatcher;
     };
 
     MainNet();
@@ -113,13 +127,38 @@ public:
     // them when it makes the client.
     void SetSyncOverSteps(std::function<void()> seed, std::function<void()> user_ready);
     void SetSessionHooks(SessionHooks hooks);
-    // Called with a listed page that a download updated in place.
+    void SetReplyHooks(ReplyHooks hooks);
+    // Called with a listed page that a download or a notice updated in place.
     void SetPageSyncedHandler(std::function<void(pennaro::Section *)> handler);
+    // Called with a listed page's id before a server version of it applies:
+    // the open page's unsaved text is saved first, so the server's version
+    // does not overwrite it.
+    void SetBeforePageHandler(std::function<void(qint64 page_id)> handler);
     // How long a run waits for a reply before the connection counts as
     // dropped (60 s unless set).
     void SetReplyTimeout(int ms);
 
+    // --- Account -----------------------------------------------------------
+    // Requests; nothing leaves while the guest is signed in.
+    void GetMessages();
+    void SendMessage(int receiverId, const QString &message);
+    void UpdateUserExt(const net::UserExtData &ext);
+    void UpdateUserNickname(const QString &nickname);
+    // The last heartbeat's round trip (ms; negative when the server's clock
+    // is ahead).
+    void SetNetworkDelay(int ms);
+    qint64 GetNetworkDelay() const;
+    // The message list as received / sorted newest first (a copy of the
+    // pointers; the messages stay owned by the client).
+    QList<pennaro::BMessage *> &GetMessageListRef();
+    QList<pennaro::BMessage *> GetMessageList();
+    AccountReplies &account() { return account_; }
+
     // --- Requests ----------------------------------------------------------
+    // The model's change (installed as pennaro::SetResUpdateSender; the
+    // record is already marked unacknowledged): sent at once on a signed-in
+    // connection, else left to the next sync run.
+    void SendResUpdate(const pennaro::ResUpdate &record);
     // The log console's "error" command: logs "[Net] send error" and sends
     // the server the test-error command.
     void TestError();
@@ -138,7 +177,6 @@ public:
     void OnSyncPostReply(const net::ResourceAck &ack) override;
     void OnAllocFreeId(const QByteArray &kind, qint64 first_id, qint64 count) override;
     void OnSyncPutReply(const net::SyncPutData &put) override;
-    // Account replies, notices and page histories: logged and dropped.
     void OnHeartBeatReply(qint64 server_time) override;
     void OnServerInfoReply(int user_count) override;
     void OnUserExtReply(const net::UserExtData &ext) override;
@@ -161,6 +199,9 @@ private:
     // dropped.
     void OnRunStalled();
     NetWatcher *Watcher() const;
+    pennaro::DiffWatcher *Diffs() const;
+    // Notices count only for a signed-in account with a model.
+    bool AcceptsNotices() const;
 
     State state_ = State::kDisconnected;
     // The arguments of the latest login sent.
@@ -174,6 +215,8 @@ private:
     SessionHooks hooks_;
     std::function<void()> seed_;
     std::function<void()> user_ready_;
+    ReplyHooks reply_hooks_;
+    AccountReplies account_;
     std::unique_ptr<SyncRun> run_;
 };
 

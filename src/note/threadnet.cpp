@@ -24,6 +24,8 @@ constexpr size_t kReadAreaSize = 64 * 1024;
 // Bumped by every teardown and by DropQueuedFrames; a frame task compares it
 // with the value it was posted under.
 std::atomic<uint64_t> g_generation { 1 };
+// Payload bytes posted to the main thread and not yet handled there.
+std::atomic<int64_t> g_queued_bytes { 0 };
 
 struct WriteRequest
 {
@@ -98,6 +100,11 @@ void ThreadNet::SetFrameWriter(FrameWriter writer)
 void ThreadNet::DropQueuedFrames()
 {
     ++g_generation;
+}
+
+int64_t ThreadNet::QueuedBytes()
+{
+    return g_queued_bytes.load();
 }
 
 void ThreadNet::Start()
@@ -211,8 +218,11 @@ void ThreadNet::OnRead(ssize_t nread, const char *bytes)
     const auto result = cutter_.Feed(bytes, size_t(nread));
     auto frames = std::make_shared<std::vector<net::RoutedFrame>>(std::move(received_));
     received_.clear();
+    const int64_t frame_bytes = received_bytes_;
+    received_bytes_ = 0;
     if (result == net::FrameCutter::Result::kOk) {
-        PostFrames(std::move(frames));
+        PostFrames(std::move(frames), frame_bytes);
+        PaceReading();
         return;
     }
     if (result == net::FrameCutter::Result::kBadLength)
@@ -229,16 +239,43 @@ void ThreadNet::OnRead(ssize_t nread, const char *bytes)
 void ThreadNet::OnNewPacket(const char *payload, size_t size)
 {
     net::RoutedFrame frame;
-    if (net::RouteFrame(payload, size, &frame))
+    if (net::RouteFrame(payload, size, &frame)) {
         received_.push_back(std::move(frame));
+        received_bytes_ += int64_t(size);
+    }
 }
 
-void ThreadNet::PostFrames(std::shared_ptr<std::vector<net::RoutedFrame>> frames)
+bool ThreadNet::PaceReading()
+{
+    if (!stream_)
+        return false;
+    const bool too_much = g_queued_bytes.load() > kMaxQueuedBytes;
+    if (too_much && !reading_paused_) {
+        qDebug() << "[ThreadNet] reading paused until the main thread handled what waits:"
+                 << g_queued_bytes.load();
+        reading_paused_ = uv_read_stop(stream_) == 0;
+        return false;
+    }
+    if (too_much || !reading_paused_)
+        return false;
+    const int rc = uv_read_start(stream_, &ThreadNet::OnAllocCallback, &ThreadNet::OnReadCallback);
+    if (rc < 0) {
+        qWarning() << "server read start failed:" << uv_strerror(rc);
+        Teardown();
+        ReportDisconnect();
+        return true;
+    }
+    reading_paused_ = false;
+    return true;
+}
+
+void ThreadNet::PostFrames(std::shared_ptr<std::vector<net::RoutedFrame>> frames, int64_t bytes)
 {
     if (frames->empty())
         return;
     const uint64_t generation = g_generation.load();
-    PostToMain("silk::ThreadNet::OnNewPacket", [frames, generation] {
+    g_queued_bytes += bytes;
+    PostToMain("silk::ThreadNet::OnNewPacket", [frames, generation, bytes] {
         for (net::RoutedFrame &frame : *frames) {
             // Checked per frame: a handler may run a local event loop in
             // which the connection is closed.
@@ -248,6 +285,7 @@ void ThreadNet::PostFrames(std::shared_ptr<std::vector<net::RoutedFrame>> frames
             }
             net::HandleFrame(&frame, net::GetReplySink());
         }
+        g_queued_bytes -= bytes;
     });
 }
 
@@ -298,6 +336,8 @@ void ThreadNet::Teardown()
         uv_close(reinterpret_cast<uv_handle_t *>(tcp_), &OnHandleClosed);
     tcp_ = nullptr;
     stream_ = nullptr;
+    reading_paused_ = false;
+    received_bytes_ = 0;
     cutter_.Reset();
     teardown_pending_ = true;
     ++g_generation;
@@ -336,7 +376,7 @@ bool ThreadNet::Tick()
 {
     if (!loop_)
         return false;
-    moved_ = false;
+    moved_ = PaceReading();
     uv_run(loop_, UV_RUN_NOWAIT);
     FinishTeardown();
     if (loop_)

@@ -37,6 +37,10 @@ public:
 
     // Largest payload Send accepts (exactly this size still goes).
     static constexpr size_t kMaxPayload = 0x400000;
+    // Received payload bytes posted to the main thread and not handled yet
+    // above which the connection stops reading until the main thread caught
+    // up (nothing is dropped; the server's writes wait in the socket).
+    static constexpr int64_t kMaxQueuedBytes = 16 * 1024 * 1024;
 
     using Clock = std::function<qint64()>;
     using FrameWriter = std::function<void(const QByteArray &frame)>;
@@ -73,6 +77,10 @@ public:
     // Frames posted to the main thread are dropped there when a teardown or
     // DropQueuedFrames happened after they were posted. Any thread.
     static void DropQueuedFrames();
+    // Payload bytes posted to the main thread and not handled yet. Any thread.
+    static int64_t QueuedBytes();
+    // Whether reading is paused because too much waits for the main thread.
+    bool reading_paused() const { return reading_paused_; }
 
 private:
     void Connect(const QString &address);
@@ -80,7 +88,10 @@ private:
     void OnRead(ssize_t nread, const char *bytes);
     void OnNewPacket(const char *payload, size_t size);
     // One main-thread task per read, handling its frames in order.
-    void PostFrames(std::shared_ptr<std::vector<net::RoutedFrame>> frames);
+    void PostFrames(std::shared_ptr<std::vector<net::RoutedFrame>> frames, int64_t bytes);
+    // Stops reading while too much waits for the main thread, starts again
+    // once it caught up. Returns whether reading started again.
+    bool PaceReading();
     // Closes the connection; the loop is released by FinishTeardown.
     void Teardown();
     void FinishTeardown();
@@ -96,6 +107,8 @@ private:
     int port_ = 0;
     net::FrameCutter cutter_;
     std::vector<net::RoutedFrame> received_;
+    int64_t received_bytes_ = 0;
+    bool reading_paused_ = false;
     uv_tcp_t *tcp_ = nullptr;
     uv_stream_t *stream_ = nullptr;
     uv_loop_t *loop_ = nullptr;

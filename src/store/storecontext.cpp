@@ -47,4 +47,9 @@ qint64 ContextGenerateId(const QString &list_key)
     return Context().generateId ? Context().generateId(list_key) : 0;
 }
 
+Backup *ContextBackup()
+{
+    return Context().backup ? Context().backup() : nullptr;
+}
+
 } // namespace pennaro

@@ -7,6 +7,7 @@
 
 #include "sqlconnection.h"
 
+class Backup;
 class LeveldbStore;
 class SettingStore;
 
@@ -33,6 +34,9 @@ struct StoreContext
     // The next id of the pool named by the key ("course_free_id_list", ...);
     // 0 when it is empty.
     std::function<qint64(const QString &list_key)> generateId;
+    // The signed-in user's backup (the page snapshots); null while signed
+    // out.
+    std::function<Backup *()> backup;
 };
 
 void SetStoreContext(StoreContext context);
@@ -44,5 +48,6 @@ LeveldbStore *ContextUserStore();
 CourseManager *ContextModel();
 SqlConnection ContextDatabase();
 qint64 ContextGenerateId(const QString &list_key);
+Backup *ContextBackup();
 
 } // namespace pennaro

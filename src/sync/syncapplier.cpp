@@ -2,12 +2,15 @@
 
 #include <memory>
 
+#include <QDateTime>
 #include <QDebug>
 
 #include "course/chapter.h"
 #include "course/course.h"
 #include "course/coursemanager.h"
+#include "course/resupdate.h"
 #include "course/section.h"
+#include "store/backup.h"
 #include "store/storecontext.h"
 #include "syncrecords.h"
 
@@ -20,13 +23,25 @@ using pennaro::Section;
 
 namespace {
 
-// The times every downloaded record takes: modify_time and sync_time are both
-// the server's time of the record.
-template <typename Record> void SetServerTimes(Record *record, qint64 create_time, qint64 t)
+// The times a record takes from the server's version of it.
+template <typename Model, typename Record> void SetServerTimes(Model *model, const Record &r)
 {
-    record->SetCreateTime(create_time);
-    record->SetModifyTime(t);
-    record->SetSyncTime(t);
+    model->SetCreateTime(r.create_time);
+    model->SetModifyTime(r.modify_time);
+    model->SetSyncTime(r.sync_time);
+}
+
+// A download's modify_time and sync_time are both the server's time of it.
+template <typename Record> Record AsDownloaded(Record record)
+{
+    record.modify_time = record.sync_time;
+    return record;
+}
+
+template <typename Record> Record AsNotice(Record record, qint64 now)
+{
+    record.sync_time = now;
+    return record;
 }
 
 } // namespace
@@ -34,6 +49,58 @@ template <typename Record> void SetServerTimes(Record *record, qint64 create_tim
 void SyncApplier::SetPageSyncedHandler(std::function<void(Section *)> handler)
 {
     page_synced_ = std::move(handler);
+}
+
+void SyncApplier::SetBeforePageHandler(std::function<void(qint64)> handler)
+{
+    before_page_ = std::move(handler);
+}
+
+bool SyncApplier::KeepsLocalChange(const char *kind, qint64 id, const QString *server_text)
+{
+    const std::optional<pennaro::ResUpdate> mark = pennaro::unacked::Find(kind, id);
+    if (!mark)
+        return false;
+    if (mark->status > 0) {
+        qWarning() << "[SyncApplier]" << kind << id
+                   << "deleted here and changed on the server: the server's version stays";
+        pennaro::unacked::Clear(kind, id);
+        return false;
+    }
+    qWarning() << "[SyncApplier]" << kind << id
+               << "changed here and on the server: this device's change is kept";
+    if (server_text && syncrecords::DecodePageContent(mark->content) != *server_text) {
+        Backup *backup = pennaro::ContextBackup();
+        const bool kept = backup
+            && backup->addSnapshot(int(id), *server_text, QDateTime::currentSecsSinceEpoch());
+        qWarning() << "[SyncApplier] the server's text of page" << id
+                   << (kept ? "is kept as its newest snapshot" : "could not be kept as a snapshot");
+    }
+    return true;
+}
+
+bool SyncApplier::ApplyNotice(const net::CourseNotice &notice, qint64 now)
+{
+    return pennaro::ContextModel() && notice.res_id > 0
+        && ApplyCourse(notice.res_id, AsNotice(notice.course, now));
+}
+
+bool SyncApplier::ApplyNotice(const net::ChapterNotice &notice, qint64 now)
+{
+    return pennaro::ContextModel() && notice.res_id > 0
+        && ApplyChapter(notice.res_id, AsNotice(notice.chapter, now));
+}
+
+bool SyncApplier::ApplyNotice(const net::SectionNotice &notice, qint64 now)
+{
+    if (!pennaro::ContextModel() || notice.res_id <= 0)
+        return false;
+    if (!index_.FindChapter(notice.section.chapter_id)) {
+        qDebug() << "[SectionUpdateNotice] section not listed; dropped:"
+                 << notice.section.chapter_id;
+        return false;
+    }
+    return ApplyPage(notice.res_id, AsNotice(notice.section, now));
 }
 
 bool SyncApplier::ApplyDownload(const net::SyncResourceData &resource)
@@ -47,11 +114,11 @@ bool SyncApplier::ApplyDownload(const net::SyncResourceData &resource)
     }
     switch (resource.type) {
     case net::kCourseType:
-        return ApplyCourse(resource.res_id, resource.course);
+        return ApplyCourse(resource.res_id, AsDownloaded(resource.course));
     case net::kChapterType:
-        return ApplyChapter(resource.res_id, resource.chapter);
+        return ApplyChapter(resource.res_id, AsDownloaded(resource.chapter));
     case net::kSectionType:
-        return ApplyPage(resource.res_id, resource.section);
+        return ApplyPage(resource.res_id, AsDownloaded(resource.section));
     default:
         qWarning() << "[SyncGetResReply] record of unknown type dropped:" << resource.type
                    << resource.res_id;
@@ -66,9 +133,11 @@ bool SyncApplier::ApplyCourse(qint64 res_id, const net::CourseRecord &r)
         return false;
     }
     const int id = static_cast<int>(r.id);
+    if (KeepsLocalChange("course", id))
+        return true;
     if (Course *course = index_.FindCourse(id)) {
         course->SetName(r.name);
-        SetServerTimes(course, r.create_time, r.sync_time);
+        SetServerTimes(course, r);
         if (course->GetResId() == 0) {
             qWarning() << "[SyncGetResReply] set course res_id:" << res_id;
             course->SetResId(res_id);
@@ -82,7 +151,7 @@ bool SyncApplier::ApplyCourse(qint64 res_id, const net::CourseRecord &r)
         return saved;
     }
     auto course = std::make_unique<Course>(id, r.name);
-    SetServerTimes(course.get(), r.create_time, r.sync_time);
+    SetServerTimes(course.get(), r);
     course->SetResId(res_id);
     course->SetStatus(r.status);
     const bool saved = course->Save(false);
@@ -101,6 +170,8 @@ bool SyncApplier::ApplyChapter(qint64 res_id, const net::ChapterRecord &r)
         return false;
     }
     const int id = static_cast<int>(r.id);
+    if (KeepsLocalChange("chapter", id))
+        return true;
     Course *target = index_.FindCourse(r.course_id);
     Chapter *chapter = index_.FindChapter(id);
     std::unique_ptr<Chapter> created;
@@ -122,7 +193,7 @@ bool SyncApplier::ApplyChapter(qint64 res_id, const net::ChapterRecord &r)
     chapter->SetName(r.name);
     chapter->SetCourseId(r.course_id);
     chapter->SetSortId(r.sort_id);
-    SetServerTimes(chapter, r.create_time, r.sync_time);
+    SetServerTimes(chapter, r);
     chapter->SetStatus(r.status);
     const bool saved = chapter->Save(false);
     if (!list)
@@ -145,6 +216,10 @@ bool SyncApplier::ApplyPage(qint64 res_id, const net::SectionRecord &r)
         return false;
     }
     const int chapter_id = static_cast<int>(r.chapter_id);
+    if (before_page_ && index_.FindPage(r.id))
+        before_page_(r.id);
+    if (KeepsLocalChange("section", r.id, &*content))
+        return true;
     Chapter *target = index_.FindChapter(chapter_id);
     Section *page = index_.FindPage(r.id);
     std::unique_ptr<Section> created;
@@ -168,7 +243,7 @@ bool SyncApplier::ApplyPage(qint64 res_id, const net::SectionRecord &r)
     page->SetContent(*content);
     page->SetChapterId(chapter_id);
     page->SetSortId(r.sort_id);
-    SetServerTimes(page, r.create_time, r.sync_time);
+    SetServerTimes(page, r);
     page->SetStatus(r.status);
     const bool saved = page->Save(false);
     if (in_place && saved && page_synced_)

@@ -70,12 +70,12 @@ bool HasValidIds(const net::CourseRecord &course)
 
 bool HasValidIds(const net::ChapterRecord &chapter)
 {
-    return chapter.id > 0;
+    return chapter.id > 0 && (chapter.course_id > 0 || chapter.course_id == -1);
 }
 
 bool HasValidIds(const net::SectionRecord &page)
 {
-    return page.id > 0;
+    return page.id > 0 && page.chapter_id > 0;
 }
 
 } // namespace silk::syncrecords

@@ -30,8 +30,8 @@ net::SectionRecord ToUploadRecord(const pennaro::Section &stored_page);
 // UTF-8. Empty optional when either check fails.
 std::optional<QString> DecodePageContent(const QByteArray &base64);
 
-// Whether a record from the server names ids the model can hold: every id
-// above 0, except the hidden notebook's -1.
+// Whether a record from the server names ids the model can hold: its id and
+// its parent's id above 0, except the hidden notebook's -1.
 bool HasValidIds(const net::CourseRecord &course);
 bool HasValidIds(const net::ChapterRecord &chapter);
 bool HasValidIds(const net::SectionRecord &page);

@@ -71,6 +71,8 @@ void SyncRun::End()
     run_again_ = false;
     outstanding_post_.reset();
     get_outstanding_ = false;
+    sending_edits_ = false;
+    uploads_.End();
     for (QSet<qint64> &posted : posted_)
         posted.clear();
     pending_.clear();
@@ -92,8 +94,9 @@ void SyncRun::TickSync()
         SyncPostChapter();
         return;
     }
-    net::SendSyncPost(syncrecords::ToRecord(*course));
-    Post(kKinds[0], course->GetId());
+    const net::CourseRecord record = syncrecords::ToRecord(*course);
+    net::SendSyncPost(record);
+    Post(kKinds[0], course->GetId(), record.modify_time);
     ReportProgress(1);
 }
 
@@ -106,8 +109,9 @@ void SyncRun::SyncPostChapter()
         SyncPostSection();
         return;
     }
-    net::SendSyncPost(syncrecords::ToRecord(*chapter));
-    Post(kKinds[1], chapter->GetId());
+    const net::ChapterRecord record = syncrecords::ToRecord(*chapter);
+    net::SendSyncPost(record);
+    Post(kKinds[1], chapter->GetId(), record.modify_time);
     IncreaseProgress();
 }
 
@@ -120,15 +124,16 @@ void SyncRun::SyncPostSection()
         StartSyncGetFromServer();
         return;
     }
-    net::SendSyncPost(syncrecords::ToUploadRecord(*page));
-    Post(kKinds[2], page->GetId());
+    const net::SectionRecord record = syncrecords::ToUploadRecord(*page);
+    net::SendSyncPost(record);
+    Post(kKinds[2], page->GetId(), record.modify_time);
     IncreaseProgress();
 }
 
-void SyncRun::Post(const QByteArray &kind, qint64 id)
+void SyncRun::Post(const QByteArray &kind, qint64 id, qint64 modify_time)
 {
     posted_[KindIndex(kind)].insert(id);
-    outstanding_post_ = OutstandingPost { kind, id };
+    outstanding_post_ = OutstandingPost { kind, id, modify_time };
     WatchReplies();
 }
 
@@ -145,8 +150,10 @@ void SyncRun::OnPostReply(const net::ResourceAck &ack)
     outstanding_post_.reset();
     if (ack.res_id <= 0)
         qWarning() << "[SyncPostReply] server id refused:" << ack.res_id << post.kind << post.id;
-    else
+    else {
         applier_.ApplyPostAck(post.kind, post.id, ack.res_id, ack.sync_time);
+        uploads_.OnPosted(post.kind, post.id, post.modify_time);
+    }
     switch (KindIndex(post.kind)) {
     case 0:
         TickSync();
@@ -243,7 +250,7 @@ void SyncRun::SyncGetRes()
 {
     if (pending_.empty()) {
         ReportProgress(95);
-        Finish();
+        SendEdits();
         return;
     }
     qint64 progress = 10;
@@ -292,6 +299,32 @@ void SyncRun::OnGetResReply(const net::SyncResourceData &resource)
     SyncGetRes();
 }
 
+// ---------------------------------------------------------------- edits
+
+void SyncRun::SendEdits()
+{
+    uploads_.SendMarked();
+    if (uploads_.Outstanding() == 0) {
+        Finish();
+        return;
+    }
+    sending_edits_ = true;
+    WatchReplies();
+}
+
+void SyncRun::OnUpdateReply(const net::ResourceAck &ack)
+{
+    if (!uploads_.OnReply(ack, applier_))
+        return;
+    if (sending_edits_ && uploads_.Outstanding() == 0) {
+        sending_edits_ = false;
+        Finish();
+        return;
+    }
+    if (sending_edits_)
+        WatchReplies();
+}
+
 // ---------------------------------------------------------------- finish
 
 void SyncRun::Finish()
@@ -334,7 +367,7 @@ void SyncRun::IncreaseProgress()
 
 void SyncRun::WatchReplies()
 {
-    if (outstanding_post_ || get_outstanding_ || in_flight_ > 0)
+    if (outstanding_post_ || get_outstanding_ || in_flight_ > 0 || sending_edits_)
         reply_timer_.start(reply_timeout_ms_);
     else
         reply_timer_.stop();

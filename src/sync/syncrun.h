@@ -11,6 +11,7 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include "edituploads.h"
 #include "net/netreplysink.h"
 #include "syncapplier.h"
 #include "syncwritebatch.h"
@@ -34,7 +35,9 @@ struct SyncGetItem
 //   4   sync_get from the watermark;
 //   5   fetch the announced items with sync_get_res, at most ten in flight,
 //       reporting progress;
-//   6   the finish step (given by the owner).
+//   6   send every change the server has not acknowledged (res_update,
+//       deleted records included) and wait for the answers;
+//   7   the finish step (given by the owner).
 //
 // What keeps a run from looping, stalling or losing changes:
 // - a record is posted at most once per run, and only a reply to the post
@@ -87,6 +90,7 @@ public:
     void OnPostReply(const net::ResourceAck &ack);
     void OnGetReply(const QVector<net::SyncGetItemData> &items, bool complete);
     void OnGetResReply(const net::SyncResourceData &resource);
+    void OnUpdateReply(const net::ResourceAck &ack);
 
     qint64 GetProgress() const { return progress_; }
     // Stores the progress and reports it.
@@ -99,12 +103,14 @@ public:
     void SetReplyTimeout(int ms) { reply_timeout_ms_ = ms; }
     int ReplyTimeout() const { return reply_timeout_ms_; }
     SyncApplier &applier() { return applier_; }
+    EditUploads &uploads() { return uploads_; }
 
 private:
     struct OutstandingPost
     {
         QByteArray kind;
         qint64 id = 0;
+        qint64 modify_time = 0;
     };
 
     // The steps, in the order a run takes them.
@@ -113,9 +119,10 @@ private:
     void SyncPostSection();
     void StartSyncGetFromServer();
     void SyncGetRes();
+    void SendEdits();
     void Finish();
 
-    void Post(const QByteArray &kind, qint64 id);
+    void Post(const QByteArray &kind, qint64 id, qint64 modify_time);
     void AddPending(const QVector<net::SyncGetItemData> &items);
     void StoreWatermark();
     void IncreaseProgress();
@@ -124,6 +131,7 @@ private:
 
     Hooks hooks_;
     SyncApplier applier_;
+    EditUploads uploads_;
     // Downloaded rows, committed together (always before the watermark
     // moves and when the run ends).
     SyncWriteBatch batch_;
@@ -133,6 +141,8 @@ private:
     // Ids posted in this run, per kind (notebook, section, page).
     QSet<qint64> posted_[3];
     bool get_outstanding_ = false;
+    // Step 6 waits for the answers to its sends.
+    bool sending_edits_ = false;
     // Answers mostly leave from the front: a deque erases them without
     // moving the rest.
     std::deque<SyncGetItem> pending_;

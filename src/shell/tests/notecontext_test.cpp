@@ -15,7 +15,9 @@
 #include "screentest.h"
 #include "sectiondiffclient.h"
 #include "snapinfo.h"
+#include "course/resupdate.h"
 #include "store/diffwatcher.h"
+#include "sync/syncapplier.h"
 #include "textcache.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -389,6 +391,61 @@ TEST_F(NoteContextTest, AGlobalMouseMoveReachesTheEditorsBlockContext)
     QCursor::setPos(Edit()->mapToGlobal(rect.center()).toPoint());
     context->onGlobalMouseMove();
     EXPECT_TRUE(popup->property("vis").toBool());
+}
+
+// Other devices' versions of the open page arrive through the sync client's
+// applier, wired as the application wires it: the open page's unsaved text
+// is saved first and never replaced, the other text kept as a snapshot.
+TEST_F(NoteContextTest, OtherDevicesVersionsReloadTheOpenPageOnlyWithoutUnsavedEdits)
+{
+    Chapter *other = course->AddChapter("other section");
+    ASSERT_TRUE(other);
+    for (const ResUpdate &change : manager.GetLocalChanges())
+        unacked::Clear(change.kind, change.id);
+    silk::SyncApplier applier;
+    applier.SetBeforePageHandler([this](qint64 page_id) {
+        if (context->getCurrentSectionId() == page_id)
+            context->saveSectionContent();
+    });
+    applier.SetPageSyncedHandler([this](Section *page) { context->onSectionSync(page); });
+    const auto notice = [&](qint64 chapter_id, const QString &text) {
+        net::SectionNotice n;
+        n.origin = "remote";
+        n.res_id = 77;
+        n.section = { first->GetId(), chapter_id, "first", text.toUtf8().toBase64(), 1, 10, 20, 0, 0 };
+        return applier.ApplyNotice(n, 30);
+    };
+    Open(first);
+
+    // Another text, no unsaved edits: reloaded.
+    ASSERT_TRUE(notice(chapter->GetId(), "from elsewhere"));
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(EditorText(), "from elsewhere\n\n");
+
+    // The same text: left alone.
+    test::LogCapture log;
+    ASSERT_TRUE(notice(chapter->GetId(), EditorText()));
+    EXPECT_TRUE(log.contains("[NoteContext] onSectionSync same content"));
+
+    // Unsaved edits: saved, sent and kept; the other text is the newest snapshot.
+    TypeAtEnd(" and mine");
+    db.sent.clear();
+    ASSERT_TRUE(notice(chapter->GetId(), "theirs"));
+    EXPECT_EQ(EditorText(), "from elsewhere and mine\n\n");
+    EXPECT_EQ(first->GetContent(), "from elsewhere and mine\n\n");
+    EXPECT_EQ(Stored(first), "from elsewhere and mine\n\n");
+    EXPECT_EQ(SentFor(first), 1u);
+    EXPECT_TRUE(unacked::Find("section", first->GetId())) << "unacknowledged until the server answers";
+    QList<SnapInfo *> snapshots = test::StoreTestSession::Get().backup()->getSnapshots(first->GetId());
+    ASSERT_FALSE(snapshots.isEmpty());
+    EXPECT_EQ(snapshots.first()->text(), "theirs");
+    qDeleteAll(snapshots);
+
+    // The same id named in another section: moved there, the editor not reloaded.
+    unacked::Clear("section", first->GetId());
+    ASSERT_TRUE(notice(other->GetId(), "moved elsewhere"));
+    EXPECT_EQ(EditorText(), "from elsewhere and mine\n\n");
+    EXPECT_EQ(manager.FindSectionInChapter(other->GetId(), first->GetId()), first);
 }
 
 } // namespace pennaro

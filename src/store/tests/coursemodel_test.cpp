@@ -13,6 +13,7 @@
 #include "course/section.h"
 #include "logcapture.h"
 #include "modeltestdb.h"
+#include "storetestutil.h"
 
 namespace pennaro {
 namespace {
@@ -255,11 +256,39 @@ TEST_F(CourseModelTest, GuestSendsNothing)
     EXPECT_EQ(db.Scalar("select count(*) from section").toLongLong(), 1);
 }
 
-TEST_F(CourseModelTest, LocalChangesAreAlwaysEmpty)
+TEST_F(CourseModelTest, LocalChangesListTheLastVersionOfEveryUnacknowledgedRecord)
 {
+    storetest::SignIn(77);
     EXPECT_TRUE(manager.GetLocalChanges().empty());
-    manager.AddCourse("c")->AddChapter("ch")->AddSection("p");
-    EXPECT_TRUE(manager.GetLocalChanges().empty());
+    Course *course = manager.AddCourse("c");
+    Chapter *chapter = course->AddChapter("ch");
+    Section *page = chapter->AddSection("p");
+    page->SetContent("first");
+    page->Save(true);
+    page->Sync();
+    page->SetContent("second");
+    page->Save(true);
+    page->Sync();
+    SetGuestSession(true);
+    course->AddChapter("by the guest");
+    SetGuestSession(false);
+    manager.DeleteCourse(course->GetId());
+
+    const std::vector<ResUpdate> changes = manager.GetLocalChanges();
+    ASSERT_EQ(changes.size(), 3u) << "one entry per record; the guest's change is not kept";
+    EXPECT_EQ(changes[0].kind, "course");
+    EXPECT_EQ(changes[0].status, 1) << "the delete is kept";
+    EXPECT_EQ(changes[1].kind, "chapter");
+    EXPECT_EQ(changes[2].kind, "section");
+    EXPECT_EQ(changes[2].content, QByteArray("second").toBase64());
+
+    unacked::Clear("section", page->GetId());
+    EXPECT_EQ(manager.GetLocalChanges().size(), 2u);
+    EXPECT_FALSE(unacked::Find("section", page->GetId()));
+    EXPECT_TRUE(unacked::Find("course", course->GetId()));
+    for (const ResUpdate &change : manager.GetLocalChanges())
+        unacked::Clear(change.kind, change.id);
+    storetest::SignOut();
 }
 
 TEST(FormatTime, FormatsLocalTimeToTheSecond)

@@ -19,7 +19,8 @@ void StoreTestSession::Install()
 {
     SetStoreContext({ [this] { return settings(); }, [this] { return userStore(); },
         [this] { return model; }, [this] { return db; },
-        [this](const QString &list_key) { return generateId ? generateId(list_key) : 0; } });
+        [this](const QString &list_key) { return generateId ? generateId(list_key) : 0; },
+        [this] { return backup_; } });
 }
 
 SettingStore *StoreTestSession::settings()

@@ -50,6 +50,16 @@
 %%                    being the page's Base64 text, empty for the other kinds),
 %%                    then each page's history entry as "history,PageId,Json"
 %%                    (Json in hexadecimal), oldest first, ordered by kind and id
+%%   mutate {Seed, N}.
+%%                    sends N frames, each a valid reply term (one of every
+%%                    name the client knows, in turn) with one random change
+%%                    to its encoded bytes (a byte replaced, the term cut
+%%                    short, a byte inserted), framed with its true length;
+%%                    the same Seed sends the same frames; "ok"
+%%   flood {N, Bytes, ChapterId, FirstId}.
+%%                    sends N section_update_notice frames at once, pages
+%%                    FirstId.. of section ChapterId whose markdown is Bytes
+%%                    long; "ok" before the first is written
 %%   quit.            ends the server
 %% A received frame that is not a well-formed term is kept as
 %% {undecodable, Payload}; a length below 5 as {bad_length, N}, after which
@@ -307,7 +317,60 @@ run("remote_update", {Kind, Record}, State) ->
         store_resource(res_update_reply, Kind, from_update(Kind, Record), State),
     reply("ok", []),
     send_frame(notice(Kind, maps:get({Kind, element(1, Record)}, Resources)), Stored);
+run("mutate", {Seed, N}, State) ->
+    rand:seed(exsss, {Seed, Seed + 1, Seed + 2}),
+    Samples = sample_replies(),
+    Frames = [mutated_frame(lists:nth(I rem length(Samples) + 1, Samples)) || I <- lists:seq(0, N - 1)],
+    reply("ok", []),
+    write(Frames, State);
+run("flood", {N, Bytes, ChapterId, FirstId}, State) ->
+    Content = base64:encode_to_string(binary:copy(<<"x">>, Bytes)),
+    Frames = [frame({section_update_notice, "flood", Id, ChapterId,
+                     "flood " ++ integer_to_list(Id), Content, 1, Id, 1, 2, 0})
+              || Id <- lists:seq(FirstId, FirstId + N - 1)],
+    reply("ok", []),
+    write(Frames, State);
 run("quit", none, _) -> halt(0).
+
+%% One valid term of every reply the client knows, with ids far from the
+%% ones the tests store.
+sample_replies() ->
+    B = base64:encode_to_string("# mutated\n"),
+    [{login_reply, 1001, "nick", 1600000000000, 0},
+     {heart_beat_reply, 1, 2},
+     {server_info_reply, 5},
+     {get_user_ext_reply, "r", 1, "s", "http://h.example/x.png", "1", 3, ""},
+     {get_messages_reply, [{1, "m", 2, "n", 3}, {2, "m2", 2, "n", 4}]},
+     {send_message_reply},
+     {sync_get_reply, [{3, 900001, 5}, {1, 900002, 6}]},
+     {sync_get_res_reply, 3, 900001, {900001, 900002, "p", B, 1, 2, 3, 4, 0}},
+     {sync_post_reply, section, 900001, 900002, 900003, 5},
+     {res_update_reply, course, 900001, 900003, 5},
+     {alloc_free_id, course, 900000, 10},
+     {sync_put_reply, 3, 900001, 900002, 0, 5},
+     {course_update_notice, "o", 900001, "n", 900003, 1, 2, 0},
+     {chapter_update_notice, "o", 900001, 900002, "n", 1, 900003, 1, 2, 0},
+     {section_update_notice, "o", 900001, 900002, "n", B, 1, 900003, 1, 2, 0},
+     {new_device_login_notice, "k", "t"},
+     {device_logout_notice},
+     {global_update_notice},
+     {add_section_diff_reply, 900001, true, 5, "a", "b"},
+     {get_section_diffs_reply, 900001, ["{\"time\":1}", "x"]}].
+
+mutated_frame(Term) ->
+    Payload = term_to_binary(Term),
+    Size = byte_size(Payload),
+    %% The version byte and one more stay: a shorter frame is refused by its
+    %% length alone, which closes the connection.
+    At = rand:uniform(Size - 2) + 1,
+    Mutated = case rand:uniform(3) of
+                  1 -> <<(binary:part(Payload, 0, At))/binary, (rand:uniform(256) - 1),
+                         (binary:part(Payload, At + 1, Size - At - 1))/binary>>;
+                  2 -> binary:part(Payload, 0, At);
+                  3 -> <<(binary:part(Payload, 0, At))/binary, (rand:uniform(256) - 1),
+                         (binary:part(Payload, At, Size - At))/binary>>
+              end,
+    <<(byte_size(Mutated) + 4):32/little, Mutated/binary>>.
 
 %% ---------------------------------------------------------------- answers
 %% answer(Term, State) -> {RepliesInOrder, State}

@@ -22,48 +22,12 @@
 #include "sync/netwatcher.h"
 #include "sync/syncrun.h"
 #include "syncclientfixture.h"
+#include "synctesthelpers.h"
 
 namespace pennaro::test {
 namespace {
 
 const QString kLogin = "{login,\"secret-token\",0,\"13800000000\",\"nick\"}";
-
-// Lets the event loop and the TCP thread run for a while, so that what is
-// not expected has a chance to happen.
-void Settle(int ms = 300)
-{
-    WaitUntil([] { return false; }, ms);
-}
-
-// The command of a received term: "{sync_get_res,3,12}" -> "sync_get_res".
-QString Head(const QString &term)
-{
-    static const QRegularExpression head("^\\{([a-z_]+)");
-    return head.match(term).captured(1);
-}
-
-// Takes every term the server received, once the client is quiet (the
-// finish step sends its request after the hook that tells a run is over).
-QStringList TakeTerms(FakeSyncServer &server)
-{
-    Settle();
-    QStringList terms;
-    for (int n = server.Count(); n > 0; --n)
-        terms << server.Next();
-    return terms;
-}
-
-// Consecutive equal commands collapsed: the shape of a conversation.
-QStringList Shape(const QStringList &terms)
-{
-    QStringList shape;
-    for (const QString &term : terms) {
-        const QString head = Head(term);
-        if (shape.isEmpty() || shape.last() != head)
-            shape << head;
-    }
-    return shape;
-}
 
 // The res_id a "{sync_get_res,Type,ResId}" term asks for.
 qint64 AskedResId(const QString &term)
@@ -79,20 +43,6 @@ bool IsPending(const silk::SyncRun &run, qint64 res_id)
     return std::any_of(run.Pending().begin(), run.Pending().end(),
         [res_id](const silk::SyncGetItem &item) { return item.res_id == res_id; });
 }
-
-// Records the notices instead of showing boxes.
-struct RecordedNotices
-{
-    RecordedNotices()
-    {
-        SetNoticePresenter([this](const Notice &notice, std::function<void()> closed) {
-            shown.push_back(notice);
-            closed();
-        });
-    }
-    ~RecordedNotices() { SetNoticePresenter(nullptr); }
-    std::vector<Notice> shown;
-};
 
 // Signs in while the server holds its answers: the login is answered, and
 // the answers to what the client sends next stay held until the test

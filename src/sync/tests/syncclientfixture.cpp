@@ -17,6 +17,7 @@
 #include "recordingsink.h"
 #include "store/sqlquery.h"
 #include "storetestsession.h"
+#include "synctesthelpers.h"
 #include "tcpthreadtask.h"
 
 namespace pennaro::test {
@@ -54,6 +55,14 @@ void SyncClientTest::SetUp()
         },
         [this] { ++sync_overs_; },
     });
+    silk::AccountReplies::Hooks account;
+    account.userCount = [this](int count) { user_counts_.push_back(count); };
+    account.userExt = [this](const net::UserExtData &ext) { user_exts_.push_back(ext); };
+    account.settingsPhone = [] { return QString::fromLatin1(kSettingsPhone); };
+    account.deviceLogin = [this](const QString &key, const QString &text) {
+        device_logins_ << key + "=" + text;
+    };
+    net_.SetReplyHooks({ std::move(account), [this] { return diffs_.get(); } });
     net::SetReplySink(&net_);
     StartServer();
 }
@@ -61,6 +70,7 @@ void SyncClientTest::SetUp()
 void SyncClientTest::TearDown()
 {
     net::SetReplySink(nullptr);
+    diffs_.reset();
     if (silk::NoteTcpThread::GetInstance())
         OnTcp([](silk::ThreadNet *tcp) { tcp->Disconnect(); });
     QCoreApplication::processEvents();
@@ -138,6 +148,22 @@ bool SyncClientTest::SignIn()
 {
     net_.Login("secret-token", 0, "13800000000", "nick");
     return WaitUntil([this] { return net_.IsSignedIn(); });
+}
+
+void SyncClientTest::SignInSeeded(const QString &seed)
+{
+    OpenUser();
+    ASSERT_EQ(server_->Command("seed " + seed), "ok");
+    ASSERT_TRUE(SignIn());
+    ASSERT_TRUE(WaitSyncOver());
+    TakeTerms(*server_);
+}
+
+bool SyncClientTest::Flush()
+{
+    const int marker = ++markers_;
+    return server_->Send(QString("{server_info_reply,%1}").arg(marker))
+        && WaitUntil([&] { return !user_counts_.empty() && user_counts_.back() == marker; });
 }
 
 bool SyncClientTest::WaitSyncOver(int timeoutMs)

@@ -17,6 +17,7 @@
 #include "logcapture.h"
 #include "modeltestdb.h"
 #include "note/mainnet.h"
+#include "store/diffwatcher.h"
 #include "store/freeidmanager.h"
 
 // Two lists of records compared line by line, readable when they differ.
@@ -48,6 +49,15 @@ protected:
     // Sends login with the test's token and waits until the connection is
     // signed in.
     bool SignIn();
+    // The user opened, the server seeded ("seed {Courses, Chapters, Pages,
+    // Bytes}" of the fake server), signed in and the first run over, the
+    // terms it sent taken.
+    void SignInSeeded(const QString &seed);
+
+    // Sends a server_info_reply marker and waits until the client handled
+    // it: every frame sent before it has been handled too.
+    bool Flush();
+
     // Waits for the next finish step (the sync-over hook).
     bool WaitSyncOver(int timeoutMs = 30000);
 
@@ -74,6 +84,14 @@ protected:
     std::vector<qint64> sign_ins_;
     std::vector<uint> progress_;
     int sync_overs_ = 0;
+    int markers_ = 0;
+    std::vector<int> user_counts_;
+    std::vector<net::UserExtData> user_exts_;
+    QStringList device_logins_;
+    // Made by the tests that need one; the replies reach it while it exists.
+    std::unique_ptr<DiffWatcher> diffs_;
+    // What the global settings hold as the phone.
+    static constexpr const char *kSettingsPhone = "13900000000";
 };
 
 } // namespace pennaro::test
