@@ -6,6 +6,7 @@
 #include "configpage.h"
 #include "course/databaseusedids.h"
 #include "course/resupdate.h"
+#include "framelesswindow.h"
 #include "freeidmanager.h"
 #include "language.h"
 #include "launchatlogin.h"
@@ -161,6 +162,13 @@ void AppManager::OnAppPreInit(Core::Sandbox *sandbox, QQmlApplicationEngine *eng
     SetContextProperty(QStringLiteral("MTheme"), new MTheme);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     RegisterQmlTypes();
+    SetWindowServices({ [this](const QUrl &url) { CreateStandaloneWindow(url); },
+        [this](const QString &name) { return FindQmlObject(name); },
+        [this] {
+            if (script_system_)
+                script_system_->reload();
+        },
+        [this] { Exit(); } });
     if (!awesome_) {
         awesome_ = new QtAwesome(this);
         if (!awesome_->initFontAwesome())
