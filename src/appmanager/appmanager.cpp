@@ -28,6 +28,7 @@
 #include "qmlobject.h"
 #include "scriptsystem.h"
 #include "settingstore.h"
+#include "standalonewindowmanager.h"
 #include "storecontext.h"
 #include "sync/syncrun.h"
 #include "taskmanager.h"
@@ -41,7 +42,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QQmlApplicationEngine>
-#include <QQmlComponent>
 #include <QQmlContext>
 #include <QSystemTrayIcon>
 #include <QTextCodec>
@@ -153,7 +153,8 @@ void AppManager::OnAppPreInit(Core::Sandbox *sandbox, QQmlApplicationEngine *eng
     engine_ = engine;
     if (!bridge_)
         bridge_ = new Bridge({ [this] { return GetSettingStore(); }, [this] { GuestLogin(); },
-            [this] { logout(); }, [this] { Exit(); }, [this] { return GetNoteContext(); } });
+            [this] { logout(); }, [this] { Exit(); }, [this] { return GetNoteContext(); },
+            [this] { return engine_.data(); } });
     SetContextProperty(QStringLiteral("bridge"), bridge_);
     window_manager_ = new WindowManager(engine);
     SetContextProperty(QStringLiteral("window_manager"), window_manager_);
@@ -422,18 +423,7 @@ QObject *AppManager::FindQmlObjectByUniqueId(qint64 id) const
 
 void AppManager::CreateStandaloneWindow(const QUrl &url)
 {
-    if (!engine_)
-        return;
-    const QList<QObject *> roots = engine_->rootObjects();
-    QObject *parent = roots.isEmpty() ? nullptr : roots.first();
-    QQmlComponent component(engine_, url, parent);
-    QObject *object = component.create();
-    if (!object) {
-        qWarning() << "create standalone window failed:" << component.errorString();
-        return;
-    }
-    if (parent)
-        object->setParent(parent);
+    CreateQmlWindow(engine_, url);
 }
 
 void AppManager::SetIdGeneratorForTesting(std::function<qint64(const QString &)> generator)

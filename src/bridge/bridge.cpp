@@ -3,6 +3,11 @@
 #include "core/processhooks.h"
 #include "notecontext.h"
 #include "savedsignin.h"
+#include "standalonewindowmanager.h"
+
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QUrl>
 
 Bridge::Bridge(BridgeActions actions, QObject *parent)
     : QObject(parent)
@@ -67,4 +72,15 @@ void Bridge::exit()
     saveDocument();
     if (actions_.exit)
         actions_.exit();
+}
+
+void Bridge::openStandaloneMarkdownWindow(int section_id)
+{
+    QQmlApplicationEngine *engine = actions_.engine ? actions_.engine() : nullptr;
+    if (!engine || engine->rootObjects().isEmpty())
+        return;
+    auto *window = qobject_cast<QQuickWindow *>(
+        CreateQmlWindow(engine, QUrl(QStringLiteral("qrc:/qml/app/StandaloneMarkdownWindow.qml"))));
+    if (window)
+        silk::StandaloneWindowManager::instance()->open(section_id, window, noteContext());
 }

@@ -6,6 +6,7 @@
 #include <functional>
 
 class NoteContext;
+class QQmlApplicationEngine;
 class SavedSignIn;
 class SettingStore;
 
@@ -22,6 +23,8 @@ struct BridgeActions
     // The page controller of the current QML engine (replaced at logout);
     // null before it exists.
     std::function<NoteContext *()> noteContext;
+    // The QML engine of the screens; null before it exists.
+    std::function<QQmlApplicationEngine *()> engine;
 };
 
 // The QML facade (context property "bridge" of every engine): the screens'
@@ -56,6 +59,10 @@ public:
     Q_INVOKABLE void saveDocument();
     // Saves the open page, then ends the program.
     Q_INVOKABLE void exit();
+    // Opens the page in a window of its own (the screen
+    // "qrc:/qml/app/StandaloneMarkdownWindow.qml", a child of the main
+    // window); nothing while the engine shows no window.
+    Q_INVOKABLE void openStandaloneMarkdownWindow(int section_id);
 
     SavedSignIn *savedSignIn() const { return saved_sign_in_; }
 
