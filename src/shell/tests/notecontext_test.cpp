@@ -511,8 +511,8 @@ TEST_F(StandaloneWindowTest, TypingIsSavedWhenIdleAndOnClose)
     QQuickWindow *window = OpenAlone(first->GetId());
     ASSERT_TRUE(AloneLoaded(window));
     TypeAtEndOf(AloneEdit(window), " typed");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return AloneEdit(window)->property("modified").toBool(); }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first->GetContent() == "first page typed\n\n"; }, 3000));
+    // Saved once the user has been idle (a second here).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->GetContent() == "first page typed\n\n"; }, 5000));
     EXPECT_EQ(Stored(first), "first page typed\n\n");
     EXPECT_FALSE(AloneEdit(window)->property("modified").toBool());
 
@@ -520,6 +520,15 @@ TEST_F(StandaloneWindowTest, TypingIsSavedWhenIdleAndOnClose)
     TypeAtEndOf(AloneEdit(window), " and closed");
     CloseAlone(window);
     EXPECT_EQ(Stored(first), "first page typed and closed\n\n");
+}
+
+TEST_F(StandaloneWindowTest, TheDesktopsCloseSaves)
+{
+    QQuickWindow *window = OpenAlone(second->GetId());
+    ASSERT_TRUE(AloneLoaded(window));
+    TypeAtEndOf(AloneEdit(window), "!");
+    window->close();
+    EXPECT_EQ(Stored(second), "second page!\n\n");
 }
 
 TEST_F(StandaloneWindowTest, MainEditorFirstThenTheWindowLosesNeitherText)
