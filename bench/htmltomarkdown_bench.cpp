@@ -1,6 +1,7 @@
 // HTML to markdown (the DOM adapter and the converter) on hostile nesting and
 // on ordinary exported pages, at about 100 KB and 1 MB, side by side with the
-// HTML5 parser alone on the same bytes (the least any conversion costs).
+// HTML5 parser alone on the bytes the conversion hands it, after the nesting
+// bound (the least a conversion that reads through the parser's tree costs).
 //   BM_HtmlToMarkdown/<input>/<kilobytes>  the conversion
 //   BM_GumboParse/<input>/<kilobytes>      the reference
 // The counter peak_x_input is the growth of the resident set during one
@@ -22,6 +23,7 @@
 
 #include "benchgui.h"
 #include "benchinput.h"
+#include "dom/mhtmlnesting.h"
 #include "h2m/htmltomarkdown.h"
 #include "roundtrip.h"
 #include "roundtriphost.h"
@@ -143,22 +145,17 @@ void BM_GumboParse(benchmark::State &state)
     if (!pennaro::bench::EnsureGuiApplication(state))
         return;
     const QByteArray &html = InputOf(int(state.range(0)), int(state.range(1)));
+    // Without the nesting bound the parser is quadratic in the depth, and
+    // opens every b left open again in every later paragraph (100 KB of them
+    // take seconds and gigabytes).
+    const QByteArray bounded = silk::limitHtmlNesting(html, silk::MHtmlNestingLimits()).html;
     GumboOptions options = kGumboDefaultOptions;
     options.max_errors = 0;
     const auto parse = [&] {
         GumboOutput *output = gumbo_parse_with_options(
-            &options, html.constData(), static_cast<size_t>(html.size()));
+            &options, bounded.constData(), static_cast<size_t>(bounded.size()));
         gumbo_destroy_output(&options, output);
     };
-    // Without the nesting limit the parser is quadratic in the depth, and
-    // opens every b left open again in every later paragraph (100 KB of them
-    // take seconds and gigabytes): only what stays small is run.
-    const bool quadratic = state.range(0) == kBoldLeftOpen
-        || (state.range(0) != kExportedPage && state.range(1) > 100);
-    if (quadratic) {
-        state.SkipWithError("quadratic without the nesting limit");
-        return;
-    }
     const double growth = PeakGrowth(parse);
     for (auto _ : state)
         parse();

@@ -274,6 +274,9 @@ const MarkdownCase kSpansCases[] = {
     { "Entities", "&amp; & b &#35; &copy;\n", "<p>&amp; &amp; b &#35; &copy;</p>\n" },
     { "Superscript", "x^2 y x^(a b)\n", "<p>x<sup>2</sup> y x<sup>a b</sup></p>\n" },
     { "Quotation", "\"hi\" and \" lone\n", "<p><q>hi</q> and &quot; lone</p>\n" },
+    // Marks past the first on each side are text inside the quotation.
+    { "QuotationOfManyMarksKeepsThem", "\"\"a\"\" and \"\"\"b\"\"\"\" c\n",
+        "<p><q>&quot;a&quot;</q> and <q>&quot;&quot;b&quot;&quot;</q>&quot; c</p>\n" },
     { "Formulas", "$a$ $$a$$ $a<b$\n",
         "<p><time type=\"span\">a</time> <time type=\"block\">a</time> <time "
         "type=\"span\">a&lt;b</time></p>\n" },

@@ -687,12 +687,18 @@ size_t MdParserCore::charQuotation(MdBuffer *ob, const uint8_t *data, size_t, si
     const size_t close = found - s;
     // The spaces inside the marks are the page's text and stay there:
     // "a" b "c" quotes " b " as much as it quotes a and c.
+    // A quotation shows and saves one mark on each side: the other marks of
+    // the opening run, and as many of the closing run, are text inside it,
+    // so that ""a"" keeps all four marks.
+    const size_t extra = quotes - 1;
     const size_t b = quotes;
     const size_t e = close;
     int r = 0;
-    if (b < e) {
+    if (b < e || extra) {
         MdBuffer *work = takeWorkBuffer(1);
+        writeText(work, data + 1, extra);
         parseNestedSpans(work, data + b, e - b);
+        writeText(work, data + close, extra);
         r = renderer_.onQuote(ob, work, data_);
         releaseWorkBuffer(1);
     } else {

@@ -59,8 +59,12 @@ std::vector<Placeholder> FindPlaceholders(QTextDocument *document)
 
 } // namespace
 
+// Encoded once: a fuzz run makes two hosts per input.
 RoundTripPictureCache::RoundTripPictureCache()
-    : png_(SmallPng())
+    : png_([] {
+        static const QByteArray png = SmallPng();
+        return png;
+    }())
 {
 }
 

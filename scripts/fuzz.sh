@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Fuzzes one target for a while, continuing from its own corpus, then prints
+# the executions of this run and of every run so far, and any finding.
+#
+#   scripts/fuzz.sh <target> <seconds> [libFuzzer arguments...]
+#
+# Targets (built by scripts/build.sh when clang is installed):
+#   mdparser_fuzz  frameloop_fuzz  htmltomarkdown_fuzz  pageroundtrip_fuzz
+# The targets are taken from ${PENNARO_FUZZ_BIN:-<build>/fuzz-build/fuzz};
+# the corpus, the log, the findings and the running total live in
+# ${PENNARO_FUZZ_WORK:-<build>/fuzz-work}/<target>. The seed corpus in the
+# source tree is read, never written. Runs at the lowest priority; several
+# runs of the same target may share the work directory at once.
+#
+# Allocation stacks are left out of sanitizer reports (a third of the time of
+# a run went to recording them); run the target on the finding alone for a
+# report with them:  ASAN_OPTIONS=detect_leaks=0 <target> <finding>
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${PENNARO_BUILD_DIR:-$root/build}
+if [ $# -lt 2 ]; then
+  sed -n '2,17p' "$0" >&2
+  exit 2
+fi
+target=$1
+seconds=$2
+shift 2
+md=$root/modules/qmarkdown/tests/fuzz
+case $target in
+  mdparser_fuzz)       seeds=$md/corpus;                 max_len=4096 ;;
+  htmltomarkdown_fuzz) seeds=$md/html_corpus;            max_len=4096 ;;
+  pageroundtrip_fuzz)  seeds=$md/page_corpus;            max_len=2048 ;;
+  frameloop_fuzz)      seeds=$root/src/sync/tests/fuzz/corpus; max_len=70000 ;;
+  *) echo "fuzz.sh: unknown target $target" >&2; exit 2 ;;
+esac
+binary=${PENNARO_FUZZ_BIN:-$build/fuzz-build/fuzz}/$target
+if [ ! -x "$binary" ]; then
+  echo "fuzz.sh: $binary is not built (clang-14 and scripts/build.sh)" >&2
+  exit 2
+fi
+work=${PENNARO_FUZZ_WORK:-$build/fuzz-work}/$target
+mkdir -p "$work/corpus" "$work/findings"
+log=$work/run-$(date -u +%Y%m%dT%H%M%S)-$$.log
+
+set +e
+QT_QPA_PLATFORM=offscreen \
+ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=4:malloc_fill_byte=0:max_malloc_fill_size=0:malloc_context_size=0 \
+  nice -n 19 "$binary" -max_total_time="$seconds" -max_len=$max_len -print_final_stats=1 \
+    -artifact_prefix="$work/findings/" "$@" "$work/corpus" "$seeds" > "$log" 2>&1
+status=$?
+set -e
+
+# The final statistics, or after a finding the last progress line.
+runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+[ -n "$runs" ] || runs=$(grep -a -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
+runs=${runs:-0}
+# The total is kept per target across runs, under a lock for runs at once.
+total=$(flock "$work/total" sh -c \
+  'total=$(( $(cat "$1" 2>/dev/null || echo 0) + $2 )); echo $total > "$1"; echo $total' \
+  sh "$work/total" "$runs")
+coverage=$(grep -a -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1)
+echo "$target: $runs executions this run, $total in all; $coverage; log $log"
+if [ $status -ne 0 ]; then
+  echo "$target: finding (exit $status): $(ls -t "$work/findings" | head -1)" >&2
+  exit 1
+fi
