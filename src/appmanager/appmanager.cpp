@@ -156,7 +156,7 @@ void AppManager::OnAppPreInit(Core::Sandbox *sandbox, QQmlApplicationEngine *eng
             [this] { logout(); }, [this] { Exit(); }, [this] { return GetNoteContext(); },
             [this] { return engine_.data(); } });
     SetContextProperty(QStringLiteral("bridge"), bridge_);
-    window_manager_ = new WindowManager(engine);
+    window_manager_ = MakeWindowManager(engine);
     SetContextProperty(QStringLiteral("window_manager"), window_manager_);
     // Fixed here, on the main thread, before any worker renders a page.
     MTheme::initScale();
@@ -267,6 +267,14 @@ void AppManager::CreateTheme()
     theme_bright_ = new stone::ThemeBright(this);
     theme_proxy_ = new stone::ThemeProxy(this, theme_bright_);
     SetContextProperty(QStringLiteral("Theme"), theme_proxy_);
+}
+
+WindowManager *AppManager::MakeWindowManager(QQmlApplicationEngine *engine)
+{
+    QmlWindowServices services;
+    services.createStandaloneWindow = [this](const QUrl &url) { CreateStandaloneWindow(url); };
+    services.findQmlObject = [this](const QString &name) { return FindQmlObject(name); };
+    return new WindowManager(engine, nullptr, std::move(services));
 }
 
 void AppManager::CreateContextObjects()

@@ -177,6 +177,8 @@ public:
     void CreateOption();
     void CreateLanguage();
     void CreateTheme();
+    // The window manager of `engine`, making the main window through this manager.
+    WindowManager *MakeWindowManager(QQmlApplicationEngine *engine);
     void CreateContextObjects();
 
     // --- Objects made in the constructor, never null ---------------------

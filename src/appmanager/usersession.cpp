@@ -254,7 +254,7 @@ void AppManager::RebuildEngine()
     SetContextProperty(QStringLiteral("bridge"), bridge_);
     if (window_manager_)
         window_manager_->deleteLater();
-    window_manager_ = new WindowManager(engine_);
+    window_manager_ = MakeWindowManager(engine_);
     SetContextProperty(QStringLiteral("window_manager"), window_manager_);
     SetContextProperty(QStringLiteral("MTheme"), new MTheme(engine_));
     CreateOption();

@@ -9,29 +9,59 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
 // The program's small HTTP client: one object carries one request. The
 // caller keeps the object alive (its callback usually holds a shared pointer
-// to it) until the callback has run. TLS certificates are verified and
-// redirects are not followed. Made and used on one thread with an event loop;
-// the callback runs on that thread.
+// to it) until the callback has run. Made and used on one thread with an
+// event loop; the callback runs on that thread, from the event loop, exactly
+// once per request.
+//
+// Every request: only http and https addresses (anything else is refused
+// with one warning and one empty callback, so a page or a script cannot make
+// it read local files or resources); TLS certificates are verified;
+// redirects are not followed (the redirect's own answer is delivered);
+// a request that moves no bytes for timeout() ms is aborted, so a silent
+// server still gets its callback. The log shows the address without its
+// query and user part, and never a body.
+//
+// Failures (refused address, transport, TLS, time-out, an HTTP status of 400
+// and above) log one warning with the operation's prefix ("[MHttpRequest]
+// get error:", "... get data error:", "... post error:") and call the
+// callback with an empty value.
 class MHttpRequest : public QObject
 {
     Q_OBJECT
 public:
     using DataCallback = std::function<void(const QByteArray &bytes)>;
+    using TextCallback = std::function<void(const QString &text)>;
+
+    static constexpr int kDefaultTimeoutMs = 10000;
 
     explicit MHttpRequest(QObject *parent = nullptr);
     ~MHttpRequest() override;
 
-    // GET of binary data. The callback receives the whole body unchanged, or
-    // empty bytes after a warning "[MHttpRequest] get data error:" when the
-    // request fails (transport, TLS, or an HTTP status of 400 and above). It
-    // runs exactly once for a request that finishes; a request that never
-    // finishes never calls it. One call per object.
+    // GET; the body is decoded as UTF-8.
+    void get(const QString &url, TextCallback callback);
+    // GET of binary data; the body is passed unchanged.
     void getData(const QString &url, DataCallback callback);
+    // POST of `body` as "text/plain": its UTF-8 bytes up to the first NUL,
+    // with a matching "Content-Length". The reply is decoded as UTF-8.
+    void post(const QString &url, const QString &body, TextCallback callback);
+
+    // Milliseconds without any bytes moving before the request is aborted.
+    // Applies to requests started afterwards.
+    int timeout() const { return timeoutMs_; }
+    void setTimeout(int ms) { timeoutMs_ = ms; }
 
 private:
+    struct Operation;
+    void start(const Operation &op, const QString &url, const QByteArray *payload,
+        DataCallback callback);
+    void fail(const Operation &op, const QString &reason, DataCallback callback);
+    void finish(const Operation &op, QNetworkReply *reply, const DataCallback &callback);
+
     QNetworkAccessManager *manager_;
     QPointer<QNetworkReply> reply_;
+    int timeoutMs_ = kDefaultTimeoutMs;
 };

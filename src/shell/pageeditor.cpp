@@ -52,7 +52,8 @@ PageEditor::PageEditor(QObject *item, bool chinese_highlight, Option *option,
     if (BaseTextEdit *edit = markdown_->editor()) {
         if (!edit->cacheDelegate()) {
             TextCache *texts = services_.textCache ? services_.textCache() : nullptr;
-            edit->setCacheDelegate(new TextCacheDelegate(texts, option_, services_.upload));
+            edit->setCacheDelegate(new TextCacheDelegate(texts, option_, services_.upload,
+                { services_.createStandaloneWindow, services_.findQmlObject }));
         }
         connect(edit, &QuickTextEdit::readOnlyChanged, this, [this, edit](bool read_only) {
             if (read_only)

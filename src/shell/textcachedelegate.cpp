@@ -2,9 +2,11 @@
 
 #include "editor/basetextedit.h"
 #include "editor/meventcontext.h"
+#include "editor/meventfilter.h"
 #include "md5hex.h"
 #include "option.h"
 #include "pathhelper.h"
+#include "quickitems.h"
 #include "scripteventhook.h"
 #include "textcache.h"
 
@@ -35,10 +37,12 @@ QString WritableImagePath(const QString &name)
 
 } // namespace
 
-TextCacheDelegate::TextCacheDelegate(TextCache *texts, Option *option, PictureUploadAccess upload)
+TextCacheDelegate::TextCacheDelegate(TextCache *texts, Option *option, PictureUploadAccess upload,
+    QmlWindowServices windows)
     : texts_(texts)
     , option_(option)
     , upload_(std::move(upload))
+    , windows_(std::move(windows))
 {
 }
 
@@ -127,9 +131,25 @@ QString TextCacheDelegate::uploadImage(QString path)
     return client.PutObject(key, path) ? client.PublicAddress(key) : QString();
 }
 
-void TextCacheDelegate::showImage(QImage)
+void TextCacheDelegate::showImage(QImage image)
 {
-    // The picture viewer window is not part of this program yet.
+    if (!windows_.createStandaloneWindow || !windows_.findQmlObject) {
+        silk::openPictureViewer(image);
+        return;
+    }
+    if (QObject *earlier = windows_.findQmlObject(QStringLiteral("image_viewer"))) {
+        // Out of the way of the lookup below before its deferred deletion.
+        earlier->setObjectName(QString());
+        earlier->setProperty("visible", false);
+        earlier->deleteLater();
+    }
+    windows_.createStandaloneWindow(QUrl(QStringLiteral("qrc:/qml/app/ImageViewer.qml")));
+    QObject *viewer = windows_.findQmlObject(QStringLiteral("image_viewer"));
+    auto *item = viewer ? viewer->findChild<MImageItem *>(QStringLiteral("image_viewer_image")) : nullptr;
+    if (item)
+        item->setImage(image);
+    else
+        qWarning() << "[TextCacheDelegate] showImage: no picture viewer";
 }
 
 bool TextCacheDelegate::onKeyPress(QKeyEvent *event, BaseTextEdit *editor)

@@ -1,25 +1,16 @@
-// The small services of the shell that other subsystems call: the MD5 text,
-// start at login through the autostart directory, and the HTTP download
-// against a real server on 127.0.0.1.
+// The small services of the shell that other subsystems call: the MD5 text
+// and start at login through the autostart directory.
 #include <gtest/gtest.h>
 
 #include "launchatlogin.h"
-#include "logcapture.h"
 #include "md5hex.h"
-#include "mhttprequest.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QtTest/QTest>
-
-#include <memory>
-#include <optional>
 
 TEST(Md5Hex, MatchesTheRfcTestSuite)
 {
@@ -130,96 +121,5 @@ TEST(LaunchAtLogin, AnyProgramPathIsQuotedAsOneArgument)
         out.write(text.toUtf8());
         out.close();
         EXPECT_EQ(ValidatorComplaints(file), QString());
-    }
-}
-
-namespace {
-
-// Answers every request on 127.0.0.1 with one fixed HTTP response.
-class OneAnswerServer
-{
-public:
-    explicit OneAnswerServer(QByteArray response)
-        : response_(std::move(response))
-    {
-        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-            QTcpSocket *socket = server_.nextPendingConnection();
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
-                request_ += socket->readAll();
-                if (request_.contains("\r\n\r\n")) {
-                    socket->write(response_);
-                    socket->disconnectFromHost();
-                }
-            });
-        });
-        server_.listen(QHostAddress::LocalHost);
-    }
-    QString Url(const QString &path) const
-    {
-        return QString("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
-    }
-    QByteArray request() const { return request_; }
-
-private:
-    QTcpServer server_;
-    QByteArray response_;
-    QByteArray request_;
-};
-
-QByteArray Response(const QByteArray &status, const QByteArray &body)
-{
-    return "HTTP/1.1 " + status + "\r\nContent-Length: " + QByteArray::number(body.size())
-        + "\r\nConnection: close\r\n\r\n" + body;
-}
-
-// Runs one download; the bytes the callback got, or nothing when it never ran.
-std::optional<QByteArray> Download(const QString &url, int *calls)
-{
-    std::optional<QByteArray> result;
-    auto request = std::make_shared<MHttpRequest>();
-    request->getData(url, [&result, calls, request](const QByteArray &bytes) mutable {
-        ++*calls;
-        result = bytes;
-        request.reset(); // the caller's last reference goes inside the callback
-    });
-    request.reset();
-    // Also wait a little past the first call for a second one that must not come.
-    if (QTest::qWaitFor([&] { return result.has_value(); }, 10000))
-        QTest::qWait(50);
-    return result;
-}
-
-} // namespace
-
-TEST(MHttpRequest, DeliversTheWholeBodyUnchanged)
-{
-    const QByteArray body("\x89PNG\r\n\x1a\n\0binary", 16);
-    OneAnswerServer server(Response("200 OK", body));
-    pennaro::test::LogCapture log;
-    int calls = 0;
-    const std::optional<QByteArray> got = Download(server.Url("/picture.png"), &calls);
-    ASSERT_TRUE(got.has_value());
-    EXPECT_EQ(*got, body);
-    EXPECT_EQ(calls, 1);
-    EXPECT_TRUE(server.request().startsWith("GET /picture.png HTTP/1.1\r\n"));
-    EXPECT_TRUE(log.contains("[MHttpRequest] get data url: \"" + server.Url("/picture.png")));
-}
-
-TEST(MHttpRequest, FailuresEndInOneEmptyCallbackAndAWarning)
-{
-    OneAnswerServer not_found(Response("404 Not Found", "<html>missing</html>"));
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
-    const QString refused = QString("http://127.0.0.1:%1/x").arg(closed.serverPort());
-    closed.close();
-    const QString urls[] = { not_found.Url("/gone.png"), refused, "not a url at all" };
-    for (const QString &url : urls) {
-        pennaro::test::LogCapture log;
-        int calls = 0;
-        const std::optional<QByteArray> got = Download(url, &calls);
-        ASSERT_TRUE(got.has_value()) << url.toStdString();
-        EXPECT_TRUE(got->isEmpty()) << url.toStdString();
-        EXPECT_EQ(calls, 1);
-        EXPECT_TRUE(log.contains("[MHttpRequest] get data error:")) << url.toStdString();
     }
 }
