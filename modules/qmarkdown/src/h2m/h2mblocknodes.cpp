@@ -142,12 +142,20 @@ public:
         if (!state.inlineContent.isEmpty())
             state.closeLooseContent();
         state.headingLevel = h2m::headingLevel(tag());
+        listBlock_.enter(state, htmlNode());
         source_ = h2m::isSourceBlock(htmlNode());
         if (source_)
             state.inlineContent.setVerbatim();
     }
 
     void end(H2MState &state) override
+    {
+        write(state);
+        listBlock_.leave(state);
+    }
+
+private:
+    void write(H2MState &state)
     {
         const int level = state.headingLevel;
         if (level == 0)
@@ -172,7 +180,6 @@ public:
         append(state, QStringLiteral("\n\n"));
     }
 
-private:
     // A heading shown as its source carries its own hashes ("### T" typed
     // over a level-2 heading is level 3; with them deleted, a paragraph).
     void writeSource(H2MState &state)
@@ -187,6 +194,7 @@ private:
     }
 
     bool source_ = false;
+    H2MListBlock listBlock_;
 };
 
 class H2MListNode : public H2MNode
@@ -202,6 +210,10 @@ public:
         const QChar other = ordered ? QLatin1Char('.') : QLatin1Char('*');
         QChar marker = usual;
         const silk::MHtmlNode *before = h2m::previousElement(htmlNode());
+        // Lists nested in the last item of the list before stand between the
+        // two: that list is still the one this one must be told apart from.
+        while (before && h2m::isList(before) && h2m::listIndent(before) > h2m::listIndent(htmlNode()))
+            before = h2m::previousElement(before);
         if (before && before->tag() == tag()
             && h2m::listIndent(before) == h2m::listIndent(htmlNode())) {
             const auto it = state.listMarkers.find(before);

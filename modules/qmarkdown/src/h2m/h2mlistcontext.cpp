@@ -78,23 +78,30 @@ const silk::MHtmlNode *H2MListContext::acrossRun(const silk::MHtmlNode *node, Ru
 
 bool H2MListContext::indentedRunFollowsList(const silk::MHtmlNode *element)
 {
-    walked_.clear();
+    indentedRun_.clear();
     bool follows = false;
+    const silk::MHtmlNode *stop = nullptr;
     for (const silk::MHtmlNode *at = element; at; at = h2m::previousElement(at)) {
         if (h2m::isList(at)) {
             follows = true;
             break;
         }
-        if (h2m::blockIndent(at) <= 0)
+        if (h2m::blockIndent(at) <= 0) {
+            stop = at;
             break;
+        }
         const auto it = followsList_.find(at);
         if (it != followsList_.end()) {
             follows = it->second;
             break;
         }
-        walked_.push_back(at);
+        indentedRun_.push_back(at);
     }
-    for (const silk::MHtmlNode *walked : walked_)
+    // A frame of an item (a code block, a quote) stands in the list too: the
+    // item's paragraphs after it are still the item's.
+    if (stop)
+        follows = frameListLevel(stop) > 0;
+    for (const silk::MHtmlNode *walked : indentedRun_)
         followsList_[walked] = follows;
     return follows;
 }

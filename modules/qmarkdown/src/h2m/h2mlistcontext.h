@@ -33,7 +33,7 @@ private:
     // the frame itself or the empty block loading leaves after it; else 0.
     int markedListLevel(const silk::MHtmlNode *node);
     // Whether walking back from `element` over indented paragraphs meets a
-    // list.
+    // list, or a frame of a list item.
     bool indentedRunFollowsList(const silk::MHtmlNode *element);
 
     // The runs looked past: their blocks, and the direction.
@@ -45,5 +45,6 @@ private:
 
     std::unordered_map<const silk::MHtmlNode *, const silk::MHtmlNode *> known_[4];
     std::unordered_map<const silk::MHtmlNode *, bool> followsList_;
-    std::vector<const silk::MHtmlNode *> walked_; // reused by every walk
+    std::vector<const silk::MHtmlNode *> walked_; // reused by every run's walk
+    std::vector<const silk::MHtmlNode *> indentedRun_; // by indentedRunFollowsList's
 };

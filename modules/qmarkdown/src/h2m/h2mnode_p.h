@@ -35,9 +35,11 @@ inline int listIndent(const silk::MHtmlNode *list)
     return styleValue(utf8(list->attribute("style")), QStringLiteral("-qt-list-indent")).toInt();
 }
 
+// The indent of a paragraph or heading (a later block of a list item stands
+// at its item's level), else 0.
 inline int blockIndent(const silk::MHtmlNode *node)
 {
-    return node->tag() == "p"
+    return node->tag() == "p" || headingLevel(node->tag()) > 0
         ? styleValue(utf8(node->attribute("style")), QStringLiteral("-qt-block-indent")).toInt()
         : 0;
 }

@@ -133,6 +133,10 @@ bool MdParserCore::isHorizontalRule(const uint8_t *data, size_t size) const
 
 bool MdParserCore::isAtxHeading(const uint8_t *data, size_t size) const
 {
+    // Up to three blanks may stand before the hashes, as before a rule.
+    const size_t indent = leadingSpaces(data, size, 3);
+    data += indent;
+    size -= indent;
     if (!size || data[0] != '#')
         return false;
     if (extensions_ & MdExtensions::SpaceHeadings) {
@@ -333,6 +337,9 @@ size_t MdParserCore::parseKeptDefinitions(MdBuffer *ob, const uint8_t *data)
 
 size_t MdParserCore::parseAtxHeading(MdBuffer *ob, const uint8_t *data, size_t size)
 {
+    const size_t indent = leadingSpaces(data, size, 3);
+    data += indent;
+    size -= indent;
     size_t level = 0;
     while (level < size && level < 6 && data[level] == '#')
         ++level;
@@ -360,7 +367,7 @@ size_t MdParserCore::parseAtxHeading(MdBuffer *ob, const uint8_t *data, size_t s
         renderer_.onHeading(ob, work, static_cast<int>(level), data_);
         releaseWorkBuffer(1);
     }
-    return skip;
+    return indent + skip;
 }
 
 namespace {

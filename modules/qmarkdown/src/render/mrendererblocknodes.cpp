@@ -54,6 +54,16 @@ bool FollowsBlockSibling(const MRendererNode *node)
     return firstBlock >= 0 && firstBlock < node->indexInParent();
 }
 
+// The depth of the list a list item stands in: the indent of its later
+// blocks, which stand outside the list.
+int ItemLevel(const MRendererNode *item)
+{
+    int level = 0;
+    for (const MRendererNode *up = item; up; up = up->parentNode())
+        level += up->nodeType() == MNodeList;
+    return level;
+}
+
 // Removes the empty block the previous block node left, never a character
 // of the page: markdown inserted in the middle of a line keeps the text
 // before the cursor.
@@ -143,11 +153,8 @@ void MRendererParagraphNode::begin(QTextCursor *cursor)
             return;
         // A later paragraph of an item stands at the item's level (its
         // list's depth), outside the list, after a frame of the item too.
-        int level = 0;
-        for (const MRendererNode *up = item; up; up = up->parentNode())
-            level += up->nodeType() == MNodeList;
         QTextBlockFormat indented;
-        indented.setIndent(level);
+        indented.setIndent(ItemLevel(item));
         cursor->setBlockFormat(indented);
         return;
     }
@@ -175,7 +182,13 @@ void MRendererHeaderNode::begin(QTextCursor *cursor)
 {
     cursor->setCharFormat(MTheme::headerCharFormat(level_));
     const qreal margin = MTheme::headerMarginUnit() * (7 - level_);
-    QTextBlockFormat format = cursor->blockFormat();
+    // A heading after an item's first block is no item of its own: it stands
+    // at the item's level, outside the list, as a later paragraph does.
+    const MRendererNode *item = parentNode();
+    const bool inItem = item && item->nodeType() == MNodeListItem && FollowsBlockSibling(this);
+    QTextBlockFormat format = inItem ? QTextBlockFormat() : cursor->blockFormat();
+    if (inItem)
+        format.setIndent(ItemLevel(item));
     format.setHeadingLevel(level_);
     format.setTopMargin(margin);
     format.setBottomMargin(margin);
@@ -346,7 +359,11 @@ void MRendererListNode::begin(QTextCursor *cursor)
 
 void MRendererListNode::end(QTextCursor *cursor)
 {
-    if (findAncestor(MNodeListItem))
+    // A nested list that ends its item leaves the block to the outer item's
+    // next one. Any later block of the item starts in a block of its own,
+    // outside this list: set on the last item's block, it took that item's
+    // text (a paragraph ran into it, a heading or rule took it out).
+    if (findAncestor(MNodeListItem) && IsLastBlockChild(this))
         return;
     // A last item that ends in a frame (code, quote, table) has already left
     // an empty block outside the list; a second one would be an empty line.
