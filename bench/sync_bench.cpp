@@ -35,6 +35,7 @@
 #include "storetestsession.h"
 #include "termbuilder.h"
 #include "testhome.h"
+#include "tcpthreadtask.h"
 
 namespace {
 
@@ -164,16 +165,7 @@ public:
         OnTcp([](silk::ThreadNet *) {});
     }
 
-    static void OnTcp(const std::function<void(silk::ThreadNet *)> &task)
-    {
-        std::promise<void> done;
-        silk::NoteTcpThread *thread = silk::NoteTcpThread::GetInstance();
-        thread->PostTask(FROM_HERE, [&] {
-            task(thread->GetThreadNet());
-            done.set_value();
-        });
-        done.get_future().wait();
-    }
+    static void OnTcp(const std::function<void(silk::ThreadNet *)> &task) { pennaro::test::RunOnTcpThread(task); }
 
     // Login to the end of the first run, in an event loop that sleeps only
     // while no event is there, as the program's own does (a polling wait

@@ -97,6 +97,7 @@ AppManager::AppManager()
     // The editor's shortcuts keep their bindings in a settings page.
     SetShortcutPageHook(ShortcutPageHookOverModel());
     SetNoticePresenter(&ShowNoticeBox);
+    SetTextAsker(&AskTextInDialog);
     WireSyncClient();
 }
 
@@ -145,6 +146,39 @@ SettingStore *AppManager::GetSettingStore()
     return setting_store_;
 }
 
+BridgeActions AppManager::MakeBridgeActions()
+{
+    BridgeActions actions;
+    actions.settingStore = [this] { return GetSettingStore(); };
+    actions.guestLogin = [this] { GuestLogin(); };
+    actions.logout = [this] { logout(); };
+    actions.exit = [this] { Exit(); };
+    actions.noteContext = [this] { return GetNoteContext(); };
+
+    BridgeSyncActions &sync = actions.sync;
+    sync.state = [this] { return static_cast<int>(main_net_->GetState()); };
+    sync.login = [this](const QString &token, int is_register, const QString &phone,
+                     const QString &nickname) { main_net_->Login(token, is_register, phone, nickname); };
+    sync.reconnect = [this] { main_net_->Reconnect(); };
+    sync.progress = [this] { return main_net_->GetProgress(); };
+    sync.sendGetMessages = [] { net::SendGetMessages(); };
+    sync.sendUserMessage = [](int receiver, const QString &text) { net::SendUserMessage(receiver, text); };
+    sync.sendUpdateUserNickname = [](const QString &nickname) { net::SendUpdateUserNickname(nickname); };
+    sync.sendUpdateUserExt = &net::SendUpdateUserExt;
+
+    BridgeAppActions &app = actions.app;
+    app.user = [this] { return GetUser(); };
+    app.userExt = [this] { return GetUserExt(); };
+    app.userCount = [this] { return GetUserCount(); };
+    app.setMessagePanel = [this](QObject *panel) { SetMessagePanel(panel); };
+    app.changeTheme = [this](const QString &name) { ChangeTheme(name); };
+    app.setQmlTheme = [this](QObject *theme) { setQmlTheme(theme); };
+    app.engine = [this] { return GetEngine(); };
+    app.findQmlObject = [this](const QString &name) { return FindQmlObject(name); };
+    app.createStandaloneWindow = [this](const QUrl &url) { CreateStandaloneWindow(url); };
+    return actions;
+}
+
 void AppManager::OnAppPreInit(Core::Sandbox *sandbox, QQmlApplicationEngine *engine)
 {
     const QString ticker = QStringLiteral("pennaro::AppManager::OnAppPreInit");
@@ -152,9 +186,7 @@ void AppManager::OnAppPreInit(Core::Sandbox *sandbox, QQmlApplicationEngine *eng
     sandbox_ = sandbox;
     engine_ = engine;
     if (!bridge_)
-        bridge_ = new Bridge({ [this] { return GetSettingStore(); }, [this] { GuestLogin(); },
-            [this] { logout(); }, [this] { Exit(); }, [this] { return GetNoteContext(); },
-            [this] { return engine_.data(); } });
+        bridge_ = new Bridge(MakeBridgeActions());
     SetContextProperty(QStringLiteral("bridge"), bridge_);
     window_manager_ = MakeWindowManager(engine);
     SetContextProperty(QStringLiteral("window_manager"), window_manager_);

@@ -16,6 +16,7 @@
 #include "textcache.h"
 
 class Bridge;
+struct BridgeActions;
 class NoteContext;
 class Option;
 class WindowManager;
@@ -239,6 +240,8 @@ private:
     // Fills the sync client's seams: the sign-in, the id pools, the watcher,
     // the screens' progress and the reply sink.
     void WireSyncClient();
+    // What the QML facade reaches through this manager and the sync client.
+    BridgeActions MakeBridgeActions();
     // The settings store's "reconnect_delay_ms" (the watcher's delay after
     // activity while the sync connection is down) and
     // "sync_reply_timeout_ms" (how long a sync run waits for a reply before

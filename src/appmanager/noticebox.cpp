@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace pennaro {
@@ -22,6 +23,21 @@ void ShowNoticeBox(const Notice &notice, std::function<void()> closed)
             closed();
     });
     box->open();
+}
+
+void AskTextInDialog(const TextQuestion &question, TextAnswer answer)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        qWarning().noquote() << "[Notifier] no window for the question:" << question.label;
+        if (answer)
+            answer(std::nullopt);
+        return;
+    }
+    bool ok = false;
+    const QString text = QInputDialog::getText(
+        nullptr, question.title, question.label, QLineEdit::Normal, question.text, &ok);
+    if (answer)
+        answer(ok ? std::optional<QString>(text) : std::nullopt);
 }
 
 } // namespace pennaro

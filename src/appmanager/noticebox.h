@@ -10,4 +10,10 @@ namespace pennaro {
 // notice is only logged and counts as closed at once.
 void ShowNoticeBox(const Notice &notice, std::function<void()> closed);
 
+// The application's text asker: a modal input dialog without parent (a
+// nested event loop runs while it is open, so timers such as the idle save
+// still fire), answered when it closes. Without a widgets application the
+// question is logged and counts as cancelled.
+void AskTextInDialog(const TextQuestion &question, TextAnswer answer);
+
 } // namespace pennaro

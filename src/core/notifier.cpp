@@ -85,4 +85,33 @@ int WaitingNoticeCount()
     return static_cast<int>(Queue().waiting.size());
 }
 
+namespace {
+
+TextAsker &Asker()
+{
+    static TextAsker asker;
+    return asker;
+}
+
+} // namespace
+
+void SetTextAsker(TextAsker asker)
+{
+    Asker() = std::move(asker);
+}
+
+void AskText(const TextQuestion &question, TextAnswer answer)
+{
+    // The field's text is the user's own (a page name): not logged.
+    qInfo().noquote() << "[Notifier] ask:" << question.title << ":" << question.label;
+    // A copy: the asker may replace itself while it runs.
+    const TextAsker asker = Asker();
+    if (!asker) {
+        if (answer)
+            answer(std::nullopt);
+        return;
+    }
+    asker(question, std::move(answer));
+}
+
 } // namespace pennaro

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace pennaro {
 
@@ -40,5 +41,28 @@ void Notify(const Notice &notice);
 
 // How many notices wait behind the one shown (tests).
 int WaitingNoticeCount();
+
+// A question with a one-line text answer (the rename dialog): window title,
+// the label above the field and the text the field starts with.
+struct TextQuestion
+{
+    QString title;
+    QString label;
+    QString text;
+};
+
+// The answer: the text confirmed, or none when the user cancelled.
+using TextAnswer = std::function<void(const std::optional<QString> &text)>;
+// Asks the question and calls `answer` once, on the main thread, when the
+// user has answered; the application's asker is modal and answers before it
+// returns, a test's may record the question and answer later.
+using TextAsker = std::function<void(const TextQuestion &question, TextAnswer answer)>;
+
+// Replaces the asker; an empty one removes it.
+void SetTextAsker(TextAsker asker);
+
+// Asks through the asker. Without one the question is logged and answered
+// as cancelled at once, so that nothing changes that nobody confirmed.
+void AskText(const TextQuestion &question, TextAnswer answer);
 
 } // namespace pennaro

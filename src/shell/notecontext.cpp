@@ -58,6 +58,11 @@ pennaro::DiffWatcher *NoteContext::diffWatcher() const
     return services_.diffWatcher ? services_.diffWatcher() : nullptr;
 }
 
+Backup *NoteContext::backup() const
+{
+    return services_.backup ? services_.backup() : nullptr;
+}
+
 // ---- Binding ---------------------------------------------------------------
 
 void NoteContext::bindMainWindow(QObject *main_window_view)
@@ -155,6 +160,28 @@ void NoteContext::onSectionClose()
     sendCloseNotice();
     section_id_ = 0;
     saveOpenState();
+}
+
+void NoteContext::closeDeletedPage(qint64 section_id)
+{
+    if (section_id == 0 || section_id != section_id_)
+        return;
+    keepOpenPage(true);
+    sendCloseNotice();
+    section_id_ = 0;
+    if (editor_)
+        editor_->empty();
+    setSectionName(QString());
+    saveOpenState();
+}
+
+bool NoteContext::restoreOpenPage(const QString &text)
+{
+    if (!editor_ || section_id_ == 0)
+        return false;
+    editor_->save();
+    editor_->loadAsEdit(text, section_id_);
+    return true;
 }
 
 void NoteContext::sendCloseNotice()

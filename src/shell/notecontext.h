@@ -47,6 +47,10 @@ public:
     silk::QmlMarkdown *editor() const { return editor_ ? editor_->markdown() : nullptr; }
     // The settings and services of the save path, for other editors of pages.
     const NoteContextServices &services() const { return services_; }
+    // The page history watcher and the snapshot ring of the services; null
+    // when there is none.
+    pennaro::DiffWatcher *diffWatcher() const;
+    Backup *backup() const;
 
     QString sectionName() const { return section_name_; }
     void setSectionName(const QString &name);
@@ -67,6 +71,15 @@ public:
     void applyChineseHighlight(bool on);
     // Loads the open page again from the editor's own markdown.
     void reloadEditor();
+    // The page is about to be deleted: when it is the open one, its unsaved
+    // text is stored, the close is announced and the editor emptied (still
+    // bound), with no page open, so nothing typed afterwards goes to a page
+    // no save can reach.
+    void closeDeletedPage(qint64 section_id);
+    // Loads `text` into the editor as the open page's new text: the open
+    // page's unsaved edits are stored first, and the new text is saved like
+    // an edit. False (nothing changed) when no page is open.
+    bool restoreOpenPage(const QString &text);
 
     // New records with their default names; null when nothing was added.
     pennaro::Course *addCourse();
@@ -125,7 +138,6 @@ private:
     // false only keeps unsaved text as the page's newest snapshot.
     void keepOpenPage(bool may_save);
     void saveOpenState();
-    pennaro::DiffWatcher *diffWatcher() const;
 
     Option *option_;
     NoteContextServices services_;

@@ -93,6 +93,20 @@ void PageEditor::load(const QString &text, qint64 section_id)
     takeBaseline();
 }
 
+void PageEditor::empty()
+{
+    dirty_timer_.stop();
+    auto_save_timer_.stop();
+    load(QString(), 0);
+    setModified(false);
+}
+
+void PageEditor::loadAsEdit(const QString &text, qint64 section_id)
+{
+    markdown_->setPlainText(text, section_id);
+    onDocumentDirty();
+}
+
 void PageEditor::takeBaseline()
 {
     QString markdown;

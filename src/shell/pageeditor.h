@@ -73,6 +73,11 @@ public:
 
     // Loads text into the editor; its baseline is taken once it is in.
     void load(const QString &text, qint64 section_id);
+    // Empties the editor for no page; nothing is checked or saved after.
+    void empty();
+    // Loads text as an edit of the page: it is not the baseline, so the next
+    // save stores it.
+    void loadAsEdit(const QString &text, qint64 section_id);
     // Stores the editor's markdown in the open page when it holds edits.
     SaveResult save();
     // Before the editor shows another page: saves (or, with `may_save`

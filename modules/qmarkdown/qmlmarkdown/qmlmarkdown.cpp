@@ -52,6 +52,11 @@ QmlMarkdown::~QmlMarkdown()
         loads_->release(textId);
 }
 
+MarkdownHighlighter *QmlMarkdown::highlighter() const
+{
+    return highlighter_;
+}
+
 void QmlMarkdown::init(bool chineseHighlight)
 {
     delete highlighter_;

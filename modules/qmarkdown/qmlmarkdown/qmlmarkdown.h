@@ -50,7 +50,7 @@ public:
     void init(bool chineseHighlight);
 
     BaseTextEdit *editor() const;
-    MarkdownHighlighter *highlighter() const { return highlighter_; }
+    MarkdownHighlighter *highlighter() const;
     // The page's find-in-page object, made on first use with the wrapper as
     // its parent; null only for a wrapper without an editor.
     MarkdownFinder *getFinder();
@@ -102,7 +102,8 @@ private:
     bool threaded_ = false;
     QPointer<BaseTextEdit> editor_;
     qint64 sectionId_ = 0;
-    MarkdownHighlighter *highlighter_ = nullptr;
+    // A child of the editor item: gone once QML deleted the item.
+    QPointer<MarkdownHighlighter> highlighter_;
     MarkdownFinder *finder_ = nullptr;
 };
 

@@ -98,5 +98,33 @@ TEST(Notifier, WithoutAPresenterANoticeIsOnlyLogged)
     EXPECT_TRUE(boxes.shown.empty());
 }
 
+TEST(Notifier, AQuestionGoesToTheAskerAndIsCancelledWithoutOne)
+{
+    test::LogCapture log;
+    std::vector<std::optional<QString>> answers;
+    const TextAnswer record = [&](const std::optional<QString> &text) { answers.push_back(text); };
+    AskText({ "Rename", "New name", "private page name" }, record);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(answers[0].has_value());
+    // The field's text is the user's: never logged.
+    EXPECT_FALSE(log.contains("private page name"));
+
+    std::vector<TextQuestion> asked;
+    TextAnswer later;
+    SetTextAsker([&](const TextQuestion &question, TextAnswer answer) {
+        asked.push_back(question);
+        later = std::move(answer);
+    });
+    AskText({ "Rename", "New name", "old" }, record);
+    SetTextAsker(nullptr);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].label, "New name");
+    EXPECT_EQ(asked[0].text, "old");
+    EXPECT_EQ(answers.size(), 1u) << "not answered yet";
+    later(QString("new"));
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1], std::optional<QString>("new"));
+}
+
 } // namespace
 } // namespace pennaro

@@ -574,7 +574,7 @@ TEST_F(StandaloneWindowTest, AMissingScreenFileIsLogged)
     QQmlApplicationEngine app_engine;
     // No main window: nothing is opened, nothing logged.
     BridgeActions actions;
-    actions.engine = [&app_engine] { return &app_engine; };
+    actions.app.engine = [&app_engine] { return &app_engine; };
     Bridge bridge(std::move(actions));
     test::LogCapture log;
     const int before = silk::StandaloneWindowManager::instance()->count();

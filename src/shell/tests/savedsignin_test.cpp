@@ -46,7 +46,14 @@ protected:
 
     SettingStore store;
     SettingStore *settings = &store;
-    Bridge bridge { BridgeActions { [this] { return settings; }, {}, {}, {}, {} } };
+    Bridge bridge { SettingsOnly() };
+
+    BridgeActions SettingsOnly()
+    {
+        BridgeActions actions;
+        actions.settingStore = [this] { return settings; };
+        return actions;
+    }
 };
 
 TEST_F(SavedSignInTest, WithoutSecretServiceThePasswordIsNeitherKeptNorWritten)

@@ -25,7 +25,10 @@ QString DiffHelper::applyPatch(const QString &text, const QString &patchText, bo
         qWarning().noquote() << "[DiffHelper] patch does not parse:" << error;
         return text;
     }
-    return dmp.patch_apply(patches, text).text;
+    const PatchApplyResult result = dmp.patch_apply(patches, text);
+    if (ok)
+        *ok = !result.applied.contains(false);
+    return result.text;
 }
 
 QString DiffHelper::readableDiff(const QString &patchText)

@@ -393,6 +393,14 @@ TEST(DiffHelper, MakesAppliesAndShowsPatches)
     bool ok = true;
     EXPECT_EQ(pennaro::DiffHelper::applyPatch(before, "@@ broken", &ok), before);
     EXPECT_FALSE(ok);
+    // A patch that parses but does not fit the text is not ok either.
+    ok = true;
+    const QString unrelated = "completely unrelated";
+    EXPECT_EQ(pennaro::DiffHelper::applyPatch(unrelated, "@@ -1,5 +1,5 @@\n-zzzzz\n+yyyyy\n", &ok), unrelated);
+    EXPECT_FALSE(ok);
+    ok = false;
+    EXPECT_EQ(pennaro::DiffHelper::applyPatch(before, patch, &ok), after);
+    EXPECT_TRUE(ok);
 }
 
 // Patch texts come from other clients through the server: damaged ones must

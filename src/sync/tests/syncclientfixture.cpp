@@ -17,6 +17,7 @@
 #include "recordingsink.h"
 #include "store/sqlquery.h"
 #include "storetestsession.h"
+#include "tcpthreadtask.h"
 
 namespace pennaro::test {
 
@@ -26,13 +27,7 @@ constexpr qint64 kUserId = 1001;
 
 void OnTcp(const std::function<void(silk::ThreadNet *)> &task)
 {
-    std::promise<void> done;
-    silk::NoteTcpThread *thread = silk::NoteTcpThread::GetInstance();
-    thread->PostTask(FROM_HERE, [&] {
-        task(thread->GetThreadNet());
-        done.set_value();
-    });
-    done.get_future().wait();
+    RunOnTcpThread(task);
 }
 
 QString Hex(const QVariant &value)
