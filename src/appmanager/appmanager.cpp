@@ -6,6 +6,7 @@
 #include "configpage.h"
 #include "course/databaseusedids.h"
 #include "course/resupdate.h"
+#include "framelesswindow.h"
 #include "freeidmanager.h"
 #include "language.h"
 #include "launchatlogin.h"
@@ -27,6 +28,7 @@
 #include "qmlobject.h"
 #include "scriptsystem.h"
 #include "settingstore.h"
+#include "standalonewindowmanager.h"
 #include "storecontext.h"
 #include "sync/syncrun.h"
 #include "taskmanager.h"
@@ -40,7 +42,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QQmlApplicationEngine>
-#include <QQmlComponent>
 #include <QQmlContext>
 #include <QSystemTrayIcon>
 #include <QTextCodec>
@@ -226,6 +227,13 @@ void AppManager::OnAppPreInit(Core::Sandbox *sandbox, QQmlApplicationEngine *eng
     SetContextProperty(QStringLiteral("MTheme"), new MTheme);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
     RegisterQmlTypes();
+    SetWindowServices({ [this](const QUrl &url) { CreateStandaloneWindow(url); },
+        [this](const QString &name) { return FindQmlObject(name); },
+        [this] {
+            if (script_system_)
+                script_system_->reload();
+        },
+        [this] { Exit(); } });
     if (!awesome_) {
         awesome_ = new QtAwesome(this);
         if (!awesome_->initFontAwesome())
@@ -487,18 +495,7 @@ QObject *AppManager::FindQmlObjectByUniqueId(qint64 id) const
 
 void AppManager::CreateStandaloneWindow(const QUrl &url)
 {
-    if (!engine_)
-        return;
-    const QList<QObject *> roots = engine_->rootObjects();
-    QObject *parent = roots.isEmpty() ? nullptr : roots.first();
-    QQmlComponent component(engine_, url, parent);
-    QObject *object = component.create();
-    if (!object) {
-        qWarning() << "create standalone window failed:" << component.errorString();
-        return;
-    }
-    if (parent)
-        object->setParent(parent);
+    CreateQmlWindow(engine_, url);
 }
 
 void AppManager::SetIdGeneratorForTesting(std::function<qint64(const QString &)> generator)

@@ -22,6 +22,7 @@
 #include "scriptsystem.h"
 #include "sqlquery.h"
 #include "sqlscript.h"
+#include "standalonewindowmanager.h"
 #include "theme/mtheme.h"
 #include "user.h"
 #include "windowmanager.h"
@@ -207,6 +208,7 @@ void AppManager::SaveOpenPageAndWaitForWrites()
     // The model goes next; what the user typed must be on disk before.
     if (note_context_)
         note_context_->saveSectionContent();
+    silk::StandaloneWindowManager::instance()->saveAll();
     WaitForIoWorker();
 }
 

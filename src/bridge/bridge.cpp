@@ -3,14 +3,17 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QImage>
+#include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QVariant>
 
 #include "core/processhooks.h"
 #include "core/scripteventhook.h"
 #include "notecontext.h"
 #include "savedsignin.h"
+#include "standalonewindowmanager.h"
 #include "signinretry.h"
 #include "viewrecords.h"
 
@@ -262,4 +265,15 @@ void Bridge::exit()
     saveDocument();
     if (actions_.exit)
         actions_.exit();
+}
+
+void Bridge::openStandaloneMarkdownWindow(int section_id)
+{
+    QQmlApplicationEngine *engine = actions_.app.engine ? actions_.app.engine() : nullptr;
+    if (!engine || engine->rootObjects().isEmpty())
+        return;
+    auto *window = qobject_cast<QQuickWindow *>(
+        CreateQmlWindow(engine, QUrl(QStringLiteral("qrc:/qml/app/StandaloneMarkdownWindow.qml"))));
+    if (window)
+        silk::StandaloneWindowManager::instance()->open(section_id, window, noteContext());
 }

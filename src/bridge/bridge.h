@@ -177,6 +177,10 @@ public:
 
     // Saves the open page, then ends the program.
     Q_INVOKABLE void exit();
+    // Opens the page in a window of its own (the screen
+    // "qrc:/qml/app/StandaloneMarkdownWindow.qml", a child of the main
+    // window); nothing while the engine shows no window.
+    Q_INVOKABLE void openStandaloneMarkdownWindow(int section_id);
 
     // ---- History, editing aids and settings (bridgeeditor.cpp) ------------
     // The open page's versions rebuilt from its history, newest first.

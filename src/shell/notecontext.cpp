@@ -1,6 +1,5 @@
 #include "notecontext.h"
 
-#include "backup.h"
 #include "course/chapter.h"
 #include "course/course.h"
 #include "course/coursemanager.h"
@@ -17,13 +16,10 @@
 #include "store/storecontext.h"
 
 #include <QCursor>
-#include <QDateTime>
 #include <QDebug>
 #include <QQuickItem>
 
 namespace {
-
-constexpr int kDirtyCheckMs = 100;
 
 QObject *FindDescendant(QObject *root, const char *name)
 {
@@ -44,11 +40,6 @@ NoteContext::NoteContext(Option *option, NoteContextServices services, QObject *
     , option_(option)
     , services_(std::move(services))
 {
-    dirty_timer_.setSingleShot(true);
-    dirty_timer_.setInterval(kDirtyCheckMs);
-    connect(&dirty_timer_, &QTimer::timeout, this, &NoteContext::runDirtyCheck);
-    auto_save_timer_.setSingleShot(true);
-    connect(&auto_save_timer_, &QTimer::timeout, this, &NoteContext::saveSectionContent);
 }
 
 NoteContext::~NoteContext()
@@ -82,8 +73,6 @@ void NoteContext::bindMainWindow(QObject *main_window_view)
     // controller and would keep a dangling pointer once the view went.
     main_window_view_ = main_window_view;
     section_id_ = 0;
-    baseline_pending_ = true;
-    dirty_timer_.stop();
     QObject *item
         = FindDescendant(FindDescendant(main_window_view, "markdown_root_object"), "edit_markdown");
     if (!item) {
@@ -97,54 +86,17 @@ void NoteContext::bindMainWindow(QObject *main_window_view)
 void NoteContext::attachEditor(QObject *item, bool chinese_highlight)
 {
     releaseEditor();
-    editor_ = new silk::QmlMarkdown(item, chinese_highlight);
-    editor_item_ = item;
-    if (BaseTextEdit *edit = editor_->editor()) {
-        if (!edit->cacheDelegate()) {
-            TextCache *texts = services_.textCache ? services_.textCache() : nullptr;
-            edit->setCacheDelegate(new TextCacheDelegate(texts, option_, services_.upload,
-                { services_.createStandaloneWindow, services_.findQmlObject }));
-        }
-    }
-    connect(item, SIGNAL(textChanged()), this, SLOT(onDocumentDirty()));
-    if (BaseTextEdit *edit = editor_->editor())
-        connect(edit, &QuickTextEdit::readOnlyChanged, this, [this](bool read_only) {
-            if (!read_only)
-                takeBaseline();
-        });
-}
-
-void NoteContext::loadEditor(const QString &text, qint64 section_id)
-{
-    baseline_pending_ = true;
-    editor_->setPlainText(text, section_id);
-    baseline_text_id_ = editor_->textId();
-    // An empty page is in at once; others once the editor turns writable.
-    takeBaseline();
-}
-
-void NoteContext::takeBaseline()
-{
-    QString markdown;
-    if (!baseline_pending_ || !editor_ || editor_->textId() != baseline_text_id_
-        || editor_->toPlainText(&markdown) != 0)
-        return;
-    baseline_ = markdown;
-    baseline_pending_ = false;
-}
-
-bool NoteContext::isUnchanged(const QString &markdown, const pennaro::Section *page) const
-{
-    return markdown == page->GetContent() || (!baseline_pending_ && markdown == baseline_);
+    editor_ = new PageEditor(item, chinese_highlight, option_, services_, [this] { return section_id_; });
+    connect(editor_, &PageEditor::edited, this, [this](const QString &markdown) {
+        Broadcast("document.text.changed", { section_id_ });
+        emit documentTextChanged(markdown);
+    });
 }
 
 void NoteContext::releaseEditor()
 {
-    if (editor_item_)
-        disconnect(editor_item_, nullptr, this, nullptr);
     delete editor_;
     editor_ = nullptr;
-    editor_item_ = nullptr;
 }
 
 // ---- Pages -----------------------------------------------------------------
@@ -190,7 +142,7 @@ void NoteContext::onSectionOpen(int course_id, int chapter_id, int section_id)
 void NoteContext::showPage(pennaro::Section *page, int course_id, int chapter_id)
 {
     section_id_ = page ? page->GetId() : 0;
-    loadEditor(page ? page->GetContent() : QString(), section_id_);
+    editor_->load(page ? page->GetContent() : QString(), section_id_);
     setSectionName(page ? page->GetName() : QString());
     if (!page)
         return;
@@ -205,11 +157,8 @@ void NoteContext::onSectionClose()
         saveSectionContent();
         releaseEditor();
     }
-    auto_save_timer_.stop();
-    dirty_timer_.stop();
     sendCloseNotice();
     section_id_ = 0;
-    baseline_pending_ = true;
     saveOpenState();
 }
 
@@ -218,14 +167,11 @@ void NoteContext::closeDeletedPage(qint64 section_id)
     if (section_id == 0 || section_id != section_id_)
         return;
     keepOpenPage(true);
-    auto_save_timer_.stop();
-    dirty_timer_.stop();
     sendCloseNotice();
     section_id_ = 0;
     if (editor_)
-        loadEditor(QString(), 0);
+        editor_->empty();
     setSectionName(QString());
-    setModified(false);
     saveOpenState();
 }
 
@@ -233,11 +179,8 @@ bool NoteContext::restoreOpenPage(const QString &text)
 {
     if (!editor_ || section_id_ == 0)
         return false;
-    saveOpenPage();
-    // Loaded without becoming the baseline: the restored text differs from
-    // what is stored, so the next save stores it.
-    editor_->setPlainText(text, section_id_);
-    onDocumentDirty();
+    editor_->save();
+    editor_->loadAsEdit(text, section_id_);
     return true;
 }
 
@@ -250,79 +193,16 @@ void NoteContext::sendCloseNotice()
 
 void NoteContext::keepOpenPage(bool may_save)
 {
-    // An editor emptied for a new page no longer holds the open one.
-    if (!editor_ || section_id_ == 0 || editor_->sectionId() != section_id_)
-        return;
-    if (may_save && saveOpenPage() != SaveResult::NotSaved)
-        return;
-    pennaro::CourseManager *model = pennaro::ContextModel();
-    pennaro::Section *page = model ? model->FindSection(section_id_) : nullptr;
-    QString markdown;
-    if (!page || editor_->toPlainText(&markdown) != 0 || isUnchanged(markdown, page))
-        return;
-    keepAsSnapshot(section_id_, markdown, may_save ? "it could not be saved" : "saving on switch is off");
-}
-
-bool NoteContext::keepAsSnapshot(qint64 section_id, const QString &text, const char *why)
-{
-    Backup *backup = this->backup();
-    const bool kept = backup
-        && backup->addSnapshot(static_cast<int>(section_id), text,
-            QDateTime::currentSecsSinceEpoch());
-    qInfo().noquote() << QStringLiteral("[NoteContext] page %1 (%2 characters) %3 as its newest "
-                                        "snapshot: %4")
-                             .arg(section_id)
-                             .arg(text.size())
-                             .arg(kept ? "kept" : "could not be kept", QLatin1String(why));
-    return kept;
+    if (editor_)
+        editor_->keepOpenPage(may_save);
 }
 
 // ---- Saving ----------------------------------------------------------------
 
 void NoteContext::saveSectionContent()
 {
-    saveOpenPage();
-}
-
-NoteContext::SaveResult NoteContext::saveOpenPage()
-{
-    pennaro::CourseManager *model = pennaro::ContextModel();
-    pennaro::Section *page = model ? model->FindSection(section_id_) : nullptr;
-    if (!page || !editor_)
-        return SaveResult::NothingOpen;
-    QString markdown;
-    const int result = editor_->toPlainText(&markdown);
-    if (result != 0) {
-        qInfo() << "[NoteContext] save content result:" << result;
-        return SaveResult::NotSaved;
-    }
-    if (isUnchanged(markdown, page))
-        return SaveResult::Unchanged;
-    if (editor_->sectionId() != page->GetId()) {
-        qWarning().noquote() << "save content error:" << page->GetId() << page->GetName()
-                             << " text_id:" << editor_->textId();
-        return SaveResult::NotSaved;
-    }
-    const int encoded = 4 * ((markdown.toUtf8().size() + 2) / 3);
-    if (encoded > pennaro::Section::kMaxEncodedContent) {
-        // The page keeps its stored text and the editor stays "modified":
-        // the user can shorten the page and save again.
-        qWarning().noquote() << QStringLiteral("[NoteContext] page %1 not saved: %2 encoded bytes "
-                                               "exceed the limit of %3")
-                                    .arg(page->GetId())
-                                    .arg(encoded)
-                                    .arg(pennaro::Section::kMaxEncodedContent);
-        return SaveResult::NotSaved;
-    }
-    page->SetContent(markdown);
-    if (pennaro::DiffWatcher *watcher = diffWatcher())
-        watcher->onSectionContentSaved(page->GetId(), markdown);
-    setModified(false);
-    baseline_ = markdown;
-    baseline_pending_ = false;
-    page->SaveWithThread();
-    page->Sync();
-    return SaveResult::Saved;
+    if (editor_)
+        editor_->save();
 }
 
 void NoteContext::onSectionSync(pennaro::Section *page)
@@ -331,65 +211,34 @@ void NoteContext::onSectionSync(pennaro::Section *page)
         return;
     qDebug() << "[NoteContext] onSectionSync update section from other device";
     QString markdown;
-    if (editor_->toPlainText(&markdown) != 0)
+    if (editor_->markdown()->toPlainText(&markdown) != 0)
         return;
     if (markdown == page->GetContent()) {
         qDebug() << "[NoteContext] onSectionSync same content";
         return;
     }
-    if (baseline_pending_ || markdown != baseline_) {
+    if (editor_->differsFromBaseline(markdown)) {
         // Unsaved edits win over the other device's version, which stays
         // reachable as the newest snapshot.
-        keepAsSnapshot(page->GetId(), page->GetContent(), "arrived over unsaved edits and is kept");
-        saveOpenPage();
+        editor_->keepAsSnapshot(page->GetId(), page->GetContent(), "arrived over unsaved edits and is kept");
+        editor_->save();
         return;
     }
-    loadEditor(page->GetContent(), page->GetId());
+    editor_->load(page->GetContent(), page->GetId());
 }
 
 // ---- Dirty check and idle save ----------------------------------------------
 
 void NoteContext::onDocumentDirty()
 {
-    restartAutoSave();
-    dirty_timer_.start();
+    if (editor_)
+        editor_->onDocumentDirty();
 }
 
 void NoteContext::pushUpdate()
 {
-    restartAutoSave();
-}
-
-void NoteContext::restartAutoSave()
-{
-    const int seconds = option_ ? option_->noActionAutoSaveInterval() : 0;
-    auto_save_timer_.stop();
-    if (seconds > 0)
-        auto_save_timer_.start(seconds * 1000);
-}
-
-void NoteContext::runDirtyCheck()
-{
-    if (!editor_)
-        return;
-    QString markdown;
-    if (editor_->toPlainText(&markdown) != 0)
-        return;
-    pennaro::CourseManager *model = pennaro::ContextModel();
-    pennaro::Section *page = model ? model->FindSection(section_id_) : nullptr;
-    if (!page || isUnchanged(markdown, page)) {
-        setModified(false);
-        return;
-    }
-    setModified(true);
-    Broadcast("document.text.changed", { section_id_ });
-    emit documentTextChanged(markdown);
-}
-
-void NoteContext::setModified(bool modified)
-{
-    if (editor_item_)
-        editor_item_->setProperty("modified", modified);
+    if (editor_)
+        editor_->pushUpdate();
 }
 
 // ---- Notebooks and sections -------------------------------------------------
@@ -457,7 +306,7 @@ pennaro::Section *NoteContext::addPageTo(pennaro::Chapter *chapter)
     // only once the page it shows is stored.
     if (page && editor_) {
         keepOpenPage(true);
-        loadEditor(QString(), page->GetId());
+        editor_->load(QString(), page->GetId());
     }
     return page;
 }
@@ -511,42 +360,42 @@ void NoteContext::setSectionName(qint64 section_id, const QString &name)
 
 void NoteContext::applyChineseHighlight(bool on)
 {
-    MarkdownHighlighter *highlighter = editor_ ? editor_->highlighter() : nullptr;
+    MarkdownHighlighter *highlighter = editor() ? editor()->highlighter() : nullptr;
     if (!highlighter)
         return;
     highlighter->setChineseHighlight(on);
     highlighter->rehighlight();
-    if (BaseTextEdit *edit = editor_->editor())
+    if (BaseTextEdit *edit = editor()->editor())
         edit->refresh();
 }
 
 void NoteContext::reloadEditor()
 {
-    if (editor_)
-        editor_->reload();
+    if (editor())
+        editor()->reload();
 }
 
 void NoteContext::undo()
 {
-    if (BaseTextEdit *edit = editor_ ? editor_->editor() : nullptr)
+    if (BaseTextEdit *edit = editor() ? editor()->editor() : nullptr)
         edit->undo();
 }
 
 void NoteContext::redo()
 {
-    if (BaseTextEdit *edit = editor_ ? editor_->editor() : nullptr)
+    if (BaseTextEdit *edit = editor() ? editor()->editor() : nullptr)
         edit->redo();
 }
 
 void NoteContext::clearText()
 {
-    if (BaseTextEdit *edit = editor_ ? editor_->editor() : nullptr)
+    if (BaseTextEdit *edit = editor() ? editor()->editor() : nullptr)
         edit->clear();
 }
 
 void NoteContext::onGlobalMouseMove()
 {
-    BaseTextEdit *edit = editor_ ? editor_->editor() : nullptr;
+    BaseTextEdit *edit = editor() ? editor()->editor() : nullptr;
     if (!edit)
         return;
     const QPointF point = edit->mapFromGlobal(QCursor::pos());

@@ -1,18 +1,14 @@
 #pragma once
 
-#include "textcachedelegate.h"
+#include "pageeditor.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QUrl>
 
 #include <functional>
 
-class Backup;
-class Option;
-class TextCache;
 namespace pennaro {
 class Chapter;
 class Course;
@@ -22,27 +18,6 @@ class Section;
 namespace silk {
 class QmlMarkdown;
 }
-
-// What the page controller needs of the application manager, which fills
-// it when it makes the controller. Each may be empty or answer null; the
-// controller then does without.
-struct NoteContextServices
-{
-    // The page history watcher, told of every open, save and close.
-    std::function<pennaro::DiffWatcher *()> diffWatcher;
-    // The signed-in user's snapshot ring; null while signed out.
-    std::function<Backup *()> backup;
-    // The editors' shared text store.
-    std::function<TextCache *()> textCache;
-    // A QML object of the current engine by object name.
-    std::function<QObject *(const QString &name)> findQmlObject;
-    // Remembers the open notebook, section and page (0: none).
-    std::function<void(qint64 course_id, qint64 chapter_id, qint64 section_id)> saveOpenState;
-    // Opens a top-level window from QML.
-    std::function<void(const QUrl &url)> createStandaloneWindow;
-    // Where the editor's pasted pictures go.
-    PictureUploadAccess upload;
-};
 
 // The page controller (QML context property "NoteContext"): knows which
 // notebook, section and page the main window shows, owns the document
@@ -54,7 +29,9 @@ struct NoteContextServices
 // first; where no save may run (a page switch with "storage.switchNoteAutoSave"
 // off) the unsaved text becomes the page's newest snapshot; a version of the
 // open page from another device never replaces unsaved edits (the edit is
-// saved, the other version kept as the newest snapshot).
+// saved, the other version kept as the newest snapshot). A page open in
+// another editor as well (a standalone page window) stays coherent with it
+// (see PageEditor).
 //
 // Main thread only.
 class NoteContext : public QObject
@@ -67,7 +44,9 @@ public:
 
     Option *option() const { return option_; }
     // The main page editor's document wrapper; null while none is bound.
-    silk::QmlMarkdown *editor() const { return editor_; }
+    silk::QmlMarkdown *editor() const { return editor_ ? editor_->markdown() : nullptr; }
+    // The settings and services of the save path, for other editors of pages.
+    const NoteContextServices &services() const { return services_; }
     // The page history watcher and the snapshot ring of the services; null
     // when there is none.
     pennaro::DiffWatcher *diffWatcher() const;
@@ -147,50 +126,26 @@ public:
     Q_INVOKABLE int getCurrentSectionId() const { return static_cast<int>(section_id_); }
 
 private:
-    enum class SaveResult { NothingOpen, Unchanged, Saved, NotSaved };
-
-    SaveResult saveOpenPage();
-    // Saves the open page before the editor shows another; with `may_save`
-    // false only keeps unsaved text as the page's newest snapshot.
-    void keepOpenPage(bool may_save);
-    bool keepAsSnapshot(qint64 section_id, const QString &text, const char *why);
     void sendCloseNotice();
     // A new page with the default name in the section (none: nothing).
     pennaro::Section *addPageTo(pennaro::Chapter *chapter);
     // Loads the page (or nothing, for null) into the editor.
     void showPage(pennaro::Section *page, int course_id, int chapter_id);
-    // A new wrapper over the item, with its delegate and change signal.
+    // A new editor over the item, with its delegate and change signal.
     void attachEditor(QObject *item, bool chinese_highlight);
     void releaseEditor();
-    void setModified(bool modified);
-    // Loads text into the editor and takes the baseline once it is in.
-    void loadEditor(const QString &text, qint64 section_id);
-    void takeBaseline();
-    // The editor's markdown holds nothing that is not stored in the page.
-    bool isUnchanged(const QString &markdown, const pennaro::Section *page) const;
-    void restartAutoSave();
-    void runDirtyCheck();
+    // Saves the open page before the editor shows another; with `may_save`
+    // false only keeps unsaved text as the page's newest snapshot.
+    void keepOpenPage(bool may_save);
     void saveOpenState();
 
     Option *option_;
     NoteContextServices services_;
-    silk::QmlMarkdown *editor_ = nullptr;
-    QPointer<QObject> editor_item_;
+    // The main window's editor and its save path; null while none is bound.
+    PageEditor *editor_ = nullptr;
     QPointer<QObject> main_window_view_;
-    QTimer dirty_timer_;
-    QTimer auto_save_timer_;
     QString section_name_;
     qint64 course_id_ = 0;
     qint64 chapter_id_ = 0;
     qint64 section_id_ = 0;
-    // The open page as the editor gave it back right after loading it, or
-    // as last saved from it: the editor holding anything else holds unsaved
-    // edits. A page's markdown may come back from the editor normalised
-    // (trailing blank lines, escapes); that is no edit. Pending until the
-    // current load has ended.
-    QString baseline_;
-    bool baseline_pending_ = true;
-    // The editor's text id of the load the baseline is taken from: a text
-    // another caller loads into the editor meanwhile is no baseline.
-    qint64 baseline_text_id_ = 0;
 };

@@ -1,10 +1,12 @@
 // The page controller over a real editor item in a real window, a real
 // database, settings object, snapshot ring and page history watcher: when it
 // checks and saves, what a page switch stores and announces, and that no
-// edit is lost on any road that replaces the editor's page.
+// edit is lost on any road that replaces the editor's page, also with the
+// page open in a standalone window.
 #include <gtest/gtest.h>
 
 #include "backup.h"
+#include "bridge.h"
 #include "editor/basetextedit.h"
 #include "languagetable.h"
 #include "logcapture.h"
@@ -16,13 +18,17 @@
 #include "sectiondiffclient.h"
 #include "snapinfo.h"
 #include "course/resupdate.h"
+#include "standalonewindowmanager.h"
 #include "store/diffwatcher.h"
 #include "sync/syncapplier.h"
 #include "textcache.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCursor>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQmlEngine>
+#include <QQuickWindow>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextCursor>
@@ -446,6 +452,196 @@ TEST_F(NoteContextTest, OtherDevicesVersionsReloadTheOpenPageOnlyWithoutUnsavedE
     ASSERT_TRUE(notice(other->GetId(), "moved elsewhere"));
     EXPECT_EQ(EditorText(), "from elsewhere and mine\n\n");
     EXPECT_EQ(manager.FindSectionInChapter(other->GetId(), first->GetId()), first);
+}
+
+// ---- Pages in windows of their own -------------------------------------------
+
+namespace {
+
+// The standalone page screen as far as the manager needs it: the title item
+// and the editor, by their object names.
+const QByteArray kStandaloneWindow = R"(
+import QtQuick 2.15
+import QtQuick.Window 2.15
+import com.corvane 1.0
+Window {
+    width: 420; height: 300; visible: true
+    Text { objectName: "standalone_title"; text: ""; height: 24 }
+    MarkdownTextEdit {
+        objectName: "standalone_edit_markdown"; y: 24; width: 420; height: 276
+        property bool modified: false
+        wrapMode: TextEdit.Wrap; font.pixelSize: 14
+        Rectangle { objectName: "popup_code"; property bool vis: false
+            property int frame_position: 0
+            Rectangle { objectName: "combo_code"; visible: false } }
+    }
+}
+)";
+
+} // namespace
+
+class StandaloneWindowTest : public NoteContextTest
+{
+protected:
+    // A standalone window of the page, filled by the manager; released by
+    // the test's end at the latest.
+    QQuickWindow *OpenAlone(qint64 section_id)
+    {
+        QQmlComponent component(&engine);
+        component.setData(kStandaloneWindow, QUrl());
+        auto *window = qobject_cast<QQuickWindow *>(component.create());
+        EXPECT_TRUE(window) << component.errorString().toStdString();
+        if (!window)
+            return nullptr;
+        windows << window;
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        silk::StandaloneWindowManager::instance()->open(section_id, window, context.get());
+        return window;
+    }
+    static BaseTextEdit *AloneEdit(QQuickWindow *window)
+    {
+        return window->findChild<BaseTextEdit *>("standalone_edit_markdown");
+    }
+    static QString AloneTitle(QQuickWindow *window)
+    {
+        return window->findChild<QObject *>("standalone_title")->property("text").toString();
+    }
+    static bool AloneLoaded(QQuickWindow *window)
+    {
+        return QTest::qWaitFor([window] { return !AloneEdit(window)->isReadOnly(); }, 10000);
+    }
+    static void TypeAtEndOf(BaseTextEdit *edit, const QString &text)
+    {
+        QTextCursor cursor(edit->document());
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(text);
+    }
+    // Closes the window as its screen does (the facade's deleteObject).
+    void CloseAlone(QQuickWindow *window)
+    {
+        QPointer<QQuickWindow> gone(window);
+        window->deleteLater();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gone.isNull(); }, 5000));
+    }
+    QString NewestSnapshot(Section *page)
+    {
+        QList<SnapInfo *> snapshots = test::StoreTestSession::Get().backup()->getSnapshots(page->GetId());
+        const QString text = snapshots.isEmpty() ? QString("<none>") : snapshots.first()->text();
+        qDeleteAll(snapshots);
+        return text;
+    }
+    void TearDown() override
+    {
+        qDeleteAll(windows);
+        NoteContextTest::TearDown();
+    }
+
+    // The windows still open (null once closed).
+    QList<QPointer<QQuickWindow>> windows;
+};
+
+TEST_F(StandaloneWindowTest, ThePageTwiceGivesTwoWindowsWithItsPathAndText)
+{
+    const int before = silk::StandaloneWindowManager::instance()->count();
+    QQuickWindow *a = OpenAlone(first->GetId());
+    QQuickWindow *b = OpenAlone(first->GetId());
+    EXPECT_EQ(AloneTitle(a), "notebook/section/first");
+    EXPECT_EQ(AloneTitle(b), "notebook/section/first");
+    ASSERT_TRUE(AloneLoaded(a) && AloneLoaded(b));
+    EXPECT_EQ(AloneEdit(a)->document()->toPlainText(), "first page");
+    EXPECT_EQ(AloneEdit(b)->document()->toPlainText(), "first page");
+    EXPECT_EQ(silk::StandaloneWindowManager::instance()->count(), before + 2);
+    // A destroyed window releases its editor and entry.
+    delete windows.takeLast();
+    EXPECT_EQ(silk::StandaloneWindowManager::instance()->count(), before + 1);
+}
+
+TEST_F(StandaloneWindowTest, AMissingPageLeavesTheWindowEmpty)
+{
+    QQuickWindow *window = OpenAlone(987654);
+    EXPECT_EQ(AloneTitle(window), "");
+    EXPECT_TRUE(AloneEdit(window)->document()->isEmpty());
+}
+
+TEST_F(StandaloneWindowTest, TypingIsSavedWhenIdleAndOnClose)
+{
+    QQuickWindow *window = OpenAlone(first->GetId());
+    ASSERT_TRUE(AloneLoaded(window));
+    TypeAtEndOf(AloneEdit(window), " typed");
+    // Saved once the user has been idle (a second here).
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first->GetContent() == "first page typed\n\n"; }, 5000));
+    EXPECT_EQ(Stored(first), "first page typed\n\n");
+    EXPECT_FALSE(AloneEdit(window)->property("modified").toBool());
+
+    // Closed (by Escape or the close button) before the idle save.
+    TypeAtEndOf(AloneEdit(window), " and closed");
+    CloseAlone(window);
+    EXPECT_EQ(Stored(first), "first page typed and closed\n\n");
+}
+
+TEST_F(StandaloneWindowTest, TheDesktopsCloseSaves)
+{
+    QQuickWindow *window = OpenAlone(second->GetId());
+    ASSERT_TRUE(AloneLoaded(window));
+    TypeAtEndOf(AloneEdit(window), "!");
+    window->close();
+    EXPECT_EQ(Stored(second), "second page!\n\n");
+}
+
+TEST_F(StandaloneWindowTest, MainEditorFirstThenTheWindowLosesNeitherText)
+{
+    Open(first);
+    QQuickWindow *window = OpenAlone(first->GetId());
+    ASSERT_TRUE(AloneLoaded(window));
+    TypeAtEnd(" main");
+    TypeAtEndOf(AloneEdit(window), " alone");
+    Edit()->setCursorPosition(3);
+    CloseAlone(window);
+    // The later save holds the page, the other text is its newest snapshot.
+    EXPECT_EQ(Stored(first), "first page alone\n\n");
+    EXPECT_EQ(NewestSnapshot(first), "first page main\n\n");
+    // The main editor shows the page as saved, its caret where it was.
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(EditorText(), "first page alone\n\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Edit()->cursorPosition() == 3; }, 2000))
+        << Edit()->cursorPosition();
+    context->saveSectionContent();
+    EXPECT_EQ(Stored(first), "first page alone\n\n");
+}
+
+TEST_F(StandaloneWindowTest, TheWindowFirstThenTheMainEditorLosesNeitherText)
+{
+    Open(first);
+    QQuickWindow *window = OpenAlone(first->GetId());
+    ASSERT_TRUE(AloneLoaded(window));
+    TypeAtEndOf(AloneEdit(window), " alone");
+    TypeAtEnd(" main");
+    context->saveSectionContent();
+    EXPECT_EQ(Stored(first), "first page main\n\n");
+    EXPECT_EQ(NewestSnapshot(first), "first page alone\n\n");
+    // The window shows the page as saved; closing it stores nothing over it.
+    ASSERT_TRUE(AloneLoaded(window));
+    EXPECT_EQ(AloneEdit(window)->document()->toPlainText(), "first page main");
+    CloseAlone(window);
+    EXPECT_EQ(Stored(first), "first page main\n\n");
+}
+
+TEST_F(StandaloneWindowTest, AMissingScreenFileIsLogged)
+{
+    QQmlApplicationEngine app_engine;
+    // No main window: nothing is opened, nothing logged.
+    BridgeActions actions;
+    actions.app.engine = [&app_engine] { return &app_engine; };
+    Bridge bridge(std::move(actions));
+    test::LogCapture log;
+    const int before = silk::StandaloneWindowManager::instance()->count();
+    bridge.openStandaloneMarkdownWindow(static_cast<int>(first->GetId()));
+    EXPECT_FALSE(log.contains("create standalone window failed:"));
+    app_engine.loadData("import QtQuick.Window 2.15\nWindow { objectName: \"main_window\" }");
+    ASSERT_EQ(app_engine.rootObjects().size(), 1);
+    bridge.openStandaloneMarkdownWindow(static_cast<int>(first->GetId()));
+    EXPECT_TRUE(log.contains("create standalone window failed:")) << log.lines().join("\n").toStdString();
+    EXPECT_EQ(silk::StandaloneWindowManager::instance()->count(), before);
 }
 
 } // namespace pennaro
