@@ -5,6 +5,8 @@
 // page open in a standalone window.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "backup.h"
 #include "bridge.h"
 #include "editor/basetextedit.h"
@@ -561,6 +563,26 @@ TEST_F(StandaloneWindowTest, AMissingPageLeavesTheWindowEmpty)
     QQuickWindow *window = OpenAlone(987654);
     EXPECT_EQ(AloneTitle(window), "");
     EXPECT_TRUE(AloneEdit(window)->document()->isEmpty());
+}
+
+// A page whose section or notebook has gone (a sync removed it meanwhile)
+// opens as an empty window, as a missing page does: no half title, no text
+// that a save could write under the wrong path.
+TEST_F(StandaloneWindowTest, APageWithoutItsSectionOrNotebookLeavesTheWindowEmpty)
+{
+    const int section_id = static_cast<int>(first->GetChapterId());
+    const qint64 notebook_id = chapter->GetCourseId();
+    const std::function<void(bool)> cases[] = {
+        [&](bool gone) { first->SetChapterId(gone ? 987654 : section_id); },
+        [&](bool gone) { chapter->SetCourseId(gone ? 987654 : notebook_id); },
+    };
+    for (const auto &missing : cases) {
+        missing(true);
+        QQuickWindow *window = OpenAlone(first->GetId());
+        EXPECT_EQ(AloneTitle(window), "");
+        EXPECT_TRUE(AloneEdit(window)->document()->isEmpty());
+        missing(false);
+    }
 }
 
 TEST_F(StandaloneWindowTest, TypingIsSavedWhenIdleAndOnClose)

@@ -265,6 +265,8 @@ TEST_F(ViewerTest, LeavingTheViewerClosesIt)
     QQuickWindow other;
     other.resize(50, 50);
     other.show();
+    // Focus can only move to a window the X server has mapped.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
     other.requestActivate();
     EXPECT_TRUE(QTest::qWaitFor([viewer] { return !viewer->isVisible(); }, 5000));
 }
