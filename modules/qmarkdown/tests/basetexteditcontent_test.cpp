@@ -243,9 +243,11 @@ protected:
     {
         edit_->setWidth(width);
     }
-    bool waitForWidth(qreal width)
+    // A refit comes once a burst of width changes settles; `ms` is long for a
+    // refit that must come and just past the settling time for one that must not.
+    bool waitForWidth(qreal width, int ms = 30000)
     {
-        return pennaro::test::WaitUntil([&] { return qFuzzyCompare(pictureWidth(), width); }, 2000);
+        return pennaro::test::WaitUntil([&] { return qFuzzyCompare(pictureWidth(), width); }, ms);
     }
 };
 
@@ -254,7 +256,7 @@ TEST_F(WidthFit, ChangesOfTenOrMoreEitherWayRefit)
     resize(700);
     addPicture(700);
     resize(709); // +9
-    EXPECT_FALSE(waitForWidth(709));
+    EXPECT_FALSE(waitForWidth(709, 2000));
     resize(719); // +10
     EXPECT_TRUE(waitForWidth(719));
     resize(709); // -10

@@ -48,7 +48,9 @@ inline void RenderMarkdownPage(FakeEditorHost *host, const QString &markdown)
 }
 
 // Runs the event loop until `done` or `ms` have passed; returns `done()`.
-inline bool WaitUntil(const std::function<bool()> &done, int ms = 5000)
+// The default limit only ends a wait for something that never comes: a full
+// parallel suite on a loaded machine can take seconds for a render.
+inline bool WaitUntil(const std::function<bool()> &done, int ms = 30000)
 {
     QElapsedTimer waited;
     waited.start();
