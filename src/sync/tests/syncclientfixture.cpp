@@ -145,12 +145,17 @@ bool SyncClientTest::SignIn()
     return WaitUntil([this] { return net_.IsSignedIn(); });
 }
 
+bool SyncClientTest::SignInAndFinishRun()
+{
+    const int before = sync_overs_;
+    return SignIn() && WaitSyncOverSince(before);
+}
+
 void SyncClientTest::SignInSeeded(const QString &seed)
 {
     OpenUser();
     ASSERT_EQ(server_->Command("seed " + seed), "ok");
-    ASSERT_TRUE(SignIn());
-    ASSERT_TRUE(WaitSyncOver());
+    ASSERT_TRUE(SignInAndFinishRun());
     TakeTerms(*server_);
 }
 
@@ -163,7 +168,11 @@ bool SyncClientTest::Flush()
 
 bool SyncClientTest::WaitSyncOver(int timeoutMs)
 {
-    const int before = sync_overs_;
+    return WaitSyncOverSince(sync_overs_, timeoutMs);
+}
+
+bool SyncClientTest::WaitSyncOverSince(int before, int timeoutMs)
+{
     return WaitUntil([&] { return sync_overs_ > before; }, timeoutMs);
 }
 
