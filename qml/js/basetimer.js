@@ -13,39 +13,33 @@ function getTimeSec() {
     return Math.floor(getTime() / 1000)
 }
 
-function makeTimer(obj, interval, repeat) {
+// A started timer, a child of `obj`, that calls cb(timer) on each tick; an
+// exception of the callback is logged after `failure`. A single-shot timer
+// stops after its tick.
+function startTimer(obj, interval, repeat, failure, cb) {
     var timer = Qt.createQmlObject("import QtQuick 2.15; Timer {}", obj, "basetimer.js")
     timer.interval = interval
     timer.repeat = repeat
-    return timer
-}
-
-// Calls cb(timer) once after `delay` ms; a callback that throws is logged.
-function timeout(obj, delay, cb) {
-    var timer = makeTimer(obj, delay, false)
     timer.triggered.connect(function() {
         try {
             cb(timer)
         } catch (e) {
-            console.log("timer exception:", e)
+            console.log(failure, e)
         }
-        timer.stop()
+        if (!repeat)
+            timer.stop()
     })
     timer.start()
     return timer
+}
+
+// Calls cb(timer) once after `delay` ms.
+function timeout(obj, delay, cb) {
+    return startTimer(obj, delay, false, "timer exception:", cb)
 }
 
 // Calls cb(timer) every `interval` ms until the timer is stopped; a callback
-// that throws is logged and the timer goes on.
+// that throws does not stop it.
 function repeat(obj, interval, cb) {
-    var timer = makeTimer(obj, interval, true)
-    timer.triggered.connect(function() {
-        try {
-            cb(timer)
-        } catch (e) {
-            console.log("timer repeat exception:", e)
-        }
-    })
-    timer.start()
-    return timer
+    return startTimer(obj, interval, true, "timer repeat exception:", cb)
 }
