@@ -1,0 +1,47 @@
+import QtQuick 2.15
+import "../base"
+
+// The content panel: the open page's name (with "*" while it has unsaved
+// changes) above the editor page.
+Rectangle {
+    id: content
+    objectName: "content_panel"
+
+    // Follows the page controller's sectionNameChanged.
+    readonly property string section_name: NoteContext.section_name
+
+    color: Th.colorMainEditor
+
+    Rectangle {
+        id: title_bar
+        objectName: "content_title_bar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: Qt.platform.os === "osx" ? Theme.pixelRelative(50) : Theme.pixelRelative(45)
+        color: Th.colorMainEditor
+
+        Text {
+            objectName: "content_title"
+            anchors.fill: parent
+            leftPadding: Theme.pixelRelative(20)
+            verticalAlignment: Text.AlignVCenter
+            elide: Text.ElideRight
+            color: Th.colorNormalTitle
+            font.pixelSize: Theme.fontSize(12)
+            textFormat: Text.PlainText
+            text: content.section_name
+                  + (page.edit.modified && !Option.isSaveNoSence ? "*" : "")
+        }
+    }
+
+    Markdown {
+        id: page
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: title_bar.bottom
+        anchors.bottom: parent.bottom
+    }
+
+    Component.onDestruction: console.log("destroy content")
+}
