@@ -61,25 +61,15 @@ Rectangle {
                 }
             }
 
-            NewFlickable {
+            EditorFlickable {
                 id: flickable
                 objectName: "markdown_flickable"
                 anchors.fill: parent
-                flickableDirection: Flickable.VerticalFlick
-                interactive: false
+                edit: edit_markdown
+                // The last line can be scrolled up to the top quarter.
                 contentWidth: edit_markdown.width
                 contentHeight: edit_markdown.height + height * 3 / 4
                 ScrollBar.vertical: vbar
-
-                // Scrolls by the least amount that shows the rectangle.
-                function ensureVisible(r) {
-                    if (contentY >= r.y)
-                        contentY = r.y
-                    else if (contentY + height <= r.y + r.height)
-                        contentY = r.y + r.height - height
-                }
-
-                onContentYChanged: edit_markdown.update()
 
                 MouseArea {
                     objectName: "markdown_end_area"
