@@ -2,6 +2,7 @@ import QtQuick 2.15
 
 // The page's length in characters, at the bottom right of the page.
 Text {
+    objectName: "word_count"
     property int count: 0
 
     anchors.right: parent.right

@@ -4,12 +4,15 @@
 #include "languagetable.h"
 #include "note/browsermainloop.h"
 #include "option.h"
+#include "pathhelper.h"
 #include "scripteventcapture.h"
 #include "scriptsystem.h"
 #include "settingstore.h"
 
 #include <QQmlApplicationEngine>
 #include <QtTest/QTest>
+
+#include <sqlite3.h>
 
 namespace pennaro::test {
 
@@ -54,6 +57,24 @@ bool AppScreen::guestLogin(int timeoutMs)
     app->GuestLogin();
     return QTest::qWaitFor(
         [app] { return app->GetOption() && app->GetOption()->page() != nullptr; }, timeoutMs);
+}
+
+QString AppScreen::storedPageContent(qint64 page_id)
+{
+    const QString path = PathHelper::GetWritePath("data/db_0.sqlite");
+    sqlite3 *db = nullptr;
+    QString content;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "select content from section where id=?", -1, &stmt, nullptr)
+                == SQLITE_OK
+            && sqlite3_bind_int64(stmt, 1, page_id) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+            content = QString::fromUtf8(
+                QByteArray::fromBase64(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return content;
 }
 
 ScreenWindow *AppScreen::load(const QUrl &url)

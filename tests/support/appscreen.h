@@ -53,6 +53,10 @@ public:
     ScreenWindow *loadWrapper(
         const QByteArray &qml, const QUrl &url = QUrl(QStringLiteral("qrc:/qml/app/ScreenTest.qml")));
 
+    // The page's markdown as the database file holds it now, read on a
+    // connection of its own; empty when the page or the file is missing.
+    static QString storedPageContent(qint64 page_id);
+
     // Script events broadcast since start-up, in order, as "name=payload".
     QStringList events() const;
     void clearEvents();

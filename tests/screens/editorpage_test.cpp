@@ -1,0 +1,347 @@
+// The editor page in the content panel on a signed-in guest: the page
+// controller binds its editor, pages load and save, the editor's keys, the
+// find panel, the code popup and the context menu. Results are read from
+// the database file, the clipboard, the script events and the screen.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QtTest/QTest>
+
+#include <gtest/gtest.h>
+
+#include "appmanager.h"
+#include "appscreen.h"
+#include "course/chapter.h"
+#include "course/course.h"
+#include "course/coursemanager.h"
+#include "course/section.h"
+#include "notecontext.h"
+
+namespace pennaro::test {
+namespace {
+
+// The content panel where the main view puts it; the view tells the
+// facade it is complete, as the main view does.
+const QByteArray kWrapper = R"(
+import QtQuick 2.15
+import an.window 1.0
+FramelessWindow {
+    objectName: "test_main_window"
+    width: 1000; height: 700
+    visible: true
+    Item {
+        id: view
+        objectName: "main_window_view"
+        anchors.fill: parent
+        Content { anchors.fill: parent }
+        Component.onCompleted: bridge.onMainWindowCompleted(view)
+    }
+}
+)";
+
+// Every item below `item` in the visual tree (popups live in the overlay).
+void CollectItems(QQuickItem *item, QList<QQuickItem *> *items)
+{
+    for (QQuickItem *child : item->childItems()) {
+        items->append(child);
+        CollectItems(child, items);
+    }
+}
+
+class EditorPage
+{
+public:
+    // A guest with one page holding `content`, opened in the editor.
+    bool start(const QString &content)
+    {
+        if (!app.guestLogin())
+            return false;
+        CourseManager *model = AppManager::GetInstance()->GetCourseManager();
+        course = model->AddCourse("editor-course");
+        chapter = course->AddChapter("editor-chapter");
+        page = chapter->AddSection("editor-page");
+        page->SetContent(content);
+        screen = app.loadWrapper(kWrapper);
+        if (!screen || !screen->ok())
+            return false;
+        edit = item("edit_markdown");
+        if (!edit)
+            return false;
+        context()->changeSection(course->GetId(), chapter->GetId(), page->GetId());
+        return QTest::qWaitFor([&] { return !text().isEmpty() || content.isEmpty(); }, 5000);
+    }
+
+    static NoteContext *context() { return AppManager::GetInstance()->GetNoteContext(); }
+    QQuickItem *item(const QString &name) const { return screen->find(name); }
+    QString text() const { return edit->property("text").toString(); }
+    QString textOf(const QString &name) const { return item(name)->property("text").toString(); }
+    qreal real(const QString &name, const char *property) const
+    {
+        return item(name)->property(property).toReal();
+    }
+    // The caret at the end of the page, then the keys typed.
+    void typeAtEnd(const QString &typed)
+    {
+        edit->forceActiveFocus();
+        edit->setProperty("cursorPosition", edit->property("length"));
+        QTest::keyClicks(screen->window(), typed);
+    }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        screen->keyClick(key, modifiers);
+        QTest::qWait(20);
+    }
+    bool hasEvent(const QString &event) const { return app.events().contains(event); }
+    // The visible item anywhere in the window whose "text" is `text`.
+    QQuickItem *itemWithText(const QString &text) const
+    {
+        QList<QQuickItem *> items;
+        CollectItems(screen->window()->contentItem(), &items);
+        for (QQuickItem *found : items) {
+            if (found->isVisible() && found->property("text").toString() == text
+                && found->inherits("QQuickAbstractButton"))
+                return found;
+        }
+        return nullptr;
+    }
+    void clickAt(QQuickItem *target)
+    {
+        const QPointF centre = target->mapToScene({ target->width() / 2, target->height() / 2 });
+        QTest::mouseClick(screen->window(), Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    }
+
+    AppScreen app;
+    ScreenWindow *screen = nullptr;
+    QQuickItem *edit = nullptr;
+    Course *course = nullptr;
+    Chapter *chapter = nullptr;
+    Section *page = nullptr;
+};
+
+TEST(EditorPage, TheControllerBindsTheEditorLoadsThePageAndCtrlSSavesIt)
+{
+    EditorPage editor;
+    ASSERT_TRUE(editor.start("first line")) << editor.app.errorText().toStdString();
+    EXPECT_EQ(editor.text(), "first line");
+    EXPECT_EQ(EditorPage::context()->getCurrentSectionId(), editor.page->GetId());
+    EXPECT_EQ(editor.textOf("content_title"), "editor-page");
+
+    editor.typeAtEnd(" and more");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.textOf("content_title") == "editor-page*"; }, 3000));
+    EXPECT_EQ(editor.textOf("word_count"), QString::number(editor.text().size()) + " 词");
+
+    editor.key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return AppScreen::storedPageContent(editor.page->GetId()) == "first line and more"; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.textOf("content_title") == "editor-page"; }, 3000));
+    editor.screen->screenshot("editor_page");
+}
+
+TEST(EditorPage, WidthKeysMoveTheColumnLimitAndStopAt200)
+{
+    EditorPage editor;
+    ASSERT_TRUE(editor.start("width"));
+    const qreal start = editor.real("markdown_root_object", "maxWidth");
+    const qreal unit = start / 700;
+    for (int i = 0; i < 5; ++i)
+        editor.key(Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(editor.real("markdown_root_object", "maxWidth"), start + 50 * unit);
+    for (int i = 0; i < 80; ++i)
+        editor.key(Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(editor.real("markdown_root_object", "maxWidth"), 200 * unit);
+    EXPECT_DOUBLE_EQ(editor.real("edit_panel", "width"), 200 * unit);
+    EXPECT_EQ(editor.text(), "width");
+}
+
+TEST(EditorPage, TheColumnIsTheLimitOnWidePagesAndThePageLess140OnNarrowOnes)
+{
+    EditorPage editor;
+    ASSERT_TRUE(editor.start("columns"));
+    QQuickItem *root = editor.item("markdown_root_object");
+    const qreal limit = root->property("maxWidth").toReal();
+    const qreal unit = limit / 700;
+    struct Case
+    {
+        qreal page_width;
+        qreal column;
+    };
+    const Case cases[] = {
+        { limit + 101 * unit, limit },
+        { limit + 100 * unit, limit - 40 * unit },
+        { 500 * unit, 360 * unit },
+    };
+    for (const Case &c : cases) {
+        editor.screen->window()->setWidth(qRound(c.page_width));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return qAbs(root->width() - qRound(c.page_width)) < 1; }, 3000));
+        EXPECT_NEAR(editor.real("edit_panel", "width"), c.column + qRound(c.page_width) - c.page_width, 0.01)
+            << "page width " << c.page_width;
+    }
+}
+
+TEST(EditorPage, EscapeClosesTheFindPanelFirstThenAsksForReading)
+{
+    EditorPage editor;
+    ASSERT_TRUE(editor.start("escape"));
+    editor.key(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.item("panel_search")->isVisible(); }, 3000));
+    editor.edit->forceActiveFocus();
+    editor.key(Qt::Key_Escape);
+    EXPECT_FALSE(editor.item("panel_search")->isVisible());
+    EXPECT_TRUE(editor.edit->hasActiveFocus());
+    EXPECT_FALSE(editor.edit->property("readOnly").toBool());
+    editor.typeAtEnd("!");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.text() == "escape!"; }, 2000));
+    // Without the panel the editor goes to reading: it gives up the focus.
+    editor.key(Qt::Key_Escape);
+    EXPECT_FALSE(editor.edit->hasActiveFocus());
+}
+
+TEST(EditorPage, FindPanelCountsMovesClearsAndClosesKeepingItsText)
+{
+    EditorPage editor;
+    ASSERT_TRUE(editor.start("alpha beta alpha gamma alpha"));
+    editor.key(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.item("search_text_input")->hasActiveFocus(); }, 3000));
+    QTest::keyClicks(editor.screen->window(), "alpha");
+    EXPECT_EQ(editor.textOf("search_counter"), "1/3");
+    editor.key(Qt::Key_Return);
+    EXPECT_EQ(editor.textOf("search_counter"), "2/3");
+    editor.key(Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(editor.textOf("search_counter"), "1/3");
+    ASSERT_TRUE(editor.screen->click("search_button_down"));
+    EXPECT_EQ(editor.textOf("search_counter"), "2/3");
+    editor.screen->screenshot("find_panel");
+    QTest::keyClicks(editor.screen->window(), "zzz");
+    EXPECT_EQ(editor.textOf("search_counter"), " ");
+
+    editor.key(Qt::Key_Escape);
+    EXPECT_FALSE(editor.item("panel_search")->isVisible());
+    EXPECT_EQ(editor.textOf("search_text_input"), "");
+    EXPECT_TRUE(editor.edit->hasActiveFocus());
+
+    editor.key(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.item("search_text_input")->hasActiveFocus(); }, 3000));
+    QTest::keyClicks(editor.screen->window(), "beta");
+    EXPECT_EQ(editor.textOf("search_counter"), "1/1");
+    QTest::qWait(150);
+    ASSERT_TRUE(editor.screen->click("search_button_close"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !editor.item("panel_search")->isVisible(); }, 2000));
+    EXPECT_EQ(editor.textOf("search_text_input"), "beta");
+    EXPECT_TRUE(editor.edit->hasActiveFocus());
+}
+
+// The first position whose code block the editor says has `language`.
+int FramePositionOf(QQuickItem *edit, const QString &language)
+{
+    const int length = edit->property("length").toInt();
+    for (int position = 0; position < length; ++position) {
+        QString found;
+        QMetaObject::invokeMethod(edit, "getFrameLanguage", Q_RETURN_ARG(QString, found), Q_ARG(int, position));
+        if (found == language)
+            return position;
+    }
+    return -1;
+}
+
+TEST(EditorPage, CodePopupShowsTheBlockLanguageChangesItAndCopies)
+{
+    EditorPage editor;
+    ASSERT_TRUE(editor.start("```c++\nint x;\n```\n\n```rust\nfn f() {}\n```\n\n```javacript\nlet y;\n```\n"));
+    QQuickItem *popup = editor.item("popup_code");
+    QQuickItem *combo = editor.item("combo_code");
+    QQuickItem *format = editor.item("code_button_format");
+    const int cpp = FramePositionOf(editor.edit, "C++");
+    const int rust = FramePositionOf(editor.edit, "Rust");
+    const int old_js = FramePositionOf(editor.edit, "Javacript");
+    ASSERT_GE(cpp, 0);
+    ASSERT_GE(rust, 0);
+    ASSERT_GE(old_js, 0);
+    popup->setProperty("frame_position", cpp);
+    popup->setProperty("vis", true);
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(combo->property("currentText").toString(), "C/C++");
+    EXPECT_TRUE(format->isVisible());
+    editor.screen->screenshot("code_popup");
+
+    // A language the list lacks leaves the box as it was.
+    popup->setProperty("frame_position", rust);
+    EXPECT_EQ(combo->property("currentText").toString(), "C/C++");
+    // The old misspelled tag shows as JavaScript.
+    popup->setProperty("frame_position", old_js);
+    EXPECT_EQ(combo->property("currentText").toString(), "JavaScript");
+    EXPECT_FALSE(format->isVisible());
+
+    popup->setProperty("frame_position", cpp);
+    editor.app.clearEvents();
+    editor.clickAt(combo);
+    QQuickItem *python = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (python = editor.itemWithText("Python")) != nullptr; }, 3000));
+    QTest::qWait(300);
+    editor.clickAt(python);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return editor.hasEvent("popup.code.change_language=Python"); }, 2000));
+    EXPECT_FALSE(format->isVisible());
+    QString language;
+    QMetaObject::invokeMethod(editor.edit, "getFrameLanguage", Q_RETURN_ARG(QString, language), Q_ARG(int, cpp));
+    EXPECT_EQ(language, "Python");
+
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(editor.screen->click("code_button_copy"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::clipboard()->text().contains("int x;"); }, 2000));
+    EXPECT_TRUE(editor.hasEvent("popup.code.copy="));
+}
+
+TEST(EditorPage, RightClickIsAnnouncedAndTheMenuAsAnExtensionOpensItCopiesMarkdown)
+{
+    EditorPage editor;
+    ASSERT_TRUE(editor.start("**bold** words"));
+    QQuickItem *area = editor.item("markdown_right_area");
+    const QPoint at(40, 30);
+    QTest::mouseClick(editor.screen->window(), Qt::RightButton, Qt::NoModifier,
+        area->mapToScene(at).toPoint());
+    EXPECT_TRUE(editor.hasEvent("markdown.click.right=40#30"));
+    QObject *menu = editor.screen->window()->findChild<QObject *>("editor_context_menu");
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->property("start_x").toInt(), 40);
+    EXPECT_EQ(menu->property("start_y").toInt(), 30);
+    // Nothing of ours opens it: only handlers of the event do.
+    EXPECT_FALSE(menu->property("visible").toBool());
+
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.item("context_menu_copy_markdown")->isVisible(); }, 3000));
+    QTest::qWait(300);
+    editor.screen->screenshot("context_menu");
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(editor.screen->click("context_menu_copy_markdown"));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QGuiApplication::clipboard()->text() == "**bold** words"; }, 2000));
+    EXPECT_TRUE(editor.hasEvent("editor.context_menu.copy_markdown=success"));
+    EXPECT_TRUE(editor.hasEvent("menu.trigger=context_menu_copy_markdown"));
+}
+
+TEST(EditorPage, DragsOverThePageAreAnnounced)
+{
+    EditorPage editor;
+    ASSERT_TRUE(editor.start("drop here"));
+    QQuickWindow *window = editor.screen->window();
+    QMimeData data;
+    data.setText("dropped words");
+    const QPoint at(500, 300);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    QDragMoveEvent move(at + QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &move);
+    QDropEvent drop(at + QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    EXPECT_TRUE(editor.hasEvent("drop.area.entered="));
+    EXPECT_TRUE(editor.hasEvent("drop.area.dropped=dropped words"));
+
+    QDragEnterEvent again(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &again);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(window, &leave);
+    EXPECT_TRUE(editor.hasEvent("drop.area.exited="));
+}
+
+} // namespace
+} // namespace pennaro::test
