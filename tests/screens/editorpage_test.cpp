@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest/QTest>
@@ -134,7 +135,8 @@ TEST(EditorPage, TheControllerBindsTheEditorLoadsThePageAndCtrlSSavesIt)
 
     editor.key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return AppScreen::storedPageContent(editor.page->GetId()) == "first line and more"; }, 5000));
+        [&] { return AppScreen::storedPageContent(editor.page->GetId()) == "first line and more\n\n"; }, 5000))
+        << AppScreen::storedPageContent(editor.page->GetId()).toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor.textOf("content_title") == "editor-page"; }, 3000));
     editor.screen->screenshot("editor_page");
 }
@@ -341,6 +343,124 @@ TEST(EditorPage, DragsOverThePageAreAnnounced)
     QDragLeaveEvent leave;
     QCoreApplication::sendEvent(window, &leave);
     EXPECT_TRUE(editor.hasEvent("drop.area.exited="));
+}
+
+// The standalone window open now (none: null).
+QQuickWindow *StandaloneWindow()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->objectName() == "standalone_window")
+            return qobject_cast<QQuickWindow *>(window);
+    }
+    return nullptr;
+}
+
+// The page's window opened by its button on the editor page, shown and
+// filled with the page.
+struct Standalone
+{
+    QPointer<QQuickWindow> window;
+    QQuickItem *edit = nullptr;
+
+    bool open(EditorPage &editor)
+    {
+        if (!editor.screen->click("button_standalone"))
+            return false;
+        if (!QTest::qWaitFor([&] { return (window = StandaloneWindow()) != nullptr; }, 3000))
+            return false;
+        window->requestActivate();
+        edit = window->findChild<QQuickItem *>("standalone_edit_markdown");
+        return edit && QTest::qWaitForWindowExposed(window)
+            && QTest::qWaitFor([&] { return !text().isEmpty(); }, 3000);
+    }
+    QString text() const { return edit->property("text").toString(); }
+    void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        edit->forceActiveFocus();
+        QTest::keyClick(window, key, modifiers);
+        QTest::qWait(20);
+    }
+    void type(const QString &typed)
+    {
+        edit->forceActiveFocus();
+        edit->setProperty("cursorPosition", edit->property("length"));
+        QTest::keyClicks(window, typed);
+    }
+};
+
+TEST(StandalonePage, WrapKeysWrapTheSelectionAndKeepItSelected)
+{
+    EditorPage editor;
+    ASSERT_TRUE(editor.start("word"));
+    Standalone page;
+    ASSERT_TRUE(page.open(editor)) << editor.app.errorText().toStdString();
+    EXPECT_EQ(page.window->title(), "editor-course/editor-chapter/editor-page");
+    page.window->setProperty("visible", true);
+    page.edit->forceActiveFocus();
+    QTest::qWait(100);
+    page.window->grabWindow().save(ScreenWindow::ScreenshotDirectory() + "/standalone_window.png");
+
+    struct Case
+    {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        QString text;
+        int start, end;
+        QString wrapped;
+        int selection_start, selection_end;
+    };
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+    const Case cases[] = {
+        { Qt::Key_B, ctrl, "word", 0, 4, "**word**", 2, 6 },
+        { Qt::Key_S, ctrl, "word", 0, 4, "~~word~~", 2, 6 },
+        { Qt::Key_I, ctrl, "word", 0, 4, "*word*", 1, 5 },
+        { Qt::Key_I, ctrl | Qt::ShiftModifier, "a.png", 0, 5, "![image](a.png)", 9, 14 },
+        { Qt::Key_B, ctrl, "one two", 4, 7, "one **two**", 6, 9 },
+        // No selection: the tokens go in at the caret, the caret between.
+        { Qt::Key_B, ctrl, "word", 4, 4, "word****", 6, 6 },
+        { Qt::Key_S, ctrl, "word", 0, 0, "~~~~word", 2, 2 },
+        { Qt::Key_D, ctrl, "word", 0, 4, "word", 0, 4 },
+    };
+    for (const Case &c : cases) {
+        QMetaObject::invokeMethod(page.edit, "clear");
+        QMetaObject::invokeMethod(page.edit, "insert", Q_ARG(int, 0), Q_ARG(QString, c.text));
+        QMetaObject::invokeMethod(page.edit, "select", Q_ARG(int, c.start), Q_ARG(int, c.end));
+        page.key(c.key, c.modifiers);
+        EXPECT_EQ(page.text(), c.wrapped) << c.wrapped.toStdString();
+        EXPECT_EQ(page.edit->property("selectionStart").toInt(), c.selection_start) << c.wrapped.toStdString();
+        EXPECT_EQ(page.edit->property("selectionEnd").toInt(), c.selection_end) << c.wrapped.toStdString();
+    }
+}
+
+TEST(StandalonePage, TypedTextIsSavedWhenEscapeDeletesTheWindowAndReopeningMakesANewOne)
+{
+    EditorPage editor;
+    ASSERT_TRUE(editor.start("stand"));
+    Standalone page;
+    ASSERT_TRUE(page.open(editor));
+    page.type(" alone");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.text() == "stand alone"; }, 2000));
+    // Ctrl+S wraps; it does not save.
+    QMetaObject::invokeMethod(page.edit, "select", Q_ARG(int, 6), Q_ARG(int, 11));
+    page.key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(page.text(), "stand ~~alone~~");
+    EXPECT_EQ(AppScreen::storedPageContent(editor.page->GetId()), "stand");
+    page.key(Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page.window.isNull(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return AppScreen::storedPageContent(editor.page->GetId()) == "stand ~~alone~~\n\n"; }, 5000))
+        << AppScreen::storedPageContent(editor.page->GetId()).toStdString();
+
+    Standalone again;
+    ASSERT_TRUE(again.open(editor));
+    EXPECT_EQ(again.text(), "stand ~~alone~~");
+    again.type(" again");
+    // The close button deletes it too, saving first.
+    QMetaObject::invokeMethod(again.window, "clickClose");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return again.window.isNull(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return AppScreen::storedPageContent(editor.page->GetId()) == "stand ~~alone~~ again\n\n"; }, 5000))
+        << AppScreen::storedPageContent(editor.page->GetId()).toStdString();
 }
 
 } // namespace
