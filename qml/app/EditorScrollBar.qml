@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import "../base"
 
 // The thin bar at the right edge of an editor's scroller; its handle shows
 // only while the page is taller than the view.

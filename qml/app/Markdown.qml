@@ -20,6 +20,9 @@ Rectangle {
 
     color: Th.colorMainEditor
 
+    // The editor has the keyboard at start.
+    Component.onCompleted: edit_markdown.forceActiveFocus()
+
     function widen(step) {
         maxWidth = Math.max(minWidth, maxWidth + step)
     }
@@ -33,7 +36,7 @@ Rectangle {
 
     EditLeftStrip {
         anchors.left: parent.left
-        anchors.right: edit_panel.left
+        width: edit_panel.x
         anchors.top: parent.top
         anchors.bottom: parent.bottom
     }

@@ -139,32 +139,23 @@ Rectangle {
             color: "#dbdbdb"
         }
 
-        Repeater {
-            model: [
-                { name: "search_button_up", glyph: "\uF106", tip: "上一项" },
-                { name: "search_button_down", glyph: "\uF107", tip: "下一项" },
-                { name: "search_button_close", glyph: "\uF00D", tip: "关闭查找项" }
-            ]
-            FlexButton {
-                objectName: modelData.name
-                anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                width: Theme.pixelRelative(24)
-                height: width
-                radius: width / 2
-                font_family: "Font Awesome 5 Pro"
-                font_size: Theme.fontPixelSize(14)
-                hoverBgColor: "#ebebec"
-                textColor: "#626365"
-                hoverTextColor: "#626365"
-                title: modelData.glyph
-                tooltip_text: modelData.tip
-                onClicked: {
-                    if (index === 2)
-                        slide_out.restart()
-                    else
-                        panel_search.move(index === 0)
-                }
-            }
+        SearchButton {
+            objectName: "search_button_up"
+            title: "\uF106"
+            tooltip_text: "上一项"
+            onClicked: panel_search.move(true)
+        }
+        SearchButton {
+            objectName: "search_button_down"
+            title: "\uF107"
+            tooltip_text: "下一项"
+            onClicked: panel_search.move(false)
+        }
+        SearchButton {
+            objectName: "search_button_close"
+            title: "\uF00D"
+            tooltip_text: "关闭查找项"
+            onClicked: slide_out.restart()
         }
     }
 }
