@@ -53,11 +53,23 @@ void CollectItems(QQuickItem *item, QList<QQuickItem *> *items)
     }
 }
 
-// Types the text key by key into the window's focused item.
-void TypeText(QWindow *window, const QString &text)
+// A key pressed and released on the item itself: other screen tests share
+// the display and may hold the window focus, which would swallow keys sent
+// to the window.
+void SendKey(QQuickItem *item, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+    const QString &text = QString())
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(item, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(item, &release);
+    QTest::qWait(10);
+}
+
+void TypeText(QQuickItem *item, const QString &text)
 {
     for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
+        SendKey(item, c.toUpper().unicode(), Qt::NoModifier, QString(c));
 }
 
 class EditorPage
@@ -95,28 +107,30 @@ public:
     // Types into whatever has the keyboard.
     void typeFocused(const QString &typed)
     {
-        activate();
-        TypeText(screen->window(), typed);
+        TypeText(focused(), typed);
     }
     void typeAtEnd(const QString &typed)
     {
-        activate();
         edit->forceActiveFocus();
         edit->setProperty("cursorPosition", edit->property("length"));
-        TypeText(screen->window(), typed);
+        TypeText(edit, typed);
     }
-    // Other screen tests share the display: the window takes the keyboard
-    // back before each key.
-    void activate() const
+    // A key to the item holding the keyboard in this window.
+    QQuickItem *focused() const
     {
-        screen->window()->requestActivate();
-        QTest::qWaitForWindowActive(screen->window());
+        QQuickItem *item = screen->window()->activeFocusItem();
+        return item ? item : focusedIn(screen->window()->contentItem());
+    }
+    static QQuickItem *focusedIn(QQuickItem *scope)
+    {
+        QQuickItem *item = scope;
+        while (item->scopedFocusItem())
+            item = item->scopedFocusItem();
+        return item;
     }
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        activate();
-        screen->keyClick(key, modifiers);
-        QTest::qWait(20);
+        SendKey(focused(), key, modifiers);
     }
     bool hasEvent(const QString &event) const { return app.events().contains(event); }
     // The visible item anywhere in the window whose "text" is `text`.
@@ -171,7 +185,7 @@ TEST(EditorPage, WidthKeysMoveTheColumnLimitAndStopAt200)
 {
     EditorPage editor;
     ASSERT_TRUE(editor.start("width"));
-    EXPECT_TRUE(editor.edit->hasActiveFocus());
+    EXPECT_TRUE(editor.edit->hasFocus());
     const qreal start = editor.real("markdown_root_object", "maxWidth");
     const qreal unit = start / 700;
     for (int i = 0; i < 5; ++i)
@@ -218,13 +232,13 @@ TEST(EditorPage, EscapeClosesTheFindPanelFirstThenAsksForReading)
     editor.edit->forceActiveFocus();
     editor.key(Qt::Key_Escape);
     EXPECT_FALSE(editor.item("panel_search")->isVisible());
-    EXPECT_TRUE(editor.edit->hasActiveFocus());
+    EXPECT_TRUE(editor.edit->hasFocus());
     EXPECT_FALSE(editor.edit->property("readOnly").toBool());
     editor.typeAtEnd("!");
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor.text() == "escape!"; }, 2000));
     // Without the panel the editor goes to reading: it gives up the focus.
     editor.key(Qt::Key_Escape);
-    EXPECT_FALSE(editor.edit->hasActiveFocus());
+    EXPECT_FALSE(editor.edit->hasFocus());
 }
 
 TEST(EditorPage, FindPanelCountsMovesClearsAndClosesKeepingItsText)
@@ -232,7 +246,7 @@ TEST(EditorPage, FindPanelCountsMovesClearsAndClosesKeepingItsText)
     EditorPage editor;
     ASSERT_TRUE(editor.start("alpha beta alpha gamma alpha"));
     editor.key(Qt::Key_F, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.item("search_text_input")->hasActiveFocus(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.item("search_text_input")->hasFocus(); }, 3000));
     editor.typeFocused("alpha");
     EXPECT_EQ(editor.textOf("search_counter"), "1/3");
     editor.key(Qt::Key_Return);
@@ -248,17 +262,17 @@ TEST(EditorPage, FindPanelCountsMovesClearsAndClosesKeepingItsText)
     editor.key(Qt::Key_Escape);
     EXPECT_FALSE(editor.item("panel_search")->isVisible());
     EXPECT_EQ(editor.textOf("search_text_input"), "");
-    EXPECT_TRUE(editor.edit->hasActiveFocus());
+    EXPECT_TRUE(editor.edit->hasFocus());
 
     editor.key(Qt::Key_F, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.item("search_text_input")->hasActiveFocus(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor.item("search_text_input")->hasFocus(); }, 3000));
     editor.typeFocused("beta");
     EXPECT_EQ(editor.textOf("search_counter"), "1/1");
     QTest::qWait(150);
     ASSERT_TRUE(editor.screen->click("search_button_close"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !editor.item("panel_search")->isVisible(); }, 2000));
     EXPECT_EQ(editor.textOf("search_text_input"), "beta");
-    EXPECT_TRUE(editor.edit->hasActiveFocus());
+    EXPECT_TRUE(editor.edit->hasFocus());
 }
 
 // The first position whose code block the editor says has `language`.
@@ -304,11 +318,11 @@ TEST(EditorPage, CodePopupShowsTheBlockLanguageChangesItAndCopies)
 
     popup->setProperty("frame_position", cpp);
     editor.app.clearEvents();
-    editor.clickAt(combo);
-    QQuickItem *python = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (python = editor.itemWithText("Python")) != nullptr; }, 3000));
-    QTest::qWait(300);
-    editor.clickAt(python);
+    // Down from C/C++ to Python, as a user picks with the keyboard.
+    combo->forceActiveFocus();
+    for (int i = 0; i < 5; ++i)
+        SendKey(combo, Qt::Key_Down);
+    EXPECT_EQ(combo->property("currentText").toString(), "Python");
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor.hasEvent("popup.code.change_language=Python"); }, 2000));
     EXPECT_FALSE(format->isVisible());
     QString language;
@@ -398,28 +412,20 @@ struct Standalone
             return false;
         window->requestActivate();
         edit = window->findChild<QQuickItem *>("standalone_edit_markdown");
-        return edit && QTest::qWaitForWindowExposed(window) && QTest::qWaitForWindowActive(window)
+        return edit && QTest::qWaitForWindowExposed(window)
             && QTest::qWaitFor([&] { return !text().isEmpty(); }, 3000);
     }
     QString text() const { return edit->property("text").toString(); }
-    void activate() const
-    {
-        window->requestActivate();
-        QTest::qWaitForWindowActive(window);
-    }
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        activate();
         edit->forceActiveFocus();
-        QTest::keyClick(window, key, modifiers);
-        QTest::qWait(20);
+        SendKey(edit, key, modifiers);
     }
     void type(const QString &typed)
     {
-        activate();
         edit->forceActiveFocus();
         edit->setProperty("cursorPosition", edit->property("length"));
-        TypeText(window, typed);
+        TypeText(edit, typed);
     }
 };
 
