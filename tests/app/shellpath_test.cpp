@@ -9,8 +9,8 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
+#include "storedpage.h"
 #include "privatedisplay.h"
 #include "testhome.h"
 
@@ -126,19 +126,7 @@ QString Decoded(const QString &base64)
 // The page's markdown as the database file holds it (Base64 of UTF-8).
 QString StoredContent(qint64 page_id)
 {
-    const QString path = pennaro::test::TestHomePath() + "/data/shelldriver/data/db_0.sqlite";
-    sqlite3 *db = nullptr;
-    QString content;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "select content from section where id=?", -1, &stmt, nullptr) == SQLITE_OK
-            && sqlite3_bind_int64(stmt, 1, page_id) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-            content = QString::fromUtf8(
-                QByteArray::fromBase64(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return content;
+    return pennaro::test::StoredPageContent(pennaro::test::TestHomePath() + "/data/shelldriver/data/db_0.sqlite", page_id);
 }
 
 } // namespace

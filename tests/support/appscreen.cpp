@@ -6,13 +6,12 @@
 #include "option.h"
 #include "pathhelper.h"
 #include "scripteventcapture.h"
+#include "storedpage.h"
 #include "scriptsystem.h"
 #include "settingstore.h"
 
 #include <QQmlApplicationEngine>
 #include <QtTest/QTest>
-
-#include <sqlite3.h>
 
 namespace pennaro::test {
 
@@ -61,20 +60,7 @@ bool AppScreen::guestLogin(int timeoutMs)
 
 QString AppScreen::storedPageContent(qint64 page_id)
 {
-    const QString path = PathHelper::GetWritePath("data/db_0.sqlite");
-    sqlite3 *db = nullptr;
-    QString content;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "select content from section where id=?", -1, &stmt, nullptr)
-                == SQLITE_OK
-            && sqlite3_bind_int64(stmt, 1, page_id) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-            content = QString::fromUtf8(
-                QByteArray::fromBase64(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return content;
+    return StoredPageContent(PathHelper::GetWritePath("data/db_0.sqlite"), page_id);
 }
 
 ScreenWindow *AppScreen::load(const QUrl &url)

@@ -13,11 +13,11 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <chrono>
 #include <thread>
 
+#include "storedpage.h"
 #include "appmanager.h"
 #include "appstaterecover.h"
 #include "bridge.h"
@@ -62,22 +62,7 @@ Window {
 // The page's stored markdown, read from the file on a private connection.
 QString StoredContent(qint64 page_id)
 {
-    const QString path = PathHelper::GetWritePath("data/db_0.sqlite");
-    sqlite3 *db = nullptr;
-    QString content;
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr)
-        == SQLITE_OK) {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "select content from section where id=?", -1, &stmt, nullptr)
-                == SQLITE_OK
-            && sqlite3_bind_int64(stmt, 1, page_id) == SQLITE_OK
-            && sqlite3_step(stmt) == SQLITE_ROW)
-            content = QString::fromUtf8(QByteArray::fromBase64(
-                reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return content;
+    return pennaro::test::StoredPageContent(PathHelper::GetWritePath("data/db_0.sqlite"), page_id);
 }
 
 QWindow *LoginWindowOf(QQmlEngine *engine)
