@@ -15,6 +15,8 @@
 
 #include "appmanager.h"
 #include "appscreen.h"
+#include "backup.h"
+#include "snapinfo.h"
 #include "course/chapter.h"
 #include "course/course.h"
 #include "course/coursemanager.h"
@@ -504,6 +506,55 @@ TEST(StandalonePage, TypedTextIsSavedWhenEscapeDeletesTheWindowAndReopeningMakes
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return AppScreen::storedPageContent(editor.page->GetId()) == "stand ~~alone~~ again\n\n"; }, 5000))
         << AppScreen::storedPageContent(editor.page->GetId()).toStdString();
+}
+
+// The page's newest snapshot in the ring (empty without one).
+QString NewestSnapshot(qint64 page_id)
+{
+    Backup *backup = EditorPage::context()->backup();
+    const QList<SnapInfo *> snapshots = backup ? backup->getSnapshots(static_cast<int>(page_id)) : QList<SnapInfo *>();
+    const QString text = snapshots.isEmpty() ? QString() : snapshots.first()->text();
+    qDeleteAll(snapshots);
+    return text;
+}
+
+// The page typed in the main editor and in its own window, in either order:
+// the database keeps one text and the newest snapshot the other.
+void TypeInBothEditors(bool main_first)
+{
+    EditorPage editor;
+    ASSERT_TRUE(editor.start("shared"));
+    AppManager::GetInstance()->GetOption()->setIsLoseFocusAutoSave(false);
+    Standalone page;
+    if (main_first)
+        editor.typeAtEnd(" main");
+    ASSERT_TRUE(page.open(editor));
+    page.type(" side");
+    if (!main_first)
+        editor.typeAtEnd(" main");
+    page.key(Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page.window.isNull(); }, 3000));
+    editor.key(Qt::Key_S, Qt::ControlModifier);
+    const qint64 id = editor.page->GetId();
+    QStringList kept;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            kept = QStringList { AppScreen::storedPageContent(id).trimmed(), NewestSnapshot(id).trimmed() };
+            kept.sort();
+            return kept == QStringList { "shared main", "shared side" };
+        },
+        5000))
+        << "main first " << main_first << ": " << kept.join(" | ").toStdString();
+}
+
+TEST(StandalonePage, APageTypedInTheMainEditorThenInItsWindowLosesNeitherText)
+{
+    TypeInBothEditors(true);
+}
+
+TEST(StandalonePage, APageTypedInItsWindowThenInTheMainEditorLosesNeitherText)
+{
+    TypeInBothEditors(false);
 }
 
 } // namespace
