@@ -12,7 +12,6 @@ namespace script {
 // Filled by the libraries that need them; until then their tables are empty.
 const luaL_Reg kQmlHelperFunctions[] = { { nullptr, nullptr } };
 const luaL_Reg kHttpFunctions[] = { { nullptr, nullptr } };
-const luaL_Reg kNoteFunctions[] = { { nullptr, nullptr } };
 const luaL_Reg kDocumentFunctions[] = { { nullptr, nullptr } };
 const luaL_Reg kBhFunctions[] = { { nullptr, nullptr } };
 
