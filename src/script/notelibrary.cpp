@@ -21,9 +21,11 @@ namespace silk::script {
 namespace {
 
 // A page name from its text: its first ideographs, at most 11, up to the end
-// of the first line that holds one.
-QByteArray NameByContent(const QString &content)
+// of the first line that holds one; no value without one. Only the length is
+// logged: every extension reads the log ("lua.log"), and a page is private.
+CompletionPush NameByContent(const QString &content)
 {
+    qDebug() << "note_getNameByContent content length:" << content.size();
     QString name;
     for (const QChar unit : content) {
         if (MString::isChineseChar(unit))
@@ -31,7 +33,7 @@ QByteArray NameByContent(const QString &content)
         if (name.size() > 10 || (!name.isEmpty() && unit == QLatin1Char('\n')))
             break;
     }
-    return name.toUtf8();
+    return name.isEmpty() ? CompletionPush() : StringResult(name.toUtf8());
 }
 
 int CurrentSectionId(lua_State *L)
@@ -145,13 +147,7 @@ int CreateSection(lua_State *L)
 
 int GetNameByContent(lua_State *L)
 {
-    std::size_t length = 0;
-    const char *bytes = TextArg(L, 1, &length);
-    // The length only: every extension reads the log ("lua.log"), and a page
-    // is private.
-    qDebug() << "note_getNameByContent content length:" << length;
-    QByteArray name = NameByContent(TextOf(bytes, length));
-    return ReturnResults(L, name.isEmpty() ? CompletionPush() : StringResult(std::move(name)));
+    return AnswerText(L, &NameByContent);
 }
 
 int SetSectionName(lua_State *L)

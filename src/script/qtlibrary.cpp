@@ -155,13 +155,7 @@ CompletionPush ReadFileText(const QString &path)
 // The file as text in the locale's encoding (UTF-8), or nil.
 int ReadText(lua_State *L)
 {
-    std::size_t length = 0;
-    const char *path = TextArg(L, 1, &length);
-    CompletionPush result;
-    {
-        result = ReadFileText(TextOf(path, length));
-    }
-    return ReturnResults(L, std::move(result));
+    return AnswerText(L, &ReadFileText);
 }
 
 // ---- Environment --------------------------------------------------------
@@ -212,13 +206,7 @@ CompletionPush ConvertOutsideHtml(const QString &html)
 // Outside HTML: bounded, and refused (nil, logged) past the size cap.
 int Html2Markdown(lua_State *L)
 {
-    std::size_t length = 0;
-    const char *html = TextArg(L, 1, &length);
-    CompletionPush result;
-    {
-        result = ConvertOutsideHtml(TextOf(html, length));
-    }
-    return ReturnResults(L, std::move(result));
+    return AnswerText(L, &ConvertOutsideHtml);
 }
 
 } // namespace

@@ -33,14 +33,6 @@ namespace script::qt {
 
 namespace {
 
-// A waiting call's three statements around `work` (see uicall.h).
-int Wait(lua_State *L, UiWork work)
-{
-    const lua_Integer token = BeginWait(L);
-    HandOverWait(L, token, std::move(work));
-    return FinishWait(L, token);
-}
-
 QObject *Theme()
 {
     const ScriptHost &host = GetScriptHost();
@@ -124,7 +116,7 @@ int GetThemeProperty(lua_State *L)
 {
     std::size_t length = 0;
     const char *name = TextArg(L, 1, &length);
-    return Wait(L, [name = TextOf(name, length)] {
+    return WaitOnUi(L, [name = TextOf(name, length)] {
         QObject *theme = Theme();
         if (!theme) {
             qWarning().noquote() << QStringLiteral("operator () get failed:%1").arg(name);
@@ -136,7 +128,7 @@ int GetThemeProperty(lua_State *L)
 
 int GetThemeName(lua_State *L)
 {
-    return Wait(L, [] {
+    return WaitOnUi(L, [] {
         Option *option = Settings();
         if (!option) {
             qWarning() << "operator () get theme name failed";
@@ -148,7 +140,7 @@ int GetThemeName(lua_State *L)
 
 int PixelRatio(lua_State *L)
 {
-    return Wait(L, []() -> CompletionPush {
+    return WaitOnUi(L, []() -> CompletionPush {
         const ScriptHost &host = GetScriptHost();
         const double scale = host.themeScale ? host.themeScale() : 1.0;
         return [scale](lua_State *S) {
@@ -164,7 +156,7 @@ int GetMousePosition(lua_State *L)
 {
     std::size_t length = 0;
     const char *name = TextArg(L, 1, &length);
-    return Wait(L, [name = TextOf(name, length)]() -> CompletionPush {
+    return WaitOnUi(L, [name = TextOf(name, length)]() -> CompletionPush {
         const QPoint global = QCursor::pos();
         auto *item = qobject_cast<QQuickItem *>(FindQmlObject(name));
         const QPointF local = item ? item->mapFromGlobal(QPointF(global)) : QPointF(global);
@@ -182,7 +174,7 @@ int GetMousePosition(lua_State *L)
 
 int ReadDirPath(lua_State *L)
 {
-    return Wait(L, [] {
+    return WaitOnUi(L, [] {
         const ScriptHost &host = GetScriptHost();
         const QString dir = host.chooseDirectory ? host.chooseDirectory() : RunDirectoryChooser(true);
         return StringResult(dir.toUtf8());
@@ -195,7 +187,7 @@ int CreateTask(lua_State *L)
     std::size_t descLength = 0;
     const char *name = TextArg(L, 1, &nameLength);
     const char *desc = TextArg(L, 2, &descLength);
-    return Wait(L, [name = TextOf(name, nameLength), desc = TextOf(desc, descLength)] {
+    return WaitOnUi(L, [name = TextOf(name, nameLength), desc = TextOf(desc, descLength)] {
         TaskManager *tasks = Tasks();
         if (!tasks) {
             qWarning() << "[qt_createTask] no task manager";
@@ -237,7 +229,7 @@ int SetTaskDesc(lua_State *L)
 
 int IsYoudao(lua_State *L)
 {
-    return Wait(L, [] {
+    return WaitOnUi(L, [] {
         Option *option = Settings();
         return BooleanResult(option && option->isYoudao());
     });
@@ -247,7 +239,7 @@ int IsVersionIgnored(lua_State *L)
 {
     std::size_t length = 0;
     const char *version = TextArg(L, 1, &length);
-    return Wait(L, [version = TextOf(version, length)] {
+    return WaitOnUi(L, [version = TextOf(version, length)] {
         Option *option = Settings();
         return BooleanResult(option && option->isVersionIgnored(version));
     });

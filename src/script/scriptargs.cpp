@@ -38,4 +38,15 @@ const char *TextArg(lua_State *L, int index, std::size_t *length)
     return lua_tolstring(L, index, length);
 }
 
+int AnswerText(lua_State *L, CompletionPush (*answer)(const QString &text))
+{
+    std::size_t length = 0;
+    const char *text = TextArg(L, 1, &length);
+    CompletionPush result;
+    {
+        result = answer(TextOf(text, length));
+    }
+    return ReturnResults(L, std::move(result));
+}
+
 } // namespace silk::script

@@ -5,6 +5,8 @@
 // except TextArg (memory, when it converts a number in place); read every
 // argument before making C++ objects that need destruction.
 
+#include "uicall.h"
+
 #include <lua.hpp>
 
 #include <QString>
@@ -35,5 +37,10 @@ inline QString TextOf(const char *bytes, std::size_t length)
 {
     return QString::fromUtf8(bytes, static_cast<int>(length));
 }
+
+// The whole of a direct function of one text (argument 1) whose results
+// `answer` makes; the text is released before they are pushed (which may
+// raise). Use as `return AnswerText(L, &Answer);`.
+int AnswerText(lua_State *L, CompletionPush (*answer)(const QString &text));
 
 } // namespace silk::script

@@ -16,6 +16,7 @@ int OpenSystemLibrary(lua_State *L);
 
 // Classes, declared in the order scripts have always seen them.
 void DeclareUVTimerClass(lua_State *L);
+void DeclareBaseTextEditClass(lua_State *L);
 void DeclareHtmlClasses(lua_State *L);
 
 // Writes the line at debug level to the log file only (never the Qt message

@@ -64,6 +64,13 @@ void HandOverWait(lua_State *L, lua_Integer token, UiWork work);
 // for a yield outside a coroutine. Use as `return FinishWait(L, token);`.
 int FinishWait(lua_State *L, lua_Integer token);
 
+// The three statements of a waiting function in one, for work that needs
+// no Lua value beyond its arguments, read before the call: `work` is moved
+// onward before the coroutine yields, so the yield skips nothing that owns
+// memory (only a memory error in BeginWait would leave it). Use as
+// `return WaitOnUi(L, [...] { ... });`.
+int WaitOnUi(lua_State *L, UiWork work);
+
 // Direct functions that read what the UI thread owns (the notebook model)
 // cross as well, but wait for the answer, so they work outside coroutines
 // too. Any thread: runs `work` on the UI thread and gives its result, at

@@ -231,15 +231,8 @@ TEST_F(NoteLibrary, PageContentNeverReachesTheLog)
 
 TEST_F(NoteLibrary, CurrentSectionIdIsAWaitingCall)
 {
-    std::vector<std::function<void()>> completions;
-    SetUiCallRoutesForTesting(
-        { {}, [&completions](std::function<void()> task) { completions.push_back(std::move(task)); } });
-    ASSERT_EQ(state_.run("coroutine.wrap(function() current = note.currentSectionId() end)()"), "");
-    ASSERT_TRUE(WaitUntil([&completions] { return !completions.empty(); }));
-    for (const std::function<void()> &task : completions)
-        task();
-    SetUiCallRoutesForTesting({});
-    EXPECT_EQ(state_.eval("return math.type(current) .. current"), "integer300");
+    CompletionPump pump(state_);
+    EXPECT_EQ(pump.RunWaiting("local id = note.currentSectionId() return math.type(id) .. id"), "integer300");
 }
 
 // The getters from another thread, as the extension thread calls them,

@@ -31,44 +31,16 @@ namespace {
 class QtLibrary : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        SetUiCallRoutesForTesting({ {}, [this](std::function<void()> task) {
-                                       completions_.push_back(std::move(task));
-                                   } });
-    }
     void TearDown() override
     {
-        SetUiCallRoutesForTesting({});
         SetScriptHost({});
         SetQmlObjectFinder({});
     }
 
-    // Runs `chunk` in a coroutine and lets its waiting calls complete; the
-    // chunk's `return` value, through tostring.
-    QString RunWaiting(const char *chunk)
-    {
-        lua_pushstring(state_.L, chunk);
-        lua_setglobal(state_.L, "chunk");
-        const QString started = state_.run("finished = false\n"
-                                           "coroutine.wrap(function()\n"
-                                           "  result = tostring(load(chunk)())\n"
-                                           "  finished = true\n"
-                                           "end)()");
-        if (!started.isEmpty())
-            return "error: " + started;
-        WaitUntil([this] {
-            std::vector<std::function<void()>> now = std::move(completions_);
-            completions_.clear();
-            for (const std::function<void()> &task : now)
-                task();
-            return state_.eval("return finished") == "true";
-        });
-        return state_.eval("return result");
-    }
+    QString RunWaiting(const char *chunk) { return pump_.RunWaiting(chunk); }
 
     PlainScriptState state_;
-    std::vector<std::function<void()>> completions_;
+    CompletionPump pump_ { state_ };
 };
 
 TEST_F(QtLibrary, PrintWritesOneFileLineAndIsNeverBroadcast)
