@@ -35,6 +35,8 @@ protected:
     pennaro::CourseManager model_;
 };
 
+constexpr int kLoadBoundMs = 300000;
+
 int PinyinMatches(const QString &query)
 {
     const QList<SearchNode *> nodes = SearchNotes(query);
@@ -68,8 +70,10 @@ TEST_F(InitOnce, LoadsOnceStartsTheNetworkOnceAndHighlightsEachTime)
                                       "  t.done()\n"
                                       "end");
     Start({ Base("a") });
-    ASSERT_TRUE(WaitForReports("done", 1));
-    ASSERT_TRUE(WaitUntil([&highlights] { return highlights >= 2; }));
+    // Loading the dictionaries takes a second on an idle machine; the bound
+    // only ends a case that would never finish.
+    ASSERT_TRUE(WaitUntil([] { return !ScriptRecorder::Get().values("done").isEmpty(); }, kLoadBoundMs));
+    ASSERT_TRUE(WaitUntil([&highlights] { return highlights >= 2; }, kLoadBoundMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(highlights, 2);
     EXPECT_EQ(log_->count("begin load jieba:"), 2);

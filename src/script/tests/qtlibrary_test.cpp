@@ -13,7 +13,11 @@
 #include "theme/mtheme.h"
 #include "uicall.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QTimer>
 #include <QCursor>
 #include <QFile>
 #include <QQmlComponent>
@@ -179,6 +183,25 @@ TEST_F(QtLibrary, MousePosition)
     EXPECT_EQ(RunWaiting("local found, x, y = qt.getMousePosition('box')"
                          " return tostring(found) .. ' ' .. x .. ' ' .. y"),
         QString("true %1 %2").arg(global.x() - 10).arg(global.y() - 20));
+}
+
+// The chooser runs modal; a timer plays the user, who moves to a directory
+// and cancels.
+TEST_F(QtLibrary, ReadDirPathAnswersTheChoosersDirectoryAlsoWhenCancelled)
+{
+    QTemporaryDir dir;
+    ScriptHost host;
+    host.chooseDirectory = [] { return RunDirectoryChooser(false); };
+    SetScriptHost(std::move(host));
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&dir] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            dialog->setDirectory(dir.path());
+            dialog->reject();
+        }
+    });
+    user.start(20);
+    EXPECT_EQ(RunWaiting("return qt.readDirPath()"), QDir(dir.path()).absolutePath());
 }
 
 // Exported pages, with CJK and emoji put into their text.
