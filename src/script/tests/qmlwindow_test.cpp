@@ -35,7 +35,7 @@ TEST_F(QmlWindow, ComesFromTheExtensionsOwnDirectoryAndIsMarked)
           coroutine.wrap(function()
             local window = qt.createQmlWindow('win.qml')
             t.report('type', window and window:GetTypeName())
-            t.report('missing', tostring(qt.createQmlWindow('missing.qml')))
+            t.report('missing', tostring((qt.createQmlWindow('missing.qml'))))
           end)()
         end
     )");
@@ -61,7 +61,10 @@ TEST_F(QmlWindow, ComesFromTheExtensionsOwnDirectoryAndIsMarked)
     EXPECT_EQ(paths, (QStringList { dir + "/qmls/win.qml", dir + "/qmls/missing.qml" }));
     ASSERT_TRUE(windows.front());
     EXPECT_TRUE(IsMadeByExtension(windows.front().get()));
-    EXPECT_EQ(ScriptRecorder::Get().values("type"), QStringList { "QObject" });
+    // The window's dynamic class, as the platform names it.
+    const QStringList types = ScriptRecorder::Get().values("type");
+    ASSERT_EQ(types.size(), 1);
+    EXPECT_TRUE(types.front().contains("QObject")) << types.front().toStdString();
     EXPECT_EQ(ScriptRecorder::Get().values("missing"), QStringList { "nil" });
 }
 
