@@ -564,9 +564,15 @@ void MTextHtmlExporter::emitListOpening(const QTextBlock &block)
     const QTextCharFormat own
         = FormatDifference(defaultCharFormat, block.charFormat()).toCharFormat();
     if (!own.properties().isEmpty()) {
+        // A format with nothing to show writes no style: an empty one would
+        // come before the block's own and hide it from readers.
         html += QLatin1String(" style=\"");
+        const int styleStart = html.length();
         emitCharFormatStyle(own);
-        html += QLatin1Char('"');
+        if (html.length() == styleStart)
+            html.chop(8);
+        else
+            html += QLatin1Char('"');
         defaultCharFormat.merge(block.charFormat());
     }
 }
@@ -671,7 +677,9 @@ void MTextHtmlExporter::emitBlockAttributes(const QTextBlock &block, bool empty,
 // the frame's structure, not a paragraph; but an empty first line of a code
 // block is code, and an empty first line of a table cell is the user's (a
 // cell holding nothing else is skipped whole before this is asked). An empty
-// first list item of a cell is still dropped, as it always was.
+// first list item of a cell is still dropped, as it always was; one inside a
+// quote, or opening the page before a frame, is the user's: an item left
+// empty, or the marker of an item whose first block is that frame.
 bool MTextHtmlExporter::isFrameStructure(const QTextBlock &block) const
 {
     const int before = block.position() > 0 ? block.position() - 1 : 0;
@@ -681,11 +689,13 @@ bool MTextHtmlExporter::isFrameStructure(const QTextBlock &block) const
     if (marker == QChar(0xfdd1))
         return true;
     const QTextFrame *frame = doc->frameAt(block.position());
-    if (qobject_cast<const QTextTable *>(frame))
-        return block.textList() != nullptr;
-    return !frame
-        || frame->frameFormat().stringProperty(silk::FrameTypeProperty)
-        != QLatin1String("blockcode");
+    const bool table = qobject_cast<const QTextTable *>(frame) != nullptr;
+    if (block.textList())
+        return table;
+    return !table
+        && (!frame
+            || frame->frameFormat().stringProperty(silk::FrameTypeProperty)
+                != QLatin1String("blockcode"));
 }
 
 // ---------------------------------------------------------------------------
