@@ -121,6 +121,11 @@ const PairCase kNoLossCases[] = {
     { "BackslashFormula", "\\\\(x\\\\) and \\\\[y\\\\]\n", "$x$ and $$y$$\n", true },
     { "Reference", "[t][r] and [s]\n\n[r]: http://example.com/r 'T'\n[s]: http://example.com/s\n",
         "[t](http://example.com/r \"T\") and [s](http://example.com/s)\n", true },
+    // Bracketed text just before a reference does not hide the reference.
+    { "ReferenceAfterBracketedText", "[Note: a]\n\n[t][r]\n\n[r]: http://example.com/r\n",
+        "[Note: a]\n\n[t](http://example.com/r)\n", true },
+    { "LostBracketedTextBeforeReference", "[Note: a]\n\n[t][r]\n\n[r]: http://example.com/r\n",
+        "[t](http://example.com/r)\n", false },
     { "InlineTitleQuotes", "[a](u 'T') ![c](w 'P')\n", "[a](u \"T\") ![c](w \"P\")\n", true },
     { "BreakMark", "a<br/>b <br />c\n", "a\n\nb\n\nc\n", true },
     { "TildeFence", "~~~\nc\n~~~\n", "```\nc\n```\n", true },
