@@ -564,15 +564,9 @@ void MTextHtmlExporter::emitListOpening(const QTextBlock &block)
     const QTextCharFormat own
         = FormatDifference(defaultCharFormat, block.charFormat()).toCharFormat();
     if (!own.properties().isEmpty()) {
-        // A format with nothing to show writes no style: an empty one would
-        // come before the block's own and hide it from readers.
         html += QLatin1String(" style=\"");
-        const int styleStart = html.length();
         emitCharFormatStyle(own);
-        if (html.length() == styleStart)
-            html.chop(8);
-        else
-            html += QLatin1Char('"');
+        html += QLatin1Char('"');
         defaultCharFormat.merge(block.charFormat());
     }
 }
