@@ -684,12 +684,14 @@ bool MTextHtmlExporter::isFrameStructure(const QTextBlock &block) const
         return true;
     const QTextFrame *frame = doc->frameAt(block.position());
     const bool table = qobject_cast<const QTextTable *>(frame) != nullptr;
-    if (block.textList())
-        return table;
-    return !table
-        && (!frame
-            || frame->frameFormat().stringProperty(silk::FrameTypeProperty)
-                != QLatin1String("blockcode"));
+    const QString type
+        = frame ? frame->frameFormat().stringProperty(silk::FrameTypeProperty) : QString();
+    if (block.textList()) {
+        const QTextFrame *next = block.position() == 0 ? doc->frameAt(1) : nullptr;
+        const bool opensItem = next && next->frameFormat().hasProperty(silk::ListLevelProperty);
+        return table || (type != QLatin1String("quote") && !opensItem);
+    }
+    return !table && type != QLatin1String("blockcode");
 }
 
 // ---------------------------------------------------------------------------
