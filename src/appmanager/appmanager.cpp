@@ -216,6 +216,7 @@ BridgeActions AppManager::MakeBridgeActions()
     app.setMessagePanel = [this](QObject *panel) { SetMessagePanel(panel); };
     app.changeTheme = [this](const QString &name) { ChangeTheme(name); };
     app.setQmlTheme = [this](QObject *theme) { setQmlTheme(theme); };
+    app.releaseQmlTheme = [this](QObject *theme) { releaseQmlTheme(theme); };
     app.engine = [this] { return GetEngine(); };
     app.findQmlObject = [this](const QString &name) { return FindQmlObject(name); };
     app.createStandaloneWindow = [this](const QUrl &url) { CreateStandaloneWindow(url); };
@@ -565,6 +566,12 @@ void AppManager::setQmlTheme(QObject *theme)
             Qt::DirectConnection);
     }
     qml_theme_ = theme;
+}
+
+void AppManager::releaseQmlTheme(QObject *theme)
+{
+    if (theme && theme == qml_theme_)
+        setQmlTheme(nullptr);
 }
 
 QObject *AppManager::getQmlTheme() const

@@ -229,6 +229,9 @@ public:
     void CreateStandaloneWindow(const QUrl &url);
 
     void setQmlTheme(QObject *theme);
+    // Forgets the theme only while it is the registered one: after a logout
+    // the old engine's theme goes after the new one registered.
+    void releaseQmlTheme(QObject *theme);
     QObject *getQmlTheme() const;
 
 public slots:
