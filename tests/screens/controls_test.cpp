@@ -37,12 +37,17 @@ bool Visible(ScreenWindow *screen, const char *name)
     return Property(screen, name, "visible").toBool();
 }
 
-// The open menu takes the pointer: the item lights up under it.
-void WaitForMenuItem(ScreenWindow *screen, const QString &item)
+// Opens the menu with a click on "open", waits until it takes the pointer
+// (the item lights up under it) and clicks the item; events sent before the
+// click are forgotten.
+void TriggerMenuItem(ScreenWindow *screen, AppScreen &app, const QString &item)
 {
+    ASSERT_TRUE(screen->click("open"));
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return screen->hover(item) && screen->find(item)->property("highlighted").toBool(); },
         5000));
+    app.clearEvents();
+    ASSERT_TRUE(screen->click(item));
 }
 
 // The script event arrives, and only once.
@@ -145,10 +150,7 @@ const ControlCase kControlCases[] = {
         Rectangle { objectName: "open"; width: 80; height: 40; color: "#ddd"
             MouseArea { anchors.fill: parent; onClicked: menu.popup(10, 50) } })",
         [](ScreenWindow *screen, AppScreen &app) {
-            ASSERT_TRUE(screen->click("open"));
-            WaitForMenuItem(screen, "context_menu_copy_image");
-            app.clearEvents();
-            ASSERT_TRUE(screen->click("context_menu_copy_image"));
+            TriggerMenuItem(screen, app, "context_menu_copy_image");
             ExpectSentOnce(app, "menu.trigger=context_menu_copy_image");
         } },
     { "menu_item_with_handler_runs_it_and_tells_extensions_once",
@@ -158,10 +160,7 @@ const ControlCase kControlCases[] = {
         Rectangle { objectName: "open"; width: 80; height: 40; color: "#ddd"
             MouseArea { anchors.fill: parent; onClicked: menu.popup(10, 50) } })",
         [](ScreenWindow *screen, AppScreen &app) {
-            ASSERT_TRUE(screen->click("open"));
-            WaitForMenuItem(screen, "menu_item_copy");
-            app.clearEvents();
-            ASSERT_TRUE(screen->click("menu_item_copy"));
+            TriggerMenuItem(screen, app, "menu_item_copy");
             EXPECT_EQ(screen->window()->property("handled").toInt(), 1);
             ExpectSentOnce(app, "menu.trigger=menu_item_copy");
         } },
