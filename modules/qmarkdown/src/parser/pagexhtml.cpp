@@ -74,5 +74,6 @@ std::string renderEditorPageXhtml(const char *utf8, size_t length, MdEntityCheck
 void readEditorPageXhtml(const char *utf8, size_t length, MdEntityCheck knownEntity,
     const std::function<void(const char *, size_t)> &use)
 {
-    RenderXhtml(utf8, length, kEditorFlags, kEditorExtensions, knownEntity, use);
+    RenderXhtml(utf8, length, kEditorFlags | MdHtmlFlags::EscapesUnmarked, kEditorExtensions,
+        knownEntity, use);
 }

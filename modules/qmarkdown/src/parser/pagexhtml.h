@@ -23,6 +23,7 @@ std::string renderEditorPageXhtml(
     const char *utf8, size_t length, MdEntityCheck knownEntity = nullptr);
 
 // renderEditorPageXhtml() handing the XHTML to `use` where it was written,
-// without a copy: for a reader that keeps nothing of a large page.
+// without a copy, and with escaped characters unmarked (no <samp>): for a
+// reader of a large page's characters and formats that keeps nothing.
 void readEditorPageXhtml(const char *utf8, size_t length, MdEntityCheck knownEntity,
     const std::function<void(const char *, size_t)> &use);
