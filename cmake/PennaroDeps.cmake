@@ -68,3 +68,15 @@ endif()
 
 set(PENNARO_FONTAWESOME_TTF "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf"
   CACHE FILEPATH "Font Awesome font embedded as a resource")
+
+# The screens' icon font, built by scripts/fetch-icon-font.sh (part of
+# scripts/setup.sh); a tree set up before it existed gets it here.
+set(PENNARO_ICON_FONT_DIR "${CMAKE_SOURCE_DIR}/third_party/icon-font")
+if(NOT EXISTS "${PENNARO_ICON_FONT_DIR}/.complete")
+  message(STATUS "Building the icon font (scripts/fetch-icon-font.sh)")
+  execute_process(COMMAND "${CMAKE_SOURCE_DIR}/scripts/fetch-icon-font.sh" RESULT_VARIABLE icon_font_result)
+  if(NOT icon_font_result EQUAL 0)
+    message(FATAL_ERROR "The icon font could not be built; run scripts/setup.sh")
+  endif()
+endif()
+set(PENNARO_ICON_FONT_TTF "${PENNARO_ICON_FONT_DIR}/pennaro-icons.ttf")

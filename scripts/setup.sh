@@ -48,5 +48,8 @@ if [ ! -f "$jieba_dir/.complete" ]; then
   touch "$jieba_dir/.complete"
 fi
 
+# The screens' icon font, built from Font Awesome Free.
+"$here/fetch-icon-font.sh"
+
 # Markdown written by others, for the round-trip checks and page benchmarks.
 "$here/fetch-corpus.sh"

@@ -7,6 +7,9 @@
 
 namespace {
 
+const QStringList kScreenIconFamilies { QStringLiteral("Font Awesome 5 Pro"),
+    QStringLiteral("Font Awesome 5 Pro Light") };
+
 // Loads a font file; the first family it provides, or empty on failure.
 QString LoadFont(const QString &path)
 {
@@ -67,8 +70,14 @@ QtAwesome::QtAwesome(QObject *parent)
 bool QtAwesome::initFontAwesome()
 {
     family_ = LoadFont(QStringLiteral(":/fonts/fontawesome-4.7.0.ttf"));
-    const bool light = !LoadFont(QStringLiteral(":/fonts/fontawesome-pro-light-300.ttf")).isEmpty();
-    return !family_.isEmpty() && light;
+    const QString screens = LoadFont(QStringLiteral(":/fonts/fontawesome-pro-light-300.ttf"));
+    // The screens name their icon font by these two families; both are our
+    // embedded font, whatever else the system has installed.
+    if (!screens.isEmpty()) {
+        for (const QString &name : kScreenIconFamilies)
+            QFont::insertSubstitution(name, screens);
+    }
+    return !family_.isEmpty() && !screens.isEmpty();
 }
 
 QFont QtAwesome::font(int pixel_size) const

@@ -16,8 +16,10 @@ public:
     explicit QtAwesome(QObject *parent = nullptr);
 
     // Loads ":/fonts/fontawesome-4.7.0.ttf" and
-    // ":/fonts/fontawesome-pro-light-300.ttf". False when either fails (each
-    // failure is logged); the icons of a font that did load still work.
+    // ":/fonts/fontawesome-pro-light-300.ttf", and makes the families
+    // "Font Awesome 5 Pro" and "Font Awesome 5 Pro Light" resolve to the
+    // latter. False when either fails (each failure is logged); the icons of
+    // a font that did load still work.
     bool initFontAwesome();
 
     // The Font Awesome family at a pixel size; the default font before a

@@ -190,8 +190,8 @@ TEST(AppManager, StartUpStepsFillTheQmlContext)
         context->contextProperty("window_manager").value<QObject *>(), manager->GetWindowManager());
     EXPECT_TRUE(manager->GetBridge() && manager->GetWindowManager());
     EXPECT_TRUE(context->contextProperty("MTheme").value<QObject *>());
-    // The light icon font is not shipped: logged, and the other still paints.
-    EXPECT_TRUE(log.contains("init fontawesome failed."));
+    // Both icon fonts are embedded and load.
+    EXPECT_FALSE(log.contains("init fontawesome failed."));
     EXPECT_FALSE(manager->GetAwesome()->icon(0xf015).pixmap(16, 16).isNull());
 
     SettingStore *store = manager->GetSettingStore();
