@@ -147,7 +147,7 @@ public:
         // connect event of this one.
         net_.Disconnect();
         const int port = server->port();
-        OnTcp([created, port](silk::ThreadNet *tcp) {
+        pennaro::test::RunOnTcpThread([created, port](silk::ThreadNet *tcp) {
             tcp->SetClock([] { return qint64(1); });
             if (!created) {
                 tcp->SetAddress("localhost", port);
@@ -162,10 +162,8 @@ public:
     void Disconnect()
     {
         net_.Disconnect();
-        OnTcp([](silk::ThreadNet *) {});
+        pennaro::test::RunOnTcpThread([](silk::ThreadNet *) {});
     }
-
-    static void OnTcp(const std::function<void(silk::ThreadNet *)> &task) { pennaro::test::RunOnTcpThread(task); }
 
     // Login to the end of the first run, in an event loop that sleeps only
     // while no event is there, as the program's own does (a polling wait

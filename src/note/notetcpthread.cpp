@@ -63,9 +63,14 @@ void NoteTcpThread::RunTimer(std::chrono::milliseconds delay)
 {
     // A delay of 0 queues the poll behind the tasks already posted, so sends
     // keep their turn while data is drained.
+    const uint64_t generation = timer_generation_;
     PostDelayedTask(
         Location("silk::NoteTcpThread::RunTimer", __FILE__, __LINE__),
-        [this] { RunTimer(pacer_.Next(net_->Tick())); }, delay);
+        [this, generation] {
+            if (generation == timer_generation_)
+                RunTimer(pacer_.Next(net_->Tick()));
+        },
+        delay);
 }
 
 void NoteTcpThread::SetFrameWriter(FrameWriter writer)
@@ -76,6 +81,10 @@ void NoteTcpThread::SetFrameWriter(FrameWriter writer)
 void NoteTcpThread::Send(const char *data, size_t size)
 {
     net_->Send(data, size);
+    // Its reply is awaited from now: the pacer starts again from a poll at
+    // once instead of leaving the reply to the rest of a long back-off wait.
+    ++timer_generation_;
+    RunTimer(pacer_.Next(true));
 }
 
 } // namespace silk

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -15,7 +16,8 @@ namespace silk {
 
 // The sync connection's own thread, "TcpThread": one per process, created
 // once and never stopped. It owns the connection (ThreadNet), polls its loop
-// every 10 ms while idle and sooner while data moves (PollPacer), and is
+// every 10 ms while idle and sooner while data moves or a message has just
+// been sent (PollPacer), and is
 // where every message to the sync server is encoded and written (PostTask,
 // inherited), so messages leave in the order their tasks were posted and no
 // caller waits on the socket.
@@ -51,11 +53,15 @@ protected:
 
 private:
     NoteTcpThread();
+    // Polls after `delay`, then keeps polling at the pacer's waits; a chain
+    // ends when a newer one has started.
     void RunTimer(std::chrono::milliseconds delay);
 
     // Owned by the TCP thread.
     std::unique_ptr<ThreadNet> net_;
     PollPacer pacer_;
+    // The poll chain that is live; the others stop at their next poll.
+    uint64_t timer_generation_ = 0;
 };
 
 } // namespace silk

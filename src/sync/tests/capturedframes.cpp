@@ -1,30 +1,16 @@
 #include "capturedframes.h"
 
-#include <future>
-
 #include "note/notetcpthread.h"
+#include "note/threadnet.h"
+#include "tcpthreadtask.h"
 
 namespace pennaro::test {
-
-namespace {
-
-void RunOnTcpThread(std::function<void()> task)
-{
-    std::promise<void> done;
-    silk::NoteTcpThread::GetInstance()->PostTask(FROM_HERE, [&] {
-        task();
-        done.set_value();
-    });
-    done.get_future().wait();
-}
-
-} // namespace
 
 CapturedFrames::CapturedFrames()
 {
     silk::NoteTcpThread::Create();
-    RunOnTcpThread([this] {
-        silk::NoteTcpThread::GetInstance()->SetFrameWriter([this](const QByteArray &frame) {
+    RunOnTcpThread([this](silk::ThreadNet *net) {
+        net->SetFrameWriter([this](const QByteArray &frame) {
             std::lock_guard<std::mutex> lock(mutex_);
             frames_.push_back(frame);
         });
@@ -33,12 +19,12 @@ CapturedFrames::CapturedFrames()
 
 CapturedFrames::~CapturedFrames()
 {
-    RunOnTcpThread([] { silk::NoteTcpThread::GetInstance()->SetFrameWriter(nullptr); });
+    RunOnTcpThread([](silk::ThreadNet *net) { net->SetFrameWriter(nullptr); });
 }
 
 void CapturedFrames::Flush()
 {
-    RunOnTcpThread([] {});
+    RunOnTcpThread([](silk::ThreadNet *) {});
 }
 
 QByteArray CapturedFrames::Take()

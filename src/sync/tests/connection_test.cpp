@@ -19,10 +19,12 @@
 #include "net/framecutter.h"
 #include "note/notetcpthread.h"
 #include "recordingsink.h"
+#include "tcpthreadtask.h"
 #include "termbuilder.h"
 
 namespace {
 
+using pennaro::test::RunOnTcpThread;
 using pennaro::test::TermBuilder;
 using pennaro::test::WaitUntil;
 using silk::NoteTcpThread;
@@ -47,12 +49,12 @@ protected:
         const bool created = NoteTcpThread::Create();
         // No heartbeat unless a test moves the clock.
         g_now = 1;
-        OnTcp([](ThreadNet *net) { net->SetClock([] { return g_now.load(); }); });
+        RunOnTcpThread([](ThreadNet *net) { net->SetClock([] { return g_now.load(); }); });
         if (!created) {
             // An earlier case of this process made the thread: point it at
             // this case's server.
             const int port = server_.port();
-            OnTcp([port](ThreadNet *net) {
+            RunOnTcpThread([port](ThreadNet *net) {
                 net->Disconnect();
                 net->SetAddress("localhost", port);
                 net->Start();
@@ -67,20 +69,8 @@ protected:
         // Close before the server goes, so that its end never reaches a later
         // case of this process, and deliver what is queued while this case's
         // sink still records.
-        OnTcp([](ThreadNet *net) { net->Disconnect(); });
+        RunOnTcpThread([](ThreadNet *net) { net->Disconnect(); });
         QCoreApplication::processEvents();
-    }
-
-    // Runs `task` on the TCP thread and waits for it.
-    static void OnTcp(const std::function<void(ThreadNet *)> &task)
-    {
-        std::promise<void> done;
-        NoteTcpThread *thread = NoteTcpThread::GetInstance();
-        thread->PostTask(FROM_HERE, [&] {
-            task(thread->GetThreadNet());
-            done.set_value();
-        });
-        done.get_future().wait();
     }
 
     // Waits until the TCP thread has polled its loop at least twice more.
@@ -94,14 +84,14 @@ protected:
 
     static void SendPayload(const QByteArray &payload)
     {
-        OnTcp(
+        RunOnTcpThread(
             [payload](ThreadNet *net) { net->Send(payload.constData(), size_t(payload.size())); });
     }
 
     void Reconnect()
     {
         const int connects = sink_.events().count("connect");
-        OnTcp([](ThreadNet *net) { net->Start(); });
+        RunOnTcpThread([](ThreadNet *net) { net->Start(); });
         ASSERT_TRUE(server_.WaitClient());
         ASSERT_TRUE(sink_.WaitFor("connect", connects + 1));
     }
@@ -115,7 +105,7 @@ protected:
 TEST_F(ConnectionTest, ConnectsToTheServerOfTheTextTableAndHandlesItsReplies)
 {
     EXPECT_TRUE(log_.contains("[Net] uv_tcp_connect: 127.0.0.1"));
-    OnTcp([](ThreadNet *net) { EXPECT_EQ(net->state(), ThreadNet::kConnected); });
+    RunOnTcpThread([](ThreadNet *net) { EXPECT_EQ(net->state(), ThreadNet::kConnected); });
     ASSERT_TRUE(server_.Send("{server_info_reply,42}"));
     EXPECT_TRUE(sink_.WaitFor("server_info 42"));
 }
@@ -163,7 +153,7 @@ TEST_F(ConnectionTest, LargestPayloadGoesAndOneByteMoreIsRefused)
 
 TEST_F(ConnectionTest, SendWhileDisconnectedIsNeverSentLater)
 {
-    OnTcp([](ThreadNet *net) { net->Disconnect(); });
+    RunOnTcpThread([](ThreadNet *net) { net->Disconnect(); });
     EXPECT_TRUE(log_.contains("[ThreadNet] Disconnect"));
     SendPayload(TermBuilder().Tuple(1).Atom("late").Payload());
     EXPECT_TRUE(log_.contains("server is not connected, send packet failed."));
@@ -179,7 +169,7 @@ TEST_F(ConnectionTest, DisconnectWithAWriteInFlightCancelsIt)
     // 32 MiB cannot leave at once: writes are still pending when the
     // connection goes, end cancelled and free their frames.
     const QByteArray big = BigPayload(0x400000);
-    OnTcp([&big](ThreadNet *net) {
+    RunOnTcpThread([&big](ThreadNet *net) {
         for (int i = 0; i < 8; ++i)
             net->Send(big.constData(), size_t(big.size()));
         net->Disconnect();
@@ -204,13 +194,13 @@ TEST_F(ConnectionTest, ServerDroppingTheConnectionIsReportedAndStartConnectsAgai
 
 TEST_F(ConnectionTest, StartWhileConnectedIsRefused)
 {
-    OnTcp([](ThreadNet *net) { net->Start(); });
+    RunOnTcpThread([](ThreadNet *net) { net->Start(); });
     EXPECT_TRUE(log_.contains("[ThreadNet] net started"));
 }
 
 TEST_F(ConnectionTest, FailedConnectIsReported)
 {
-    OnTcp([](ThreadNet *net) {
+    RunOnTcpThread([](ThreadNet *net) {
         net->Disconnect();
         // A privileged port nobody listens on.
         net->SetAddress("127.0.0.1", 1);
@@ -218,12 +208,12 @@ TEST_F(ConnectionTest, FailedConnectIsReported)
     });
     EXPECT_TRUE(sink_.WaitFor("disconnect"));
     EXPECT_TRUE(log_.contains("server connected failed:"));
-    OnTcp([](ThreadNet *net) { EXPECT_EQ(net->state(), ThreadNet::kIdle); });
+    RunOnTcpThread([](ThreadNet *net) { EXPECT_EQ(net->state(), ThreadNet::kIdle); });
 }
 
 TEST_F(ConnectionTest, HostWithoutAnIpv4AddressIsReported)
 {
-    OnTcp([](ThreadNet *net) {
+    RunOnTcpThread([](ThreadNet *net) {
         net->Disconnect();
         net->SetAddress("::1", 8000);
         net->Start();
@@ -324,7 +314,7 @@ TEST_F(ConnectionTest, FramesOfAClosedConnectionAreDropped)
     ASSERT_TRUE(server_.Send("{server_info_reply,1}"));
     WaitForTicks();
     WaitForTicks();
-    OnTcp([](ThreadNet *net) { net->Disconnect(); });
+    RunOnTcpThread([](ThreadNet *net) { net->Disconnect(); });
     WaitUntil([] { return false; }, 200);
     EXPECT_EQ(sink_.events().count("server_info 1"), 0);
     EXPECT_TRUE(log_.contains("[ThreadNet] frame of a closed connection dropped:"));

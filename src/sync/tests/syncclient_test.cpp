@@ -67,8 +67,7 @@ TEST_F(SyncClientTest, FirstSyncUploadsLocalRecordsAndFetchesTheServersInWindows
     MakeLocalTree("Beta", 1, 7); // 9 records
     ASSERT_EQ(server_->Command("seed {1, 2, 22, 300}"), "ok");
 
-    ASSERT_TRUE(SignIn());
-    ASSERT_TRUE(WaitSyncOver());
+    ASSERT_TRUE(SignInAndFinishRun());
     const QStringList terms = TakeTerms(*server_);
     EXPECT_EQ(Shape(terms),
         (QStringList { "login", "alloc_free_id", "sync_post", "sync_get", "sync_get_res",
@@ -95,8 +94,7 @@ TEST_F(SyncClientTest, ProgressGrowsWithTheAnswersFromTenTo95Then100)
 {
     OpenUser();
     ASSERT_EQ(server_->Command("seed {1, 1, 38, 10}"), "ok"); // 40 items
-    ASSERT_TRUE(SignIn());
-    ASSERT_TRUE(WaitSyncOver());
+    ASSERT_TRUE(SignInAndFinishRun());
     // One report when the list arrives, one per answer but the last, 95 when
     // the list is empty, 100 at the finish.
     ASSERT_EQ(progress_.size(), 42u);
@@ -156,8 +154,7 @@ TEST_F(SyncClientTest, AnOfflineNotebookDoesNotHideAnOlderChangeFromAnotherDevic
 {
     OpenUser();
     ASSERT_EQ(server_->Command("seed {1, 1, 2, 50}"), "ok");
-    ASSERT_TRUE(SignIn());
-    ASSERT_TRUE(WaitSyncOver());
+    ASSERT_TRUE(SignInAndFinishRun());
 
     // Another device changes a page; afterwards this one makes a notebook
     // offline, whose upload is answered with a later time.
@@ -180,8 +177,7 @@ TEST_F(SyncClientTest, AnEmptiedDatabaseFetchesEverythingAgain)
 {
     OpenUser();
     ASSERT_EQ(server_->Command("seed {1, 2, 4, 10}"), "ok");
-    ASSERT_TRUE(SignIn());
-    ASSERT_TRUE(WaitSyncOver());
+    ASSERT_TRUE(SignInAndFinishRun());
     const QStringList synced = DatabaseRows();
     ASSERT_EQ(synced.size(), 7);
 
@@ -307,8 +303,7 @@ TEST_F(SyncClientTest, FaultsOfPeerAndModelEndInAFinishedRunWithTheRowsRight)
         first = false;
         OpenUser();
         c.before(*server_, *model_);
-        ASSERT_TRUE(SignIn());
-        ASSERT_TRUE(WaitSyncOver());
+        ASSERT_TRUE(SignInAndFinishRun());
         if (c.between) {
             c.between(*server_);
             net_.TickSync();
@@ -449,8 +444,7 @@ TEST_F(SyncClientTest, RefusedUnsolicitedAndForeignLoginRepliesChangeNothing)
 
     // Signed in as 1001, a reply naming another account is refused.
     ASSERT_EQ(server_->Command("set {login_user_id, 1001}"), "ok");
-    ASSERT_TRUE(SignIn());
-    ASSERT_TRUE(WaitSyncOver());
+    ASSERT_TRUE(SignInAndFinishRun());
     ASSERT_EQ(server_->Command("set {login_user_id, 2002}"), "ok");
     net_.Login("other-token", 0, "", "other");
     ASSERT_TRUE(log_.waitFor("login reply for another user refused"));
@@ -480,12 +474,12 @@ TEST_F(SyncClientTest, AReconnectSignsInAgainOnlyWithAKeptToken)
 
     // A kept token: login with is_register 0 once the connection is up, and
     // a completed run.
-    ASSERT_TRUE(SignIn());
-    ASSERT_TRUE(WaitSyncOver());
+    ASSERT_TRUE(SignInAndFinishRun());
+    const int overs = sync_overs_;
     drop_and_reconnect();
     EXPECT_EQ(server_->Expect(kLogin), "ok");
     ASSERT_TRUE(WaitUntil([&] { return net_.IsSignedIn(); }));
-    ASSERT_TRUE(WaitSyncOver());
+    ASSERT_TRUE(WaitSyncOverSince(overs));
     EXPECT_EQ(sign_ins_, (std::vector<qint64> { 1001, 1001 }));
 
     // After logout nothing signs the old user back in.
@@ -524,8 +518,7 @@ TEST_F(SyncClientTest, ARunCutOffAnywhereCompletesLaterWithNothingLostOrDoubled)
         ASSERT_EQ(server_->Command("seed {1, 2, 10, 100}"), "ok"); // 13 records
     };
     prepare();
-    ASSERT_TRUE(SignIn());
-    ASSERT_TRUE(WaitSyncOver());
+    ASSERT_TRUE(SignInAndFinishRun());
     const QString tally = server_->Command("tally");
     const int total = tally.mid(6).toInt();
     ASSERT_GT(total, 20) << tally.toStdString();

@@ -26,11 +26,6 @@ namespace {
 
 constexpr qint64 kUserId = 1001;
 
-void OnTcp(const std::function<void(silk::ThreadNet *)> &task)
-{
-    RunOnTcpThread(task);
-}
-
 QString Hex(const QVariant &value)
 {
     return QString::fromLatin1(value.toString().toUtf8().toHex().toUpper());
@@ -72,7 +67,7 @@ void SyncClientTest::TearDown()
     net::SetReplySink(nullptr);
     diffs_.reset();
     if (silk::NoteTcpThread::GetInstance())
-        OnTcp([](silk::ThreadNet *tcp) { tcp->Disconnect(); });
+        RunOnTcpThread([](silk::ThreadNet *tcp) { tcp->Disconnect(); });
     QCoreApplication::processEvents();
     CloseUser();
 }
@@ -92,7 +87,7 @@ void SyncClientTest::StartServer()
     const int connects = log_.count("[MainNet] OnConnect");
     const bool created = silk::NoteTcpThread::Create();
     const int port = server_->port();
-    OnTcp([port, created](silk::ThreadNet *tcp) {
+    RunOnTcpThread([port, created](silk::ThreadNet *tcp) {
         tcp->SetClock([] { return qint64(1); });
         if (!created) {
             tcp->Disconnect();
@@ -150,12 +145,17 @@ bool SyncClientTest::SignIn()
     return WaitUntil([this] { return net_.IsSignedIn(); });
 }
 
+bool SyncClientTest::SignInAndFinishRun()
+{
+    const int before = sync_overs_;
+    return SignIn() && WaitSyncOverSince(before);
+}
+
 void SyncClientTest::SignInSeeded(const QString &seed)
 {
     OpenUser();
     ASSERT_EQ(server_->Command("seed " + seed), "ok");
-    ASSERT_TRUE(SignIn());
-    ASSERT_TRUE(WaitSyncOver());
+    ASSERT_TRUE(SignInAndFinishRun());
     TakeTerms(*server_);
 }
 
@@ -168,7 +168,11 @@ bool SyncClientTest::Flush()
 
 bool SyncClientTest::WaitSyncOver(int timeoutMs)
 {
-    const int before = sync_overs_;
+    return WaitSyncOverSince(sync_overs_, timeoutMs);
+}
+
+bool SyncClientTest::WaitSyncOverSince(int before, int timeoutMs)
+{
     return WaitUntil([&] { return sync_overs_ > before; }, timeoutMs);
 }
 

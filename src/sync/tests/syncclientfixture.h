@@ -49,6 +49,9 @@ protected:
     // Sends login with the test's token and waits until the connection is
     // signed in.
     bool SignIn();
+    // SignIn, then waits for the end of the run it starts, which may come
+    // while the sign-in is awaited.
+    bool SignInAndFinishRun();
     // The user opened, the server seeded ("seed {Courses, Chapters, Pages,
     // Bytes}" of the fake server), signed in and the first run over, the
     // terms it sent taken.
@@ -60,6 +63,8 @@ protected:
 
     // Waits for the next finish step (the sync-over hook).
     bool WaitSyncOver(int timeoutMs = 30000);
+    // Waits until more than `before` finish steps have run in all.
+    bool WaitSyncOverSince(int before, int timeoutMs = 30000);
 
     // Makes a notebook with `chapters` sections of `pages` pages each, as
     // the user would while offline.

@@ -101,8 +101,7 @@ TEST_F(SyncEditTest, OfflineEditsRenamesAndDeletesReachTheServerAtTheNextRun)
     net_.StartNet();
     ASSERT_TRUE(server_->WaitClient());
     ASSERT_TRUE(WaitConnected());
-    ASSERT_TRUE(SignIn());
-    ASSERT_TRUE(WaitSyncOver());
+    ASSERT_TRUE(SignInAndFinishRun());
 
     EXPECT_TRUE(model_->GetLocalChanges().empty());
     EXPECT_SAME_RECORDS(DatabaseRows(), ServerRecords());

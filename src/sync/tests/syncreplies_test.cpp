@@ -132,8 +132,7 @@ TEST_F(SyncClientTest, AnAcknowledgedMessageShowsOneBoxAndAnUnsolicitedOneNone)
 {
     RecordedNotices notices;
     OpenUser();
-    ASSERT_TRUE(SignIn());
-    ASSERT_TRUE(WaitSyncOver());
+    ASSERT_TRUE(SignInAndFinishRun());
     net_.SendMessage(5, "hello there");
     ASSERT_TRUE(WaitUntil([&] { return !notices.shown.empty(); }));
     EXPECT_EQ(notices.shown.front().text, silk::LanguageGet("message_success"));
@@ -201,8 +200,7 @@ QString RebuiltByReference(const QStringList &history)
 TEST_F(SyncClientTest, PageHistoriesComeBackOldestFirstAndRebuildThePage)
 {
     OpenUser();
-    ASSERT_TRUE(SignIn());
-    ASSERT_TRUE(WaitSyncOver());
+    ASSERT_TRUE(SignInAndFinishRun());
     diffs_ = std::make_unique<DiffWatcher>(&net_);
     const qint64 page = 4242;
     const QStringList texts { "# One\n", "# One\n\nTwo ü\n", "# Three\n\nTwo ü and more\n" };
@@ -235,8 +233,7 @@ TEST_F(SyncClientTest, PageHistoriesComeBackOldestFirstAndRebuildThePage)
 TEST_F(SyncClientTest, ARefusedHistoryUploadIsNotFiledAndIsTriedAgain)
 {
     OpenUser();
-    ASSERT_TRUE(SignIn());
-    ASSERT_TRUE(WaitSyncOver());
+    ASSERT_TRUE(SignInAndFinishRun());
     diffs_ = std::make_unique<DiffWatcher>(&net_);
     const qint64 page = 777;
     diffs_->onSectionOpen(page);
