@@ -237,11 +237,14 @@ public:
 
     void begin(H2MState &state) override
     {
-        // The break an empty block is written with is the block itself.
+        // The break an empty block is written with is the block itself. An
+        // empty item's style may not say so: a style of its character format
+        // with nothing in it can stand before the block's own.
         const silk::MHtmlNode *parent = htmlNode()->parent();
         if (parent
-            && h2m::utf8(parent->attribute("style"))
-                   .contains(QLatin1String("-qt-paragraph-type:empty;")))
+            && ((parent->tag() == "li" && h2m::holdsNoContent(parent))
+                || h2m::utf8(parent->attribute("style"))
+                       .contains(QLatin1String("-qt-paragraph-type:empty;"))))
             return;
         if (state.inCode)
             state.codeLine += QLatin1Char('\n');
