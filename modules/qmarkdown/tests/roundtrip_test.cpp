@@ -121,6 +121,11 @@ const PairCase kNoLossCases[] = {
     { "BackslashFormula", "\\\\(x\\\\) and \\\\[y\\\\]\n", "$x$ and $$y$$\n", true },
     { "Reference", "[t][r] and [s]\n\n[r]: http://example.com/r 'T'\n[s]: http://example.com/s\n",
         "[t](http://example.com/r \"T\") and [s](http://example.com/s)\n", true },
+    // Bracketed text just before a reference does not hide the reference.
+    { "ReferenceAfterBracketedText", "[Note: a]\n\n[t][r]\n\n[r]: http://example.com/r\n",
+        "[Note: a]\n\n[t](http://example.com/r)\n", true },
+    { "LostBracketedTextBeforeReference", "[Note: a]\n\n[t][r]\n\n[r]: http://example.com/r\n",
+        "[t](http://example.com/r)\n", false },
     { "InlineTitleQuotes", "[a](u 'T') ![c](w 'P')\n", "[a](u \"T\") ![c](w \"P\")\n", true },
     { "BreakMark", "a<br/>b <br />c\n", "a\n\nb\n\nc\n", true },
     { "TildeFence", "~~~\nc\n~~~\n", "```\nc\n```\n", true },
@@ -325,5 +330,59 @@ TEST(RoundTrip, ReportsASaveThatLosesText)
     EXPECT_EQ(result.failedRule, 2);
     EXPECT_TRUE(checkNoLoss("a ^ b\n", result.md1).contains("U+005E"));
 }
+
+// Pages as users write them, through the real load and save: saved as
+// given, and read back alike by both parsers (R1-R5).
+struct SavedPageCase
+{
+    const char *name;
+    const char *page;
+    const char *saved;
+};
+
+std::string SavedPageName(const testing::TestParamInfo<SavedPageCase> &info)
+{
+    return info.param.name;
+}
+
+class SavedPage : public testing::TestWithParam<SavedPageCase>
+{
+};
+
+TEST_P(SavedPage, KeepsItsStructureThroughBothParsers)
+{
+    const SavedPageCase &c = GetParam();
+    const auto result = runRoundTrip(QString::fromUtf8(c.page));
+    EXPECT_EQ(result.md1.toStdString(), c.saved);
+    EXPECT_TRUE(result.passed()) << "R" << result.failedRule << ": "
+                                 << result.difference.toStdString();
+}
+
+// An item whose first block is code, a quote, a rule or a table: the block
+// starts on the item's marker line, as it was written.
+const SavedPageCase kItemFirstBlockCases[] = {
+    { "FenceInNumberedItem", "1. ```sh\n   npm install\n   ```\n2. Run it.\n",
+        "1. ``` sh\n   npm install\n   ```\n\n2. Run it.\n\n" },
+    { "FenceWithBlankLinesInLaterItem", "- a\n- ```\n  b\n\n\n  ```\n- c\n",
+        "- a\n- ```\n  b\n\n\n  ```\n\n- c\n\n" },
+    { "FenceThenParagraph", "- a\n\n- ```\n  x\n  ```\n\n  more\n- c\n",
+        "- a\n- ```\n  x\n  ```\n\n    more\n\n- c\n\n" },
+    { "FenceOnTheLineAfterTheMarker", "-\n  ```\n  x\n  ```\n", "- ```\n  x\n  ```\n\n" },
+    { "FenceInNestedItem", "- a\n    - ```js\n      x\n      ```\n    - b\n",
+        "- a\n\n    - ``` js\n      x\n      ```\n\n    - b\n\n" },
+    { "IndentedCodeInItem", "1.     indented code\n\n   paragraph\n",
+        "1. ```\n   indented code\n   ```\n\n    paragraph\n\n" },
+    { "QuoteInItem", "- a\n- > quote\n- c\n", "- a\n- > quote\n\n- c\n\n" },
+    { "QuoteInItemInQuote", "> 1. > Blockquote\n> continued here.\n",
+        "> 1. > Blockquote\n>    > continued here.\n\n" },
+    // "- ---" would be a rule, not an item.
+    { "RuleInDashItem", "- Foo\n- * * *\n", "- Foo\n- ***\n\n" },
+    { "RuleInNumberedItem", "1. ---\n2. b\n", "1. ---\n\n2. b\n\n" },
+    { "TableInItem", "- | a | b |\n  | - | - |\n  | 1 | 2 |\n- c\n",
+        "- | a | b | \n  | --- | --- |\n  | 1 | 2 | \n\n- c\n\n" },
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    ItemFirstBlock, SavedPage, testing::ValuesIn(kItemFirstBlockCases), SavedPageName);
 
 } // namespace

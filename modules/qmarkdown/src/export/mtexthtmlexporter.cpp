@@ -671,7 +671,9 @@ void MTextHtmlExporter::emitBlockAttributes(const QTextBlock &block, bool empty,
 // the frame's structure, not a paragraph; but an empty first line of a code
 // block is code, and an empty first line of a table cell is the user's (a
 // cell holding nothing else is skipped whole before this is asked). An empty
-// first list item of a cell is still dropped, as it always was.
+// first list item of a cell is still dropped, as it always was; one inside a
+// quote, or opening the page before a frame, is the user's: an item left
+// empty, or the marker of an item whose first block is that frame.
 bool MTextHtmlExporter::isFrameStructure(const QTextBlock &block) const
 {
     const int before = block.position() > 0 ? block.position() - 1 : 0;
@@ -681,11 +683,15 @@ bool MTextHtmlExporter::isFrameStructure(const QTextBlock &block) const
     if (marker == QChar(0xfdd1))
         return true;
     const QTextFrame *frame = doc->frameAt(block.position());
-    if (qobject_cast<const QTextTable *>(frame))
-        return block.textList() != nullptr;
-    return !frame
-        || frame->frameFormat().stringProperty(silk::FrameTypeProperty)
-        != QLatin1String("blockcode");
+    const bool table = qobject_cast<const QTextTable *>(frame) != nullptr;
+    const QString type
+        = frame ? frame->frameFormat().stringProperty(silk::FrameTypeProperty) : QString();
+    if (block.textList()) {
+        const QTextFrame *next = block.position() == 0 ? doc->frameAt(1) : nullptr;
+        const bool opensItem = next && next->frameFormat().hasProperty(silk::ListLevelProperty);
+        return table || (type != QLatin1String("quote") && !opensItem);
+    }
+    return !table && type != QLatin1String("blockcode");
 }
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,8 @@ H2MInlineMode CellMode(const H2MState &state)
 // A block between two items of a list belongs to the item before it: it is
 // written after a blank line, indented four columns per list level, so that
 // the parser reads it back inside that item and the list goes on after it.
+// The first block of an item that has no text of its own starts on the
+// item's marker line, its later lines at the item's content column.
 class H2MListBlock
 {
 public:
@@ -28,11 +30,18 @@ public:
         if (level == 0)
             return;
         state.closeLooseContent();
-        if (!h2m::followsEmptyItem(node, level))
-            state.writer.ensureBlankLine();
-        else if (!state.writer.atLineStart())
-            state.writer.append(QStringLiteral("\n"));
-        state.writer.beginIndent(4 * level);
+        const bool first = h2m::followsEmptyItem(node, level);
+        resumedMarker_ = QChar();
+        if (first && state.writer.resumeLine(state.emptyItem.end, state.emptyItem.column)) {
+            resumedMarker_ = state.emptyItem.marker;
+        } else {
+            if (!first)
+                state.writer.ensureBlankLine();
+            else if (!state.writer.atLineStart())
+                state.writer.append(QStringLiteral("\n"));
+            state.writer.beginIndent(4 * level);
+        }
+        state.emptyItem = H2MState::EmptyItem();
         entered_ = true;
     }
 
@@ -43,8 +52,12 @@ public:
         entered_ = false;
     }
 
+    // The marker of the item whose line the block started on, or none.
+    QChar resumedMarker() const { return resumedMarker_; }
+
 private:
     bool entered_ = false;
+    QChar resumedMarker_;
 };
 
 class H2MParagraphNode : public H2MNode
@@ -315,6 +328,8 @@ public:
         // The item's later lines (after a soft or hard break) stand at its
         // content's column.
         state.writer.beginIndent(width);
+        column_ = width;
+        marker_ = open.marker;
     }
 
     void end(H2MState &state) override
@@ -323,11 +338,16 @@ public:
         state.inlineContent.flush(
             &state.writer, heading ? H2MInlineMode::Heading : H2MInlineMode::ListItem);
         state.writer.endIndent();
+        state.emptyItem = H2MState::EmptyItem();
+        if (!heading && h2m::holdsNoContent(htmlNode()))
+            state.emptyItem = { state.writer.text().size(), column_, marker_ };
         append(state, QStringLiteral("\n"));
     }
 
 private:
     int heading_ = 0; // the level of a heading that is the item's text
+    int column_ = 0; // where the item's content starts on its lines
+    QChar marker_;
 };
 
 class H2MBlockCodeNode : public H2MNode
@@ -463,7 +483,9 @@ public:
     {
         state.closeLooseContent();
         listBlock_.enter(state, htmlNode());
-        appendText(state, QStringLiteral("---\n\n"));
+        // On a "-" item's marker line, "---" would make the line a rule.
+        const bool dashes = listBlock_.resumedMarker() != QLatin1Char('-');
+        appendText(state, dashes ? QStringLiteral("---\n\n") : QStringLiteral("***\n\n"));
     }
 
     void end(H2MState &state) override { listBlock_.leave(state); }

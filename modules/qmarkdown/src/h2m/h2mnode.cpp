@@ -159,15 +159,15 @@ public:
 
     void begin(H2MState &state) override
     {
-        const QString style = attribute("style");
+        // The marks are ASCII: found in the UTF-8 bytes as in the text.
+        const QByteArray &style = htmlNode()->attribute("style");
         H2MStyle next = state.currentStyle();
-        next.code |= style.contains(QLatin1String("color:#1e6bb9"))
-            && !style.contains(QLatin1String("background-color:#1e6bb9"));
-        next.italic |= style.contains(QLatin1String("font-style:italic"));
-        next.escape |= style.contains(QLatin1String("background-color:#fafbfc"));
-        next.bold |= style.contains(QLatin1String("font-weight:600"));
-        next.strike |= style.contains(QLatin1String("line-through;"));
-        next.raw |= style.contains(QLatin1String("-md-raw-html:1;"));
+        next.code |= style.contains("color:#1e6bb9") && !style.contains("background-color:#1e6bb9");
+        next.italic |= style.contains("font-style:italic");
+        next.escape |= style.contains("background-color:#fafbfc");
+        next.bold |= style.contains("font-weight:600");
+        next.strike |= style.contains("line-through;");
+        next.raw |= style.contains("-md-raw-html:1;");
         state.styles.push_back(next);
     }
 
@@ -237,11 +237,14 @@ public:
 
     void begin(H2MState &state) override
     {
-        // The break an empty block is written with is the block itself.
+        // The break an empty block is written with is the block itself. An
+        // empty item's style may not say so: a style of its character format
+        // with nothing in it can stand before the block's own.
         const silk::MHtmlNode *parent = htmlNode()->parent();
         if (parent
-            && h2m::utf8(parent->attribute("style"))
-                   .contains(QLatin1String("-qt-paragraph-type:empty;")))
+            && ((parent->tag() == "li" && h2m::holdsNoContent(parent))
+                || h2m::utf8(parent->attribute("style"))
+                       .contains(QLatin1String("-qt-paragraph-type:empty;"))))
             return;
         if (state.inCode)
             state.codeLine += QLatin1Char('\n');

@@ -64,6 +64,17 @@ struct H2MState
     // would take both for one list. (Numbered lists have only ".", and two
     // of them in a row are read as one.)
     std::unordered_map<const silk::MHtmlNode *, QChar> listMarkers;
+    // The item written last when it was empty: where its marker line ends,
+    // its content column and its marker character. A frame of that item
+    // (code, a quote, a rule, a table) starts on the marker line, as the
+    // item's first block.
+    struct EmptyItem
+    {
+        int end = -1;
+        int column = 0;
+        QChar marker;
+    };
+    EmptyItem emptyItem;
     // The code block being collected: its finished lines and the open one.
     QStringList codeLines;
     QString codeLine;

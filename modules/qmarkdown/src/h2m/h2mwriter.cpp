@@ -46,6 +46,25 @@ void H2MWriter::ensureBlankLine()
         append(QStringLiteral("\n"));
 }
 
+bool H2MWriter::resumeLine(int at, int spaces)
+{
+    if (at < 0 || at > out_.size())
+        return false;
+    for (int i = at; i < out_.size(); ++i) {
+        const QChar c = out_.at(i);
+        if (c != QLatin1Char('\n') && c != QLatin1Char('>') && c != QLatin1Char(' '))
+            return false;
+    }
+    const int removed = out_.size() - at;
+    out_.truncate(at);
+    if (mark_ && *mark_ > at)
+        *mark_ = qMax(at, *mark_ - removed);
+    atLineStart_ = true;
+    beginIndent(spaces);
+    resumedPrefixes_ = prefixes_.size();
+    return true;
+}
+
 void H2MWriter::beginIndent(int spaces)
 {
     prefixes_.push_back(QString(spaces, QLatin1Char(' ')));
@@ -96,11 +115,11 @@ void H2MWriter::endEmptyQuote()
     append(QStringLiteral("\n"));
 }
 
-QString H2MWriter::linePrefix(bool blankLine) const
+QString H2MWriter::linePrefix(bool blankLine, size_t from) const
 {
     QString prefix;
-    for (const QString &part : prefixes_)
-        prefix += part;
+    for (size_t i = from; i < prefixes_.size(); ++i)
+        prefix += prefixes_[i];
     if (!blankLine)
         return prefix;
     while (prefix.endsWith(QLatin1Char(' ')))
@@ -113,10 +132,11 @@ void H2MWriter::write(QStringView text, bool syntax)
     const qsizetype size = text.size();
     qsizetype from = 0;
     while (from < size) {
-        if (atLineStart_ && !prefixes_.empty()) {
+        if (atLineStart_ && prefixes_.size() > resumedPrefixes_) {
             const bool blank = text.at(from) == QLatin1Char('\n');
-            put(linePrefix(blank), true);
+            put(linePrefix(blank, resumedPrefixes_), true);
         }
+        resumedPrefixes_ = 0;
         const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), from);
         const qsizetype to = lineEnd < 0 ? size : lineEnd + 1;
         put(text.mid(from, to - from), syntax);

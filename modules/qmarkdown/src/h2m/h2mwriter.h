@@ -35,6 +35,12 @@ public:
     bool endsWithBlankLine() const;
     // Starts a blank line unless the text already ends with one.
     void ensureBlankLine();
+    // Takes the text back to `at`, the end of a line, when only line ends
+    // and prefixes follow it, so that the next block starts on that line
+    // and its later lines are indented by `spaces` more (as beginIndent()):
+    // the prefixes begun so far already stand on that line, those begun
+    // from now on are written there. False (nothing changed) otherwise.
+    bool resumeLine(int at, int spaces);
 
     // Spaces before every line that is not blank, after the prefixes of the
     // quotes begun before and before those of quotes begun after: blocks
@@ -53,11 +59,13 @@ public:
 private:
     void write(QStringView text, bool syntax);
     void put(QStringView text, bool syntax);
-    QString linePrefix(bool blankLine) const;
+    QString linePrefix(bool blankLine, size_t from = 0) const;
 
     QString out_;
     int *mark_ = nullptr;
     // Quote markers and indentation, outermost first.
     std::vector<QString> prefixes_;
     bool atLineStart_ = true;
+    // The prefixes that already stand on a resumed line.
+    size_t resumedPrefixes_ = 0;
 };

@@ -980,7 +980,11 @@ size_t MdParserCore::listItemEnd(
     size_t end = lineEndAfter(data, 0, size);
     size_t kept = end; // after its last line that is not blank
     bool blank = false;
-    bool inFence = false;
+    uint8_t c = 0;
+    size_t len = 0;
+    // An item may open with a fence on its marker line.
+    bool inFence = !marker.empty && marker.width < end
+        && isFenceLine(data + marker.width, end - marker.width, &c, &len);
     size_t nested = 0; // the content column of a nested item open at the item's level
     for (size_t beg = end, lines = 1; beg < size; beg = end, ++lines) {
         end = lineEndAfter(data, beg, size);
@@ -997,8 +1001,6 @@ size_t MdParserCore::listItemEnd(
         if (indent >= marker.width) {
             const uint8_t *inner = line + marker.width;
             const size_t innerSize = n - marker.width;
-            uint8_t c = 0;
-            size_t len = 0;
             const size_t innerIndent = leadingSpaces(inner, innerSize, 4);
             ListMarker item;
             const bool isItem = !inFence && innerIndent <= 3 && listMarker(inner, innerSize, &item);

@@ -64,13 +64,25 @@ int ItemLevel(const MRendererNode *item)
     return level;
 }
 
+// True when the node is the first block of a list item: the item's own
+// block (its marker) is then still empty.
+bool OpensListItem(const MRendererNode *node)
+{
+    const MRendererNode *parent = node->parentNode();
+    return parent && parent->nodeType() == MNodeListItem && !FollowsBlockSibling(node);
+}
+
 // Removes the empty block the previous block node left, never a character
 // of the page: markdown inserted in the middle of a line keeps the text
 // before the cursor.
 // The only item of a list stays, empty: without its last block the document
-// drops the list, which its list node still holds.
-void DeleteLeftEmptyBlock(QTextCursor *cursor)
+// drops the list, which its list node still holds. So does the empty block
+// of an item whose first block is this frame: it is the item's marker, and
+// the frame after it is the item's content.
+void DeleteLeftEmptyBlock(const MRendererNode *node, QTextCursor *cursor)
 {
+    if (OpensListItem(node))
+        return;
     const QTextList *list = cursor->currentList();
     if (cursor->atBlockStart() && cursor->position() > 0 && !(list && list->count() == 1))
         cursor->deletePreviousChar();
@@ -148,8 +160,7 @@ void MRendererParagraphNode::begin(QTextCursor *cursor)
 {
     MRendererNode *item = parentNode();
     if (item && item->nodeType() == MNodeListItem) {
-        const auto paragraphs = item->childrenOfType(MNodeParagraph);
-        if (paragraphs.front() == this)
+        if (OpensListItem(this))
             return;
         // A later paragraph of an item stands at the item's level (its
         // list's depth), outside the list, after a frame of the item too.
@@ -265,7 +276,7 @@ void MRendererPreNode::begin(QTextCursor *cursor)
     if (htmlBlock)
         format.setProperty(silk::HtmlBlockProperty, true);
     MarkListLevel(this, &format);
-    DeleteLeftEmptyBlock(cursor);
+    DeleteLeftEmptyBlock(this, cursor);
     QTextFrame *frame = insertFrame(cursor, format);
     if (!IsMainMode(this))
         cursor->setPosition(frame->lastPosition());
@@ -292,7 +303,7 @@ void MRendererBlockQuoteNode::begin(QTextCursor *cursor)
     format.setLeftMargin(MTheme::pixelRelative(22));
     format.setRightMargin(MTheme::pixelRelative(10));
     MarkListLevel(this, &format);
-    DeleteLeftEmptyBlock(cursor);
+    DeleteLeftEmptyBlock(this, cursor);
     insertFrame(cursor, format);
     resetFormats(cursor);
 }
@@ -316,12 +327,14 @@ void MRendererHRuleNode::begin(QTextCursor *cursor)
     QTextBlockFormat block;
     block.setTopMargin(MTheme::pixelRelative(5));
     block.setBottomMargin(MTheme::pixelRelative(5));
-    cursor->setBlockFormat(block);
+    if (!OpensListItem(this))
+        cursor->setBlockFormat(block);
     QTextFrameFormat format;
     format.setHeight(QTextLength(QTextLength::FixedLength, 1));
     format.setBackground(QColor("#999"));
     format.setMargin(0);
-    DeleteLeftEmptyBlock(cursor);
+    MarkListLevel(this, &format);
+    DeleteLeftEmptyBlock(this, cursor);
     insertFrame(cursor, format);
 }
 
@@ -393,6 +406,12 @@ void MRendererListItemNode::end(QTextCursor *cursor)
 
 void MRendererTableNode::begin(QTextCursor *cursor)
 {
+    // The empty block of an item whose first block is the table stays the
+    // item's, in its list.
+    if (OpensListItem(this)) {
+        cursor->setCharFormat(MTheme::markdownCharFormat());
+        return;
+    }
     resetFormats(cursor);
 }
 

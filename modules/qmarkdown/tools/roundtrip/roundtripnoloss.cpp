@@ -58,15 +58,19 @@ QString WithoutReferenceSyntax(const QString &markdown)
     static const QRegularExpression fullReference(QStringLiteral("\\]\\s*\\[([^\\]\\n]*)\\]"));
     QString out;
     int last = 0;
-    auto refs = fullReference.globalMatch(text);
-    while (refs.hasNext()) {
-        const auto match = refs.next();
+    // A bracket pair that names no definition is text ("[MODES: a]" above a
+    // paragraph): its "[...]" may still end in a reference, so the search
+    // goes on inside it.
+    for (auto match = fullReference.match(text); match.hasMatch();) {
         const QString id = match.captured(1);
-        if (!id.isEmpty() && !ids.contains(id.toCaseFolded()))
+        if (!id.isEmpty() && !ids.contains(id.toCaseFolded())) {
+            match = fullReference.match(text, match.capturedStart() + 1);
             continue;
+        }
         out += text.midRef(last, match.capturedStart() - last);
         out += QLatin1Char(']');
         last = match.capturedEnd();
+        match = fullReference.match(text, last);
     }
     out += text.midRef(last);
     return out;
