@@ -2,7 +2,7 @@
 # target, so subsystem CMakeLists only name targets.
 
 find_package(Qt5 5.15 REQUIRED COMPONENTS
-  Core Gui Widgets Network Qml Quick QuickControls2 Svg Test QuickTest LinguistTools)
+  Core Gui Widgets Network Qml Quick QuickControls2 Svg Test QuickTest LinguistTools X11Extras)
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
 find_package(spdlog REQUIRED)

@@ -12,8 +12,14 @@
 #   LOCKS names what the cases share with other processes and must not use
 #   at the same time; "x11_clipboard" for gui cases that read or write the
 #   clipboard, which every client of the test command's display shares.
+#   ENV adds variables (NAME=value) to the cases' environment.
+# pennaro_add_screentest(<name> SOURCES ... [LIBS ...] [PREFIX <p>] [ENV ...])
+#   GoogleTest executable of screen tests on the program's own QML engine
+#   (tests/support/appscreen.h), labelled "shell;gui".
 # pennaro_add_qtest(<name> LABELS ... SOURCES ... LIBS ...)
 #   Qt Test executable, one ctest test.
+# Every test gets PENNARO_TEST_OUTPUT_DIR, its directory in the build tree,
+# for what it writes for people to look at (screenshots).
 # Tests without the "gui" label run with QT_QPA_PLATFORM=offscreen; "gui"
 # tests use the display that the test command's Xvfb provides.
 include(GoogleTest)
@@ -30,13 +36,14 @@ function(_pennaro_test_env out labels)
   if("gui" IN_LIST labels)
     set(env "QT_QPA_PLATFORM=xcb" "LIBGL_ALWAYS_SOFTWARE=1")
   endif()
-  list(APPEND env "QT_QUICK_BACKEND=" "ASAN_OPTIONS=detect_leaks=0"
+  list(APPEND env "QT_QUICK_BACKEND=" "PENNARO_TEST_OUTPUT_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+    "ASAN_OPTIONS=detect_leaks=0"
     "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
   set(${out} "${env}" PARENT_SCOPE)
 endfunction()
 
 function(pennaro_add_gtest name)
-  cmake_parse_arguments(T "NO_APP" "PREFIX" "LABELS;SOURCES;LIBS;LOCKS" ${ARGN})
+  cmake_parse_arguments(T "NO_APP" "PREFIX" "LABELS;SOURCES;LIBS;LOCKS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   set(main pennaro_gtest_main)
   if(T_NO_APP)
@@ -45,6 +52,7 @@ function(pennaro_add_gtest name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} pennaro_test_isolation pennaro_testsupport
     ${main} GTest::gtest GTest::gmock)
   _pennaro_test_env(env "${T_LABELS}")
+  list(APPEND env ${T_ENV})
   # The environment goes on the command line through `cmake -E env`: a list
   # given as the ENVIRONMENT test property is flattened by the discovery
   # script, and only its first variable would be set.
@@ -64,6 +72,12 @@ function(pennaro_add_gtest name)
     "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake" @ONLY)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
     "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+endfunction()
+
+function(pennaro_add_screentest name)
+  cmake_parse_arguments(T "" "PREFIX" "SOURCES;LIBS;ENV" ${ARGN})
+  pennaro_add_gtest(${name} PREFIX "${T_PREFIX}" LABELS "shell;gui" SOURCES ${T_SOURCES}
+    LIBS ${T_LIBS} pennaro_appscreentest pennaro_resources ENV ${T_ENV})
 endfunction()
 
 function(pennaro_add_qtest name)

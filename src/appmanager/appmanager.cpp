@@ -43,6 +43,7 @@
 #include <QDebug>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickStyle>
 #include <QSystemTrayIcon>
 #include <QTextCodec>
 #include <QThread>
@@ -226,6 +227,10 @@ void AppManager::OnAppPreInit(Core::Sandbox *sandbox, QQmlApplicationEngine *eng
     MTheme::initScale();
     SetContextProperty(QStringLiteral("MTheme"), new MTheme);
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    // The screens are drawn for the plain controls; a style named in the
+    // environment (QT_QUICK_CONTROLS_STYLE) or a conf file must not restyle
+    // them. Before the first screen imports the controls.
+    QQuickStyle::setStyle(QStringLiteral("Default"));
     RegisterQmlTypes();
     SetWindowServices({ [this](const QUrl &url) { CreateStandaloneWindow(url); },
         [this](const QString &name) { return FindQmlObject(name); },

@@ -10,6 +10,7 @@
 #include <QQuickItem>
 #include <QTimer>
 #include <QUrl>
+#include <QX11Info>
 
 namespace {
 
@@ -53,6 +54,29 @@ Qt::CursorShape BorderCursor(WindowRegion region)
 void SetWindowServices(WindowServices services)
 {
     Services() = std::move(services);
+}
+
+namespace {
+
+std::function<bool()> &CompositingProbe()
+{
+    static std::function<bool()> probe;
+    return probe;
+}
+
+} // namespace
+
+bool CompositingManagerRunning()
+{
+    if (CompositingProbe())
+        return CompositingProbe()();
+    // False on every platform but X11 (the offscreen one of the logic tests).
+    return QX11Info::isPlatformX11() && QX11Info::isCompositingManagerRunning();
+}
+
+void SetCompositingProbeForTesting(std::function<bool()> probe)
+{
+    CompositingProbe() = std::move(probe);
 }
 
 // ---- Hit test ---------------------------------------------------------------
@@ -124,6 +148,7 @@ Qt::Edges ResizeEdges(WindowRegion region)
 
 ShellWindow::ShellWindow(QWindow *parent)
     : QQuickWindow(parent)
+    , compositing_(CompositingManagerRunning())
 {
     // The task bar can minimise the window.
     setFlags(flags() | Qt::WindowMinimizeButtonHint);

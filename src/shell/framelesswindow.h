@@ -28,6 +28,12 @@ struct WindowServices
 };
 void SetWindowServices(WindowServices services);
 
+// Whether a compositing manager runs on the display, so that translucent
+// window margins show what lies behind them rather than black. A test may
+// answer in its place (an empty function restores the display's answer).
+bool CompositingManagerRunning();
+void SetCompositingProbeForTesting(std::function<bool()> probe);
+
 // Where a point of a frameless window lies, for the desktop's window
 // manager: a resize edge or corner, the caption band that moves the window,
 // or client area that the screens handle themselves.
@@ -71,9 +77,14 @@ Qt::Edges ResizeEdges(WindowRegion region);
 class ShellWindow : public QQuickWindow
 {
     Q_OBJECT
+    // Whether the desktop composes this window's transparent parts; the
+    // screens draw no shadow margin without it. Read when the window is made.
+    Q_PROPERTY(bool compositing READ compositing CONSTANT)
 public:
     explicit ShellWindow(QWindow *parent = nullptr);
     ~ShellWindow() override;
+
+    bool compositing() const { return compositing_; }
 
     // Makes the tray icon with its menu ("show window", "quit"); a second
     // call does nothing.
@@ -105,6 +116,7 @@ private:
     void quitFromTray();
 
     std::unique_ptr<WindowTray> tray_;
+    bool compositing_ = false;
 };
 
 // A Qt Quick window without the system frame: the screens draw its caption

@@ -7,44 +7,80 @@
 
 namespace pennaro::test {
 
-ScreenWindow::ScreenWindow(QQmlEngine *engine, const QByteArray &qml)
+ScreenWindow::ScreenWindow(QQmlEngine *engine, const QByteArray &qml, const QUrl &url, Focus focus)
 {
     QQmlComponent component(engine);
-    component.setData(qml, QUrl());
-    root_.reset(component.create());
-    if (!root_) {
+    component.setData(qml, url);
+    owned_.reset(component.create());
+    if (!owned_) {
         errors_ = component.errorString();
         return;
     }
-    window_ = qobject_cast<QQuickWindow *>(root_.get());
-    if (!window_) {
-        errors_ = QStringLiteral("the root is not a window");
-        return;
-    }
-    window_->show();
-    window_->requestActivate();
-    if (!QTest::qWaitForWindowExposed(window_)) {
-        errors_ = QStringLiteral("the window was never exposed");
-        window_ = nullptr;
-    }
+    show(owned_.get(), focus);
+}
+
+ScreenWindow::ScreenWindow(QObject *window)
+{
+    show(window, Focus::Request);
 }
 
 ScreenWindow::~ScreenWindow() = default;
 
-bool ScreenWindow::click(const QString &name)
+void ScreenWindow::show(QObject *root, Focus focus)
+{
+    auto *window = qobject_cast<QQuickWindow *>(root);
+    if (!window) {
+        errors_ = QStringLiteral("the root is not a window");
+        return;
+    }
+    window->show();
+    if (focus == Focus::Request)
+        window->requestActivate();
+    if (!QTest::qWaitForWindowExposed(window)) {
+        errors_ = QStringLiteral("the window was never exposed");
+        return;
+    }
+    window_ = window;
+}
+
+bool ScreenWindow::centreOf(const QString &name, QPoint *centre) const
 {
     QQuickItem *item = find(name);
     if (!item || !item->isVisible())
         return false;
-    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-    QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    *centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
     return true;
+}
+
+bool ScreenWindow::click(const QString &name)
+{
+    QPoint centre;
+    if (!centreOf(name, &centre))
+        return false;
+    QTest::mouseClick(window_, Qt::LeftButton, Qt::NoModifier, centre);
+    return true;
+}
+
+bool ScreenWindow::hover(const QString &name)
+{
+    QPoint centre;
+    if (!centreOf(name, &centre))
+        return false;
+    moveTo(centre);
+    return true;
+}
+
+void ScreenWindow::moveTo(QPoint point)
+{
+    QTest::mouseMove(window_, point);
 }
 
 bool ScreenWindow::type(const QString &name, const QString &text)
 {
     if (!click(name))
         return false;
+    // What QTest::keyClicks does for a widget: a key code for ASCII
+    // letters and digits, the text alone for everything else.
     for (const QChar c : text) {
         const bool letter = c.unicode() < 128 && c.isLetterOrNumber();
         const Qt::Key key = letter ? static_cast<Qt::Key>(c.toUpper().unicode()) : Qt::Key_unknown;
@@ -70,7 +106,9 @@ QString ScreenWindow::screenshot(const QString &name) const
 
 QString ScreenWindow::ScreenshotDirectory()
 {
-    return QStringLiteral(PENNARO_SCREENSHOT_DIR);
+    const QString output = qEnvironmentVariable("PENNARO_TEST_OUTPUT_DIR");
+    return output.isEmpty() ? QStringLiteral(PENNARO_SCREENSHOT_DIR)
+                            : output + QStringLiteral("/screenshots");
 }
 
 } // namespace pennaro::test

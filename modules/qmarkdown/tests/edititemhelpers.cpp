@@ -83,23 +83,9 @@ QmlWindow::QmlWindow(const QByteArray &body, QQmlImageProviderBase *provider)
     registerTestTypes();
     if (provider)
         engine_.addImageProvider(QStringLiteral("held"), provider);
-    QQmlComponent component(&engine_);
-    component.setData("import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport Pennaro.Test 1.0\n" + body, QUrl());
-    root_.reset(component.create());
-    if (!root_) {
-        errors_ = component.errorString();
-        return;
-    }
-    window_ = qobject_cast<QQuickWindow *>(root_.get());
-    if (!window_) {
-        errors_ = QStringLiteral("the root is not a window");
-        return;
-    }
-    window_->show();
-    if (!QTest::qWaitForWindowExposed(window_)) {
-        errors_ = QStringLiteral("the window was never exposed");
-        window_ = nullptr;
-    }
+    screen_ = std::make_unique<pennaro::test::ScreenWindow>(&engine_,
+        "import QtQuick 2.15\nimport QtQuick.Window 2.15\nimport Pennaro.Test 1.0\n" + body, QUrl(),
+        pennaro::test::ScreenWindow::Focus::Leave);
 }
 
 QmlWindow::~QmlWindow() = default;

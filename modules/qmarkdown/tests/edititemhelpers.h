@@ -6,6 +6,7 @@
 #include "quicktextdocument.h"
 #include "quicktextedit_p.h"
 #include "quicktexteditpainter.h"
+#include "screentest.h"
 
 #include <QMutex>
 #include <QPointF>
@@ -125,28 +126,26 @@ private:
 void registerTestTypes();
 
 // A window made from QML (imports QtQuick 2.15, QtQuick.Window 2.15 and
-// Pennaro.Test 1.0 are added), shown and exposed.
+// Pennaro.Test 1.0 are added) on an engine of its own, shown and exposed.
 class QmlWindow
 {
 public:
     // The engine takes the provider, if any, as image provider "held".
     explicit QmlWindow(const QByteArray &body, QQmlImageProviderBase *provider = nullptr);
     ~QmlWindow();
-    bool ok() const { return window_ != nullptr; }
-    QString errors() const { return errors_; }
-    QQuickWindow *window() const { return window_; }
+    bool ok() const { return screen_->ok(); }
+    QString errors() const { return screen_->errors(); }
+    QQuickWindow *window() const { return screen_->window(); }
     QQmlEngine *engine() { return &engine_; }
     template <typename T = QQuickItem>
     T *find(const QString &name) const
     {
-        return window_ ? window_->findChild<T *>(name) : nullptr;
+        return screen_->find<T>(name);
     }
 
 private:
     QQmlEngine engine_;
-    std::unique_ptr<QObject> root_;
-    QQuickWindow *window_ = nullptr;
-    QString errors_;
+    std::unique_ptr<pennaro::test::ScreenWindow> screen_;
 };
 
 } // namespace editortest

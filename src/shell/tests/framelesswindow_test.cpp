@@ -335,6 +335,23 @@ TEST(FramelessWindowTest, TrayIsMadeOnceAndQuitHidesItBeforeTheExit)
     QTRY_VERIFY(icon.isNull());
 }
 
+// The test display runs no compositing manager; where one runs, both window
+// types say so to the screens, which then draw their shadow margin.
+TEST(FramelessWindowTest, WindowsTellWhetherTheDesktopComposesThem)
+{
+    EXPECT_FALSE(CompositingManagerRunning());
+    for (bool composes : { false, true }) {
+        SCOPED_TRACE(composes);
+        SetCompositingProbeForTesting([composes] { return composes; });
+        FramelessWindow frameless;
+        NativeWindow native;
+        EXPECT_EQ(frameless.property("compositing").toBool(), composes);
+        EXPECT_EQ(native.property("compositing").toBool(), composes);
+    }
+    SetCompositingProbeForTesting({});
+    EXPECT_FALSE(FramelessWindow().compositing());
+}
+
 TEST(FramelessWindowTest, ScreenshotsOfACaptionAndTheTrayMenu)
 {
     RegisterQmlTypes();

@@ -61,9 +61,10 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
     buffer += socket->readAll();
     if (!buffer.contains("\r\n\r\n"))
         return;
-    const QList<QByteArray> requestLine = buffer.left(buffer.indexOf("\r\n")).split(' ');
+    const QByteArray line = buffer.left(buffer.indexOf("\r\n"));
     buffer.clear();
-    const QByteArray path = requestLine.value(1);
+    const QByteArray path = line.split(' ').value(1);
+    requestLines.append(line);
     requests.append(path);
     if (held_.contains(path))
         held_[path].append(socket);

@@ -2,7 +2,8 @@
 
 // A small HTTP/1.1 server on 127.0.0.1 for download tests: fixed responses
 // by path, and paths whose answer is held back until the test releases it.
-// Runs on the thread that made it (the test's main thread).
+// Screen tests use it to show that a text control fetches nothing. Runs on
+// the thread that made it (the test's main thread).
 
 #include <QByteArray>
 #include <QHash>
@@ -39,6 +40,8 @@ public:
 
     // Paths requested so far, in order.
     QList<QByteArray> requests;
+    // The same requests' first lines as they came ("GET /x HTTP/1.1").
+    QList<QByteArray> requestLines;
 
 private:
     void onConnection();

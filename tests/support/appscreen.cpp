@@ -1,0 +1,117 @@
+#include "appscreen.h"
+
+#include "appmanager.h"
+#include "languagetable.h"
+#include "note/browsermainloop.h"
+#include "option.h"
+#include "scripteventcapture.h"
+#include "scriptsystem.h"
+#include "settingstore.h"
+
+#include <QQmlApplicationEngine>
+#include <QtTest/QTest>
+
+namespace pennaro::test {
+
+AppScreen::AppScreen()
+{
+    AppManager *app = AppManager::GetInstance();
+    auto *engine = new QQmlApplicationEngine;
+    watch(engine);
+    // The start sequence of the program, without its main screen.
+    app->OnAppPreInit(nullptr, engine);
+    app->GetSettingStore()->open();
+    silk::LanguageInit(QStringLiteral(":/assets/language.txt"));
+    app->OnAppInit(nullptr, engine);
+    BrowserMainLoop::GetInstance()->CreateThreads();
+    // After the script system hooked itself in: the capture takes its place.
+    events_ = std::make_unique<ScriptEventCapture>();
+}
+
+AppScreen::~AppScreen()
+{
+    AppManager *app = AppManager::GetInstance();
+    windows_.clear();
+    events_.reset();
+    if (app->GetScriptSystem())
+        app->GetScriptSystem()->shutdown();
+    BrowserMainLoop::GetInstance()->ShutdownThreads();
+    // The engine's singletons and windows go with it, while the manager
+    // still answers them.
+    QQmlApplicationEngine *engine = app->GetEngine();
+    delete engine;
+    app->SetEngine(nullptr);
+}
+
+QQmlApplicationEngine *AppScreen::engine() const
+{
+    return AppManager::GetInstance()->GetEngine();
+}
+
+bool AppScreen::guestLogin(int timeoutMs)
+{
+    AppManager *app = AppManager::GetInstance();
+    app->GuestLogin();
+    return QTest::qWaitFor(
+        [app] { return app->GetOption() && app->GetOption()->page() != nullptr; }, timeoutMs);
+}
+
+ScreenWindow *AppScreen::load(const QUrl &url)
+{
+    return loadWith([&url](QQmlApplicationEngine *engine) { engine->load(url); });
+}
+
+ScreenWindow *AppScreen::loadWrapper(const QByteArray &qml, const QUrl &url)
+{
+    return loadWith([&](QQmlApplicationEngine *engine) { engine->loadData(qml, url); });
+}
+
+ScreenWindow *AppScreen::loadWith(const std::function<void(QQmlApplicationEngine *)> &load)
+{
+    QQmlApplicationEngine *current = engine();
+    watch(current);
+    const int before = current->rootObjects().size();
+    load(current);
+    return current->rootObjects().size() > before ? adopt(current->rootObjects().last()) : nullptr;
+}
+
+ScreenWindow *AppScreen::adopt(QObject *root)
+{
+    windows_.push_back(std::make_unique<ScreenWindow>(root));
+    ScreenWindow *window = windows_.back().get();
+    if (window->ok())
+        return window;
+    QQmlError error;
+    error.setDescription(window->errors());
+    warnings_ << error;
+    return nullptr;
+}
+
+void AppScreen::watch(QQmlApplicationEngine *engine)
+{
+    if (engine == watched_)
+        return;
+    watched_ = engine;
+    QObject::connect(engine, &QQmlEngine::warnings, engine,
+        [this](const QList<QQmlError> &warnings) { warnings_ += warnings; });
+}
+
+QStringList AppScreen::events() const
+{
+    return events_->events;
+}
+
+void AppScreen::clearEvents()
+{
+    events_->events.clear();
+}
+
+QString AppScreen::errorText() const
+{
+    QStringList lines;
+    for (const QQmlError &warning : warnings_)
+        lines << warning.toString();
+    return lines.join('\n');
+}
+
+} // namespace pennaro::test
