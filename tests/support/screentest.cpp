@@ -29,6 +29,9 @@ ScreenWindow::~ScreenWindow() = default;
 void ScreenWindow::show(QObject *root, Focus focus)
 {
     auto *window = qobject_cast<QQuickWindow *>(root);
+    // A root item that loads its window (the program's root screen).
+    if (!window && root)
+        window = root->findChild<QQuickWindow *>();
     if (!window) {
         errors_ = QStringLiteral("the root is not a window");
         return;

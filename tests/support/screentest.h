@@ -31,8 +31,8 @@ public:
     // against `url`, as if the text were that file.
     ScreenWindow(QQmlEngine *engine, const QByteArray &qml, const QUrl &url = QUrl(),
         Focus focus = Focus::Request);
-    // A window that lives elsewhere (a root object of the engine); it is
-    // shown, not owned.
+    // A window that lives elsewhere (a root object of the engine, or the
+    // window such a root item has loaded); it is shown, not owned.
     explicit ScreenWindow(QObject *window);
     ~ScreenWindow();
     ScreenWindow(const ScreenWindow &) = delete;
