@@ -114,4 +114,33 @@ void AskText(const TextQuestion &question, TextAnswer answer)
     asker(question, std::move(answer));
 }
 
+namespace {
+
+ConfirmAsker &ConfirmAskerSlot()
+{
+    static ConfirmAsker asker;
+    return asker;
+}
+
+} // namespace
+
+void SetConfirmAsker(ConfirmAsker asker)
+{
+    ConfirmAskerSlot() = std::move(asker);
+}
+
+void AskConfirm(const Confirmation &question, ConfirmAnswer answer)
+{
+    // The text names the user's record: only the title is logged.
+    qInfo().noquote() << "[Notifier] confirm:" << question.title;
+    // A copy: the asker may replace itself while it runs.
+    const ConfirmAsker asker = ConfirmAskerSlot();
+    if (!asker) {
+        if (answer)
+            answer(false);
+        return;
+    }
+    asker(question, std::move(answer));
+}
+
 } // namespace pennaro
