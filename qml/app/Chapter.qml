@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import "../base"
 
 // The left panel: the open notebook's name above its sections, or the

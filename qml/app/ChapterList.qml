@@ -17,7 +17,7 @@ BaseListView {
         delegate: DragRow {
             id: row
             objectName: "chapter_item" + model.id
-            visual_model: visual_model
+            rows_model: visual_model
             model_index: index
             drag_parent: chapter_list.drag_layer
             readonly property bool selected: chapter_list.currentIndex === index

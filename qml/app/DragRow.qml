@@ -9,7 +9,7 @@ MouseArea {
     id: drag_row
 
     // The list's DelegateModel and the row's places in it.
-    property var visual_model: null
+    property var rows_model: null
     property int visualIndex: DelegateModel.itemsIndex
     property int model_index: -1
     property bool held: false
@@ -78,7 +78,7 @@ MouseArea {
         onEntered: {
             var from = drag.source.visualIndex
             if (from !== drag_row.visualIndex)
-                drag_row.visual_model.items.move(from, drag_row.visualIndex)
+                drag_row.rows_model.items.move(from, drag_row.visualIndex)
         }
     }
 }

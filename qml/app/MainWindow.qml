@@ -153,11 +153,10 @@ Item {
 
     function growWindow() {
         var size = Theme.mainWindowSize
-        var screen = window.screen
         grow_w.to = size.width
         grow_h.to = size.height
-        grow_x.to = screen.virtualX + (screen.desktopAvailableWidth - size.width) / 2
-        grow_y.to = screen.virtualY + (screen.desktopAvailableHeight - size.height) / 2
+        grow_x.to = Screen.virtualX + (Screen.width - size.width) / 2
+        grow_y.to = Screen.virtualY + (Screen.height - size.height) / 2
         grow_animation.start()
     }
 

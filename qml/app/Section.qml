@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import "../base"
 
 // The middle panel: the search box above either the open section's pages

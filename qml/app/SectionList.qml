@@ -24,7 +24,7 @@ BaseListView {
         delegate: DragRow {
             id: row
             objectName: "section_row" + model.id
-            visual_model: visual_model
+            rows_model: visual_model
             model_index: index
             drag_parent: section_list.drag_layer
 
@@ -77,6 +77,8 @@ BaseListView {
         var start = new Date().getTime()
         load_timer.stop()
         section_model.clear()
+        // No row is current until the remembered page's row arrives.
+        currentIndex = -1
         queue = bridge.getSections(course_id, chapter_id)
         section_list.course_id = course_id
         section_list.chapter_id = chapter_id

@@ -27,14 +27,24 @@
 namespace pennaro::test {
 namespace {
 
+// The page controller opens pages only with an editor bound: a bare page
+// editor stands in the content panel's place.
 const QByteArray kWrapper = R"(
 import QtQuick 2.15
 import an.window 1.0
+import com.corvane 1.0
 FramelessWindow {
     objectName: "test_main_window"
     width: 1000; height: 700
     visible: true
-    MainWindow { anchors.fill: parent }
+    MainWindow {
+        anchors.fill: parent
+        Item {
+            objectName: "markdown_root_object"
+            visible: false
+            MarkdownTextEdit { objectName: "edit_markdown"; width: 300; height: 200; property bool modified: false }
+        }
+    }
 }
 )";
 
@@ -91,7 +101,18 @@ public:
         if (!screen)
             return false;
         view = screen->find("main_window_view");
-        return view != nullptr;
+        // Rows keep still only once the window has grown to its size.
+        return view
+            && QTest::qWaitFor(
+                [this] { return app.events().contains("main_window.load.completed="); }, 10000);
+    }
+    // F4 from the start: the pages hidden, shown, then the sections shown;
+    // true once the section panel is laid out.
+    bool showSectionPanel()
+    {
+        for (int i = 0; i < 3; ++i)
+            screen->keyClick(Qt::Key_F4);
+        return QTest::qWaitFor([this] { return item("chapter_panel")->width() > 0; }, 5000);
     }
     bool start()
     {
@@ -225,6 +246,7 @@ TEST(MainView, APageInTheThirdBatchBecomesCurrentWhenItArrives)
     EXPECT_EQ(main.intOf("section_list", "currentIndex"), -1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return main.intOf("section_list", "count") == 15; }, 5000));
     EXPECT_EQ(main.intOf("section_list", "currentIndex"), 12);
+    EXPECT_EQ(main.view->property("current_section_id").toInt(), pages.at(12));
     EXPECT_EQ(AppManager::GetInstance()->GetNoteContext()->getCurrentSectionId(), pages.at(12));
 }
 
@@ -235,11 +257,7 @@ TEST(MainView, ClickingTheShownNotebookKeepsTheSectionSelection)
     ASSERT_TRUE(main.start([&] { course = AddCourse("shown", 3, 1); }));
     main.call("openCourse", course->GetId());
     const QList<int> chapters = IdsOf(AppManager::GetInstance()->GetBridge()->getChapters(course->GetId()));
-    main.view->setProperty("focus", true);
-    main.screen->keyClick(Qt::Key_F4);
-    main.screen->keyClick(Qt::Key_F4);
-    main.screen->keyClick(Qt::Key_F4);
-    ASSERT_TRUE(main.item("chapter_panel")->isVisible());
+    ASSERT_TRUE(main.showSectionPanel());
     ASSERT_TRUE(main.screen->click("chapter_item" + QString::number(chapters.at(2))));
     EXPECT_EQ(main.intOf("chapter_list", "currentIndex"), 2);
     EXPECT_EQ(main.view->property("current_chapter_id").toInt(), chapters.at(2));
@@ -269,23 +287,24 @@ TEST(MainView, F4HidesAndShowsThePanelsInTurnAndKeepsTheirWidths)
     const Step steps[] = { { false, false }, { false, true }, { true, true }, { false, true } };
     EXPECT_FALSE(chapters->isVisible());
     EXPECT_TRUE(pages->isVisible());
+    qreal chapter_width = 0;
     for (const Step &step : steps) {
         main.screen->keyClick(Qt::Key_F4);
-        QTest::qWait(50);
         EXPECT_EQ(chapters->isVisible(), step.chapters_visible);
         EXPECT_EQ(pages->isVisible(), step.pages_visible);
+        if (chapters->isVisible()) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return chapters->width() > 0; }, 5000));
+            chapter_width = chapters->width();
+        }
     }
-    EXPECT_EQ(pages->width(), page_width);
-    const qreal chapter_width = chapters->width();
-    EXPECT_GT(chapter_width, 0);
     // The pages hidden, shown, then the sections shown back: both at their
     // widths.
     for (int i = 0; i < 3; ++i)
         main.screen->keyClick(Qt::Key_F4);
-    QTest::qWait(50);
     EXPECT_TRUE(chapters->isVisible());
     EXPECT_TRUE(pages->isVisible());
-    EXPECT_EQ(chapters->width(), chapter_width);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return chapters->width() == chapter_width; }, 5000))
+        << chapters->width() << " " << chapter_width;
     EXPECT_EQ(pages->width(), page_width);
     main.screen->screenshot("mainview");
 }
@@ -296,10 +315,7 @@ TEST(MainView, DraggingSectionsReportsTheNeighboursShownAndTheStoredOrderFollows
     Course *course = nullptr;
     ASSERT_TRUE(main.start([&] { course = AddCourse("drag", 4, 0); }));
     main.call("openCourse", course->GetId());
-    main.screen->keyClick(Qt::Key_F4);
-    main.screen->keyClick(Qt::Key_F4);
-    main.screen->keyClick(Qt::Key_F4);
-    ASSERT_TRUE(main.item("chapter_panel")->isVisible());
+    ASSERT_TRUE(main.showSectionPanel());
     Bridge *bridge = AppManager::GetInstance()->GetBridge();
     auto stored = [&] { return IdsOf(bridge->getChapters(course->GetId())); };
     auto shown = [&] { return main.shownIds("chapter_item", stored()); };
@@ -362,9 +378,7 @@ TEST(MainView, AddsRenamesAndDeletesNotebooksSectionsAndPagesAsTheUserAnswers)
     Course *course = nullptr;
     ASSERT_TRUE(main.start([&] { course = AddCourse("rows", 2, 2); }));
     main.call("openCourse", course->GetId());
-    for (int i = 0; i < 3; ++i)
-        main.screen->keyClick(Qt::Key_F4);
-    ASSERT_TRUE(main.item("chapter_panel")->isVisible());
+    ASSERT_TRUE(main.showSectionPanel());
     QuestionRecorder questions;
     Bridge *bridge = AppManager::GetInstance()->GetBridge();
     const int chapter_id = main.view->property("current_chapter_id").toInt();

@@ -46,6 +46,26 @@ void ScreenWindow::show(QObject *root, Focus focus)
     window_ = window;
 }
 
+namespace {
+
+QQuickItem *FindInItems(QQuickItem *item, const QString &name)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = FindInItems(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QObject *ScreenWindow::findItem(const QString &name) const
+{
+    return window_ ? FindInItems(window_->contentItem(), name) : nullptr;
+}
+
 bool ScreenWindow::centreOf(const QString &name, QPoint *centre) const
 {
     QQuickItem *item = find(name);
