@@ -21,6 +21,7 @@
 #include "notecontext.h"
 #include "openpagefixture.h"
 #include "option.h"
+#include "qmlmarkdown.h"
 #include "scriptsystem.h"
 #include "settingstore.h"
 #include "store/tests/modeltestdb.h"
