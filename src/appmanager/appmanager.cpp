@@ -17,6 +17,7 @@
 #include "mticker.h"
 #include "multideviceswatcher.h"
 #include "net/netmessages.h"
+#include "sync/bmessage.h"
 #include "netwatcher.h"
 #include "noticebox.h"
 #include "notecontext.h"
@@ -195,8 +196,16 @@ BridgeActions AppManager::MakeBridgeActions()
                      const QString &nickname) { main_net_->Login(token, is_register, phone, nickname); };
     sync.reconnect = [this] { main_net_->Reconnect(); };
     sync.progress = [this] { return main_net_->GetProgress(); };
-    sync.sendGetMessages = [] { net::SendGetMessages(); };
-    sync.sendUserMessage = [](int receiver, const QString &text) { net::SendUserMessage(receiver, text); };
+    // Through the client, whose outstanding-request check then accepts the
+    // replies; the messages stay the client's.
+    sync.sendGetMessages = [this] { main_net_->GetMessages(); };
+    sync.sendUserMessage = [this](int receiver, const QString &text) { main_net_->SendMessage(receiver, text); };
+    sync.messages = [this] {
+        QList<QObject *> messages;
+        for (BMessage *message : main_net_->GetMessageList())
+            messages.append(message);
+        return messages;
+    };
     sync.sendUpdateUserNickname = [](const QString &nickname) { net::SendUpdateUserNickname(nickname); };
     sync.sendUpdateUserExt = &net::SendUpdateUserExt;
 

@@ -4,13 +4,18 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QQmlEngine>
 #include <QQmlApplicationEngine>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include "appmanager.h"
+#include "bridge.h"
+#include "core/notifier.h"
+#include "recordingsink.h"
 #include "backup.h"
 #include "capturedframes.h"
 #include "core/languagetable.h"
@@ -23,6 +28,7 @@
 #include "logcapture.h"
 #include "logging.h"
 #include "net/senderlangdata.h"
+#include "note/mainnet.h"
 #include "note/notetcpthread.h"
 #include "pathhelper.h"
 #include "settingstore.h"
@@ -214,30 +220,90 @@ TEST(AppManagerWiring, ANewUserNeverSeesThePreviousUsersCachedKeys)
     app->SetDB(SqlConnection());
 }
 
-TEST(AppManagerWiring, ConsoleErrorCommandReachesTheSyncClient)
+// The manager's sync client connected to the fake server over the real TCP
+// thread; the text table in `dir` names the server.
+void ConnectToFakeServer(pennaro::test::FakeSyncServer &server, const QTemporaryDir &dir)
 {
-    pennaro::test::FakeSyncServer server;
     ASSERT_TRUE(server.Start()) << server.error().toStdString();
-    QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QFile table(dir.filePath("language.txt"));
     ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-    table.write(QString("server_ip=localhost\nserver_port=%1\n").arg(server.port()).toUtf8());
+    table.write(QString("title=Pennaro\nmessage_success=sent\nserver_ip=localhost\nserver_port=%1\n")
+                    .arg(server.port())
+                    .toUtf8());
     table.close();
     silk::LanguageInit(table.fileName());
-    AppManager *manager = pennaro::AppManager::GetInstance();
-    pennaro::test::LogCapture log;
+    silk::MainNet *net = AppManager::GetInstance()->GetMainNet();
     ASSERT_TRUE(silk::NoteTcpThread::Create());
     ASSERT_TRUE(server.WaitClient());
-    ASSERT_TRUE(log.waitFor("[ThreadNet] OnConnect", 10000));
+    ASSERT_TRUE(pennaro::test::WaitUntil([net] { return net->IsConnected(); }));
+}
+
+// The server's check of the next term it received, past the connection's
+// own heartbeats.
+QString ExpectRequest(pennaro::test::FakeSyncServer &server, const QString &term)
+{
+    QString answer = server.Expect(term);
+    while (answer.startsWith("mismatch {heart_beat,"))
+        answer = server.Expect(term);
+    return answer;
+}
+
+TEST(AppManagerWiring, ConsoleErrorCommandReachesTheSyncClient)
+{
+    pennaro::test::FakeSyncServer server;
+    QTemporaryDir dir;
+    ConnectToFakeServer(server, dir);
+    AppManager *manager = AppManager::GetInstance();
+    pennaro::test::LogCapture log;
 
     manager->GetLogManager()->onInput("error");
     EXPECT_TRUE(log.contains("[Net] send error"));
-    // The connection's own heartbeat may come first.
-    QString term = server.Next();
-    if (term.startsWith("{heart_beat,"))
-        term = server.Next();
-    EXPECT_EQ(term, "{test_error,[]}");
+    EXPECT_EQ(ExpectRequest(server, "{test_error,[]}"), "ok");
+}
+
+// The facade's messages go through the manager's sync client: its check of
+// outstanding requests accepts the server's replies, and the list the screens
+// read is the client's own, newest first, the same objects on every call.
+TEST(AppManagerWiring, FacadeMessagesGoThroughTheSyncClient)
+{
+    pennaro::test::FakeSyncServer server;
+    QTemporaryDir dir;
+    ConnectToFakeServer(server, dir);
+    AppManager *manager = AppManager::GetInstance();
+    auto *engine = new QQmlApplicationEngine;
+    manager->OnAppPreInit(nullptr, engine);
+    Bridge *bridge = manager->GetBridge();
+    ASSERT_TRUE(bridge);
+    QList<pennaro::Notice> shown;
+    pennaro::SetNoticePresenter([&shown](const pennaro::Notice &notice, std::function<void()> closed) {
+        shown << notice;
+        closed();
+    });
+    pennaro::test::LogCapture log;
+
+    for (const char *text : { "first", "second" }) {
+        const int before = shown.size();
+        bridge->sendMessage(7, text);
+        EXPECT_EQ(ExpectRequest(server, QString("{send_message,7,\"%1\"}").arg(text)), "ok");
+        ASSERT_TRUE(pennaro::test::WaitUntil([&] { return shown.size() > before; }));
+        EXPECT_EQ(shown.last(), (pennaro::Notice { "Pennaro", "sent" }));
+        // The server stamps each message in milliseconds: keep them apart.
+        QThread::msleep(5);
+    }
+    EXPECT_FALSE(log.contains("[SendMessageReply]"));
+
+    EXPECT_TRUE(bridge->getMessages().isEmpty());
+    bridge->onCreateMessagePanel(nullptr);
+    EXPECT_EQ(ExpectRequest(server, "{get_messages}"), "ok");
+    ASSERT_TRUE(pennaro::test::WaitUntil([&] { return !bridge->getMessages().isEmpty(); }));
+    const QList<QObject *> messages = bridge->getMessages();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_EQ(messages[0]->property("msg").toString(), "second");
+    EXPECT_EQ(messages[1]->property("msg").toString(), "first");
+    EXPECT_EQ(messages[0]->property("sender_id").toInt(), 7);
+    EXPECT_EQ(bridge->getMessages(), messages);
+    EXPECT_EQ(QQmlEngine::objectOwnership(messages[0]), QQmlEngine::CppOwnership);
 }
 
 } // namespace
