@@ -59,7 +59,7 @@ MouseArea {
         id: body
         width: drag_row.width
         height: childrenRect.height
-        opacity: drag_row.pressed ? 0.8 : 1
+        opacity: drag_row.held ? 0.8 : 1
 
         Drag.active: drag_row.held
         Drag.source: drag_row
