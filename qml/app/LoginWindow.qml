@@ -7,6 +7,9 @@ BaseWindow {
     id: login_window
     objectName: "login_window"
 
+    // A window made on a new engine (after a logout) brings the theme
+    // singleton to life.
+    property var theme: Th
     // "login", "sync" or "main".
     property string phase: ""
     // The first sync run ended, perhaps before the asynchronously loaded
