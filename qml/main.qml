@@ -1,16 +1,25 @@
 import QtQuick 2.15
-import an.window 1.0
 import "base"
 
-// Top-level window shown before sign-in; the screens replace its content.
-FramelessWindow {
-    objectName: "login_window"
-    width: 960
-    height: 640
-    visible: true
-    title: "Pennaro"
-    color: "#f5f5f5"
+// The root screen: a signed-in user would go straight to the restored
+// state; everyone else starts at the login window.
+Item {
+    id: app_main_item
+    objectName: "app_main_item"
 
-    // The theme singleton exists from the first screen on.
     property var theme: Th
+
+    Loader {
+        id: app_loader
+        objectName: "app_main_loader"
+    }
+
+    Component.onCompleted: {
+        if (bridge.checkUserAndLogin())
+            AppStateRecover.onAppLoadStart()
+        else
+            app_loader.source = "app/LoginWindow.qml"
+    }
+
+    Component.onDestruction: console.log("[main] destruction")
 }

@@ -102,6 +102,7 @@ AppManager::AppManager()
     SetShortcutPageHook(ShortcutPageHookOverModel());
     SetNoticePresenter(&ShowNoticeBox);
     SetTextAsker(&AskTextInDialog);
+    SetConfirmAsker(&AskConfirmInBox);
     WireSyncClient();
 }
 
@@ -584,6 +585,10 @@ QObject *AppManager::getQmlTheme() const
 void AppManager::Exit()
 {
     qDebug() << "app normal exit.";
+    // Quitting never loses typing, whatever the focus-loss setting says.
+    // Before sign-in there is no page to save.
+    if (note_context_)
+        SaveOpenPageAndWaitForWrites();
     QuitEventLoop();
 }
 

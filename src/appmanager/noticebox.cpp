@@ -25,6 +25,25 @@ void ShowNoticeBox(const Notice &notice, std::function<void()> closed)
     box->open();
 }
 
+void AskConfirmInBox(const Confirmation &question, ConfirmAnswer answer)
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        qWarning().noquote() << "[Notifier] no window for the confirmation:" << question.title;
+        if (answer)
+            answer(false);
+        return;
+    }
+    auto *box = new QMessageBox(QMessageBox::Warning, question.title, question.text,
+        QMessageBox::Ok | QMessageBox::Cancel);
+    box->setDefaultButton(QMessageBox::Cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QMessageBox::finished, box, [answer = std::move(answer)](int result) {
+        if (answer)
+            answer(result == QMessageBox::Ok);
+    });
+    box->open();
+}
+
 void AskTextInDialog(const TextQuestion &question, TextAnswer answer)
 {
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJSValue>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -121,6 +122,10 @@ public:
     Q_INVOKABLE bool deleteCourse(int course_id);
     Q_INVOKABLE bool deleteChapter(int chapter_id);
     Q_INVOKABLE bool deleteSection(int section_id);
+    // Asks OK or Cancel through the notifier seam and calls `answer` with
+    // true or false once the user has answered, always after this returns;
+    // not at all when the asking engine has gone meanwhile.
+    Q_INVOKABLE void askConfirm(const QString &title, const QString &text, const QJSValue &answer);
     // Asks for the new name; returns it, "" when cancelled or empty.
     Q_INVOKABLE QString renameCourse(int course_id);
     Q_INVOKABLE QString renameChapter(int chapter_id);

@@ -2,6 +2,10 @@
 #include "bridge.h"
 
 #include <QDebug>
+#include <QJSValue>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QTimer>
 
 #include <memory>
 
@@ -220,6 +224,26 @@ bool Bridge::deleteSection(int section_id)
     context->closeDeletedPage(section_id);
     chapter->DeleteSection(section_id);
     return true;
+}
+
+void Bridge::askConfirm(const QString &title, const QString &text, const QJSValue &answer)
+{
+    // The callback lives in the engine that asked; a logout may replace it
+    // before the user answers.
+    QPointer<QQmlApplicationEngine> engine = actions_.app.engine ? actions_.app.engine() : nullptr;
+    pennaro::AskConfirm({ title, text }, [this, engine, answer](bool ok) {
+        // Always later, so the screen sees the same order whether the box
+        // answered at once or after a while.
+        QTimer::singleShot(0, this, [this, engine, answer, ok] {
+            QQmlApplicationEngine *current = actions_.app.engine ? actions_.app.engine() : nullptr;
+            if (!engine || engine != current || !answer.isCallable())
+                return;
+            QJSValue call = answer;
+            const QJSValue result = call.call({ QJSValue(ok) });
+            if (result.isError())
+                qWarning().noquote() << "[Bridge] askConfirm answer failed:" << result.toString();
+        });
+    });
 }
 
 // ---- Renaming -----------------------------------------------------------------

@@ -87,31 +87,52 @@ int WaitingNoticeCount()
 
 namespace {
 
-TextAsker &Asker()
+// The asker of one kind of question; empty when none is installed.
+template <typename Asker> Asker &AskerSlot()
 {
-    static TextAsker asker;
+    static Asker asker;
     return asker;
+}
+
+// Hands the question to the installed asker, or answers `unanswered` at
+// once when there is none.
+template <typename Asker, typename Question, typename Answer, typename Value>
+void AskThrough(const Question &question, Answer answer, const Value &unanswered)
+{
+    // A copy: the asker may replace itself while it runs.
+    const Asker asker = AskerSlot<Asker>();
+    if (!asker) {
+        if (answer)
+            answer(unanswered);
+        return;
+    }
+    asker(question, std::move(answer));
 }
 
 } // namespace
 
 void SetTextAsker(TextAsker asker)
 {
-    Asker() = std::move(asker);
+    AskerSlot<TextAsker>() = std::move(asker);
 }
 
 void AskText(const TextQuestion &question, TextAnswer answer)
 {
     // The field's text is the user's own (a page name): not logged.
     qInfo().noquote() << "[Notifier] ask:" << question.title << ":" << question.label;
-    // A copy: the asker may replace itself while it runs.
-    const TextAsker asker = Asker();
-    if (!asker) {
-        if (answer)
-            answer(std::nullopt);
-        return;
-    }
-    asker(question, std::move(answer));
+    AskThrough<TextAsker>(question, std::move(answer), std::optional<QString>());
+}
+
+void SetConfirmAsker(ConfirmAsker asker)
+{
+    AskerSlot<ConfirmAsker>() = std::move(asker);
+}
+
+void AskConfirm(const Confirmation &question, ConfirmAnswer answer)
+{
+    // The text names the user's record: only the title is logged.
+    qInfo().noquote() << "[Notifier] confirm:" << question.title;
+    AskThrough<ConfirmAsker>(question, std::move(answer), false);
 }
 
 } // namespace pennaro

@@ -65,4 +65,25 @@ void SetTextAsker(TextAsker asker);
 // as cancelled at once, so that nothing changes that nobody confirmed.
 void AskText(const TextQuestion &question, TextAnswer answer);
 
+// A question answered OK or Cancel (the delete confirmations): window title
+// and text.
+struct Confirmation
+{
+    QString title;
+    QString text;
+};
+
+// Called once, on the main thread, with true for OK.
+using ConfirmAnswer = std::function<void(bool ok)>;
+// Asks and calls `answer` when the user has answered; it may do so before it
+// returns or later.
+using ConfirmAsker = std::function<void(const Confirmation &question, ConfirmAnswer answer)>;
+
+// Replaces the confirmation asker; an empty one removes it.
+void SetConfirmAsker(ConfirmAsker asker);
+
+// Asks through the confirmation asker. Without one the question is logged
+// and answered false at once: nothing is deleted that nobody confirmed.
+void AskConfirm(const Confirmation &question, ConfirmAnswer answer);
+
 } // namespace pennaro

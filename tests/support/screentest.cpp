@@ -29,6 +29,9 @@ ScreenWindow::~ScreenWindow() = default;
 void ScreenWindow::show(QObject *root, Focus focus)
 {
     auto *window = qobject_cast<QQuickWindow *>(root);
+    // A root item that loads its window (the program's root screen).
+    if (!window && root)
+        window = root->findChild<QQuickWindow *>();
     if (!window) {
         errors_ = QStringLiteral("the root is not a window");
         return;
@@ -41,6 +44,26 @@ void ScreenWindow::show(QObject *root, Focus focus)
         return;
     }
     window_ = window;
+}
+
+namespace {
+
+QQuickItem *FindInItems(QQuickItem *item, const QString &name)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = FindInItems(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QObject *ScreenWindow::findItem(const QString &name) const
+{
+    return window_ ? FindInItems(window_->contentItem(), name) : nullptr;
 }
 
 bool ScreenWindow::centreOf(const QString &name, QPoint *centre) const

@@ -31,8 +31,8 @@ public:
     // against `url`, as if the text were that file.
     ScreenWindow(QQmlEngine *engine, const QByteArray &qml, const QUrl &url = QUrl(),
         Focus focus = Focus::Request);
-    // A window that lives elsewhere (a root object of the engine); it is
-    // shown, not owned.
+    // A window that lives elsewhere (a root object of the engine, or the
+    // window such a root item has loaded); it is shown, not owned.
     explicit ScreenWindow(QObject *window);
     ~ScreenWindow();
     ScreenWindow(const ScreenWindow &) = delete;
@@ -43,7 +43,8 @@ public:
     QQuickWindow *window() const { return window_; }
 
     // The descendant with that object name (the window itself when it
-    // carries the name).
+    // carries the name). Rows that views make (list delegates) are found
+    // in the item tree, where they hang without an object parent.
     template <typename T = QQuickItem>
     T *find(const QString &name) const
     {
@@ -51,7 +52,9 @@ public:
             return nullptr;
         if (window_->objectName() == name)
             return qobject_cast<T *>(window_);
-        return window_->findChild<T *>(name);
+        if (T *found = window_->findChild<T *>(name))
+            return found;
+        return qobject_cast<T *>(findItem(name));
     }
 
     // The middle of the named item in window coordinates; false when it is
@@ -77,6 +80,7 @@ public:
 
 private:
     void show(QObject *root, Focus focus);
+    QObject *findItem(const QString &name) const;
 
     std::unique_ptr<QObject> owned_;
     QQuickWindow *window_ = nullptr;

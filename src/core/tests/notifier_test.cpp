@@ -126,5 +126,32 @@ TEST(Notifier, AQuestionGoesToTheAskerAndIsCancelledWithoutOne)
     EXPECT_EQ(answers[1], std::optional<QString>("new"));
 }
 
+TEST(Notifier, ConfirmationsAreAnsweredFalseWithoutAnAskerAndAsTheAskerSaysWithOne)
+{
+    test::LogCapture log;
+    std::vector<bool> answers;
+    const ConfirmAnswer record = [&](bool ok) { answers.push_back(ok); };
+    AskConfirm({ "Delete", "Delete private page name?" }, record);
+    ASSERT_EQ(answers, std::vector<bool> { false });
+    // The text names the user's record: never logged.
+    EXPECT_FALSE(log.contains("private page name"));
+
+    std::vector<Confirmation> asked;
+    std::vector<ConfirmAnswer> later;
+    SetConfirmAsker([&](const Confirmation &question, ConfirmAnswer answer) {
+        asked.push_back(question);
+        later.push_back(std::move(answer));
+    });
+    AskConfirm({ "Delete", "first?" }, record);
+    AskConfirm({ "Delete", "second?" }, record);
+    SetConfirmAsker(nullptr);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].text, "second?");
+    EXPECT_EQ(answers.size(), 1u) << "not answered yet";
+    later[1](true);
+    later[0](false);
+    EXPECT_EQ(answers, (std::vector<bool> { false, true, false }));
+}
+
 } // namespace
 } // namespace pennaro

@@ -414,6 +414,38 @@ TEST_F(BridgeTest, DeletesOnlyEmptyNotebooksAndSections)
     EXPECT_EQ(dialogs.boxes.size(), 2u);
 }
 
+TEST_F(BridgeTest, AskConfirmAnswersTheScreenLaterWithTheUsersAnswer)
+{
+    std::vector<Confirmation> asked;
+    std::vector<ConfirmAnswer> pending;
+    SetConfirmAsker([&](const Confirmation &question, ConfirmAnswer answer) {
+        asked.push_back(question);
+        // The application's box answers later; one that answers at once
+        // must still reach the screen only after the call returned.
+        if (question.text == "now?")
+            answer(true);
+        else
+            pending.push_back(std::move(answer));
+    });
+    QObject answers;
+    engine->rootContext()->setContextProperty("confirm_answers", &answers);
+    const QString ask = "bridge.askConfirm('%1', '%2', function(ok) { confirm_answers.objectName += ok ? 'T' : 'F' })";
+
+    Js(ask.arg(QString::fromUtf8("删除页面"), "now?"));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].title, QString::fromUtf8("删除页面"));
+    EXPECT_EQ(answers.objectName(), "") << "answered before the call returned";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.objectName() == "T"; }, 2000));
+
+    Js(ask.arg("t", "later?"));
+    Js(ask.arg("t", "later too?"));
+    ASSERT_EQ(pending.size(), 2u);
+    pending[1](false);
+    pending[0](true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.objectName() == "TFT"; }, 2000));
+    SetConfirmAsker(nullptr);
+}
+
 TEST_F(BridgeTest, DeletingTheOpenPageClosesIt)
 {
     Open(first);
