@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QWindow>
@@ -29,20 +31,13 @@ namespace {
 
 // The content panel where the main view puts it; the view tells the
 // facade it is complete, as the main view does.
-const QByteArray kWrapper = R"(
-import QtQuick 2.15
-import an.window 1.0
-FramelessWindow {
-    objectName: "test_main_window"
-    width: 1000; height: 700
-    visible: true
-    Item {
-        id: view
-        objectName: "main_window_view"
-        anchors.fill: parent
-        Content { anchors.fill: parent }
-        Component.onCompleted: bridge.onMainWindowCompleted(view)
-    }
+const QByteArray kMainView = R"(
+Item {
+    id: view
+    objectName: "main_window_view"
+    anchors.fill: parent
+    Content { anchors.fill: parent }
+    Component.onCompleted: bridge.onMainWindowCompleted(view)
 }
 )";
 
@@ -87,7 +82,7 @@ public:
         chapter = course->AddChapter("editor-chapter");
         page = chapter->AddSection("editor-page");
         page->SetContent(content);
-        screen = app.loadWrapper(kWrapper);
+        screen = app.loadInTestWindow(kMainView);
         if (!screen || !screen->ok())
             return false;
         edit = item("edit_markdown");
@@ -258,6 +253,15 @@ TEST(EditorPage, FindPanelCountsMovesClearsAndClosesKeepingItsText)
     ASSERT_TRUE(editor.screen->click("search_button_down"));
     EXPECT_EQ(editor.textOf("search_counter"), "2/3");
     editor.screen->screenshot("find_panel");
+    // At the top right of the edit column, a margin away from both edges.
+    QQmlExpression margin(qmlContext(editor.edit), nullptr, "Theme.pixelRelative(10)");
+    const qreal gap = margin.evaluate().toReal();
+    QQuickItem *column = editor.item("edit_panel");
+    QQuickItem *panel = editor.item("panel_search");
+    const QRectF placed = panel->mapRectToItem(column, QRectF(0, 0, panel->width(), panel->height()));
+    EXPECT_GT(gap, 0);
+    EXPECT_NEAR(placed.top(), gap, 0.5);
+    EXPECT_NEAR(column->width() - placed.right(), gap, 0.5);
     editor.typeFocused("zzz");
     EXPECT_EQ(editor.textOf("search_counter"), " ");
 
