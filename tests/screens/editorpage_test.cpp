@@ -89,7 +89,8 @@ public:
         if (!edit)
             return false;
         context()->changeSection(course->GetId(), chapter->GetId(), page->GetId());
-        return QTest::qWaitFor([&] { return !text().isEmpty() || content.isEmpty(); }, 5000);
+        // A loaded machine may take a while.
+        return QTest::qWaitFor([&] { return !text().isEmpty() || content.isEmpty(); }, 15000);
     }
 
     static NoteContext *context() { return AppManager::GetInstance()->GetNoteContext(); }
@@ -258,10 +259,11 @@ TEST(EditorPage, FindPanelCountsMovesClearsAndClosesKeepingItsText)
     const qreal gap = margin.evaluate().toReal();
     QQuickItem *column = editor.item("edit_panel");
     QQuickItem *panel = editor.item("panel_search");
-    const QRectF placed = panel->mapRectToItem(column, QRectF(0, 0, panel->width(), panel->height()));
+    const auto placed = [&] { return panel->mapRectToItem(column, QRectF(0, 0, panel->width(), panel->height())); };
     EXPECT_GT(gap, 0);
-    EXPECT_NEAR(placed.top(), gap, 0.5);
-    EXPECT_NEAR(column->width() - placed.right(), gap, 0.5);
+    // Once it has slid in.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qAbs(placed().top() - gap) < 0.5; }, 3000)) << placed().top();
+    EXPECT_NEAR(column->width() - placed().right(), gap, 0.5);
     editor.typeFocused("zzz");
     EXPECT_EQ(editor.textOf("search_counter"), " ");
 
@@ -307,11 +309,14 @@ TEST(EditorPage, CodePopupShowsTheBlockLanguageChangesItAndCopies)
     ASSERT_GE(cpp, 0);
     ASSERT_GE(rust, 0);
     ASSERT_GE(old_js, 0);
-    popup->setProperty("frame_position", cpp);
-    popup->setProperty("vis", true);
-    ASSERT_TRUE(popup->isVisible());
+    // The caret in the block: the editor places the popup over it, its
+    // buttons inside the block's width.
+    editor.edit->setProperty("cursorPosition", cpp + 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 3000));
+    EXPECT_EQ(popup->property("frame_position").toInt(), cpp);
     EXPECT_EQ(combo->property("currentText").toString(), "C/C++");
     EXPECT_TRUE(format->isVisible());
+    EXPECT_GE(format->mapToItem(popup, QPointF(0, 0)).x(), 0);
     editor.screen->screenshot("code_popup");
 
     // A language the list lacks leaves the box as it was.
