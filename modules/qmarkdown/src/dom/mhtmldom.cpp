@@ -229,12 +229,18 @@ private:
 
 namespace {
 
-std::unique_ptr<MHtmlNode> Html5Parse(const QByteArray &utf8, bool fragment)
+MHtmlNestingResult Bounded(const QByteArray &utf8)
 {
-    const MHtmlNestingResult bounded = limitHtmlNesting(utf8, MHtmlNestingLimits());
+    MHtmlNestingResult bounded = limitHtmlNesting(utf8, MHtmlNestingLimits());
     if (bounded.escapedTags > 0)
         qWarning() << "[MHtmlDom]" << bounded.escapedTags
                    << "tags nested past the limit are kept as text";
+    return bounded;
+}
+
+// The HTML5 parser's tree of HTML within the nesting bound.
+std::unique_ptr<MHtmlNode> Html5ParseBounded(const MHtmlNestingResult &bounded, bool fragment)
+{
     GumboOptions options = kGumboDefaultOptions;
     // Errors are not read, and collecting them costs time and memory in
     // proportion to the depth of the tree for every one of them.
@@ -258,12 +264,25 @@ std::unique_ptr<MHtmlNode> Html5Parse(const QByteArray &utf8, bool fragment)
     return root;
 }
 
+std::unique_ptr<MHtmlNode> Html5Parse(const QByteArray &utf8, bool fragment)
+{
+    return Html5ParseBounded(Bounded(utf8), fragment);
+}
+
 std::unique_ptr<MHtmlNode> Parse(const QByteArray &utf8, bool fragment)
 {
     // What the module wrote itself is read without the HTML5 parser.
     if (auto read = MHtmlFastReader::read(utf8, fragment))
         return read;
-    return Html5Parse(utf8, fragment);
+    // So is what the nesting bound made well nested by writing out the end
+    // tags HTML leaves implicit (paragraphs, formatting left open): the
+    // parser's tree of it costs many times the tree read here.
+    const MHtmlNestingResult bounded = Bounded(utf8);
+    if (bounded.html.constData() != utf8.constData()) {
+        if (auto read = MHtmlFastReader::read(bounded.html, fragment))
+            return read;
+    }
+    return Html5ParseBounded(bounded, fragment);
 }
 
 } // namespace

@@ -80,6 +80,9 @@ const std::vector<Tag> &Tags()
             { "q", Phrasing },
             { "time", Phrasing },
             { "u", Phrasing | Formatting },
+            { "b", Phrasing | Formatting },
+            { "i", Phrasing | Formatting },
+            { "s", Phrasing | Formatting },
             { "sup", Phrasing },
             { "sub", Phrasing },
         };
@@ -114,6 +117,12 @@ bool IsLowerAlpha(char c)
 bool IsTagSpace(char c)
 {
     return c == ' ' || c == '\n' || c == '\t';
+}
+
+bool IsUnquotedValueChar(char c)
+{
+    return IsLowerAlpha(c) || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
+        || c == '_' || c == '.' || c == ':' || c == '#' || c == '%' || c == ',';
 }
 
 // The character references the module's writers produce.
@@ -231,7 +240,10 @@ public:
                 return false;
             }
         }
-        return fragment_ ? stack_.size() == 1 : stage_ == Stage::AfterHtml;
+        // The end of the text leaves the tree as it is: elements still open
+        // end there, as the document's body and html element do.
+        return fragment_ || stage_ == Stage::InBody || stage_ == Stage::AfterBody
+            || stage_ == Stage::AfterHtml;
     }
 
 private:
@@ -339,6 +351,14 @@ private:
         p_ = to;
         if (dropLineFeed && *from == '\n')
             ++from;
+        if (stage_ == Stage::BeforeHtml) {
+            // White space before the document is dropped; other text
+            // begins its body.
+            while (from < to && IsTagSpace(*from))
+                ++from;
+            if (from != to)
+                implyDocument();
+        }
         if (from == to)
             return true;
         if (stage_ != Stage::InBody)
@@ -409,8 +429,10 @@ private:
         QByteArray value("");
         if (*p_ == '=') {
             ++p_;
-            if (p_ == end_ || (*p_ != '"' && *p_ != '\''))
+            if (p_ == end_)
                 return false;
+            if (*p_ != '"' && *p_ != '\'')
+                return unquotedValue(name, out);
             const char quote = *p_++;
             const char *close = static_cast<const char *>(std::memchr(p_, quote, end_ - p_));
             if (!close)
@@ -422,13 +444,32 @@ private:
         }
         if (p_ == end_ || !(IsTagSpace(*p_) || *p_ == '>' || *p_ == '/'))
             return false;
+        add(name, value, out);
+        return true;
+    }
+
+    // A value written without quotes ("id=7"), of the characters that need
+    // none: HTML reads every character up to white space or ">" into it, a
+    // "/" too, and decodes references.
+    bool unquotedValue(const QByteArray &name, Attributes *out)
+    {
+        const char *start = p_;
+        while (p_ < end_ && IsUnquotedValueChar(*p_))
+            ++p_;
+        if (p_ == start || p_ == end_ || !(IsTagSpace(*p_) || *p_ == '>'))
+            return false;
+        add(name, shared(&values_, start, p_, false), out);
+        return true;
+    }
+
+    static void add(const QByteArray &name, const QByteArray &value, Attributes *out)
+    {
         // The first of two attributes of one name counts.
         for (const auto &existing : *out) {
             if (existing.first == name)
-                return true;
+                return;
         }
         out->emplace_back(name, value);
-        return true;
     }
 
     // The bytes [from, to), decoded when `decoded` (null when they do not
@@ -470,6 +511,8 @@ private:
         // Only void elements end at a self-closed tag.
         if (selfClosed && !(tag->flags & Void))
             return false;
+        if (stage_ == Stage::BeforeHtml && !(tag->flags & DocumentPart))
+            implyDocument();
         if (stage_ != Stage::InBody)
             return documentStartTag(*tag, std::move(attributes), selfClosed);
         int weight = 0;
@@ -511,6 +554,17 @@ private:
             }
         }
         return !((tag.flags & Anchor) && anchorsOpen_ > 0);
+    }
+
+    // A document that begins with its content: HTML makes up its html
+    // element, an empty head and the body the content goes into.
+    void implyDocument()
+    {
+        openElement(*FindTag("html"), Attributes(), false);
+        openElement(*FindTag("head"), Attributes(), false);
+        pop();
+        openElement(*FindTag("body"), Attributes(), false);
+        stage_ = Stage::InBody;
     }
 
     bool documentStartTag(const Tag &tag, Attributes attributes, bool selfClosed)
