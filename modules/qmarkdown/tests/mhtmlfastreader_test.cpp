@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using silk::MHtmlFastReader;
 using silk::MHtmlNode;
 
@@ -31,7 +33,8 @@ std::string Difference(const MHtmlNode &a, const MHtmlNode &b, const std::string
             + "\"";
     if (a.selfClosed() != b.selfClosed())
         return path + ": self-closed";
-    if (a.attributes() != b.attributes())
+    if (!std::equal(a.attributes().begin(), a.attributes().end(), b.attributes().begin(),
+            b.attributes().end()))
         return path + ": attributes";
     if (a.children().size() != b.children().size())
         return path + ": " + std::to_string(a.children().size()) + " / "

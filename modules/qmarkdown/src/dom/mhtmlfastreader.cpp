@@ -1,6 +1,7 @@
 #include "mhtmlfastreader.h"
 
 #include "mhtmlnesting.h"
+#include "mhtmltreebuilder.h"
 
 #include <cstring>
 #include <string_view>
@@ -103,12 +104,6 @@ const Tag *FindTag(std::string_view name)
     return nullptr;
 }
 
-const QByteArray &TextTag()
-{
-    static const QByteArray tag("#text");
-    return tag;
-}
-
 bool IsLowerAlpha(char c)
 {
     return c >= 'a' && c <= 'z';
@@ -172,43 +167,6 @@ size_t SequenceLength(const unsigned char *p, const unsigned char *end)
 }
 
 } // namespace
-
-// Builds the tree of the nodes a read hands on.
-class MHtmlFastReader::TreeBuilder : public MHtmlSink
-{
-public:
-    TreeBuilder()
-        : root_(std::make_unique<MHtmlNode>())
-        , open_ { root_.get() }
-    {
-    }
-
-    std::unique_ptr<MHtmlNode> take() { return std::move(root_); }
-
-    void startElement(const QByteArray &tag, MHtmlAttributes &&attributes, bool selfClosed) override
-    {
-        auto node = std::make_unique<MHtmlNode>();
-        node->kind_ = MHtmlNode::Element;
-        node->tag_ = tag;
-        node->selfClosed_ = selfClosed;
-        node->attributes_ = std::move(attributes);
-        open_.push_back(open_.back()->appendChild(std::move(node)));
-    }
-    void endElement() override { open_.pop_back(); }
-    void text(const QByteArray &utf8) override
-    {
-        auto node = std::make_unique<MHtmlNode>();
-        node->kind_ = MHtmlNode::Text;
-        node->tag_ = TextTag();
-        node->text_ = utf8;
-        open_.back()->appendChild(std::move(node));
-    }
-    void restart() override {}
-
-private:
-    std::unique_ptr<MHtmlNode> root_;
-    std::vector<MHtmlNode *> open_;
-};
 
 // The tree building state of one read; the nodes go to a sink as they come.
 class MHtmlFastReader::Reader
@@ -480,7 +438,7 @@ private:
     static QByteArray shared(SharedBytes *known, const char *from, const char *to, bool decoded)
     {
         constexpr size_t kLongest = 512;
-        constexpr size_t kMost = 4096;
+        constexpr size_t kMost = 1024;
         const std::string_view bytes(from, static_cast<size_t>(to - from));
         const auto found = known->find(bytes);
         if (found != known->end())
@@ -636,10 +594,10 @@ private:
     bool dropLineFeed_ = false;
 };
 
-std::unique_ptr<MHtmlNode> MHtmlFastReader::read(const QByteArray &utf8, bool fragment)
+MHtmlTree MHtmlFastReader::read(const QByteArray &utf8, bool fragment)
 {
-    TreeBuilder tree;
-    return Reader(utf8, fragment, &tree).run() ? tree.take() : nullptr;
+    MHtmlTreeBuilder tree;
+    return Reader(utf8, fragment, &tree).run() ? tree.take() : MHtmlTree();
 }
 
 bool MHtmlFastReader::read(const QByteArray &utf8, bool fragment, MHtmlSink *sink)

@@ -36,7 +36,7 @@ class MHtmlFastReader
 public:
     // The tree of `utf8` as parseHtmlFragment() or parseHtmlDocument()
     // builds it (see there), or null when the reader declines.
-    static std::unique_ptr<MHtmlNode> read(const QByteArray &utf8, bool fragment);
+    static MHtmlTree read(const QByteArray &utf8, bool fragment);
     // Hands the same nodes to `sink` as they are read, building no tree.
     // False when the reader declines; `sink` then holds a part of the nodes.
     static bool read(const QByteArray &utf8, bool fragment, MHtmlSink *sink);
@@ -44,7 +44,6 @@ public:
 private:
     using Attributes = MHtmlAttributes;
     class Reader;
-    class TreeBuilder;
 };
 
 } // namespace silk
