@@ -61,8 +61,11 @@ TEST_F(Http, GetGivesTheBodyAndEmptyForAnError)
     server_.respond("/ok", { "200 OK", QString("hello 中文").toUtf8() });
     SetUrl("ok", server_.url("/ok"));
     SetUrl("gone", server_.url("/gone"));
+    pennaro::test::LogCapture log;
     EXPECT_EQ(RunWaiting("return http.get(ok)"), QString("hello 中文"));
     EXPECT_EQ(RunWaiting("return '[' .. http.get(gone) .. ']'"), "[]");
+    EXPECT_TRUE(log.contains("http content: host 127.0.0.1 status 200 length 12"));
+    EXPECT_TRUE(log.contains("http content: host 127.0.0.1 status 404 length 0"));
     EXPECT_EQ(server_.requestLines, (QList<QByteArray> { "GET /ok HTTP/1.1", "GET /gone HTTP/1.1" }));
 }
 
