@@ -50,7 +50,7 @@ PageRow RowOf(const Section &page, QByteArray encoded)
 bool WriteRow(const SqlConnection &db, const PageRow &row)
 {
     SqlQuery query(db);
-    return query.exec(kSaveSection,
+    return query.execPrepared(kSaveSection,
         { row.id, row.chapter_id, row.name, row.content, row.sort_id, row.create_time,
             row.modify_time, row.sync_time, row.res_id, row.status });
 }
@@ -68,19 +68,33 @@ Section::Section(qint64 id, int chapter_id, const QString &name, const QString &
 void Section::SetContent(const QString &value)
 {
     content = value;
+    encoded_content = QByteArray();
     desc = value.mid(0, 100);
+}
+
+void Section::SetContent(const PageText &value)
+{
+    SetContent(value.text());
+    encoded_content = value.base64();
 }
 
 QByteArray Section::EncodedContent() const
 {
-    return content.toUtf8().toBase64();
+    return encoded_content.isNull() ? content.toUtf8().toBase64() : encoded_content;
+}
+
+QByteArray Section::TakeEncodedContent()
+{
+    QByteArray stored = EncodedContent();
+    encoded_content = QByteArray();
+    return stored;
 }
 
 bool Section::Save(bool touch)
 {
     if (touch)
         modify_time = modelstore::NowMs();
-    QByteArray encoded = EncodedContent();
+    QByteArray encoded = TakeEncodedContent();
     if (!FitsStorage(encoded))
         return false;
     const PageRow row = RowOf(*this, std::move(encoded));
@@ -94,7 +108,7 @@ bool Section::Save(bool touch)
 bool Section::SaveWithThread()
 {
     modify_time = modelstore::NowMs();
-    QByteArray encoded = EncodedContent();
+    QByteArray encoded = TakeEncodedContent();
     if (!FitsStorage(encoded))
         return false;
     PageRow row = RowOf(*this, std::move(encoded));

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "pagetext.h"
 #include "resource.h"
 
 namespace pennaro {
@@ -27,6 +28,9 @@ public:
     const QString &GetContent() const { return content; }
     // Sets the content and its preview.
     void SetContent(const QString &value);
+    // The same, keeping the stored form that came with the text for the
+    // next write of the page (which lets it go).
+    void SetContent(const PageText &value);
     // The first 100 UTF-16 code units of the content.
     const QString &GetDesc() const { return desc; }
     int GetSortId() const { return sort_id; }
@@ -53,7 +57,13 @@ public:
     void Sync() override;
 
 private:
+    // The stored form for the content and only until the next write: the
+    // page would hold its text twice otherwise.
+    QByteArray TakeEncodedContent();
+
     QString content;
+    // The content's stored form until the next write; null when not known.
+    QByteArray encoded_content;
     QString desc;
     QString name;
     qint64 id = 0;

@@ -1,7 +1,6 @@
 #include "netdecodecursor.h"
 
 #include <limits>
-#include <vector>
 
 #include <ei.h>
 
@@ -78,6 +77,15 @@ bool NetDecodeCursor::ReadInt32(int *value)
 
 bool NetDecodeCursor::ReadString(QString *value)
 {
+    QByteArray bytes;
+    if (!ReadBytes(&bytes))
+        return false;
+    *value = QString::fromUtf8(bytes.constData(), bytes.size());
+    return true;
+}
+
+bool NetDecodeCursor::ReadBytes(QByteArray *value)
+{
     if (!ElementAhead())
         return Fail(Error::kStringLength);
     int type = 0;
@@ -87,12 +95,13 @@ bool NetDecodeCursor::ReadString(QString *value)
     if (type != ERL_STRING_EXT && type != ERL_NIL_EXT && type != ERL_LIST_EXT)
         return Fail(Error::kString);
     // ei writes a NUL behind the bytes.
-    std::vector<char> text(size_t(size) + 1, '\0');
+    QByteArray text(size + 1, Qt::Uninitialized);
     int index = index_;
     if (ei_decode_string(bytes_.constData(), &index, text.data()) < 0)
         return Fail(Error::kString);
     index_ = index;
-    *value = QString::fromUtf8(text.data(), size);
+    text.truncate(size);
+    *value = std::move(text);
     return true;
 }
 

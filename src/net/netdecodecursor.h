@@ -30,6 +30,9 @@ public:
     // STRING_EXT, NIL or a list of small integers, as UTF-8; anything else
     // (binaries included) fails.
     bool ReadString(QString *value);
+    // The same terms, their bytes as they are: for texts that must be
+    // ASCII (Base64), which are then not decoded and encoded again.
+    bool ReadBytes(QByteArray *value);
     // At most 255 Latin-1 bytes; an atom beyond Latin-1 fails.
     bool ReadAtom(QByteArray *value);
     bool ReadTupleHeader(int *arity);

@@ -31,13 +31,7 @@ public:
         return *this;
     }
     TermReader &String(QString *value) { return Step(ok_ && cursor_->ReadString(value)); }
-    TermReader &Bytes(QByteArray *value)
-    {
-        QString text;
-        String(&text);
-        *value = text.toUtf8();
-        return *this;
-    }
+    TermReader &Bytes(QByteArray *value) { return Step(ok_ && cursor_->ReadBytes(value)); }
     TermReader &Atom(QByteArray *value) { return Step(ok_ && cursor_->ReadAtom(value)); }
     TermReader &Tuple()
     {

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include "sqlstatementcache.h"
+
 SqlConnection SqlConnection::addDatabase(const QString &driver, const QString &connection_name)
 {
     Q_UNUSED(driver)
@@ -29,6 +31,7 @@ bool SqlConnection::open()
         return false;
     }
     db_ = db;
+    statements_ = std::make_shared<SqlStatementCache>();
     UseRollbackJournal();
     return true;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include <QString>
 
 struct sqlite3;
+class SqlStatementCache;
 
 // A handle on the per-user SQLite database, shaped like Qt's connection value:
 // a plain value copied freely into every query and into tasks for the IO
@@ -29,10 +32,15 @@ public:
     bool isOpen() const { return db_ != nullptr; }
 
     sqlite3 *handle() const { return db_; }
+    // The statements kept prepared on this handle (SqlQuery::execPrepared),
+    // shared by every copy; null while the connection is not open. Used
+    // only with the connection's mutex held.
+    SqlStatementCache *statements() const { return statements_.get(); }
 
 private:
     void UseRollbackJournal();
 
     QString path_;
     sqlite3 *db_ = nullptr;
+    std::shared_ptr<SqlStatementCache> statements_;
 };

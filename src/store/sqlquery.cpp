@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include "sqlstatementcache.h"
+
 namespace {
 
 // Holds the connection's own (recursive) mutex so that a call and the reading
@@ -124,6 +126,50 @@ bool SqlQuery::ExecLocked(const QByteArray &sql, const QVariantList &values)
             return false;
     }
     return next_value == values.size() || FailValueCount(values.size(), next_value);
+}
+
+bool SqlQuery::execPrepared(const QString &sql, const QVariantList &values)
+{
+    finish();
+    error_ = SqlError();
+    if (!db_.handle())
+        return Fail(SQLITE_MISUSE, QStringLiteral("database is not open"));
+    ConnectionLock lock(db_.handle());
+    sqlite3_stmt *stmt = KeptStatement(sql);
+    if (!stmt)
+        return false;
+    int next_value = 0;
+    const bool ok = Bind(stmt, values, &next_value)
+        && (next_value == values.size() || FailValueCount(values.size(), next_value))
+        && StepToEnd(stmt);
+    // Ready for the next call, holding neither a lock nor the values.
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return ok;
+}
+
+sqlite3_stmt *SqlQuery::KeptStatement(const QString &sql)
+{
+    SqlStatementCache *cache = db_.statements();
+    if (sqlite3_stmt *kept = cache->Find(sql))
+        return kept;
+    const QByteArray text = sql.toUtf8();
+    const char *const end = text.constData() + text.size();
+    const char *tail = nullptr;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v3(
+            db_.handle(), text.constData(), text.size(), SQLITE_PREPARE_PERSISTENT, &stmt, &tail)
+        != SQLITE_OK) {
+        FailFromSqlite();
+        return nullptr;
+    }
+    if (!stmt || !IsBlankSql(tail, end) || sqlite3_column_count(stmt) > 0) {
+        sqlite3_finalize(stmt);
+        Fail(SQLITE_MISUSE, QStringLiteral("not one statement without rows: %1").arg(sql));
+        return nullptr;
+    }
+    cache->Keep(sql, stmt);
+    return stmt;
 }
 
 bool SqlQuery::Bind(sqlite3_stmt *stmt, const QVariantList &values, int *next_value)

@@ -56,6 +56,13 @@ public:
     // when a statement fails or the values do not match the parameters.
     bool exec(const QString &sql, const QVariantList &values = {});
 
+    // Runs one statement that returns no rows, like exec(), with the
+    // statement kept prepared on the connection for the next call with the
+    // same text (from any thread): for a statement run for many rows. False,
+    // logged and kept for lastError(), as exec(); also when `sql` is not
+    // exactly one statement or returns rows.
+    bool execPrepared(const QString &sql, const QVariantList &values);
+
     // True when the held statement produced one more row. False once the
     // rows are exhausted (and on every later call), on an error (kept for
     // lastError(), not logged) and when no statement is held.
@@ -76,6 +83,9 @@ public:
 
 private:
     bool ExecLocked(const QByteArray &sql, const QVariantList &values);
+    // The connection's kept statement for `sql`, prepared now when there is
+    // none; null (the error kept) when it cannot be. Connection locked.
+    sqlite3_stmt *KeptStatement(const QString &sql);
     bool Bind(sqlite3_stmt *stmt, const QVariantList &values, int *next_value);
     bool StepToEnd(sqlite3_stmt *stmt);
     bool Fail(int code, const QString &text);

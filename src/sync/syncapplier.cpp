@@ -8,6 +8,7 @@
 #include "course/chapter.h"
 #include "course/course.h"
 #include "course/coursemanager.h"
+#include "course/pagetext.h"
 #include "course/resupdate.h"
 #include "course/section.h"
 #include "store/backup.h"
@@ -69,7 +70,9 @@ bool SyncApplier::KeepsLocalChange(const char *kind, qint64 id, const QString *s
     }
     qWarning() << "[SyncApplier]" << kind << id
                << "changed here and on the server: this device's change is kept";
-    if (server_text && syncrecords::DecodePageContent(mark->content) != *server_text) {
+    const std::optional<pennaro::PageText> local
+        = server_text ? pennaro::PageText::FromBase64(mark->content) : std::nullopt;
+    if (server_text && (!local || local->text() != *server_text)) {
         Backup *backup = pennaro::ContextBackup();
         const bool kept = backup
             && backup->addSnapshot(int(id), *server_text, QDateTime::currentSecsSinceEpoch());
@@ -210,7 +213,8 @@ bool SyncApplier::ApplyChapter(qint64 res_id, const net::ChapterRecord &r)
 
 bool SyncApplier::ApplyPage(qint64 res_id, const net::SectionRecord &r)
 {
-    const std::optional<QString> content = syncrecords::DecodePageContent(r.content_base64);
+    const std::optional<pennaro::PageText> content
+        = pennaro::PageText::FromBase64(r.content_base64);
     if (!syncrecords::HasValidIds(r) || !content) {
         qWarning() << "[SyncGetResReply] page with a bad id or content rejected:" << r.id;
         return false;
@@ -218,7 +222,7 @@ bool SyncApplier::ApplyPage(qint64 res_id, const net::SectionRecord &r)
     const int chapter_id = static_cast<int>(r.chapter_id);
     if (before_page_ && index_.FindPage(r.id))
         before_page_(r.id);
-    if (KeepsLocalChange("section", r.id, &*content))
+    if (KeepsLocalChange("section", r.id, &content->text()))
         return true;
     Chapter *target = index_.FindChapter(chapter_id);
     Section *page = index_.FindPage(r.id);
@@ -235,7 +239,7 @@ bool SyncApplier::ApplyPage(qint64 res_id, const net::SectionRecord &r)
         in_place = list && !moved;
         list = list && moved;
     } else {
-        created = std::make_unique<Section>(r.id, chapter_id, r.name, *content);
+        created = std::make_unique<Section>(r.id, chapter_id, r.name, QString());
         created->SetResId(res_id);
         page = created.get();
     }

@@ -1,7 +1,5 @@
 #include "syncrecords.h"
 
-#include <QTextCodec>
-
 #include "course/chapter.h"
 #include "course/course.h"
 #include "course/section.h"
@@ -47,20 +45,6 @@ net::SectionRecord ToUploadRecord(const pennaro::Section &stored_page)
     record.sync_time = stored_page.GetSyncTime();
     record.status = stored_page.GetStatus();
     return record;
-}
-
-std::optional<QString> DecodePageContent(const QByteArray &base64)
-{
-    const QByteArray::FromBase64Result bytes
-        = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
-    if (!bytes)
-        return std::nullopt;
-    QTextCodec::ConverterState state;
-    const QString text = QTextCodec::codecForMib(106)->toUnicode(
-        bytes.decoded.constData(), bytes.decoded.size(), &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0)
-        return std::nullopt;
-    return text;
 }
 
 bool HasValidIds(const net::CourseRecord &course)

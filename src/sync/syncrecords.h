@@ -1,10 +1,5 @@
 #pragma once
 
-#include <optional>
-
-#include <QByteArray>
-#include <QString>
-
 #include "net/netmessages.h"
 
 namespace pennaro {
@@ -24,11 +19,6 @@ namespace silk::syncrecords {
 net::CourseRecord ToRecord(const pennaro::Course &course);
 net::ChapterRecord ToRecord(const pennaro::Chapter &chapter);
 net::SectionRecord ToUploadRecord(const pennaro::Section &stored_page);
-
-// The page's markdown from the server's Base64 text: strict Base64 (a
-// character outside the alphabet or misplaced padding fails) of well-formed
-// UTF-8. Empty optional when either check fails.
-std::optional<QString> DecodePageContent(const QByteArray &base64);
 
 // Whether a record from the server names ids the model can hold: its id and
 // its parent's id above 0, except the hidden notebook's -1.

@@ -8,6 +8,7 @@
 #include "course/chapter.h"
 #include "course/course.h"
 #include "course/coursemanager.h"
+#include "course/pagetext.h"
 #include "course/section.h"
 #include "logcapture.h"
 #include "modeltestdb.h"
@@ -168,6 +169,32 @@ TEST_F(ModelPersistenceTest, PageSizeLimitHoldsOnBothSavePaths)
                 log.contains(QString("big section data limited! size: %1").arg(c.encoded_size)),
                 !c.stored);
         }
+    }
+}
+
+// The stored form that came with a text is written for that text only: a
+// later change of the text is written in its own form, on either save path.
+TEST_F(ModelPersistenceTest, StoredFormIsWrittenOnlyForTheTextItCameWith)
+{
+    InsertValidTree();
+    manager.Load();
+    Section *page = manager.FindChapter(10)->AddSection("p");
+    ASSERT_NE(page, nullptr);
+    auto stored = [&] {
+        test::DrainIoWorker();
+        return db.Scalar(QString("select content from section where id=%1").arg(page->GetId()))
+            .toString();
+    };
+    const PageText came = *PageText::FromBase64("IyBoaQ==");
+    for (bool threaded : { false, true }) {
+        page->SetContent(came);
+        ASSERT_TRUE(threaded ? page->SaveWithThread() : page->Save(false));
+        EXPECT_EQ(stored(), "IyBoaQ==");
+        page->SetContent(came);
+        page->SetContent("# edited");
+        ASSERT_TRUE(threaded ? page->SaveWithThread() : page->Save(false));
+        EXPECT_EQ(stored(), QString(QByteArray("# edited").toBase64()));
+        EXPECT_EQ(page->EncodedContent(), QByteArray("# edited").toBase64());
     }
 }
 

@@ -254,4 +254,65 @@ TEST_F(SqlQueryTest, SelectSteppedWhileAnotherThreadWrites)
     EXPECT_GE(query.value("n").toLongLong(), 50);
 }
 
+qint64 Count(const SqlConnection &db, const QString &where)
+{
+    SqlQuery query(db);
+    EXPECT_TRUE(query.exec("select count(*) as n from t where " + where));
+    EXPECT_TRUE(query.next());
+    return query.value("n").toLongLong();
+}
+
+// A kept statement runs again with the new values: after a failure (values
+// that do not match, a broken constraint), after the table changed, and from
+// a copy of the connection.
+TEST_F(SqlQueryTest, KeptStatementRunsAgainWithEachCallsValues)
+{
+    const QString insert = "insert into u(k, s) values(?, ?)";
+    SqlQuery query(db);
+    ASSERT_TRUE(query.exec("create table u(k integer primary key, s text)"));
+    ASSERT_TRUE(query.execPrepared(insert, { 1, "one" }));
+    EXPECT_FALSE(query.execPrepared(insert, { 2 }));
+    EXPECT_EQ(query.lastError().code(), SQLITE_RANGE);
+    EXPECT_FALSE(query.execPrepared(insert, { 1, "again" }));
+    EXPECT_EQ(query.lastError().code(), SQLITE_CONSTRAINT);
+    ASSERT_TRUE(query.exec("alter table u add column x text"));
+    const SqlConnection copy = db;
+    SqlQuery other(copy);
+    ASSERT_TRUE(other.execPrepared(insert, { 3, "three" }));
+    EXPECT_FALSE(other.lastError().isValid());
+    ASSERT_TRUE(query.exec("select group_concat(k || s, ',') as rows from u order by k"));
+    ASSERT_TRUE(query.next());
+    EXPECT_EQ(query.value("rows").toString(), "1one,3three");
+}
+
+TEST_F(SqlQueryTest, OnlyOneStatementWithoutRowsIsKept)
+{
+    for (const char *sql : { "select * from t",
+             "insert into t(i) values(50); insert into t(i) "
+             "values(51)",
+             "", "insert into nowhere values(1)", "insert t values" }) {
+        SqlQuery query(db);
+        EXPECT_FALSE(query.execPrepared(sql, {})) << sql;
+        EXPECT_TRUE(query.lastError().isValid()) << sql;
+    }
+    EXPECT_EQ(Count(db, "i >= 50"), 0);
+}
+
+// Both threads run the one kept statement of the shared connection.
+TEST_F(SqlQueryTest, KeptStatementIsSharedByThreadsSafely)
+{
+    auto insert = [this](int first) {
+        for (int i = first; i < first + 300; ++i) {
+            SqlQuery query(db);
+            EXPECT_TRUE(
+                query.execPrepared("insert into t(i, s) values(?, ?)", { i, QString::number(i) }));
+        }
+    };
+    std::thread a(insert, 1000);
+    std::thread b(insert, 2000);
+    a.join();
+    b.join();
+    EXPECT_EQ(Count(db, "i >= 1000 and s = cast(i as text)"), 600);
+}
+
 } // namespace

@@ -239,6 +239,32 @@ TEST_F(SyncClientTest, FaultsOfPeerAndModelEndInAFinishedRunWithTheRowsRight)
                 EXPECT_EQ(db.size(), 2);
                 EXPECT_EQ(model.FindSection(3), nullptr);
             } },
+        { "a page's text in a Base64 the decoder accepts but does not write is stored as written",
+            [](FakeSyncServer &server, CourseManager &) {
+                ASSERT_EQ(server.Command("put {course, {1, \"N\", 1, 2, 0}}"), "ok");
+                ASSERT_EQ(server.Command("put {chapter, {2, 1, \"S\", 1, 1, 2, 0}}"), "ok");
+                // Written, unpadded, with a stray bit, after a byte order mark.
+                const char *forms[] = { "IyBoaQ==", "IyBoaQ", "IyBoaR==", "77u/IyBoaQ==" };
+                for (int i = 0; i < 4; ++i) {
+                    ASSERT_EQ(server.Command(QString("put {section, {%1, 2, \"P\", \"%2\", 1, 1, "
+                                                     "2, 0}}")
+                                                 .arg(3 + i)
+                                                 .arg(forms[i])),
+                        "ok");
+                }
+            },
+            nullptr,
+            [](CourseManager &model, const QStringList &db, const QStringList &) {
+                const QString written = QByteArray("IyBoaQ==").toHex().toUpper();
+                for (int id = 3; id < 7; ++id) {
+                    ASSERT_NE(model.FindSection(id), nullptr) << id;
+                    EXPECT_EQ(model.FindSection(id)->GetContent(), "# hi") << id;
+                    const QStringList row
+                        = db.filter(QRegularExpression(QString("^section,%1,").arg(id)));
+                    ASSERT_EQ(row.size(), 1) << id;
+                    EXPECT_EQ(row[0].split(',').value(5), written) << id;
+                }
+            } },
         { "duplicates merged, unknown types dropped, an unknown id still answered",
             [](FakeSyncServer &server, CourseManager &) {
                 ASSERT_EQ(server.Command("seed {1, 1, 2, 10}"), "ok"); // res_ids 1 to 4
