@@ -95,6 +95,8 @@ private:
     void prepare(MdBuffer *text, const uint8_t *data, size_t size,
         const std::unordered_map<size_t, size_t> &keptAsText);
     size_t copyLine(MdBuffer *text, const uint8_t *data, size_t begin, size_t size, bool literal);
+    // A footnote or reference definition at `begin`: its end, or 0.
+    size_t parseDefinition(const uint8_t *data, size_t begin, size_t size);
     void expandTabs(
         MdBuffer *text, const uint8_t *line, size_t n, bool markTabs, bool escapeTriggers);
     void trackFence(const uint8_t *line, size_t n);

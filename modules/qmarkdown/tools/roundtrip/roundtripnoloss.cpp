@@ -39,7 +39,7 @@ bool IsStructuralLine(const QString &line)
 QString WithoutReferenceSyntax(const QString &markdown)
 {
     static const QRegularExpression definition(
-        QStringLiteral("^ {0,3}\\[([^\\]\\n]+)\\]:[ \\t]*(.*)$"),
+        QStringLiteral("^(?: {0,3}> ?)* {0,3}\\[([^\\]\\n]+)\\]:[ \\t]*(.*)$"),
         QRegularExpression::MultilineOption);
     QSet<QString> ids;
     QString text;
