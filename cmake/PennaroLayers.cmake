@@ -47,7 +47,8 @@ pennaro_layer(pennaro_roundtrip pennaro_markdown pennaro_mmath)
 pennaro_layer(pennaro_pagebench pennaro_roundtrip)
 pennaro_layer(pennaro_store pennaro_core pennaro_textdiff)
 pennaro_layer(pennaro_sync pennaro_core pennaro_store)
-pennaro_layer(pennaro_script pennaro_core)
+pennaro_layer(pennaro_script pennaro_core pennaro_store pennaro_markdown pennaro_highlight
+  pennaro_editor)
 pennaro_layer(pennaro_qext pennaro_core)
 pennaro_layer(pennaro_shell pennaro_core pennaro_store pennaro_markdown pennaro_script
   pennaro_qext pennaro_editor pennaro_highlight)

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import an.window 1.0
+import "../base"
 
 // The window shown after a logout, on the new engine; the login screen
 // replaces its content.
@@ -10,4 +11,7 @@ FramelessWindow {
     visible: true
     title: "Pennaro"
     color: "#f5f5f5"
+
+    // The new engine's theme singleton exists from this window on.
+    property var theme: Th
 }

@@ -7,6 +7,7 @@ TextField {
     property color text_color: "black"
 
     maximumLength: 20
+    verticalAlignment: TextInput.AlignVCenter
     height: Theme.pixelRelative(30)
     color: text_color
     selectByMouse: true

@@ -27,6 +27,7 @@
 #include "qmltypes.h"
 #include "qtawesome.h"
 #include "qmlobject.h"
+#include "scripthost.h"
 #include "scriptsystem.h"
 #include "settingstore.h"
 #include "standalonewindowmanager.h"
@@ -215,6 +216,7 @@ BridgeActions AppManager::MakeBridgeActions()
     app.setMessagePanel = [this](QObject *panel) { SetMessagePanel(panel); };
     app.changeTheme = [this](const QString &name) { ChangeTheme(name); };
     app.setQmlTheme = [this](QObject *theme) { setQmlTheme(theme); };
+    app.releaseQmlTheme = [this](QObject *theme) { releaseQmlTheme(theme); };
     app.engine = [this] { return GetEngine(); };
     app.findQmlObject = [this](const QString &name) { return FindQmlObject(name); };
     app.createStandaloneWindow = [this](const QUrl &url) { CreateStandaloneWindow(url); };
@@ -289,7 +291,38 @@ void AppManager::OnAppInit(Core::Sandbox *sandbox, QQmlApplicationEngine *engine
         [this](const QString &name) { return FindQmlObject(name); },
         [this](qint64 id) { return FindQmlObjectByUniqueId(id); },
     });
+    FillScriptHost();
     qDebug() << "[AppManager]OnAppInit spend time:" << MTicker::elapsedMs(ticker);
+}
+
+void AppManager::FillScriptHost()
+{
+    silk::ScriptHost host;
+    host.currentSectionId = [this] {
+        return note_context_ ? qint64(note_context_->getCurrentSectionId()) : qint64(0);
+    };
+    host.openSection = [this](int course_id, int chapter_id, int section_id) {
+        if (note_context_)
+            note_context_->openSection(course_id, chapter_id, section_id);
+    };
+    host.setSectionName = [this](qint64 section_id, const QString &name) {
+        if (note_context_)
+            note_context_->setSectionName(section_id, name);
+    };
+    host.addSection = [this](const QString &name, const QString &content) -> QObject * {
+        return bridge_ ? bridge_->addSection(name, content) : nullptr;
+    };
+    host.sectionCount = [this] { return user_ ? user_->getSectionCount() : 0; };
+    host.editor = [this] { return note_context_ ? note_context_->editor() : nullptr; };
+    host.createWindow = [this](const QString &path) -> QObject * {
+        return window_manager_ ? window_manager_->create(path) : nullptr;
+    };
+    host.qmlTheme = [this] { return qml_theme_; };
+    host.themeScale = [this] { return theme_proxy_ ? double(theme_proxy_->scale()) : 1.0; };
+    host.option = [this] { return option_; };
+    host.taskManager = [this] { return task_manager_; };
+    host.startNet = [this] { main_net_->StartNet(); };
+    silk::SetScriptHost(std::move(host));
 }
 
 void AppManager::CreateOption()
@@ -533,6 +566,12 @@ void AppManager::setQmlTheme(QObject *theme)
             Qt::DirectConnection);
     }
     qml_theme_ = theme;
+}
+
+void AppManager::releaseQmlTheme(QObject *theme)
+{
+    if (theme && theme == qml_theme_)
+        setQmlTheme(nullptr);
 }
 
 QObject *AppManager::getQmlTheme() const

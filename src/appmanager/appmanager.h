@@ -181,6 +181,9 @@ public:
     // The window manager of `engine`, making the main window through this manager.
     WindowManager *MakeWindowManager(QQmlApplicationEngine *engine);
     void CreateContextObjects();
+    // Fills the script libraries' host (scripthost.h) with this manager's
+    // objects, asked at every use.
+    void FillScriptHost();
 
     // --- Objects made in the constructor, never null ---------------------
     silk::MainNet *GetMainNet() const { return main_net_; }
@@ -226,6 +229,9 @@ public:
     void CreateStandaloneWindow(const QUrl &url);
 
     void setQmlTheme(QObject *theme);
+    // Forgets the theme only while it is the registered one: after a logout
+    // the old engine's theme goes after the new one registered.
+    void releaseQmlTheme(QObject *theme);
     QObject *getQmlTheme() const;
 
 public slots:

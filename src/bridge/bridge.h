@@ -53,6 +53,8 @@ struct BridgeAppActions
     std::function<void(QObject *panel)> setMessagePanel;
     std::function<void(const QString &theme_name)> changeTheme;
     std::function<void(QObject *theme)> setQmlTheme;
+    // Forgets the theme when it is the registered one.
+    std::function<void(QObject *theme)> releaseQmlTheme;
     // The current QML engine; null before start-up made it.
     std::function<QQmlApplicationEngine *()> engine;
     std::function<QObject *(const QString &name)> findQmlObject;

@@ -351,10 +351,11 @@ void Bridge::onQmlThemeCreate(QObject *theme)
         actions_.app.setQmlTheme(theme);
 }
 
-void Bridge::onQmlThemeDestroy(QObject *)
+void Bridge::onQmlThemeDestroy(QObject *theme)
 {
-    if (actions_.app.setQmlTheme)
-        actions_.app.setQmlTheme(nullptr);
+    // Not the registration of whatever theme came since (a rebuilt engine's).
+    if (actions_.app.releaseQmlTheme)
+        actions_.app.releaseQmlTheme(theme);
 }
 
 void Bridge::setMarkdownFont(double, const QString &)

@@ -12,8 +12,6 @@ namespace script {
 // Filled by the libraries that need them; until then their tables are empty.
 const luaL_Reg kQmlHelperFunctions[] = { { nullptr, nullptr } };
 const luaL_Reg kHttpFunctions[] = { { nullptr, nullptr } };
-const luaL_Reg kNoteFunctions[] = { { nullptr, nullptr } };
-const luaL_Reg kDocumentFunctions[] = { { nullptr, nullptr } };
 const luaL_Reg kBhFunctions[] = { { nullptr, nullptr } };
 
 } // namespace script
@@ -69,7 +67,7 @@ int OpenScriptClasses(lua_State *L)
 {
     script::DeclareUVTimerClass(L);
     script::DeclareQmlObjectClass(L);
-    // BaseTextEdit comes here.
+    script::DeclareBaseTextEditClass(L);
     script::DeclareHtmlClasses(L);
     return 0;
 }

@@ -12,8 +12,8 @@ namespace silk {
 // libraries and the function reference table, in this order: the modules
 // `timer`, `sha256` and `system`; the six UI libraries (see
 // RegisterScriptLibraries); the classes UVTimer, QmlObject, BaseTextEdit,
-// HtmlParser and HtmlNode (those built so far, in this order). The script system opens them before any library
-// added with ScriptSystem::addLibrary.
+// HtmlParser and HtmlNode, in this order. The script system opens them
+// before any library added with ScriptSystem::addLibrary.
 std::vector<ScriptLibrary> BuiltinScriptLibraries();
 
 // Opens Lua's standard libraries, the function reference table and then

@@ -5,6 +5,8 @@
 
 #include <lua.hpp>
 
+#include <string>
+
 namespace silk::script {
 
 // Libraries opened as modules (luaL_requiref): each returns its table.
@@ -14,7 +16,13 @@ int OpenSystemLibrary(lua_State *L);
 
 // Classes, declared in the order scripts have always seen them.
 void DeclareUVTimerClass(lua_State *L);
+void DeclareBaseTextEditClass(lua_State *L);
 void DeclareHtmlClasses(lua_State *L);
+
+// Writes the line at debug level to the log file only (never the Qt message
+// log, the in-app list or "lua.log"), flushed at once. The line is an
+// argument of the format, never the format: a "{}" in it is text.
+void LogFileDebug(const std::string &line);
 
 // qt.createTimer(unused, timeout, repeat, handler).
 int QtCreateTimer(lua_State *L);

@@ -57,6 +57,30 @@ CompletionPush PushVariantResult(QVariant value)
     };
 }
 
+CompletionPush IntegerResult(qint64 value)
+{
+    return [value](lua_State *L) {
+        lua_pushinteger(L, static_cast<lua_Integer>(value));
+        return 1;
+    };
+}
+
+CompletionPush BooleanResult(bool value)
+{
+    return [value](lua_State *L) {
+        lua_pushboolean(L, value);
+        return 1;
+    };
+}
+
+CompletionPush StringResult(QByteArray utf8)
+{
+    return [utf8 = std::move(utf8)](lua_State *L) {
+        lua_pushlstring(L, utf8.constData(), static_cast<size_t>(utf8.size()));
+        return 1;
+    };
+}
+
 namespace {
 
 void SetInteger(lua_State *L, const char *key, qint64 value)

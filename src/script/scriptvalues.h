@@ -11,6 +11,7 @@
 
 #include <lua.hpp>
 
+#include <optional>
 #include <vector>
 
 namespace silk {
@@ -68,6 +69,36 @@ void PushRecordList(lua_State *L, const std::vector<Record> &records)
         PushRecord(L, record);
         lua_rawseti(L, -2, ++key);
     }
+}
+
+// Completions (and direct results, see ReturnResults) of one value each.
+CompletionPush IntegerResult(qint64 value);
+CompletionPush BooleanResult(bool value);
+// The UTF-8 bytes as a string.
+CompletionPush StringResult(QByteArray utf8);
+
+// One record, or no value (nil in the script) for none.
+template <typename Record>
+CompletionPush RecordResult(std::optional<Record> record)
+{
+    if (!record)
+        return {};
+    return [record = std::move(*record)](lua_State *L) {
+        PushRecord(L, record);
+        return 1;
+    };
+}
+
+// A sequence of records, or no value for none.
+template <typename Record>
+CompletionPush RecordListResult(std::optional<std::vector<Record>> records)
+{
+    if (!records)
+        return {};
+    return [records = std::move(*records)](lua_State *L) {
+        PushRecordList(L, records);
+        return 1;
+    };
 }
 
 } // namespace silk

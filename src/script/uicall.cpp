@@ -164,6 +164,13 @@ int FinishWait(lua_State *L, lua_Integer token)
     return lua_yieldk(L, 0, static_cast<lua_KContext>(token), &ContinueAfterWait);
 }
 
+int WaitOnUi(lua_State *L, UiWork work)
+{
+    const lua_Integer token = BeginWait(L);
+    HandOverWait(L, token, std::move(work));
+    return FinishWait(L, token);
+}
+
 void CompleteWait(lua_State *mainState, lua_Integer token, const CompletionPush &push)
 {
     if (!mainState)

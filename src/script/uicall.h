@@ -64,6 +64,30 @@ void HandOverWait(lua_State *L, lua_Integer token, UiWork work);
 // for a yield outside a coroutine. Use as `return FinishWait(L, token);`.
 int FinishWait(lua_State *L, lua_Integer token);
 
+// The three statements of a waiting function in one, for work that needs
+// no Lua value beyond its arguments, read before the call: `work` is moved
+// onward before the coroutine yields, so the yield skips nothing that owns
+// memory (only a memory error in BeginWait would leave it). Use as
+// `return WaitOnUi(L, [...] { ... });`.
+int WaitOnUi(lua_State *L, UiWork work);
+
+// Direct functions that read what the UI thread owns (the notebook model)
+// cross as well, but wait for the answer, so they work outside coroutines
+// too. Any thread: runs `work` on the UI thread and gives its result, at
+// once when called there (or when there is no application object). Waits
+// at most kUiReadTimeoutMs, and less once the calling extension's thread is
+// asked to stop; then the result is empty (no values) and a warning is
+// logged, and the work, should it still run, has its result dropped. Calls
+// nothing in Lua and raises nothing.
+constexpr int kUiReadTimeoutMs = 2000;
+CompletionPush ReadOnUiThread(lua_State *L, UiWork work);
+
+// The end of a direct function: pushes what `push` gives, under protection,
+// and returns the count (0 for an empty one). `push` is released before a
+// Lua error (memory) is raised, so nothing leaks. Use as
+// `return ReturnResults(L, ...);` after every argument has been read.
+int ReturnResults(lua_State *L, CompletionPush &&push);
+
 // Extension thread: resumes the coroutine waiting under `token` in the
 // state whose main thread is `mainState` with what `push` gives (see
 // above). A raising resumed coroutine is logged with a traceback. Called by

@@ -216,9 +216,4 @@ int QtCreateTimer(lua_State *L)
     return 1;
 }
 
-const luaL_Reg kQtFunctions[] = {
-    { "createTimer", QtCreateTimer },
-    { nullptr, nullptr },
-};
-
 } // namespace silk::script

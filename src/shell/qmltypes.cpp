@@ -30,6 +30,10 @@ void RegisterQmlTypes()
     if (registered)
         return;
     registered = true;
+    // The window types show their bases' later properties too (the
+    // visibility the frame follows, the opacity), as QtQuick.Window does.
+    qmlRegisterRevision<QWindow, 15>(kWindowModule, 1, 0);
+    qmlRegisterRevision<QQuickWindow, 15>(kWindowModule, 1, 0);
     Register<FramelessWindow>(kWindowModule, "FramelessWindow");
     Register<NativeWindow>(kWindowModule, "NativeWindow");
     Register<BaseTextEdit>(kItemModule, "MarkdownTextEdit");

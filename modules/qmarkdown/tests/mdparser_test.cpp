@@ -2,6 +2,7 @@
 // Each row is one ctest case; the names say what the row guards.
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -414,6 +415,29 @@ TEST(EditorPageXhtml, KeepsUnshowableSyntaxAsText)
     for (const MarkdownCase &c : kEditorCases) {
         const std::string markdown = c.markdown;
         EXPECT_EQ(renderEditorPageXhtml(markdown.data(), markdown.size()), c.xhtml) << c.name;
+    }
+}
+
+// The read of a page for its characters is the editor's XHTML without the
+// marks of escaped characters, and nothing else differs.
+TEST(EditorPageXhtml, ReadLeavesEscapesUnmarked)
+{
+    const auto withoutMarks = [](std::string xhtml) {
+        for (const std::string mark : { "<samp>", "</samp>" }) {
+            for (size_t at = xhtml.find(mark); at != std::string::npos; at = xhtml.find(mark, at))
+                xhtml.erase(at, mark.size());
+        }
+        return xhtml;
+    };
+    std::vector<std::string> pages { "\\<a> \\*b\\* [\\[x\\]](/y) `\\c` # \\#\n\n> \\- q\n" };
+    for (const MarkdownCase &c : kEditorCases)
+        pages.push_back(c.markdown);
+    for (const std::string &page : pages) {
+        std::string read;
+        readEditorPageXhtml(page.data(), page.size(), nullptr,
+            [&](const char *xhtml, size_t size) { read.assign(xhtml, size); });
+        EXPECT_EQ(read.find("<samp>"), std::string::npos) << page;
+        EXPECT_EQ(read, withoutMarks(renderEditorPageXhtml(page.data(), page.size()))) << page;
     }
 }
 

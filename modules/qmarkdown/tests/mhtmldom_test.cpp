@@ -63,6 +63,30 @@ TEST(HtmlDom, TellsWholeCharacterReferences)
         EXPECT_FALSE(silk::isCharacterReference(unknown)) << unknown;
 }
 
+// A control character reads as U+FFFD whether it is written raw or as a
+// reference, in texts and in attribute values; white space and the
+// references HTML maps to other characters are kept.
+TEST(HtmlDom, ControlCharactersReadAsReplacementCharacter)
+{
+    const QByteArray replacement("\xEF\xBF\xBD");
+    const struct
+    {
+        const char *html;
+        QByteArray text;
+    } cases[] = {
+        { "a&#22;b", "a" + replacement + "b" },
+        { "a\x16" "b", "a" + replacement + "b" },
+        { "&#1;&#x7F;&#11;", replacement + replacement + replacement },
+        { "&#x81;x&#x9d;", replacement + "x" + replacement },
+        { "a&#9;b&#10;c&#12;d&#13;e", "a\tb\nc\fd\re" },
+        { "&#128;&#xe9;", "\xE2\x82\xAC\xC3\xA9" },
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(parseHtmlFragment(c.html)->innerText(), c.text) << c.html;
+    const auto link = parseHtmlFragment("<a title=\"t&#22;\">x</a>");
+    EXPECT_EQ(link->children()[0]->attribute("title"), "t" + replacement);
+}
+
 TEST(HtmlDom, RepairsMalformedInput)
 {
     const auto root = parseHtmlFragment("<p><em>a</p>b</em><");

@@ -28,6 +28,7 @@
 #include "pathhelper.h"
 #include "qmltypes.h"
 #include "qtawesome.h"
+#include "scripthost.h"
 #include "scriptsystem.h"
 #include "scrollanimation.h"
 #include "settingstore.h"
@@ -227,6 +228,14 @@ TEST(AppManager, StartUpStepsFillTheQmlContext)
     ASSERT_TRUE(scripts && scripts->isInitialized());
     EXPECT_EQ(scripts->extensions().size(), 1);
     EXPECT_TRUE(engine->importPathList().contains(extension + "/qmls"));
+    // The script libraries reach the manager's objects through their host.
+    const silk::ScriptHost &host = silk::GetScriptHost();
+    EXPECT_EQ(host.taskManager(), manager->GetTaskManager());
+    EXPECT_EQ(host.option(), manager->GetOption());
+    EXPECT_EQ(host.editor(), manager->GetNoteContext()->editor());
+    EXPECT_EQ(host.currentSectionId(), manager->GetNoteContext()->getCurrentSectionId());
+    EXPECT_DOUBLE_EQ(host.themeScale(), manager->GetThemeProxy()->scale());
+    EXPECT_EQ(host.createWindow("/no/such/window.qml"), nullptr);
 
     // The language comes from and goes to the settings store.
     EXPECT_EQ(manager->GetLanguage()->getLanguage(), "chinese");

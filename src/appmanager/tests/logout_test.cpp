@@ -106,6 +106,12 @@ TEST(Logout, SavesEverythingThenShowsTheLoginWindowOnANewEngine)
     first_engine->load(QUrl("qrc:/qml/main.qml"));
     ASSERT_EQ(first_engine->rootObjects().size(), 1);
     QPointer<QObject> first_screen = first_engine->rootObjects().first();
+    // The first screen made the theme singleton, which registered itself
+    // where extensions look for it.
+    QPointer<QObject> first_theme = app->getQmlTheme();
+    ASSERT_TRUE(first_theme);
+    EXPECT_EQ(first_theme->objectName(), "app_theme");
+    EXPECT_EQ(qmlEngine(first_theme), first_engine);
 
     app->GuestLogin();
     ASSERT_TRUE(QTest::qWaitFor([&] { return app->GetOption()->page() != nullptr; }, 10000));
@@ -193,6 +199,15 @@ TEST(Logout, SavesEverythingThenShowsTheLoginWindowOnANewEngine)
     // The old engine and its screens go once the event loop runs.
     ASSERT_TRUE(QTest::qWaitFor([&] { return first_screen.isNull(); }, 10000));
     EXPECT_EQ(LoginWindowOf(engine), login);
+    // The login window made the new engine's theme, which registered itself
+    // (and said so to the extensions) before the old one went; the old one
+    // going leaves the new registration alone.
+    EXPECT_TRUE(first_theme.isNull());
+    QObject *theme = app->getQmlTheme();
+    ASSERT_TRUE(theme);
+    EXPECT_EQ(qmlEngine(theme), engine);
+    EXPECT_EQ(theme->property("colorEditorCaret").toString(), "#282b2e");
+    EXPECT_EQ(events.count("qml_theme.component.completed:"), 1);
 
     // Signing in again in the same process finds the pages as logout left
     // them, and seeds nothing twice.

@@ -3,6 +3,8 @@
 #include "luaprotect_p.h"
 #include "scriptextention.h"
 #include "scriptlibraries.h"
+#include "scripttestlib.h"
+#include "uicall.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,45 @@ QString PlainScriptState::eval(const char *chunk)
     }
     lua_settop(L, 0);
     return result;
+}
+
+CompletionPump::CompletionPump(PlainScriptState &state)
+    : state_(state)
+{
+    SetUiCallRoutesForTesting(
+        { {}, [this](std::function<void()> task) { completions_.push_back(std::move(task)); } });
+}
+
+CompletionPump::~CompletionPump()
+{
+    SetUiCallRoutesForTesting({});
+}
+
+void CompletionPump::RunCompletions()
+{
+    std::vector<std::function<void()>> now = std::move(completions_);
+    completions_.clear();
+    for (const std::function<void()> &task : now)
+        task();
+}
+
+QString CompletionPump::RunWaiting(const char *chunk)
+{
+    lua_pushstring(state_.L, chunk);
+    lua_setglobal(state_.L, "pump_chunk");
+    const QString started = state_.run("pump_done, pump_result = false, nil\n"
+                                       "coroutine.wrap(function()\n"
+                                       "  local ok, value = pcall(load(pump_chunk))\n"
+                                       "  pump_result = ok and tostring(value) or 'error: ' .. tostring(value)\n"
+                                       "  pump_done = true\n"
+                                       "end)()");
+    if (!started.isEmpty())
+        return "error: " + started;
+    const bool done = WaitUntil([this] {
+        RunCompletions();
+        return state_.eval("return pump_done") == "true";
+    });
+    return done ? state_.eval("return pump_result") : QStringLiteral("timeout");
 }
 
 } // namespace silk::test

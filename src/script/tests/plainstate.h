@@ -4,6 +4,9 @@
 
 #include <lua.hpp>
 
+#include <functional>
+#include <vector>
+
 namespace silk::test {
 
 // A Lua state prepared as an extension's is (standard libraries, the
@@ -26,6 +29,31 @@ public:
     QString eval(const char *chunk);
 
     lua_State *const L;
+};
+
+// Runs waiting calls of a plain state to their end: while it lives, the
+// completions of plain states come to it (their UI work runs through the
+// application object's queue as in the program), and RunWaiting runs them.
+// Main thread.
+class CompletionPump
+{
+public:
+    explicit CompletionPump(PlainScriptState &state);
+    ~CompletionPump();
+    CompletionPump(const CompletionPump &) = delete;
+    CompletionPump &operator=(const CompletionPump &) = delete;
+
+    // Runs `chunk` as the body of a coroutine and returns tostring() of
+    // what it returns once its waiting calls have completed (the error
+    // message prefixed with "error: " when it raised, "timeout" when it did
+    // not end within a minute).
+    QString RunWaiting(const char *chunk);
+    // Runs the completions that have arrived.
+    void RunCompletions();
+
+private:
+    PlainScriptState &state_;
+    std::vector<std::function<void()>> completions_;
 };
 
 } // namespace silk::test

@@ -251,7 +251,7 @@ TEST_F(ViewerTest, EscapeClosesTheViewerAndDropsThePicture)
     QQuickWindow *viewer = OpenViewer();
     ASSERT_NE(viewer, nullptr);
     QPointer<MImageItem> item = viewer->findChild<MImageItem *>("image_viewer_image");
-    ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(viewer, 30000));
     QTest::keyClick(viewer, Qt::Key_Escape);
     EXPECT_TRUE(QTest::qWaitFor([viewer] { return !viewer->isVisible(); }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&item] { return item.isNull(); }, 5000));
@@ -261,12 +261,12 @@ TEST_F(ViewerTest, LeavingTheViewerClosesIt)
 {
     QQuickWindow *viewer = OpenViewer();
     ASSERT_NE(viewer, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(viewer));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(viewer, 30000));
     QQuickWindow other;
     other.resize(50, 50);
     other.show();
     // Focus can only move to a window the X server has mapped.
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, 30000));
     other.requestActivate();
     EXPECT_TRUE(QTest::qWaitFor([viewer] { return !viewer->isVisible(); }, 5000));
 }

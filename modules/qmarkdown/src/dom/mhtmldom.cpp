@@ -113,6 +113,39 @@ bool WrittenSelfClosed(const GumboElement &element)
     return end - begin >= 3 && *begin == '<' && end[-2] == '/' && end[-1] == '>';
 }
 
+// Whether the code point at `p` (UTF-8, `length` bytes) is a control
+// character that HTML reads as U+FFFD where it is written raw: C0 controls
+// other than white space, DEL and the C1 controls.
+size_t ControlLength(const unsigned char *p, size_t length)
+{
+    const unsigned char c = p[0];
+    if ((c >= 0x01 && c <= 0x08) || c == 0x0b || (c >= 0x0e && c <= 0x1f) || c == 0x7f)
+        return 1;
+    return c == 0xc2 && length > 1 && p[1] >= 0x80 && p[1] <= 0x9f ? 2 : 0;
+}
+
+// Text as the parser decoded it, but with every control character a
+// character reference brought in ("&#22;") read as U+FFFD, as the same
+// character written raw is: a page shows no control characters, and a
+// character it holds must come back the same when its HTML is read again.
+QByteArray ReadableText(const char *text, size_t length)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text);
+    QByteArray readable;
+    size_t copied = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const size_t control = ControlLength(bytes + i, length - i);
+        if (control == 0)
+            continue;
+        readable.append(text + copied, static_cast<int>(i - copied)).append("\xEF\xBF\xBD");
+        i += control - 1;
+        copied = i + 1;
+    }
+    if (copied == 0)
+        return QByteArray(text, static_cast<int>(length));
+    return readable.append(text + copied, static_cast<int>(length - copied));
+}
+
 } // namespace
 
 // Copies gumbo's nodes; the only place that knows the parser library.
@@ -150,7 +183,7 @@ public:
                 const auto *attribute
                     = static_cast<const GumboAttribute *>(element.attributes.data[i]);
                 node->attributes_.emplace_back(AttributeName(attribute->name),
-                    QByteArray(attribute->value, static_cast<int>(std::strlen(attribute->value))));
+                    ReadableText(attribute->value, std::strlen(attribute->value)));
             }
             copyChildren(element.children, node.get(), depth + 1);
             return node;
@@ -160,7 +193,7 @@ public:
         case GUMBO_NODE_CDATA:
             node->kind_ = MHtmlNode::Text;
             node->tag_ = "#text";
-            node->text_ = QByteArray(source.v.text.text);
+            node->text_ = ReadableText(source.v.text.text, std::strlen(source.v.text.text));
             return node;
         case GUMBO_NODE_COMMENT:
             node->kind_ = MHtmlNode::Comment;
@@ -187,7 +220,7 @@ private:
                 for (unsigned i = children.length; i > 0; --i)
                     pending.push_back(static_cast<const GumboNode *>(children.data[i - 1]));
             } else if (node->type != GUMBO_NODE_COMMENT && node->type != GUMBO_NODE_DOCUMENT) {
-                text += node->v.text.text;
+                text += ReadableText(node->v.text.text, std::strlen(node->v.text.text));
             }
         }
         return text;

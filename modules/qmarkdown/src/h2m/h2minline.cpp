@@ -13,6 +13,13 @@ bool H2MStyle::operator==(const H2MStyle &other) const
         && href == other.href && title == other.title;
 }
 
+H2MInline::H2MInline()
+    : readBack_(std::make_unique<H2MReadBack>())
+{
+}
+
+H2MInline::~H2MInline() = default;
+
 void H2MInline::addText(const QString &text, const H2MStyle &style)
 {
     if (text.isEmpty())
@@ -93,11 +100,13 @@ void H2MInline::flush(H2MWriter *writer, H2MInlineMode mode)
     for (auto from = items.begin(); from != items.end();) {
         const auto to = std::find_if(
             from, items.end(), [from](const Item &item) { return item.verbatim != from->verbatim; });
-        const std::vector<Item> run(from, to);
+        // A block of one kind (most blocks) is its own run, with no copy.
+        const bool whole = from == items.begin() && to == items.end();
+        const std::vector<Item> run = whole ? std::vector<Item>() : std::vector<Item>(from, to);
         if (from->verbatim)
-            writeVerbatim(run, writer, mode);
+            writeVerbatim(whole ? items : run, writer, mode);
         else
-            writeFormatted(run, writer, mode);
+            writeFormatted(whole ? items : run, writer, mode);
         from = to;
     }
 }
@@ -116,7 +125,7 @@ void H2MInline::writeFormatted(const std::vector<Item> &items, H2MWriter *writer
     for (const bool minimal : { true, false }) {
         H2MWriter scratch(nullptr);
         writeInlineItems(items, &scratch, mode, minimal, true);
-        if (readsBackAs(scratch.text(), items, mode)) {
+        if (readBack_->readsBackAs(scratch.text(), items, mode)) {
             // Where the mark cannot move, the text checked is the text to
             // write: the writer puts the prefixes of quotes and list items
             // in the same places whether it gets it in pieces or whole.

@@ -9,8 +9,10 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
+class H2MReadBack;
 class H2MWriter;
 
 // The formats of one run, as the span and link elements around it say.
@@ -42,6 +44,11 @@ inline bool isHeadingMode(H2MInlineMode mode)
 class H2MInline
 {
 public:
+    H2MInline();
+    ~H2MInline();
+    H2MInline(const H2MInline &) = delete;
+    H2MInline &operator=(const H2MInline &) = delete;
+
     void addText(const QString &text, const H2MStyle &style);
     // Finished markdown of a picture or formula, written as it is.
     void addAtom(const QString &markdown, const H2MStyle &style);
@@ -82,4 +89,5 @@ private:
 
     std::vector<Item> items_;
     bool verbatim_ = false;
+    std::unique_ptr<H2MReadBack> readBack_;
 };

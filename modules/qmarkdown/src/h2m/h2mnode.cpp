@@ -159,15 +159,15 @@ public:
 
     void begin(H2MState &state) override
     {
-        const QString style = attribute("style");
+        // The marks are ASCII: found in the UTF-8 bytes as in the text.
+        const QByteArray &style = htmlNode()->attribute("style");
         H2MStyle next = state.currentStyle();
-        next.code |= style.contains(QLatin1String("color:#1e6bb9"))
-            && !style.contains(QLatin1String("background-color:#1e6bb9"));
-        next.italic |= style.contains(QLatin1String("font-style:italic"));
-        next.escape |= style.contains(QLatin1String("background-color:#fafbfc"));
-        next.bold |= style.contains(QLatin1String("font-weight:600"));
-        next.strike |= style.contains(QLatin1String("line-through;"));
-        next.raw |= style.contains(QLatin1String("-md-raw-html:1;"));
+        next.code |= style.contains("color:#1e6bb9") && !style.contains("background-color:#1e6bb9");
+        next.italic |= style.contains("font-style:italic");
+        next.escape |= style.contains("background-color:#fafbfc");
+        next.bold |= style.contains("font-weight:600");
+        next.strike |= style.contains("line-through;");
+        next.raw |= style.contains("-md-raw-html:1;");
         state.styles.push_back(next);
     }
 

@@ -284,7 +284,12 @@ private:
 
 } // namespace
 
-bool readsBackAs(const QString &markdown, const std::vector<Item> &items, H2MInlineMode mode)
+H2MReadBack::H2MReadBack() = default;
+
+H2MReadBack::~H2MReadBack() = default;
+
+bool H2MReadBack::readsBackAs(
+    const QString &markdown, const std::vector<Item> &items, H2MInlineMode mode)
 {
     // A heading is read as one so that its closing marks count.
     QByteArray bytes = mode == H2MInlineMode::Heading ? (QStringLiteral("# ") + markdown).toUtf8()
@@ -293,8 +298,10 @@ bool readsBackAs(const QString &markdown, const std::vector<Item> &items, H2MInl
     // Read as the editor loads pages, which is what the markdown must survive.
     ExpectedChars expected(items, mode);
     Collector collector(&expected);
-    readEditorPageXhtml(bytes.constData(), static_cast<size_t>(bytes.size()),
-        silk::isCharacterReferenceText, [&](const char *xhtml, size_t size) {
+    if (!renderer_)
+        renderer_ = std::make_unique<EditorPageXhtmlRenderer>(silk::isCharacterReferenceText);
+    renderer_->read(
+        bytes.constData(), static_cast<size_t>(bytes.size()), [&](const char *xhtml, size_t size) {
             bytes.clear();
             silk::readHtmlFragment(
                 QByteArray::fromRawData(xhtml, static_cast<int>(size)), &collector);

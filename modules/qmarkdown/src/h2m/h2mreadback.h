@@ -7,11 +7,26 @@
 
 #include <QString>
 
+#include <memory>
 #include <vector>
 
-// True when the page parser reads `markdown` as exactly the text and the
-// formats (bold, italic, strike, code, link, pictures and formulas) of
-// `items`. Escapes do not count, nor the format of spaces; a heading's text
-// is read as a heading.
-bool readsBackAs(
-    const QString &markdown, const std::vector<H2MInline::Item> &items, H2MInlineMode mode);
+class EditorPageXhtmlRenderer;
+
+// Reads blocks back, one after another, with one page parser: a conversion
+// checks every block it writes.
+class H2MReadBack
+{
+public:
+    H2MReadBack();
+    ~H2MReadBack();
+
+    // True when the page parser reads `markdown` as exactly the text and
+    // the formats (bold, italic, strike, code, link, pictures and formulas)
+    // of `items`. Escapes do not count, nor the format of spaces; a
+    // heading's text is read as a heading.
+    bool readsBackAs(
+        const QString &markdown, const std::vector<H2MInline::Item> &items, H2MInlineMode mode);
+
+private:
+    std::unique_ptr<EditorPageXhtmlRenderer> renderer_; // made at the first check
+};

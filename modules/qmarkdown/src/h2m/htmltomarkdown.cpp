@@ -5,6 +5,8 @@
 
 #include "dom/mhtmldom.h"
 
+#include <utility>
+
 namespace {
 
 void Walk(const silk::MHtmlNode *node, H2MNode *parent, H2MState &state)
@@ -18,9 +20,10 @@ void Walk(const silk::MHtmlNode *node, H2MNode *parent, H2MState &state)
     delete converter;
 }
 
-QString Convert(const QByteArray &utf8, int *mark, int flags)
+QString Convert(QByteArray utf8, int *mark, int flags)
 {
     const std::unique_ptr<silk::MHtmlNode> document = silk::parseHtmlDocument(utf8);
+    utf8 = QByteArray(); // the tree holds all that is read from here on
     H2MState state(mark, flags);
     H2MNode root(nullptr, nullptr);
     for (const auto &node : document->children())
@@ -38,7 +41,7 @@ QString htmlToMarkdown(QString html, int *mark, int flags)
 {
     QByteArray utf8 = html.toUtf8();
     utf8.squeeze(); // room for three bytes a character was set aside
-    return Convert(utf8, mark, flags);
+    return Convert(std::move(utf8), mark, flags);
 }
 
 QString htmlFragmentToMarkdown(QString html)
@@ -61,10 +64,10 @@ QString documentUtf8HtmlToMarkdown(const QByteArray &utf8)
 
 bool outsideHtmlToMarkdown(const QString &html, QString *markdown)
 {
-    const QByteArray utf8 = html.toUtf8();
+    QByteArray utf8 = html.toUtf8();
     if (!silk::acceptOutsideInput(utf8.size(), "HTML to markdown"))
         return false;
     int mark = 0;
-    *markdown = Convert(utf8, &mark, 2);
+    *markdown = Convert(std::move(utf8), &mark, 2);
     return true;
 }

@@ -518,15 +518,18 @@ int onInlineHtml(MdBuffer *out, const MdBuffer *text, void *data)
     return 1;
 }
 
-int onEscape(MdBuffer *out, const MdBuffer *text, void *)
+int onEscape(MdBuffer *out, const MdBuffer *text, void *data)
 {
     if (isEmpty(text))
         return 0;
     // Written as text like any other ("<" as "&lt;"), so that the XHTML
     // stays well-formed and the module's own reader takes it.
-    out->appendString("<samp>");
+    const bool marked = !(stateOf(data)->flags & MdHtmlFlags::EscapesUnmarked);
+    if (marked)
+        out->appendString("<samp>");
     escapeBuffer(out, text);
-    out->appendString("</samp>");
+    if (marked)
+        out->appendString("</samp>");
     return 1;
 }
 

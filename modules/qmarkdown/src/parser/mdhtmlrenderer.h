@@ -19,6 +19,10 @@ enum : unsigned {
     // Link and picture addresses as written (HTML-escaped only), not
     // percent-encoded.
     AddressesAsWritten = 32,
+    // Escaped characters as plain text, without the <samp> that marks them
+    // for the editor: for a reader of the characters and formats alone, to
+    // which the mark adds up to four times a text's size.
+    EscapesUnmarked = 64,
 };
 }
 

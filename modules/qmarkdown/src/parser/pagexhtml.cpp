@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -29,18 +30,10 @@ std::string WithoutNul(const char *utf8, size_t length)
 void RenderXhtml(const char *utf8, size_t length, unsigned flags, unsigned extensions,
     MdEntityCheck knownEntity, const std::function<void(const char *, size_t)> &use)
 {
-    if (length > 0 && std::memchr(utf8, 0, length)) {
-        const std::string replaced = WithoutNul(utf8, length);
-        RenderXhtml(replaced.data(), replaced.size(), flags, extensions, knownEntity, use);
-        return;
-    }
-    MdRenderer *renderer = createHtmlRenderer(flags, 0);
-    static_cast<MdHtmlState *>(renderer->state)->knownEntity = knownEntity;
-    MdParser *parser = createMdParser(renderer, extensions, 16);
-    MdBuffer *out = newBuffer(64);
-    parser->render(out, reinterpret_cast<const uint8_t *>(utf8), length);
-    freeMdParser(parser);
-    freeHtmlRenderer(renderer);
+    auto renderer = std::make_unique<XhtmlRenderer>(flags, extensions, knownEntity);
+    renderer->render(utf8, length);
+    MdBuffer *out = renderer->takeOutput();
+    renderer.reset();
     use(reinterpret_cast<const char *>(out->data), out->size);
     freeBuffer(out);
 }
@@ -61,6 +54,58 @@ const unsigned kEditorExtensions
 
 } // namespace
 
+XhtmlRenderer::XhtmlRenderer(unsigned flags, unsigned extensions, MdEntityCheck knownEntity)
+    : renderer_(createHtmlRenderer(flags, 0))
+{
+    static_cast<MdHtmlState *>(renderer_->state)->knownEntity = knownEntity;
+    parser_ = createMdParser(renderer_, extensions, 16);
+}
+
+XhtmlRenderer::~XhtmlRenderer()
+{
+    freeMdParser(parser_);
+    freeHtmlRenderer(renderer_);
+    if (out_)
+        freeBuffer(out_);
+}
+
+void XhtmlRenderer::render(const char *utf8, size_t length)
+{
+    if (length > 0 && std::memchr(utf8, 0, length)) {
+        const std::string replaced = WithoutNul(utf8, length);
+        render(replaced.data(), replaced.size());
+        return;
+    }
+    // Every text starts as the first did: no heading counted yet.
+    static_cast<MdHtmlState *>(renderer_->state)->headingCount = 0;
+    if (!out_)
+        out_ = newBuffer(64);
+    out_->size = 0;
+    parser_->render(out_, reinterpret_cast<const uint8_t *>(utf8), length);
+}
+
+MdBuffer *XhtmlRenderer::takeOutput()
+{
+    MdBuffer *out = out_;
+    out_ = nullptr;
+    return out;
+}
+
+void XhtmlRenderer::read(
+    const char *utf8, size_t length, const std::function<void(const char *, size_t)> &use)
+{
+    render(utf8, length);
+    use(reinterpret_cast<const char *>(out_->data), out_->size);
+    // The output of a large text is not held on to for the next.
+    if (out_->capacity > kKeptOutputBytes)
+        freeBuffer(takeOutput());
+}
+
+EditorPageXhtmlRenderer::EditorPageXhtmlRenderer(MdEntityCheck knownEntity)
+    : XhtmlRenderer(kEditorFlags, kEditorExtensions, knownEntity)
+{
+}
+
 std::string renderPageXhtml(const char *utf8, size_t length)
 {
     return RenderXhtml(utf8, length, MdHtmlFlags::Xhtml, MdExtensions::PageDialect);
@@ -74,5 +119,6 @@ std::string renderEditorPageXhtml(const char *utf8, size_t length, MdEntityCheck
 void readEditorPageXhtml(const char *utf8, size_t length, MdEntityCheck knownEntity,
     const std::function<void(const char *, size_t)> &use)
 {
-    RenderXhtml(utf8, length, kEditorFlags, kEditorExtensions, knownEntity, use);
+    RenderXhtml(utf8, length, kEditorFlags | MdHtmlFlags::EscapesUnmarked, kEditorExtensions,
+        knownEntity, use);
 }

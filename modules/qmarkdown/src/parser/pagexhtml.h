@@ -1,5 +1,6 @@
 #pragma once
 
+#include "mdbuffer.h"
 #include "mdhtmlrenderer.h"
 
 #include <cstddef>
@@ -23,6 +24,46 @@ std::string renderEditorPageXhtml(
     const char *utf8, size_t length, MdEntityCheck knownEntity = nullptr);
 
 // renderEditorPageXhtml() handing the XHTML to `use` where it was written,
-// without a copy: for a reader that keeps nothing of a large page.
+// without a copy, and with escaped characters unmarked (no <samp>): for a
+// reader of a large page's characters and formats that keeps nothing.
 void readEditorPageXhtml(const char *utf8, size_t length, MdEntityCheck knownEntity,
     const std::function<void(const char *, size_t)> &use);
+
+class MdParser;
+
+// Renders one text after another with one parser and renderer, for a caller
+// that renders many small texts (the save reads every block back): the
+// parser, its work buffers and the output are made once. Each text is
+// rendered as by a fresh parser. One thread at a time.
+class XhtmlRenderer
+{
+public:
+    XhtmlRenderer(unsigned flags, unsigned extensions, MdEntityCheck knownEntity);
+    ~XhtmlRenderer();
+    XhtmlRenderer(const XhtmlRenderer &) = delete;
+    XhtmlRenderer &operator=(const XhtmlRenderer &) = delete;
+
+    // Renders the text into the output, which holds nothing else then.
+    void render(const char *utf8, size_t length);
+    // The output of the last render(), now the caller's to free
+    // (freeBuffer()); the next render() starts a new one.
+    MdBuffer *takeOutput();
+    // render(), then hands the XHTML to `use` where it was written.
+    void read(const char *utf8, size_t length, const std::function<void(const char *, size_t)> &use);
+
+private:
+    // An output grown past this is freed after its read(), not kept.
+    static constexpr size_t kKeptOutputBytes = 1 << 20;
+
+    MdRenderer *renderer_;
+    MdParser *parser_ = nullptr;
+    MdBuffer *out_ = nullptr;
+};
+
+// An XhtmlRenderer of the XHTML the editor loads pages from, as
+// readEditorPageXhtml() renders it.
+class EditorPageXhtmlRenderer : public XhtmlRenderer
+{
+public:
+    explicit EditorPageXhtmlRenderer(MdEntityCheck knownEntity = nullptr);
+};

@@ -95,6 +95,12 @@ double MTheme::scale()
     return scale > 0 ? scale : FixScale(scaleForDpi(ScreenDpi()));
 }
 
+double MTheme::fixedScale()
+{
+    const double scale = g_scale.load();
+    return scale > 0 ? scale : 1;
+}
+
 double MTheme::pixelRelative(double width)
 {
     return width * scale();

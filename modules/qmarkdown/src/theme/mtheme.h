@@ -28,6 +28,9 @@ public:
     static double scaleForDpi(double logicalDpi);
 
     Q_INVOKABLE static double scale();
+    // The scale initScale fixed, or 1 before it. Any thread: never reads the
+    // screen.
+    static double fixedScale();
     Q_INVOKABLE static double pixelRelative(double width);
     Q_INVOKABLE static double fontPixelSize(double f);
     Q_INVOKABLE static double fontSize(double f);

@@ -1,0 +1,50 @@
+import QtQuick 2.15
+import QtQuick.Window 2.15
+import an.window 1.0
+
+// The frame of every top-level screen: a frameless window with a shadow
+// margin, a white page of the inner size and the caption buttons at the top
+// right. Screens size their content to innerWidth x innerHeight.
+FramelessWindow {
+    id: root
+
+    property bool is_option_show: false
+    property bool is_close_show: true
+    property bool is_min_show: true
+    property bool is_max_show: true
+    property bool is_buttons_show: true
+    property bool is_launch_visible: true
+    property real window_radius: Theme.pixelRelative(0)
+
+    readonly property bool isMac: bridge.isMac()
+    readonly property bool isMaximized: visibility === Window.Maximized
+    // The page fills the window while maximised and on macOS; elsewhere it
+    // keeps half the shadow offset from every edge.
+    readonly property bool fillsWindow: isMaximized || isMac
+    readonly property real innerWidth: fillsWindow ? width : width - shadowOffset
+    readonly property real innerHeight: fillsWindow ? height : height - shadowOffset
+
+    signal clickClose()
+    signal clickMin()
+    signal clickMax()
+    signal clickOptions()
+
+    width: Theme.pixelRelative(600)
+    height: Theme.pixelRelative(400)
+    title: qsTr("Pennaro")
+    color: "transparent"
+    resizable: !isMaximized
+    // Without a compositing manager the margin would show black.
+    shadowOffset: compositing ? Theme.pixelRelative(10) : 0
+
+    onButtonCloseClicked: caption.closeWindow()
+
+    WindowPage { target: root }
+    WindowCaption { id: caption; target: root }
+
+    Component.onCompleted: {
+        x = (Screen.width - width) / 2
+        y = (Screen.height - height) / 2
+        visible = is_launch_visible
+    }
+}
