@@ -336,6 +336,15 @@ const MarkdownCase kNoLossCases[] = {
         "rev=\"footnote\">&#8617;</a></p>\n</li>\n\n</ol>\n</div>\n" },
     { "LiteralDefinitionInFenceUnchanged", "```\n[u]: /x\n```\n",
         "<pre><code>[u]: /x\n</code></pre>\n" },
+    // A definition's line inside fenced code is code, and defines nothing.
+    { "DefinitionLineInFenceIsCode", "```\n[foo]: /url\n```\n\n[foo]\n",
+        "<pre><code>[foo]: /url\n</code></pre>\n\n<p>[foo]</p>\n" },
+    // One opening a block of a quote defines; one continuing a quoted
+    // paragraph is the paragraph's text.
+    { "DefinitionOpeningAQuoteBlock", "[a]\n\n> q\n>\n> [a]: /a\n",
+        "<p><a href=\"/a\">a</a></p>\n\n<blockquote>\n<p>q</p>\n</blockquote>\n" },
+    { "DefinitionInQuotedParagraphIsText", "[a]\n\n> q\n> [a]: /a\n",
+        "<p>[a]</p>\n\n<blockquote>\n<p>q\n[a]: /a</p>\n</blockquote>\n" },
     { "TabsInFencedCode", "```make\nall:\n\tcc -o a a.c\n```\n",
         "<pre><code class=\"language-make\">all:\n\tcc -o a a.c\n</code></pre>\n" },
     { "TsvInFencedCode", "```\na\tb\tc\n1\t22\t333\n```\n",

@@ -385,4 +385,26 @@ const SavedPageCase kItemFirstBlockCases[] = {
 INSTANTIATE_TEST_SUITE_P(
     ItemFirstBlock, SavedPage, testing::ValuesIn(kItemFirstBlockCases), SavedPageName);
 
+// The pages that lost their structure on save before: each keeps its
+// blocks, its numbers, its code where it was and its columns' alignment.
+const SavedPageCase kWrittenElsewhereCases[] = {
+    { "WrappedParagraph", "A paragraph that is\nwrapped over three\nlines by its author.\n",
+        "A paragraph that is\nwrapped over three\nlines by its author.\n\n" },
+    { "WrappedItem", "* an item that is\n  wrapped too\n* second\n",
+        "- an item that is\n  wrapped too\n- second\n\n" },
+    { "ListStart", "3. third\n4. fourth\n", "3. third\n4. fourth\n\n" },
+    { "FenceInItem", "- item\n\n  ```json\n  \"glob\": 1\n  ```\n",
+        "- item\n\n    ``` json\n    \"glob\": 1\n    ```\n\n" },
+    // Indented code in an item becomes a fence with no language; its own
+    // indentation beyond the item's code column stays in the code.
+    { "IndentedCodeInItem", "- item\n\n        indented code\n",
+        "- item\n\n    ```\n      indented code\n    ```\n\n" },
+    { "EmptyItem", "1. one\n2.\n3. three\n", "1. one\n2. \n3. three\n\n" },
+    { "TableAlignment", "| left | centre | right | none |\n|:--|:-:|--:|---|\n| a | b | c | d |\n",
+        "| left | centre | right | none | \n| :-- | :-: | --: | --- |\n| a | b | c | d | \n\n" },
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    WrittenElsewhere, SavedPage, testing::ValuesIn(kWrittenElsewhereCases), SavedPageName);
+
 } // namespace
