@@ -126,6 +126,8 @@ const PairCase kNoLossCases[] = {
         "[Note: a]\n\n[t](http://example.com/r)\n", true },
     { "LostBracketedTextBeforeReference", "[Note: a]\n\n[t][r]\n\n[r]: http://example.com/r\n",
         "[t](http://example.com/r)\n", false },
+    { "DefinitionOverLines", "[t]:\n  /u\n  'T'\n\n[t]\n", "[t](/u \"T\")\n", true },
+    { "LostTitleOfDefinitionOverLines", "[t]: /u\n  'T'\n\n[t]\n", "[t](/u)\n", false },
     { "InlineTitleQuotes", "[a](u 'T') ![c](w 'P')\n", "[a](u \"T\") ![c](w \"P\")\n", true },
     { "BreakMark", "a<br/>b <br />c\n", "a\n\nb\n\nc\n", true },
     { "TildeFence", "~~~\nc\n~~~\n", "```\nc\n```\n", true },
@@ -406,5 +408,21 @@ const SavedPageCase kWrittenElsewhereCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(
     WrittenElsewhere, SavedPage, testing::ValuesIn(kWrittenElsewhereCases), SavedPageName);
+
+// Forms other readers take otherwise unless written just so.
+const SavedPageCase kReadAlikeCases[] = {
+    // Of two definitions of one id this reader uses the last, others the
+    // first: the unused one stays a definition in its quote.
+    { "DuplicateDefinitionInQuote", "[a]\n\n> x\n>\n> [a]: /one\n\n> y\n>\n> [a]: /two\n",
+        "[a](/two)\n\n> x\n>\n> [a]: /one\n\n> y\n\n" },
+    { "UnusedDefinitionsInNestedQuotes", "> note\n>\n> [u]: /u\n> > [v]: /v\n",
+        "> note\n>\n> [u]: /u\n> > [v]: /v\n\n" },
+    { "IndentedCodeBlankLineWithBlanks", "    chunk1\n      \n      chunk2\n",
+        "```\nchunk1\n  \n  chunk2\n```\n\n" },
+    { "UnpairedParenthesesInAddress", "[l](foo\\(and\\(bar\\))\n", "[l](foo\\(and\\(bar\\))\n\n" },
+    { "TitleWithDoubleQuotes", "[m](/u 'say \"hi\"')\n", "[m](/u 'say \"hi\"')\n\n" },
+};
+
+INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);
 
 } // namespace

@@ -84,6 +84,7 @@ private:
         size_t textEnd = 0;
         size_t inputBegin = 0;
         size_t inputEnd = 0;
+        size_t quoteDepth = 0; // quote markers its input lines open with
     };
     struct HtmlEndCache; // per parseBlocks call, mdblocks.cpp
 
@@ -138,6 +139,8 @@ private:
         const uint8_t *data, size_t size, uint8_t *fenceChar, size_t *fenceLength) const;
     size_t quotePrefix(const uint8_t *data, size_t size) const;
     size_t parseKeptDefinitions(MdBuffer *ob, const uint8_t *data);
+    KeptDefinition *keptDefinitionAt(const uint8_t *data);
+    void appendKeptSource(MdBuffer *work, const KeptDefinition &first, const KeptDefinition &last);
     size_t codePrefix(const uint8_t *data, size_t size) const;
     struct ListMarker
     {

@@ -36,10 +36,13 @@ bool IsStructuralLine(const QString &line)
 
 // Reference definitions keep their address and title; full references
 // "[text][id]" lose the id, as the inline link that replaces them has none.
+// A definition's address, or its title, may stand on the line after.
 QString WithoutReferenceSyntax(const QString &markdown)
 {
     static const QRegularExpression definition(
-        QStringLiteral("^(?: {0,3}> ?)* {0,3}\\[([^\\]\\n]+)\\]:[ \\t]*(.*)$"),
+        QStringLiteral("^(?: {0,3}> ?)* {0,3}\\[([^\\]\\n]+)\\]:[ \\t]*("
+                       "(?:\\n[ \\t]*)?(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*[\"'(].*"
+                       "|\\n[ \\t]*(?:<[^>\\n]*>|\\S+).*|.*)$"),
         QRegularExpression::MultilineOption);
     QSet<QString> ids;
     QString text;
