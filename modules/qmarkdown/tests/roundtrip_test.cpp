@@ -128,6 +128,10 @@ const PairCase kNoLossCases[] = {
         "[t](http://example.com/r)\n", false },
     { "DefinitionOverLines", "[t]:\n  /u\n  'T'\n\n[t]\n", "[t](/u \"T\")\n", true },
     { "LostTitleOfDefinitionOverLines", "[t]: /u\n  'T'\n\n[t]\n", "[t](/u)\n", false },
+    // A definition's line inside fenced code is code: every character counts.
+    { "IndentedDefinitionLineIsCode", "    [a]: /u \"T\"\n", "```\n[a]: /u \"T\"\n```\n", true },
+    { "LostQuoteOfDefinitionLineInFence", "```\n[a]: /u \"T\"\n```\n", "```\n[a]: /u T\n```\n",
+        false },
     { "InlineTitleQuotes", "[a](u 'T') ![c](w 'P')\n", "[a](u \"T\") ![c](w \"P\")\n", true },
     { "BreakMark", "a<br/>b <br />c\n", "a\n\nb\n\nc\n", true },
     { "TildeFence", "~~~\nc\n~~~\n", "```\nc\n```\n", true },
