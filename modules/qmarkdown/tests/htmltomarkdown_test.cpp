@@ -800,6 +800,39 @@ TEST(HtmlToMarkdown, TitlesAndAwkwardDestinationsAreKept)
     EXPECT_EQ(img->attribute("title"), "pt");
 }
 
+// Every reader ends the address and the title where this one does.
+TEST(HtmlToMarkdown, AddressesAndTitlesReadAlikeEverywhere)
+{
+    const struct
+    {
+        const char *href;
+        const char *title;
+        const char *markdown;
+    } cases[] = {
+        { "foo(and(bar)", "", "[l](foo\\(and\\(bar\\))\n\n" },
+        { "foo):", "", "[l](foo\\):)\n\n" },
+        { "a b)", "", "[l](<a b\\)>)\n\n" },
+        { "a<b>", "", "[l](<a\\<b\\>>)\n\n" },
+        { "<a", "", "[l](\\<a)\n\n" },
+        { "/u", "say \"hi\"", "[l](/u 'say \"hi\"')\n\n" },
+        { "/u", "it's", "[l](/u \"it's\")\n\n" },
+    };
+    for (const auto &c : cases) {
+        const QString href = QString::fromUtf8(c.href).toHtmlEscaped();
+        const QString title = QString::fromUtf8(c.title).toHtmlEscaped();
+        const QString markdown
+            = Convert(P(QStringLiteral("<a href=\"%1\" title=\"%2\">").arg(href, title)
+                + Span(" color:#1e6bb8;", "l") + "</a>"));
+        EXPECT_EQ(markdown, QString::fromUtf8(c.markdown)) << c.href;
+        const auto root = ReadBack(markdown);
+        const silk::MHtmlNode *a
+            = Find(root.get(), [](const silk::MHtmlNode &n) { return n.tag() == "a"; });
+        ASSERT_NE(a, nullptr) << c.href;
+        EXPECT_EQ(a->attribute("href"), c.href);
+        EXPECT_EQ(a->attribute("title"), c.title);
+    }
+}
+
 TEST(HtmlToMarkdown, PictureLeftAsItsSourceIsAPictureAgain)
 {
     // What the document holds for a picture whose download failed.

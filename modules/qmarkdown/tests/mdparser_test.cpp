@@ -71,6 +71,10 @@ const MarkdownCase kBlocksCases[] = {
     { "ParagraphThenCode", "para\n\n```\ncode\n```\n",
         "<p>para</p>\n\n<pre><code>code\n</code></pre>\n" },
     { "IndentedCode", "    a\n\n    b\nc\n", "<pre><code>a\n\nb\n</code></pre>\n\n<p>c</p>\n" },
+    // A blank line keeps its blanks beyond the code's four; blank lines
+    // that end the block are none of its code.
+    { "IndentedCodeBlankLineKeepsItsBlanks", "    a\n      \n      b\n       \nc\n",
+        "<pre><code>a\n  \n  b\n</code></pre>\n\n<p>c</p>\n" },
     { "TableAligned", "|a|b|\n|:--|--:|\n|1|2|\n",
         "<table>\n<thead>\n<tr>\n<th style=\"text-align: left\">a</th>\n<th style=\"text-align: "
         "right\">b</th>\n</tr>\n</thead>\n\n<tbody>\n<tr>\n<td style=\"text-align: "
@@ -336,6 +340,15 @@ const MarkdownCase kNoLossCases[] = {
         "rev=\"footnote\">&#8617;</a></p>\n</li>\n\n</ol>\n</div>\n" },
     { "LiteralDefinitionInFenceUnchanged", "```\n[u]: /x\n```\n",
         "<pre><code>[u]: /x\n</code></pre>\n" },
+    // A definition's line inside fenced code is code, and defines nothing.
+    { "DefinitionLineInFenceIsCode", "```\n[foo]: /url\n```\n\n[foo]\n",
+        "<pre><code>[foo]: /url\n</code></pre>\n\n<p>[foo]</p>\n" },
+    // One opening a block of a quote defines; one continuing a quoted
+    // paragraph is the paragraph's text.
+    { "DefinitionOpeningAQuoteBlock", "[a]\n\n> q\n>\n> [a]: /a\n",
+        "<p><a href=\"/a\">a</a></p>\n\n<blockquote>\n<p>q</p>\n</blockquote>\n" },
+    { "DefinitionInQuotedParagraphIsText", "[a]\n\n> q\n> [a]: /a\n",
+        "<p>[a]</p>\n\n<blockquote>\n<p>q\n[a]: /a</p>\n</blockquote>\n" },
     { "TabsInFencedCode", "```make\nall:\n\tcc -o a a.c\n```\n",
         "<pre><code class=\"language-make\">all:\n\tcc -o a a.c\n</code></pre>\n" },
     { "TsvInFencedCode", "```\na\tb\tc\n1\t22\t333\n```\n",
@@ -392,6 +405,15 @@ const MarkdownCase kEditorCases[] = {
         "<p><a href=\"/a\">a</a></p>\n\n<pre class=\"html\"><code>[u]: /u &quot;T&quot;\n"
         "[v]: &lt;/v w&gt;\n</code></pre>\n\n<pre class=\"html\"><code>[x]: /x\n</code></pre>\n\n"
         "<p>after</p>\n" },
+    // In a quote too, nested or not, with the quote's markers off its lines.
+    { "UnusedDefinitionInQuoteIsItsSource", "> q\n>\n> [u]: /u 'T'\n>\n> > [v]: /v\n",
+        "<blockquote>\n<p>q</p>\n\n<pre class=\"html\"><code>[u]: /u &#39;T&#39;\n</code></pre>\n\n"
+        "<blockquote>\n<pre class=\"html\"><code>[v]: /v\n</code></pre>\n</blockquote>\n"
+        "</blockquote>\n" },
+    // Of two definitions of one id the last is used.
+    { "EarlierDuplicateInQuoteIsItsSource", "[a]\n\n> [a]: /one\n\n> [a]: /two\n",
+        "<p><a href=\"/two\">a</a></p>\n\n<blockquote>\n<pre class=\"html\"><code>[a]: /one\n"
+        "</code></pre>\n</blockquote>\n" },
     { "UnusedDefinitionInsideParagraphStaysText", "text\n[u]: /u\n",
         "<p>text\n<samp>[</samp>u]: /u</p>\n" },
     { "OtherSpansUnchanged", "*a* `b` $c$ \\*\n",

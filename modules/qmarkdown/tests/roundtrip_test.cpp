@@ -126,6 +126,12 @@ const PairCase kNoLossCases[] = {
         "[Note: a]\n\n[t](http://example.com/r)\n", true },
     { "LostBracketedTextBeforeReference", "[Note: a]\n\n[t][r]\n\n[r]: http://example.com/r\n",
         "[t](http://example.com/r)\n", false },
+    { "DefinitionOverLines", "[t]:\n  /u\n  'T'\n\n[t]\n", "[t](/u \"T\")\n", true },
+    { "LostTitleOfDefinitionOverLines", "[t]: /u\n  'T'\n\n[t]\n", "[t](/u)\n", false },
+    // A definition's line inside fenced code is code: every character counts.
+    { "IndentedDefinitionLineIsCode", "    [a]: /u \"T\"\n", "```\n[a]: /u \"T\"\n```\n", true },
+    { "LostQuoteOfDefinitionLineInFence", "```\n[a]: /u \"T\"\n```\n", "```\n[a]: /u T\n```\n",
+        false },
     { "InlineTitleQuotes", "[a](u 'T') ![c](w 'P')\n", "[a](u \"T\") ![c](w \"P\")\n", true },
     { "BreakMark", "a<br/>b <br />c\n", "a\n\nb\n\nc\n", true },
     { "TildeFence", "~~~\nc\n~~~\n", "```\nc\n```\n", true },
@@ -384,5 +390,43 @@ const SavedPageCase kItemFirstBlockCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(
     ItemFirstBlock, SavedPage, testing::ValuesIn(kItemFirstBlockCases), SavedPageName);
+
+// The pages that lost their structure on save before: each keeps its
+// blocks, its numbers, its code where it was and its columns' alignment.
+const SavedPageCase kWrittenElsewhereCases[] = {
+    { "WrappedParagraph", "A paragraph that is\nwrapped over three\nlines by its author.\n",
+        "A paragraph that is\nwrapped over three\nlines by its author.\n\n" },
+    { "WrappedItem", "* an item that is\n  wrapped too\n* second\n",
+        "- an item that is\n  wrapped too\n- second\n\n" },
+    { "ListStart", "3. third\n4. fourth\n", "3. third\n4. fourth\n\n" },
+    { "FenceInItem", "- item\n\n  ```json\n  \"glob\": 1\n  ```\n",
+        "- item\n\n    ``` json\n    \"glob\": 1\n    ```\n\n" },
+    // Indented code in an item becomes a fence with no language; its own
+    // indentation beyond the item's code column stays in the code.
+    { "IndentedCodeInItem", "- item\n\n        indented code\n",
+        "- item\n\n    ```\n      indented code\n    ```\n\n" },
+    { "EmptyItem", "1. one\n2.\n3. three\n", "1. one\n2. \n3. three\n\n" },
+    { "TableAlignment", "| left | centre | right | none |\n|:--|:-:|--:|---|\n| a | b | c | d |\n",
+        "| left | centre | right | none | \n| :-- | :-: | --: | --- |\n| a | b | c | d | \n\n" },
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    WrittenElsewhere, SavedPage, testing::ValuesIn(kWrittenElsewhereCases), SavedPageName);
+
+// Forms other readers take otherwise unless written just so.
+const SavedPageCase kReadAlikeCases[] = {
+    // Of two definitions of one id this reader uses the last, others the
+    // first: the unused one stays a definition in its quote.
+    { "DuplicateDefinitionInQuote", "[a]\n\n> x\n>\n> [a]: /one\n\n> y\n>\n> [a]: /two\n",
+        "[a](/two)\n\n> x\n>\n> [a]: /one\n\n> y\n\n" },
+    { "UnusedDefinitionsInNestedQuotes", "> note\n>\n> [u]: /u\n> > [v]: /v\n",
+        "> note\n>\n> [u]: /u\n> > [v]: /v\n\n" },
+    { "IndentedCodeBlankLineWithBlanks", "    chunk1\n      \n      chunk2\n",
+        "```\nchunk1\n  \n  chunk2\n```\n\n" },
+    { "UnpairedParenthesesInAddress", "[l](foo\\(and\\(bar\\))\n", "[l](foo\\(and\\(bar\\))\n\n" },
+    { "TitleWithDoubleQuotes", "[m](/u 'say \"hi\"')\n", "[m](/u 'say \"hi\"')\n\n" },
+};
+
+INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);
 
 } // namespace

@@ -27,16 +27,60 @@ QString WithBackslashesKept(QString href)
     return href.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
 }
 
+// True when every ")" closes an earlier "(" and every "(" is closed: only
+// then does a reader end the destination at the ")" that closes the link.
+bool BalancedParentheses(const QString &href)
+{
+    int depth = 0;
+    for (QChar c : href) {
+        if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && --depth < 0)
+            return false;
+    }
+    return depth == 0;
+}
+
+// Each of `characters` in `text` behind a backslash.
+QString Escaped(QString text, const QString &characters)
+{
+    for (int i = text.size() - 1; i >= 0; --i) {
+        if (characters.contains(text.at(i)))
+            text.insert(i, QLatin1Char('\\'));
+    }
+    return text;
+}
+
+// A title in double quotes, or in single ones when it holds double quotes
+// and no single one: every reader ends it at the first matching quote.
+QString QuotedTitle(const QString &title)
+{
+    const QChar quote = title.contains(QLatin1Char('"')) && !title.contains(QLatin1Char('\''))
+        ? QLatin1Char('\'')
+        : QLatin1Char('"');
+    return quote + title + quote;
+}
+
 } // namespace
 
+// An address with blanks or parentheses is written in angle brackets (its
+// own angle brackets escaped), and parentheses that do not pair up are
+// escaped: every reader then ends the address where this one does.
 QString markdownDestination(const QString &href, const QString &title)
 {
-    const bool wrap = href.contains(QLatin1Char(' ')) || href.contains(QLatin1Char('('))
-        || href.contains(QLatin1Char(')'));
-    const QString kept = WithBackslashesKept(href);
-    QString destination = wrap ? QLatin1Char('<') + kept + QLatin1Char('>') : kept;
+    const bool paired = BalancedParentheses(href);
+    QString destination = WithBackslashesKept(href);
+    if (!paired)
+        destination = Escaped(destination, QStringLiteral("()"));
+    // A ">" that ends the address would be taken for the closing bracket.
+    if (href.contains(QLatin1Char(' ')) || (paired && href.contains(QLatin1Char('(')))
+        || href.endsWith(QLatin1Char('>')))
+        destination
+            = QLatin1Char('<') + Escaped(destination, QStringLiteral("<>")) + QLatin1Char('>');
+    else if (destination.startsWith(QLatin1Char('<')))
+        destination.prepend(QLatin1Char('\\'));
     if (!title.isEmpty())
-        destination += QStringLiteral(" \"") + title + QLatin1Char('"');
+        destination += QLatin1Char(' ') + QuotedTitle(title);
     return destination;
 }
 

@@ -24,5 +24,5 @@ void writeInlineItems(const std::vector<H2MInline::Item> &items, H2MWriter *writ
 QString markdownFence(const QString &text, QChar c, int minimum);
 
 // A link or picture destination with its title, in angle brackets when the
-// address holds spaces or parentheses.
+// address holds spaces or paired parentheses, with unpaired ones escaped.
 QString markdownDestination(const QString &href, const QString &title);

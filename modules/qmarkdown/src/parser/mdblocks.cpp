@@ -310,29 +310,56 @@ void MdParserCore::parseBlocks(MdBuffer *ob, uint8_t *data, size_t size)
     }
 }
 
-// Unused definitions that start a block of the page itself are shown as the
-// lines the user wrote and saved as such, so that every reader still takes
-// them as definitions. Adjacent ones form one block. Returns the bytes of the
-// prepared text they cover, 0 when no such definition starts at `data`.
+// Unused definitions that start a block of the page itself, or of a quote
+// in it, are shown as the lines the user wrote and saved as such, so that
+// every reader still takes them as definitions. Adjacent ones form one
+// block. Returns the bytes of the prepared text they cover, 0 when no such
+// definition starts at `data`.
 size_t MdParserCore::parseKeptDefinitions(MdBuffer *ob, const uint8_t *data)
 {
-    if (!renderer_.onSourceBlock || keptDefinitions_.empty() || data < text_->data
-        || data >= text_->data + text_->size)
+    KeptDefinition *first = renderer_.onSourceBlock ? keptDefinitionAt(data) : nullptr;
+    // One in a quote is the quote's block once the quote has taken the
+    // markers off its lines.
+    if (!first || quotePrefix(data, text_->size - static_cast<size_t>(data - text_->data)))
         return 0;
+    KeptDefinition *last = first;
+    KeptDefinition *end = keptDefinitions_.data() + keptDefinitions_.size();
+    while (last + 1 != end && (last + 1)->textBegin == last->textEnd
+        && (last + 1)->inputBegin == last->inputEnd && (last + 1)->quoteDepth == first->quoteDepth)
+        ++last;
+    MdBuffer *work = takeWorkBuffer(1);
+    appendKeptSource(work, *first, *last);
+    renderer_.onSourceBlock(ob, work, data_);
+    releaseWorkBuffer(1);
+    return last->textEnd - first->textBegin;
+}
+
+// The kept definition whose prepared text starts at `data`, or null.
+MdParserCore::KeptDefinition *MdParserCore::keptDefinitionAt(const uint8_t *data)
+{
+    if (keptDefinitions_.empty() || data < text_->data || data >= text_->data + text_->size)
+        return nullptr;
     const size_t offset = static_cast<size_t>(data - text_->data);
     auto it = std::lower_bound(keptDefinitions_.begin(), keptDefinitions_.end(), offset,
         [](const KeptDefinition &kept, size_t at) { return kept.textBegin < at; });
-    if (it == keptDefinitions_.end() || it->textBegin != offset)
-        return 0;
-    auto last = it;
-    while (last + 1 != keptDefinitions_.end() && (last + 1)->textBegin == last->textEnd
-        && (last + 1)->inputBegin == last->inputEnd)
-        ++last;
-    MdBuffer *work = takeWorkBuffer(1);
-    work->append(input_ + it->inputBegin, last->inputEnd - it->inputBegin);
-    renderer_.onSourceBlock(ob, work, data_);
-    releaseWorkBuffer(1);
-    return last->textEnd - offset;
+    return it == keptDefinitions_.end() || it->textBegin != offset ? nullptr : &*it;
+}
+
+// The input lines of the definitions from `first` to `last`, each without
+// the quote markers of the quotes they stand in.
+void MdParserCore::appendKeptSource(
+    MdBuffer *work, const KeptDefinition &first, const KeptDefinition &last)
+{
+    const uint8_t *input = input_ + first.inputBegin;
+    const size_t size = last.inputEnd - first.inputBegin;
+    for (size_t beg = 0; beg < size;) {
+        const size_t end = lineEndAfter(input, beg, size);
+        size_t from = beg;
+        for (size_t depth = 0; depth < first.quoteDepth; ++depth)
+            from += quotePrefix(input + from, end - from);
+        work->append(input + from, end - from);
+        beg = end;
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -686,18 +713,24 @@ size_t MdParserCore::parseIndentedCode(MdBuffer *ob, const uint8_t *data, size_t
 {
     MdBuffer *work = takeWorkBuffer(0);
     size_t beg = 0;
+    size_t code = 0; // the code up to its last line that is not blank
     while (beg < size) {
         const size_t end = lineEndAfter(data, beg, size);
         const size_t pre = codePrefix(data + beg, end - beg);
         const bool empty = isEmptyLine(data + beg, end - beg) != 0;
         if (!pre && !empty)
             break;
-        if (empty)
-            work->appendChar('\n');
-        else
+        // A blank line keeps its blanks beyond the code's indentation: they
+        // are the code's, byte for byte.
+        if (pre)
             work->append(data + beg + pre, end - beg - pre);
+        else
+            work->appendChar('\n');
+        if (!empty)
+            code = work->size;
         beg = end;
     }
+    work->size = code;
     while (work->size && work->data[work->size - 1] == '\n')
         --work->size;
     work->appendChar('\n');
@@ -912,6 +945,10 @@ size_t MdParserCore::parseQuote(MdBuffer *ob, uint8_t *data, size_t size)
     MdBuffer *out = takeWorkBuffer(0);
     size_t beg = 0;
     size_t joined = 0; // the quote's lines are joined in place at the start
+    // A kept definition in the quote moves with its lines: the one whose
+    // lines are being moved, and where its end stood before.
+    KeptDefinition *moving = nullptr;
+    const uint8_t *movingEnd = nullptr;
     while (beg < size) {
         const size_t end = lineEndAfter(data, beg, size);
         const size_t pre = quotePrefix(data + beg, end - beg);
@@ -919,12 +956,22 @@ size_t MdParserCore::parseQuote(MdBuffer *ob, uint8_t *data, size_t size)
         // quotes, as every reader of markdown shows them.
         if (!pre && isEmptyLine(data + beg, end - beg))
             break;
+        if (KeptDefinition *kept = keptDefinitionAt(data + beg)) {
+            moving = kept;
+            movingEnd = text_->data + kept->textEnd;
+            kept->textBegin = static_cast<size_t>(data + joined - text_->data);
+            ++kept->quoteDepth;
+        }
         const size_t from = beg + pre;
         if (from < end) {
             std::memmove(data + joined, data + from, end - from);
             joined += end - from;
         }
         beg = end;
+        if (moving && data + beg == movingEnd) {
+            moving->textEnd = static_cast<size_t>(data + joined - text_->data);
+            moving = nullptr;
+        }
     }
     parseBlocks(out, data, joined);
     if (renderer_.onQuoteBlock)

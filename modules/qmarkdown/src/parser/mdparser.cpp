@@ -107,6 +107,49 @@ void replaceTabMarkers(MdBuffer *ob, size_t from)
     }
 }
 
+bool isLineEnd(uint8_t c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// Length of a line end at i: "\n", "\r", "\r\n" or "\n\r"; 0 when none.
+size_t lineEndLength(const uint8_t *data, size_t i, size_t size)
+{
+    if (i >= size || !isLineEnd(data[i]))
+        return 0;
+    if (i + 1 < size && isLineEnd(data[i + 1]) && data[i + 1] != data[i])
+        return 2;
+    return 1;
+}
+
+// Where the quote markers a line opens with end ("> ", " > > "), or 0
+// when it opens with none.
+size_t quoteMarkersEnd(const uint8_t *data, size_t begin, size_t lineEnd)
+{
+    size_t after = 0;
+    for (size_t i = begin;;) {
+        size_t k = i;
+        while (k < lineEnd && k - i < 3 && data[k] == ' ')
+            ++k;
+        if (k >= lineEnd || data[k] != '>')
+            return after;
+        ++k;
+        if (k < lineEnd && data[k] == ' ')
+            ++k;
+        i = after = k;
+    }
+}
+
+// True when the line holds nothing but quote markers and blanks.
+bool onlyQuoteMarkers(const uint8_t *data, size_t begin, size_t lineEnd)
+{
+    for (size_t i = begin; i < lineEnd; ++i) {
+        if (data[i] != '>' && data[i] != ' ' && data[i] != '\t')
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // Definitions are consumed by the preparation pass before anyone knows
@@ -359,6 +402,8 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
     keptDefinitions_.clear();
     lineEnds_ = LineEnds { data, size };
     size_t begin = 0;
+    bool opensBlock = true; // a line here may open a block of a quote
+    bool lastQuoted = false; // the line before opened with a quote marker
     while (begin < size) {
         auto kept = keptAsText.find(begin);
         if (kept != keptAsText.end()) {
@@ -372,19 +417,36 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
             keptDefinitions_.push_back(copy);
             continue;
         }
-        size_t end = 0;
-        if (extensions_ & MdExtensions::Footnotes)
-            end = parseFootnoteDefinition(data, begin, size);
-        if (!end)
-            end = parseReferenceDefinition(data, begin, size);
+        // A definition's line inside fenced code is code.
+        size_t end = inFence_ ? 0 : parseDefinition(data, begin, size);
+        // One inside a quote is the quote's, where it opens a block: after a
+        // blank quoted line or another definition, or as the quote's first.
+        if (!end && !inFence_ && opensBlock) {
+            const size_t lineEnd = lineEnds_.endOfLine(begin);
+            const size_t markers = quoteMarkersEnd(data, begin, lineEnd);
+            if (markers)
+                end = parseDefinition(data, markers, lineEnd + lineEndLength(data, lineEnd, size));
+        }
         if (end) {
             definitions_.back().begin = begin;
             definitions_.back().end = end;
             begin = end;
             continue;
         }
+        const size_t lineEnd = lineEnds_.endOfLine(begin);
+        const bool quoted = quoteMarkersEnd(data, begin, lineEnd) != 0;
+        opensBlock = onlyQuoteMarkers(data, begin, lineEnd) || (!quoted && !lastQuoted);
+        lastQuoted = quoted;
         begin = copyLine(text, data, begin, size, false);
     }
+}
+
+size_t MdParserCore::parseDefinition(const uint8_t *data, size_t begin, size_t size)
+{
+    size_t end = 0;
+    if (extensions_ & MdExtensions::Footnotes)
+        end = parseFootnoteDefinition(data, begin, size);
+    return end ? end : parseReferenceDefinition(data, begin, size);
 }
 
 // Copies one line with its tabs expanded, then its line ends as "\n" each
@@ -511,21 +573,6 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
 }
 
 namespace {
-
-bool isLineEnd(uint8_t c)
-{
-    return c == '\n' || c == '\r';
-}
-
-// Length of a line end at i: "\n", "\r", "\r\n" or "\n\r"; 0 when none.
-size_t lineEndLength(const uint8_t *data, size_t i, size_t size)
-{
-    if (i >= size || !isLineEnd(data[i]))
-        return 0;
-    if (i + 1 < size && isLineEnd(data[i + 1]) && data[i + 1] != data[i])
-        return 2;
-    return 1;
-}
 
 // "[id]:" with up to three spaces before; on success returns the position
 // after the colon and the id range.

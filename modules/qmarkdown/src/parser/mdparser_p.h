@@ -84,6 +84,7 @@ private:
         size_t textEnd = 0;
         size_t inputBegin = 0;
         size_t inputEnd = 0;
+        size_t quoteDepth = 0; // quote markers its input lines open with
     };
     struct HtmlEndCache; // per parseBlocks call, mdblocks.cpp
 
@@ -95,6 +96,8 @@ private:
     void prepare(MdBuffer *text, const uint8_t *data, size_t size,
         const std::unordered_map<size_t, size_t> &keptAsText);
     size_t copyLine(MdBuffer *text, const uint8_t *data, size_t begin, size_t size, bool literal);
+    // A footnote or reference definition at `begin`: its end, or 0.
+    size_t parseDefinition(const uint8_t *data, size_t begin, size_t size);
     void expandTabs(
         MdBuffer *text, const uint8_t *line, size_t n, bool markTabs, bool escapeTriggers);
     void trackFence(const uint8_t *line, size_t n);
@@ -136,6 +139,8 @@ private:
         const uint8_t *data, size_t size, uint8_t *fenceChar, size_t *fenceLength) const;
     size_t quotePrefix(const uint8_t *data, size_t size) const;
     size_t parseKeptDefinitions(MdBuffer *ob, const uint8_t *data);
+    KeptDefinition *keptDefinitionAt(const uint8_t *data);
+    void appendKeptSource(MdBuffer *work, const KeptDefinition &first, const KeptDefinition &last);
     size_t codePrefix(const uint8_t *data, size_t size) const;
     struct ListMarker
     {

@@ -18,6 +18,8 @@
 #include <QVector>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace pennaro::roundtrip {
 
@@ -34,19 +36,52 @@ bool IsStructuralLine(const QString &line)
         || (underline.match(line).hasMatch() && line.contains(QLatin1Char('-')));
 }
 
+// Where fenced code stands in `markdown`: [begin, end) of each fence's lines.
+std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
+{
+    static const QRegularExpression fence(
+        QStringLiteral("^[ >]*(`{3,}|~{3,})(.*)$"), QRegularExpression::MultilineOption);
+    std::vector<std::pair<int, int>> ranges;
+    QString open; // the opening fence while inside one
+    auto it = fence.globalMatch(markdown);
+    while (it.hasNext()) {
+        const auto match = it.next();
+        const QString run = match.captured(1);
+        if (open.isEmpty()) {
+            open = run;
+            ranges.emplace_back(match.capturedStart(), markdown.size());
+        } else if (run.at(0) == open.at(0) && run.size() >= open.size()
+            && match.captured(2).trimmed().isEmpty()) {
+            open.clear();
+            ranges.back().second = match.capturedEnd();
+        }
+    }
+    return ranges;
+}
+
 // Reference definitions keep their address and title; full references
 // "[text][id]" lose the id, as the inline link that replaces them has none.
+// A definition's address, or its title, may stand on the line after.
 QString WithoutReferenceSyntax(const QString &markdown)
 {
     static const QRegularExpression definition(
-        QStringLiteral("^ {0,3}\\[([^\\]\\n]+)\\]:[ \\t]*(.*)$"),
+        QStringLiteral("^(?: {0,3}> ?)* {0,3}\\[([^\\]\\n]+)\\]:[ \\t]*("
+                       "(?:\\n[ \\t]*)?(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*[\"'(].*"
+                       "|\\n[ \\t]*(?:<[^>\\n]*>|\\S+).*|.*)$"),
         QRegularExpression::MultilineOption);
     QSet<QString> ids;
     QString text;
     int from = 0;
+    // A definition's line inside fenced code is code.
+    const auto fenced = FencedRanges(markdown);
+    auto nextFence = fenced.begin();
     auto it = definition.globalMatch(markdown);
     while (it.hasNext()) {
         const auto match = it.next();
+        while (nextFence != fenced.end() && nextFence->second <= match.capturedStart())
+            ++nextFence;
+        if (nextFence != fenced.end() && nextFence->first <= match.capturedStart())
+            continue;
         ids.insert(match.captured(1).toCaseFolded());
         // The title may be quoted three ways; md1 chooses its own.
         static const QRegularExpression titleQuotes(QStringLiteral("[\"'()<>]"));
