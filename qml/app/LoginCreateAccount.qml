@@ -119,7 +119,7 @@ Item {
                 id: phone
                 objectName: "create_phone"
                 width: Theme.pixelRelative(300)
-                input.KeyNavigation.tab: code.input
+                tab_next: code
             }
             BaseButton {
                 objectName: "create_code_button"
@@ -142,7 +142,7 @@ Item {
             id: code
             objectName: "create_code"
             width: Theme.pixelRelative(300)
-            input.KeyNavigation.tab: password.input
+            tab_next: password
         }
 
         LoginFieldLabel { text: qsTr("密码") }
@@ -153,7 +153,7 @@ Item {
                 objectName: "create_password"
                 width: Theme.pixelRelative(300)
                 masked: !show_password.checked
-                input.KeyNavigation.tab: nickname.input
+                tab_next: nickname
             }
             BaseCheckBox {
                 id: show_password
@@ -174,7 +174,7 @@ Item {
             id: nickname
             objectName: "create_nickname"
             width: Theme.pixelRelative(300)
-            input.KeyNavigation.tab: phone.input
+            tab_next: phone
             onAccepted: create_form.create()
         }
 

@@ -9,6 +9,8 @@ Rectangle {
     property alias text: field.text
     property alias placeholder: field.placeholderText
     property bool masked: false
+    // Where Tab goes from this field.
+    property Item tab_next: null
 
     signal accepted()
 
@@ -28,6 +30,7 @@ Rectangle {
         objectName: box.objectName + "_input"
         anchors.verticalCenter: parent.verticalCenter
         echoMode: box.masked ? TextInput.Password : TextInput.Normal
+        KeyNavigation.tab: box.tab_next ? box.tab_next.input : null
         onAccepted: box.accepted()
     }
 }

@@ -112,7 +112,7 @@ Item {
                 LoginInputBox {
                     id: phone
                     objectName: "login_phone"
-                    input.KeyNavigation.tab: password.input
+                    tab_next: password
                     onAccepted: login_view.login()
                 }
 
@@ -121,7 +121,7 @@ Item {
                     id: password
                     objectName: "login_password"
                     masked: true
-                    input.KeyNavigation.tab: phone.input
+                    tab_next: phone
                     onAccepted: login_view.login()
                 }
 

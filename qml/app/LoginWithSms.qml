@@ -112,7 +112,7 @@ Rectangle {
         LoginInputBox {
             id: phone
             objectName: "sms_phone"
-            input.KeyNavigation.tab: code.input
+            tab_next: code
         }
 
         BaseText {
@@ -137,7 +137,7 @@ Rectangle {
             id: code
             objectName: "sms_code"
             placeholder: qsTr("输入验证码")
-            input.KeyNavigation.tab: password.input
+            tab_next: password
             onAccepted: sms_form.codeLogin()
         }
 
@@ -146,7 +146,7 @@ Rectangle {
             id: password
             objectName: "sms_password"
             masked: true
-            input.KeyNavigation.tab: phone.input
+            tab_next: phone
             onAccepted: sms_form.codeLogin()
         }
 

@@ -101,7 +101,7 @@ SettingPage {
                 description: qsTr("通过机器学习技术，智能识别笔记里面的词性，比如名词、动词、形容词等。")
                 value: Option.isChineseHighlight
                 readBack: function() { return Option.isChineseHighlight }
-                onSwitched: Option.isChineseHighlight = on
+                onSwitched: Option.isChineseHighlight = enable
             }
 
             SettingSubHeading { width: rows.width; text: qsTr("全角空格") }
@@ -111,7 +111,7 @@ SettingPage {
                 description: qsTr("输入空格的时候，会输入全角空格，适合中文写作。")
                 value: Option.isChineseSpace
                 readBack: function() { return Option.isChineseSpace }
-                onSwitched: Option.isChineseSpace = on
+                onSwitched: Option.isChineseSpace = enable
             }
 
             SettingSubHeading { width: rows.width; text: qsTr("英文翻译") }
@@ -121,7 +121,7 @@ SettingPage {
                 description: qsTr("双击选择英文，会弹出有道翻译Tip。")
                 value: Option.isYoudao
                 readBack: function() { return Option.isYoudao }
-                onSwitched: Option.isYoudao = on
+                onSwitched: Option.isYoudao = enable
             }
         }
     }

@@ -7,12 +7,13 @@ SettingPage {
     id: page
     objectName: "setting_my_account"
 
-    property var user: null
-    property var user_ext: null
+    // Read once at completion: the records do not announce changes.
+    property string user_id: "0"
+    property var rows: []
 
     width: Theme.pixelRelative(500)
     height: Theme.pixelRelative(565)
-    heading: qsTr("我的账号") + "(ID " + (user ? user.id : 0) + ")"
+    heading: qsTr("我的账号") + "(ID " + user_id + ")"
 
     // Whole numbers with the en-US thousands separator.
     function grouped(n) {
@@ -20,15 +21,7 @@ SettingPage {
     }
 
     Repeater {
-        model: [
-            { key: qsTr("手机号"), value: page.user_ext ? page.user_ext.phone : "" },
-            { key: qsTr("注册日期"),
-              value: page.user ? TimeUtil.getDateTimeStr(page.user.create_time) : "" },
-            { key: qsTr("笔记统计"),
-              value: page.user ? qsTr("笔记本 ") + page.grouped(page.user.courseCount)
-                                 + qsTr(" 笔记数 ") + page.grouped(page.user.sectionCount)
-                                 + qsTr(" 总字数 ") + page.grouped(page.user.wordCount) : "" }
-        ]
+        model: page.rows
         Column {
             width: page.column.width
             spacing: Theme.pixelRelative(6)
@@ -52,7 +45,15 @@ SettingPage {
     }
 
     Component.onCompleted: {
-        user = bridge.getUser()
-        user_ext = bridge.getUserExt()
+        var user = bridge.getUser()
+        var ext = bridge.getUserExt()
+        user_id = user ? String(user.id) : "0"
+        rows = [
+            { key: qsTr("手机号"), value: ext ? ext.phone : "" },
+            { key: qsTr("注册日期"), value: user ? TimeUtil.getDateTimeStr(user.create_time) : "" },
+            { key: qsTr("笔记统计"),
+              value: user ? qsTr("笔记本 ") + grouped(user.courseCount) + qsTr(" 笔记数 ")
+                            + grouped(user.sectionCount) + qsTr(" 总字数 ") + grouped(user.wordCount) : "" }
+        ]
     }
 }

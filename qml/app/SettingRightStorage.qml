@@ -25,13 +25,13 @@ SettingPage {
             description: modelData.description
             value: Option.getBoolKey(modelData.key, modelData.fallback)
             readBack: function() { return Option.getBoolKey(modelData.key, modelData.fallback) }
-            onSwitched: Option.saveBoolKey(modelData.key, on)
+            onSwitched: Option.saveBoolKey(modelData.key, enable)
         }
     }
 
     Item {
         width: page.column.width
-        height: interval_line.y + interval_line.height
+        height: interval_desc.y + interval_desc.height
 
         BaseText {
             id: interval_title
@@ -55,24 +55,11 @@ SettingPage {
             text_value: Math.round(value) + qsTr("秒")
             onMoved: Option.saveIntKey("storage.noActionAutoSaveInterval", Math.round(value))
         }
-        BaseText {
+        SettingDescription {
             id: interval_desc
             anchors.top: interval.bottom
             anchors.topMargin: Theme.pixelRelative(4)
-            width: parent.width
-            wrapMode: Text.Wrap
-            elide: Text.ElideNone
             text: qsTr("如果您停止操作，比如编辑、移动光标，程序将自动在一定时间后自动保存笔记。")
-            font.pixelSize: Th.fontFieldValue
-            color: Th.colorFieldValue
-        }
-        Rectangle {
-            id: interval_line
-            anchors.top: interval_desc.bottom
-            anchors.topMargin: Theme.pixelRelative(20)
-            width: parent.width
-            height: 1
-            color: "#ebebec"
         }
     }
 
@@ -82,6 +69,6 @@ SettingPage {
         description: qsTr("打开文档时，会自动保存一份快照，可以在历史快照中还原某一个快照。")
         value: Option.getBoolKey("storage.snapshotAutoSave", true)
         readBack: function() { return Option.getBoolKey("storage.snapshotAutoSave", true) }
-        onSwitched: Option.saveBoolKey("storage.snapshotAutoSave", on)
+        onSwitched: Option.saveBoolKey("storage.snapshotAutoSave", enable)
     }
 }

@@ -16,7 +16,7 @@ SettingPage {
         description: qsTr("Pennaro帮您省下几次点击，自动为您登录。")
         value: Option.isAutoStart
         readBack: function() { return Option.isAutoStart }
-        onSwitched: Option.isAutoStart = on
+        onSwitched: Option.isAutoStart = enable
     }
     SettingSwitchRow {
         objectName: "windows_launch_minimal"
@@ -24,7 +24,7 @@ SettingPage {
         description: qsTr("Pennaro启动后将会自动使用上次的账号密码进行登录。")
         value: Option.isLaunchMinimal
         readBack: function() { return Option.isLaunchMinimal }
-        onSwitched: Option.isLaunchMinimal = on
+        onSwitched: Option.isLaunchMinimal = enable
     }
     SettingSwitchRow {
         objectName: "windows_close_to_tray"
@@ -32,6 +32,6 @@ SettingPage {
         description: qsTr("当您关闭APP时，Pennaro像个好孩子般依偎在您的任务栏中。")
         value: Option.isCloseToTray
         readBack: function() { return Option.isCloseToTray }
-        onSwitched: Option.isCloseToTray = on
+        onSwitched: Option.isCloseToTray = enable
     }
 }

@@ -3,7 +3,7 @@ import "../base"
 
 // A setting that is on or off: title, switch at the right, description and
 // a line under it. `value` is what the setting reads; a flip of the switch
-// emits switched(on), and the switch then shows the setting read back (a
+// emits switched(enable), and the switch then shows the setting read back (a
 // setting may refuse the change).
 Item {
     id: row
@@ -14,10 +14,10 @@ Item {
     // Reads the setting again after a change.
     property var readBack: null
 
-    signal switched(bool on)
+    signal switched(bool enable)
 
     width: parent ? parent.width : Theme.pixelRelative(400)
-    height: line.y + line.height
+    height: desc.y + desc.height
 
     BaseText {
         id: name
@@ -42,24 +42,10 @@ Item {
         }
     }
 
-    BaseText {
+    SettingDescription {
         id: desc
         anchors.top: toggle.bottom
         anchors.topMargin: Theme.pixelRelative(4)
-        width: parent.width
-        wrapMode: Text.Wrap
-        elide: Text.ElideNone
         text: row.description
-        font.pixelSize: Th.fontFieldValue
-        color: Th.colorFieldValue
-    }
-
-    Rectangle {
-        id: line
-        anchors.top: desc.bottom
-        anchors.topMargin: Theme.pixelRelative(20)
-        width: parent.width
-        height: 1
-        color: "#ebebec"
     }
 }

@@ -34,10 +34,11 @@ function smsFailureText(code) {
     return code === 1000 ? qsTr("请求验证码太频繁，请稍后重试") : qsTr("获取验证码失败")
 }
 
-// "https://…" anywhere, "http://…" only to this machine; "" otherwise.
+// "https://…" anywhere, "http://…" only to this machine (either may carry a
+// path prefix); "" otherwise.
 function usableBase(base) {
     var text = String(base || "").trim()
-    var match = /^(https?):\/\/(\[[^\]]*\]|[^\/:?#]+)(:\d+)?\/?$/i.exec(text)
+    var match = /^(https?):\/\/(\[[^\]]*\]|[^\/:?#@]+)(:\d+)?(\/[^?#]*)?$/i.exec(text)
     if (!match)
         return ""
     var scheme = match[1].toLowerCase()

@@ -16,8 +16,10 @@
 #include "appmanager.h"
 #include "appscreen.h"
 #include "fakesyncserver.h"
+#include "language.h"
 #include "logfile.h"
 #include "loopbackhttpserver.h"
+#include "note/notetcpthread.h"
 #include "note/threadnet.h"
 #include "option.h"
 #include "settingstore.h"
@@ -70,6 +72,8 @@ protected:
         // No secret service answers here, whatever the machine runs.
         qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName("unix:path=" + TestHomePath() + "/no-bus"));
         Settings()->setAccountApiBase(server.url(""));
+        // The texts compared are the Chinese ones, whatever the machine's locale.
+        AppManager::GetInstance()->GetLanguage()->setLanguage("chinese");
     }
 
     // The root screen up to the login view, with short waits for tests.
@@ -80,7 +84,8 @@ protected:
             return false;
         view = item("login_view");
         view->setProperty("request_timeout_ms", 1000);
-        return true;
+        // Typed keys go to the window that has the keyboard.
+        return QTest::qWaitForWindowActive(main->window(), 5000);
     }
 
     QQuickItem *item(const QString &name) const { return main->find(name); }
@@ -103,17 +108,21 @@ protected:
         item(tip)->setProperty("text", QString());
         if (!main->click(button))
             return "<not clickable>";
-        QTest::qWaitFor([&] { return !textOf(tip).isEmpty(); }, 5000);
+        if (!QTest::qWaitFor([&] { return !textOf(tip).isEmpty(); }, 5000))
+            return "<no message>";
         return textOf(tip);
     }
 
-    bool openCreationForm()
+    // Slides the row to the creation form, or back; true once it is there.
+    bool slideTo(bool creation)
     {
         if (!main->click("login_switch_button"))
             return false;
-        QTest::qWait(300);
-        return textOf("login_switch_button") == "登录";
+        const qreal target = creation ? -item("login_form")->width() : 0;
+        return QTest::qWaitFor([&] { return item("login_blocks")->x() == target; }, 5000)
+            && textOf("login_switch_button") == (creation ? "登录" : "注册");
     }
+    bool openCreationForm() { return slideTo(true); }
 
     bool openSmsForm()
     {
@@ -175,15 +184,13 @@ TEST_F(LoginFormsTest, ChecksBeforeACallAndARefusedInputSendsNothing)
     // The code button of the creation form and the code-login form's link
     // check the phone the same way.
     const int before = server.requests.size();
-    for (const QString &phone : { "1380013800", "138001380000", "138 0013800" }) {
+    for (const QString phone : { "1380013800", "138001380000", "138 0013800" }) {
         fill("create_phone", phone);
         EXPECT_EQ(clickForMessage("create_code_button", "create_tip"), phone_refused) << phone.toStdString();
     }
-    ASSERT_TRUE(main->click("login_switch_button"));
-    QTest::qWait(300);
-    ASSERT_EQ(textOf("login_switch_button"), "注册");
+    ASSERT_TRUE(slideTo(false));
     ASSERT_TRUE(openSmsForm());
-    for (const QString &phone : { "1380013800", "138001380000", "138 0013800" }) {
+    for (const QString phone : { "1380013800", "138001380000", "138 0013800" }) {
         fill("sms_phone", phone);
         EXPECT_EQ(clickForMessage("sms_send_code", "sms_tip"), phone_refused) << phone.toStdString();
     }
@@ -350,6 +357,9 @@ TEST_F(LoginFormsTest, ATokenSignsInThroughTheSyncServerToTheMainView)
     FakeSyncServer sync;
     ASSERT_TRUE(sync.Start()) << sync.error().toStdString();
     const int port = sync.port();
+    // The program starts its sync thread after the first screen; here it
+    // is pointed at the fake server.
+    silk::NoteTcpThread::Create();
     RunOnTcpThread([port](silk::ThreadNet *tcp) {
         tcp->Disconnect();
         tcp->SetAddress("localhost", port);

@@ -1,6 +1,8 @@
 // The settings window, opened from the options button of the main view of a
 // signed-in guest: its left column and pages, and what each page writes.
+#include <QGuiApplication>
 #include <QLocale>
+#include <QQmlEngine>
 #include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -15,6 +17,7 @@
 #include "appscreen.h"
 #include "bridge.h"
 #include "course/section.h"
+#include "language.h"
 #include "loopbackhttpserver.h"
 #include "option.h"
 #include "settingstore.h"
@@ -42,6 +45,8 @@ class SettingWindowTest : public testing::Test
 protected:
     void SetUp() override
     {
+        // The texts compared are the Chinese ones, whatever the machine's locale.
+        AppManager::GetInstance()->GetLanguage()->setLanguage("chinese");
         main = app.load(QUrl("qrc:/qml/main.qml"));
         ASSERT_TRUE(main) << app.errorText().toStdString();
         ASSERT_TRUE(QTest::qWaitFor([this] { return main->click("login_guest_button"); }, 10000));
@@ -158,11 +163,11 @@ TEST_F(SettingWindowTest, TheMarkdownPageWritesOnlyWhatIsPicked)
     EXPECT_EQ(Settings()->page()->GetContent(), before);
     EXPECT_EQ(storedOption(), before);
 
-    // The next family of the list, picked with the keys of the open list.
-    ASSERT_TRUE(settings->click("markdown_font_chinese_combo"));
-    QTest::qWait(200);
+    // The next family of the list, picked with the keys.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings->window(), 5000));
+    chinese->forceActiveFocus();
+    ASSERT_TRUE(chinese->hasActiveFocus());
     settings->keyClick(Qt::Key_Down);
-    settings->keyClick(Qt::Key_Return);
     const QString picked = chinese->property("currentText").toString();
     EXPECT_NE(picked, "Family Not Installed Here");
     EXPECT_EQ(Settings()->markdownFontChineseFamily(), picked);
@@ -177,6 +182,7 @@ TEST_F(SettingWindowTest, RecordsAShortcutOnlyWhenItIsFreeAndHasAModifier)
     const QString italic = "shortcut.italic";
     QQuickItem *text = settings->find("shortcut_text_" + italic);
     ASSERT_EQ(ItemText(text), "CONTROL+I");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings->window(), 5000));
     ASSERT_TRUE(settings->click("shortcut_box_" + italic));
     ASSERT_TRUE(QTest::qWaitFor([&] { return settings->find("shortcut_stop_" + italic)->isVisible(); }, 5000));
 
@@ -316,8 +322,11 @@ TEST_F(SettingWindowTest, TheLogoutDialogCancelsOrSignsOutToTheLoginView)
     }
     // A new engine shows the login view.
     auto loginView = [this]() -> QObject * {
-        const QList<QObject *> roots = app.engine() ? app.engine()->rootObjects() : QList<QObject *>();
-        return roots.isEmpty() ? nullptr : roots.first()->findChild<QObject *>("login_window");
+        for (QWindow *window : QGuiApplication::topLevelWindows()) {
+            if (window->objectName() == "login_window" && qmlEngine(window) == app.engine())
+                return window;
+        }
+        return nullptr;
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.engine() != engine && loginView() != nullptr; }, 15000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return loginView()->property("phase").toString() == "login"; }, 5000));
