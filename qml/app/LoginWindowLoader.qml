@@ -240,7 +240,8 @@ Item {
         }
     }
 
-    Component.onCompleted: {
+    // The secret service may take a moment: the view shows first.
+    function fillSaved() {
         var saved = bridge.getUserPassword()
         if (saved.length > 0) {
             var cut = saved.indexOf("\n")
@@ -249,6 +250,10 @@ Item {
         }
         if (Option.isLaunchMinimal)
             login()
+    }
+
+    Component.onCompleted: {
+        Qt.callLater(fillSaved)
         bridge.sendEvent("login.window.create", "")
     }
 }
