@@ -1,28 +1,54 @@
-// Started by the whole-program test: the program's start sequence with the
-// stand-in screen named on the command line, and a "driver" object through
-// which that screen reports to the test on standard output.
-//   shelldriver <screen.qml> <screenshot.png>
+// Started by the whole-program test: the program's own start sequence and
+// root screen, with a "driver" that answers the test's questions on
+// standard input, one line each, on standard output:
+//   window             -> "window <X window id of the login window>"
+//   find <name>        -> "find <name> at <x> <y>" (the visible item's centre
+//                         in window coordinates) or "find <name> none"
+//   items <prefix>     -> "items <prefix> <n> ..." (the numbers after the
+//                         prefix of every visible item named so)
+//   page               -> "page <open page id> <its markdown in Base64>"
+//   autosave off       -> "autosave off" ("storage.loseFocusAutoSave" off)
+//   screenshot         -> "screenshot saved" or "screenshot failed"
+//   shelldriver <screenshot.png>
 #include "appmanager.h"
 #include "browsermainloop.h"
-#include "course/chapter.h"
-#include "course/course.h"
-#include "course/coursemanager.h"
-#include "course/section.h"
 #include "logging.h"
 #include "notecontext.h"
+#include "option.h"
 #include "qmlmarkdown.h"
 #include "sandbox.h"
 
 #include <QGuiApplication>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
+#include <QQuickItem>
 #include <QQuickWindow>
+#include <QSocketNotifier>
 #include <QTimer>
-#include <QUrl>
 
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
+
+QQuickWindow *LoginWindow()
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->objectName() == QLatin1String("login_window"))
+            return qobject_cast<QQuickWindow *>(window);
+    }
+    return nullptr;
+}
+
+// Visible items below `item` whose name passes `match`, depth first.
+template <typename Match> void CollectVisible(QQuickItem *item, const Match &match, QList<QQuickItem *> *found)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (!child->isVisible())
+            continue;
+        if (match(child->objectName()))
+            found->append(child);
+        CollectVisible(child, match, found);
+    }
+}
 
 class Driver : public QObject
 {
@@ -30,78 +56,111 @@ class Driver : public QObject
 public:
     explicit Driver(QString screenshot)
         : screenshot_(std::move(screenshot))
+        , input_(STDIN_FILENO, QSocketNotifier::Read)
     {
+        connect(&input_, &QSocketNotifier::activated, this, &Driver::readInput);
     }
 
-    Q_INVOKABLE void report(const QString &line)
+    void report(const QString &line)
     {
         std::printf("%s\n", line.toUtf8().constData());
         std::fflush(stdout);
     }
 
-    // Notebook, section and the first two pages of the help notebook.
-    Q_INVOKABLE QVariantList helpPages() const
-    {
-        pennaro::CourseManager *model = pennaro::AppManager::GetInstance()->GetCourseManager();
-        if (!model || model->GetCourses().empty())
-            return {};
-        pennaro::Course *course = model->GetCourses().front();
-        pennaro::Chapter *chapter = course->GetChapters(true).at(0);
-        const std::vector<pennaro::Section *> pages = chapter->GetSections(true);
-        return { course->GetId(), chapter->GetId(), pages.at(0)->GetId(), pages.at(1)->GetId() };
-    }
-
-    // Reports `name`, the open page's id and its markdown (Base64) once the
-    // page is in the editor.
-    Q_INVOKABLE void waitForPage(const QString &name)
-    {
-        auto *poll = new QTimer(this);
-        connect(poll, &QTimer::timeout, this, [this, poll, name] {
-            NoteContext *context = pennaro::AppManager::GetInstance()->GetNoteContext();
-            QString markdown;
-            if (!context || !context->editor() || context->editor()->toPlainText(&markdown) != 0)
-                return;
-            poll->deleteLater();
-            report(QStringLiteral("%1 %2 %3")
-                       .arg(name)
-                       .arg(context->getCurrentSectionId())
-                       .arg(QString::fromLatin1(markdown.toUtf8().toBase64())));
-        });
-        poll->start(50);
-    }
-
-    Q_INVOKABLE void screenshot()
-    {
-        QQmlApplicationEngine *engine = pennaro::AppManager::GetInstance()->GetEngine();
-        auto *window = engine && !engine->rootObjects().isEmpty()
-            ? qobject_cast<QQuickWindow *>(engine->rootObjects().first())
-            : nullptr;
-        report(window && window->grabWindow().save(screenshot_) ? "screenshot" : "no screenshot");
-    }
-
 private:
+    void readInput()
+    {
+        char chunk[512];
+        const ssize_t got = ::read(STDIN_FILENO, chunk, sizeof chunk);
+        if (got <= 0) {
+            input_.setEnabled(false);
+            return;
+        }
+        pending_.append(chunk, static_cast<int>(got));
+        int end;
+        while ((end = pending_.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(pending_.left(end)).trimmed();
+            pending_.remove(0, end + 1);
+            answer(line.section(' ', 0, 0), line.section(' ', 1));
+        }
+    }
+
+    void answer(const QString &command, const QString &argument)
+    {
+        QQuickWindow *window = LoginWindow();
+        if (command == "window")
+            report(QStringLiteral("window %1").arg(window ? window->winId() : 0));
+        else if (command == "find")
+            report(where(window, argument));
+        else if (command == "items")
+            report(QStringLiteral("items %1%2").arg(argument, numbers(window, argument)));
+        else if (command == "page")
+            report(openPage());
+        else if (command == "autosave") {
+            if (Option *option = pennaro::AppManager::GetInstance()->GetOption())
+                option->setIsLoseFocusAutoSave(argument != "off");
+            report(QStringLiteral("autosave %1").arg(argument));
+        } else if (command == "screenshot")
+            report(window && window->grabWindow().save(screenshot_) ? "screenshot saved" : "screenshot failed");
+        else
+            report(QStringLiteral("unknown %1").arg(command));
+    }
+
+    static QString where(QQuickWindow *window, const QString &name)
+    {
+        QList<QQuickItem *> found;
+        if (window)
+            CollectVisible(window->contentItem(), [&](const QString &n) { return n == name; }, &found);
+        if (found.isEmpty())
+            return QStringLiteral("find %1 none").arg(name);
+        QQuickItem *item = found.first();
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        return QStringLiteral("find %1 at %2 %3").arg(name).arg(qRound(centre.x())).arg(qRound(centre.y()));
+    }
+
+    static QString numbers(QQuickWindow *window, const QString &prefix)
+    {
+        QList<QQuickItem *> found;
+        const auto numbered = [&](const QString &n) {
+            bool ok = false;
+            return n.startsWith(prefix) && (n.mid(prefix.size()).toLongLong(&ok), ok);
+        };
+        if (window)
+            CollectVisible(window->contentItem(), numbered, &found);
+        QString line;
+        for (QQuickItem *item : found)
+            line += ' ' + item->objectName().mid(prefix.size());
+        return line;
+    }
+
+    static QString openPage()
+    {
+        NoteContext *context = pennaro::AppManager::GetInstance()->GetNoteContext();
+        QString markdown;
+        if (!context || !context->editor() || context->editor()->toPlainText(&markdown) != 0)
+            return QStringLiteral("page 0");
+        return QStringLiteral("page %1 %2")
+            .arg(context->getCurrentSectionId())
+            .arg(QString::fromLatin1(markdown.toUtf8().toBase64()));
+    }
+
     QString screenshot_;
+    QSocketNotifier input_;
+    QByteArray pending_;
 };
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 3)
+    if (argc < 2)
         return 2;
     InstallLogMessageHandler();
     int app_argc = 1;
     char *app_argv[] = { argv[0], nullptr };
     Core::Sandbox sandbox(app_argc, app_argv);
-    sandbox.SetMainUrlForTesting(QUrl::fromLocalFile(QString::fromLocal8Bit(argv[1])));
-    Driver driver(QString::fromLocal8Bit(argv[2]));
-    // Once the loop runs the engine exists; the screen uses the driver only
-    // in its handlers.
-    QTimer::singleShot(0, &driver, [&driver] {
-        if (QQmlApplicationEngine *engine = pennaro::AppManager::GetInstance()->GetEngine())
-            engine->rootContext()->setContextProperty(QStringLiteral("driver"), &driver);
-        driver.report("started");
-    });
+    Driver driver(QString::fromLocal8Bit(argv[1]));
+    QTimer::singleShot(0, &driver, [&driver] { driver.report("started"); });
     const int code = sandbox.start();
     BrowserMainLoop::GetInstance()->ShutdownThreads();
     std::printf("loop returned %d\n", code);

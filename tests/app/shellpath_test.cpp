@@ -1,17 +1,19 @@
-// The user's whole path through the real program on an X server of its own,
-// driven by real X events (xdotool): sign in as guest, open a help page, type,
-// switch page, quit; start again, sign in, reopen: the typed text is in the
-// database and in the editor. Each run leaves a picture of its window in the
-// build directory.
+// The user's whole path through the real program and its real screens on an
+// X server of its own, driven by real X events (xdotool): sign in as guest,
+// add a notebook, a section and a page, type, add and open a second page,
+// type more, close the window at once (saving when leaving the editor is
+// off); start again in the same home: both texts are there. The driver tells
+// where the screens' items are and which page is open. Each run leaves a
+// picture of its window in the build directory.
 #include <QDir>
 #include <QProcess>
-#include <QRegularExpression>
+#include <QSet>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
-#include "storedpage.h"
 #include "privatedisplay.h"
+#include "storedpage.h"
 #include "testhome.h"
 
 namespace {
@@ -20,25 +22,33 @@ using pennaro::test::PrivateDisplay;
 using pennaro::test::StartOnDisplay;
 using pennaro::test::Stop;
 
-const QString kTitle = QStringLiteral("Pennaro test screen");
-const QString kTyped = QStringLiteral("typed through X");
+const QString kFirst = QStringLiteral("first page typed through X");
+const QString kSecond = QStringLiteral("second page typed too");
 
-// The stand-in screen's buttons (its QML fixes them) and the editor area.
-const QPoint kGuest(50, 20), kHelp1(160, 20), kHelp2(270, 20), kQuit(380, 20), kEditor(320, 300);
-
-// One run of the driver on the display, read line by line.
+// One run of the driver on the display, asked line by line.
 class DriverRun
 {
 public:
     DriverRun(const PrivateDisplay &display, const QString &screenshot)
         : display_(display)
     {
-        StartOnDisplay(process_, display, QStringLiteral(PENNARO_SHELL_DRIVER),
-            { QStringLiteral(PENNARO_SHELL_SCREEN), screenshot }, QProcess::ForwardedErrorChannel);
+        StartOnDisplay(process_, display, QStringLiteral(PENNARO_SHELL_DRIVER), { screenshot },
+            QProcess::ForwardedErrorChannel);
     }
     ~DriverRun() { Stop(process_); }
 
-    bool started() { return process_.waitForStarted(10000) && Seen("started") && FindWindow(); }
+    bool started()
+    {
+        if (!process_.waitForStarted(10000) || WaitFor("started").isNull())
+            return false;
+        // The login window comes 30 ms after the root screen.
+        return QTest::qWaitFor(
+            [&] {
+                window_ = Ask("window");
+                return !window_.isEmpty() && window_ != "0";
+            },
+            20000);
+    }
 
     // Waits for a line that starts with `prefix`; the rest of the line, null
     // when none came.
@@ -64,44 +74,92 @@ public:
             return QString();
         return rest.isNull() ? QString::fromLatin1("") : rest;
     }
-    bool Seen(const QString &prefix) { return !WaitFor(prefix).isNull(); }
-
-    void Click(const QPoint &at)
+    // The driver's answer to `question`, without the question's first word.
+    QString Ask(const QString &question)
     {
-        Xdotool({ "mousemove", "--window", window_, QString::number(at.x()), QString::number(at.y()),
-            "click", "1" });
+        process_.write(question.toUtf8() + '\n');
+        process_.waitForBytesWritten(5000);
+        return WaitFor(question.section(' ', 0, 0) + ' ');
     }
-    void Key(const QString &keys) { Xdotool({ "key", "--window", window_, keys }); }
+
+    // The item's centre ("x y") once it is shown and has kept still (windows
+    // grow and panels slide); null when it never was.
+    QString Where(const QString &name)
+    {
+        QString last;
+        bool still = false;
+        (void)QTest::qWaitFor(
+            [&] {
+                const QString answer = Ask("find " + name);
+                const QString at = answer.startsWith(name + " at ") ? answer.section(' ', 2) : QString();
+                still = !at.isEmpty() && at == last;
+                last = at;
+                if (!still)
+                    QTest::qWait(150);
+                return still;
+            },
+            20000);
+        return still ? last : QString();
+    }
+    bool Click(const QString &name)
+    {
+        const QString at = Where(name);
+        if (at.isNull())
+            return false;
+        Xdotool({ "mousemove", "--window", window_, at.section(' ', 0, 0), at.section(' ', 1, 1), "click",
+            "1" });
+        QTest::qWait(300);
+        return true;
+    }
     void Type(const QString &text) { Xdotool({ "type", "--delay", "40", text }); }
 
-    // Starts, signs in as guest and opens the first help page: the driver's
-    // line about it ("<page id> <Base64 markdown>"), null on failure.
-    QString OpenFirstHelpPage()
+    // The numbers of the rows named `prefix`<n>.
+    QSet<QString> Rows(const QString &prefix)
     {
-        if (!started())
+        const QStringList words = Ask("items " + prefix).split(' ', Qt::SkipEmptyParts);
+        // The first word is the prefix itself.
+        return QSet<QString>(words.begin() + qMin(1, words.size()), words.end());
+    }
+    // Clicks `bar` and answers the one row named `prefix`<n> it added
+    // (empty when none or several came).
+    QString Add(const QString &bar, const QString &prefix)
+    {
+        const QSet<QString> before = Rows(prefix);
+        if (!Click(bar))
             return QString();
-        Click(kGuest);
-        if (!Seen("signed-in"))
-            return QString();
-        Click(kHelp1);
-        return WaitFor("page-1");
+        QSet<QString> added;
+        (void)QTest::qWaitFor([&] { return !(added = Rows(prefix) - before).isEmpty(); }, 10000);
+        return added.size() == 1 ? *added.begin() : QString();
+    }
+    // Opens the page's row; true once the editor holds it, its markdown then
+    // in `markdown`.
+    bool Open(const QString &page, QString *markdown = nullptr)
+    {
+        if (!Click("section_row" + page))
+            return false;
+        return QTest::qWaitFor(
+            [&] {
+                const QString open = Ask("page");
+                if (markdown)
+                    *markdown = QString::fromUtf8(QByteArray::fromBase64(open.section(' ', 1, 1).toLatin1()));
+                return open.section(' ', 0, 0) == page;
+            },
+            10000);
+    }
+    // From the login window to the main view, as a guest.
+    bool SignInAsGuest()
+    {
+        return started() && Click("login_guest_button") && !Where("main_window_view").isNull();
+    }
+    // The section panel shown and the notebook list open.
+    bool OpenNotebookList()
+    {
+        return Click("button_show_side") && Click("chapter_title_bar") && !Where("add_course_bar").isNull();
     }
 
     bool Finished() { return process_.waitForFinished(30000) && process_.exitCode() == 0; }
 
 private:
-    bool FindWindow()
-    {
-        (void)QTest::qWaitFor(
-            [&] {
-                const QStringList ids
-                    = Xdotool({ "search", "--name", kTitle }).split('\n', Qt::SkipEmptyParts);
-                window_ = ids.isEmpty() ? QString() : ids.first();
-                return !window_.isEmpty();
-            },
-            20000);
-        return !window_.isEmpty();
-    }
     QString Xdotool(const QStringList &args)
     {
         QProcess tool;
@@ -118,55 +176,67 @@ private:
     QString window_;
 };
 
-QString Decoded(const QString &base64)
+// The page's markdown as the database file holds it.
+QString StoredContent(const QString &page)
 {
-    return QString::fromUtf8(QByteArray::fromBase64(base64.section(' ', -1).toLatin1()));
-}
-
-// The page's markdown as the database file holds it (Base64 of UTF-8).
-QString StoredContent(qint64 page_id)
-{
-    return pennaro::test::StoredPageContent(pennaro::test::TestHomePath() + "/data/shelldriver/data/db_0.sqlite", page_id);
+    return pennaro::test::StoredPageContent(
+        pennaro::test::TestHomePath() + "/data/shelldriver/data/db_0.sqlite", page.toLongLong());
 }
 
 } // namespace
 
-TEST(ShellPath, TypedTextSurvivesASwitchAQuitAndARestart)
+TEST(ShellPath, TextTypedInNewPagesSurvivesASwitchAnImmediateCloseAndARestart)
 {
     PrivateDisplay display;
     ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
     const QString shots = QStringLiteral(PENNARO_SCREENSHOT_DIR);
     ASSERT_TRUE(QDir().mkpath(shots));
-    qint64 page = 0;
+    QString notebook, section, first, second;
     {
         DriverRun run(display, shots + "/shellpath-first-run.png");
-        const QString opened = run.OpenFirstHelpPage();
-        ASSERT_FALSE(opened.isNull());
-        page = opened.section(' ', 0, 0).toLongLong();
-        run.Click(kEditor);
-        run.Key("ctrl+End");
-        run.Key("Return");
-        run.Type(kTyped);
-        QTest::qWait(300);
-        run.Click(kHelp2);
-        ASSERT_FALSE(run.WaitFor("page-2").isNull());
-        EXPECT_FALSE(Decoded(opened).contains(kTyped));
+        ASSERT_TRUE(run.SignInAsGuest());
+        ASSERT_EQ(run.Ask("autosave off"), "off");
+        ASSERT_TRUE(run.OpenNotebookList());
+        notebook = run.Add("add_course_bar", "course_item");
+        ASSERT_FALSE(notebook.isEmpty());
+        ASSERT_TRUE(run.Click("course_item" + notebook));
+        section = run.Add("add_chapter_bar", "chapter_item");
+        ASSERT_FALSE(section.isEmpty());
+        ASSERT_TRUE(run.Click("chapter_item" + section));
+        first = run.Add("add_section_bar", "section_row");
+        ASSERT_FALSE(first.isEmpty());
+        ASSERT_TRUE(run.Open(first));
+        ASSERT_TRUE(run.Click("edit_markdown"));
+        run.Type(kFirst);
+        second = run.Add("add_section_bar", "section_row");
+        ASSERT_FALSE(second.isEmpty());
+        ASSERT_TRUE(run.Open(second));
         // Stored by the switch, while the program still runs.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return StoredContent(page).contains(kTyped); }, 10000))
-            << StoredContent(page).toStdString();
-        run.Click(kQuit);
-        EXPECT_TRUE(run.Seen("screenshot"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return StoredContent(first).contains(kFirst); }, 10000))
+            << StoredContent(first).toStdString();
+        ASSERT_TRUE(run.Click("edit_markdown"));
+        run.Type(kSecond);
+        EXPECT_EQ(run.Ask("screenshot"), "saved");
+        // Closed before any save timer could run: quitting saves.
+        ASSERT_TRUE(run.Click("base_window_close"));
         ASSERT_TRUE(run.Finished());
     }
+    EXPECT_TRUE(StoredContent(first).contains(kFirst)) << StoredContent(first).toStdString();
+    EXPECT_TRUE(StoredContent(second).contains(kSecond)) << StoredContent(second).toStdString();
+    EXPECT_FALSE(StoredContent(second).contains(kFirst));
     {
         DriverRun run(display, shots + "/shellpath-second-run.png");
-        const QString reopened = run.OpenFirstHelpPage();
-        ASSERT_FALSE(reopened.isNull());
-        EXPECT_EQ(reopened.section(' ', 0, 0).toLongLong(), page);
-        EXPECT_TRUE(Decoded(reopened).contains(kTyped)) << Decoded(reopened).toStdString();
-        QTest::qWait(500);
-        run.Click(kQuit);
-        EXPECT_TRUE(run.Seen("screenshot"));
+        ASSERT_TRUE(run.SignInAsGuest());
+        ASSERT_TRUE(run.OpenNotebookList());
+        ASSERT_TRUE(run.Click("course_item" + notebook));
+        ASSERT_TRUE(run.Click("chapter_item" + section));
+        QString text;
+        ASSERT_TRUE(run.Open(first, &text));
+        EXPECT_TRUE(text.contains(kFirst)) << text.toStdString();
+        ASSERT_TRUE(run.Open(second, &text));
+        EXPECT_TRUE(text.contains(kSecond)) << text.toStdString();
+        EXPECT_EQ(run.Ask("screenshot"), "saved");
+        ASSERT_TRUE(run.Click("base_window_close"));
         EXPECT_TRUE(run.Finished());
     }
 }

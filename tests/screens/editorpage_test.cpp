@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPointer>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QWindow>
@@ -29,20 +31,13 @@ namespace {
 
 // The content panel where the main view puts it; the view tells the
 // facade it is complete, as the main view does.
-const QByteArray kWrapper = R"(
-import QtQuick 2.15
-import an.window 1.0
-FramelessWindow {
-    objectName: "test_main_window"
-    width: 1000; height: 700
-    visible: true
-    Item {
-        id: view
-        objectName: "main_window_view"
-        anchors.fill: parent
-        Content { anchors.fill: parent }
-        Component.onCompleted: bridge.onMainWindowCompleted(view)
-    }
+const QByteArray kMainView = R"(
+Item {
+    id: view
+    objectName: "main_window_view"
+    anchors.fill: parent
+    Content { anchors.fill: parent }
+    Component.onCompleted: bridge.onMainWindowCompleted(view)
 }
 )";
 
@@ -87,14 +82,15 @@ public:
         chapter = course->AddChapter("editor-chapter");
         page = chapter->AddSection("editor-page");
         page->SetContent(content);
-        screen = app.loadWrapper(kWrapper);
+        screen = app.loadInTestWindow(kMainView);
         if (!screen || !screen->ok())
             return false;
         edit = item("edit_markdown");
         if (!edit)
             return false;
         context()->changeSection(course->GetId(), chapter->GetId(), page->GetId());
-        return QTest::qWaitFor([&] { return !text().isEmpty() || content.isEmpty(); }, 5000);
+        // A loaded machine may take a while.
+        return QTest::qWaitFor([&] { return !text().isEmpty() || content.isEmpty(); }, 15000);
     }
 
     static NoteContext *context() { return AppManager::GetInstance()->GetNoteContext(); }
@@ -258,6 +254,16 @@ TEST(EditorPage, FindPanelCountsMovesClearsAndClosesKeepingItsText)
     ASSERT_TRUE(editor.screen->click("search_button_down"));
     EXPECT_EQ(editor.textOf("search_counter"), "2/3");
     editor.screen->screenshot("find_panel");
+    // At the top right of the edit column, a margin away from both edges.
+    QQmlExpression margin(qmlContext(editor.edit), nullptr, "Theme.pixelRelative(10)");
+    const qreal gap = margin.evaluate().toReal();
+    QQuickItem *column = editor.item("edit_panel");
+    QQuickItem *panel = editor.item("panel_search");
+    const auto placed = [&] { return panel->mapRectToItem(column, QRectF(0, 0, panel->width(), panel->height())); };
+    EXPECT_GT(gap, 0);
+    // Once it has slid in.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qAbs(placed().top() - gap) < 0.5; }, 3000)) << placed().top();
+    EXPECT_NEAR(column->width() - placed().right(), gap, 0.5);
     editor.typeFocused("zzz");
     EXPECT_EQ(editor.textOf("search_counter"), " ");
 
@@ -303,11 +309,14 @@ TEST(EditorPage, CodePopupShowsTheBlockLanguageChangesItAndCopies)
     ASSERT_GE(cpp, 0);
     ASSERT_GE(rust, 0);
     ASSERT_GE(old_js, 0);
-    popup->setProperty("frame_position", cpp);
-    popup->setProperty("vis", true);
-    ASSERT_TRUE(popup->isVisible());
+    // The caret in the block: the editor places the popup over it, its
+    // buttons inside the block's width.
+    editor.edit->setProperty("cursorPosition", cpp + 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 3000));
+    EXPECT_EQ(popup->property("frame_position").toInt(), cpp);
     EXPECT_EQ(combo->property("currentText").toString(), "C/C++");
     EXPECT_TRUE(format->isVisible());
+    EXPECT_GE(format->mapToItem(popup, QPointF(0, 0)).x(), 0);
     editor.screen->screenshot("code_popup");
 
     // A language the list lacks leaves the box as it was.

@@ -3,6 +3,10 @@
 // renaming and deleting rows of the three lists (questions answered through
 // the notifier's recorders), and the search box. Results are read from the
 // model the facade keeps and from what the screen shows.
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QtTest/QTest>
@@ -27,26 +31,15 @@
 namespace pennaro::test {
 namespace {
 
-// The page controller opens pages only with an editor bound: a bare page
-// editor stands in the content panel's place.
-const QByteArray kWrapper = R"(
-import QtQuick 2.15
-import an.window 1.0
-import com.corvane 1.0
-FramelessWindow {
-    objectName: "test_main_window"
-    width: 1000; height: 700
-    visible: true
-    MainWindow {
-        anchors.fill: parent
-        Item {
-            objectName: "markdown_root_object"
-            visible: false
-            MarkdownTextEdit { objectName: "edit_markdown"; width: 300; height: 200; property bool modified: false }
-        }
+// A top-level window by its object name (none: null).
+QQuickWindow *WindowNamed(const QString &name)
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->objectName() == name)
+            return qobject_cast<QQuickWindow *>(window);
     }
+    return nullptr;
 }
-)";
 
 CourseManager *Model()
 {
@@ -97,19 +90,30 @@ public:
         if (!app.guestLogin())
             return false;
         prepare();
-        screen = app.loadWrapper(kWrapper);
+        screen = app.loadInTestWindow("MainWindow { anchors.fill: parent }");
         if (!screen)
             return false;
         view = screen->find("main_window_view");
         // Rows keep still only once the window has grown to its size.
-        return view
+        return view && active()
             && QTest::qWaitFor(
                 [this] { return app.events().contains("main_window.load.completed="); }, 10000);
+    }
+    // Keys reach the focused item and drags the grabbing item only while
+    // the window is the active one; a loaded machine may take a while.
+    bool active()
+    {
+        QQuickWindow *window = screen->window();
+        if (!window->isActive())
+            window->requestActivate();
+        return QTest::qWaitForWindowActive(window, 30000);
     }
     // F4 from the start: the pages hidden, shown, then the sections shown;
     // true once the section panel is laid out.
     bool showSectionPanel()
     {
+        if (!active())
+            return false;
         for (int i = 0; i < 3; ++i)
             screen->keyClick(Qt::Key_F4);
         return QTest::qWaitFor([this] { return item("chapter_panel")->width() > 0; }, 5000);
@@ -157,6 +161,7 @@ public:
     {
         QPoint from;
         ASSERT_TRUE(screen->centreOf(row, &from));
+        ASSERT_TRUE(active());
         QQuickWindow *window = screen->window();
         QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
         QTest::qWait(1200);
@@ -307,6 +312,78 @@ TEST(MainView, F4HidesAndShowsThePanelsInTurnAndKeepsTheirWidths)
         << chapters->width() << " " << chapter_width;
     EXPECT_EQ(pages->width(), page_width);
     main.screen->screenshot("mainview");
+}
+
+// The editor's left strip hides the section panel before the page panel
+// and shows them back the other way round, each at the width it had.
+TEST(MainView, TheLeftStripHidesSectionsThenPagesAndShowsThemBackAtTheirWidths)
+{
+    MainView main;
+    ASSERT_TRUE(main.start());
+    QQuickItem *chapters = main.item("chapter_panel");
+    QQuickItem *pages = main.item("section_panel");
+    ASSERT_TRUE(main.showSectionPanel());
+    // A width of the user's own for the section panel.
+    QQmlExpression widen(qmlContext(chapters), chapters, "SplitView.preferredWidth = 230");
+    widen.evaluate();
+    ASSERT_FALSE(widen.hasError()) << widen.error().toString().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return qAbs(chapters->width() - 230) < 1; }, 5000)) << chapters->width();
+    const qreal page_width = pages->width();
+    struct Step
+    {
+        const char *button;
+        bool chapters_visible;
+        bool pages_visible;
+    };
+    const Step steps[] = {
+        { "button_hide_side", false, true },
+        { "button_hide_side", false, false },
+        { "button_hide_side", false, false },
+        { "button_show_side", false, true },
+        { "button_show_side", true, true },
+        { "button_show_side", true, true },
+    };
+    for (const Step &step : steps) {
+        ASSERT_TRUE(main.screen->click(step.button));
+        // The slide takes 200 ms.
+        QTest::qWait(500);
+        EXPECT_EQ(chapters->isVisible(), step.chapters_visible) << step.button;
+        EXPECT_EQ(pages->isVisible(), step.pages_visible) << step.button;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qAbs(chapters->width() - 230) < 1; }, 5000)) << chapters->width();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return qAbs(pages->width() - page_width) < 1; }, 5000))
+        << pages->width() << " " << page_width;
+}
+
+// Typing in the editor rewrites the open page's description in its row.
+TEST(MainView, TheCurrentRowsDescriptionFollowsTyping)
+{
+    MainView main;
+    Course *course = nullptr;
+    ASSERT_TRUE(main.start([&] { course = AddCourse("typed", 1, 2); }));
+    main.call("openCourse", course->GetId());
+    const std::vector<Section *> pages = course->GetChapters(true).at(0)->GetSections(true);
+    const int open_id = AppManager::GetInstance()->GetNoteContext()->getCurrentSectionId();
+    Section *page = pages.at(0)->GetId() == open_id ? pages.at(0) : pages.at(1);
+    Section *other = page == pages.at(0) ? pages.at(1) : pages.at(0);
+    ASSERT_EQ(page->GetId(), open_id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.item("section_item" + QString::number(page->GetId())); }, 5000));
+    QQuickItem *desc = nullptr;
+    for (QQuickItem *child : main.item("section_item" + QString::number(page->GetId()))->childItems()) {
+        if (child->objectName() == "desc")
+            desc = child;
+    }
+    ASSERT_TRUE(desc);
+    EXPECT_FALSE(desc->property("text").toString().contains("wombats"));
+    ASSERT_TRUE(main.active());
+    ASSERT_TRUE(main.screen->type("edit_markdown", "wombats"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return desc->property("text").toString().contains("wombats"); }, 5000))
+        << desc->property("text").toString().toStdString();
+    // The other row keeps its own.
+    for (QQuickItem *child : main.item("section_item" + QString::number(other->GetId()))->childItems()) {
+        if (child->objectName() == "desc")
+            EXPECT_FALSE(child->property("text").toString().contains("wombats"));
+    }
 }
 
 TEST(MainView, DraggingSectionsReportsTheNeighboursShownAndTheStoredOrderFollows)
@@ -478,6 +555,19 @@ TEST(MainView, SearchShowsHitsOfEveryKindWhileTypedAndOpensThemByKeys)
     ASSERT_EQ(main.intOf("search_list", "count"), 1);
     EXPECT_EQ(main.intOf("search_item0", "kind"), 4);
     main.screen->screenshot("mainview_search");
+
+    // A page found by its text opens in a window of its own, titled with
+    // its path.
+    main.screen->keyClick(Qt::Key_Return);
+    QQuickWindow *page_window = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (page_window = WindowNamed("standalone_window")) != nullptr; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return page_window->title() == "zebra/zebra-c0/zebra-p0"; }, 5000))
+        << page_window->title().toStdString();
+    QPointer<QQuickWindow> closing = page_window;
+    QMetaObject::invokeMethod(page_window, "dismiss");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 5000));
+    ASSERT_TRUE(main.active());
+    ASSERT_TRUE(main.screen->type("search_input", "quokka"));
 
     // Escape clears the text and the page list is back.
     main.screen->keyClick(Qt::Key_Escape);

@@ -73,6 +73,17 @@ ScreenWindow *AppScreen::loadWrapper(const QByteArray &qml, const QUrl &url)
     return loadWith([&](QQmlApplicationEngine *engine) { engine->loadData(qml, url); });
 }
 
+ScreenWindow *AppScreen::loadInTestWindow(const QByteArray &content)
+{
+    return loadWrapper("import QtQuick 2.15\n"
+                       "import an.window 1.0\n"
+                       "FramelessWindow {\n"
+                       "    objectName: \"test_main_window\"\n"
+                       "    width: 1000; height: 700\n"
+                       "    visible: true\n"
+        + content + "\n}\n");
+}
+
 ScreenWindow *AppScreen::loadWith(const std::function<void(QQmlApplicationEngine *)> &load)
 {
     QQmlApplicationEngine *current = engine();

@@ -52,6 +52,10 @@ public:
     // imports ("../base") and its directory's types resolve as in that file.
     ScreenWindow *loadWrapper(
         const QByteArray &qml, const QUrl &url = QUrl(QStringLiteral("qrc:/qml/app/ScreenTest.qml")));
+    // Loads `content` (QML items of "qml/app") into a plain 1000 x 700
+    // top-level window "test_main_window", as the screens' own window would
+    // hold it.
+    ScreenWindow *loadInTestWindow(const QByteArray &content);
 
     // The page's markdown as the database file holds it now, read on a
     // connection of its own; empty when the page or the file is missing.
