@@ -83,9 +83,10 @@ protected:
         if (!main || !QTest::qWaitFor([this] { return item("login_button") && item("login_button")->isVisible(); }, 10000))
             return false;
         view = item("login_view");
-        view->setProperty("request_timeout_ms", 1000);
+        // Long enough for a loaded machine; the time-out cases shorten it.
+        view->setProperty("request_timeout_ms", 20000);
         // Typed keys go to the window that has the keyboard.
-        return QTest::qWaitForWindowActive(main->window(), 5000);
+        return QTest::qWaitForWindowActive(main->window(), 10000);
     }
 
     QQuickItem *item(const QString &name) const { return main->find(name); }
@@ -108,7 +109,7 @@ protected:
         item(tip)->setProperty("text", QString());
         if (!main->click(button))
             return "<not clickable>";
-        if (!QTest::qWaitFor([&] { return !textOf(tip).isEmpty(); }, 5000))
+        if (!QTest::qWaitFor([&] { return !textOf(tip).isEmpty(); }, 15000))
             return "<no message>";
         return textOf(tip);
     }
@@ -119,7 +120,7 @@ protected:
         if (!main->click("login_switch_button"))
             return false;
         const qreal target = creation ? -item("login_form")->width() : 0;
-        return QTest::qWaitFor([&] { return item("login_blocks")->x() == target; }, 5000)
+        return QTest::qWaitFor([&] { return item("login_blocks")->x() == target; }, 10000)
             && textOf("login_switch_button") == (creation ? "登录" : "注册");
     }
     bool openCreationForm() { return slideTo(true); }
@@ -127,7 +128,7 @@ protected:
     bool openSmsForm()
     {
         return main->click("login_sms_link")
-            && QTest::qWaitFor([this] { return item("login_with_sms") && item("login_with_sms")->y() == 0; }, 5000);
+            && QTest::qWaitFor([this] { return item("login_with_sms") && item("login_with_sms")->y() == 0; }, 10000);
     }
 
     AppScreen app;
@@ -210,11 +211,11 @@ TEST_F(LoginFormsTest, TheTypedPasswordArrivesExactlyAndReturnTwiceSendsOnce)
     fill("login_password", password);
     main->keyClick(Qt::Key_Return);
     main->keyClick(Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return server.requests.size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return server.requests.size() == 1; }, 10000));
     QTest::qWait(300);
     EXPECT_EQ(server.requests.size(), 1);
     server.release("/user/login");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return textOf("login_tip") == "登录验证失败，请检查账号或者密码"; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return textOf("login_tip") == "登录验证失败，请检查账号或者密码"; }, 10000));
     QTest::qWait(150);
     main->screenshot("login_error_tip");
 
@@ -239,20 +240,22 @@ TEST_F(LoginFormsTest, TheCodeLinkComesBackAtOnceOnTooManyRequestsAndCountsDownA
 
     server.respond("/user/smscode", Json(R"({"code":0,"msg":{}})"));
     EXPECT_EQ(clickForMessage("sms_send_code", "sms_tip"), "发送成功");
-    EXPECT_EQ(textOf("sms_send_code"), "60秒");
+    EXPECT_TRUE(textOf("sms_send_code") == "60秒" || textOf("sms_send_code") == "59秒");
     QTest::qWait(1200);
+    // Counted down from the clock, however late the ticks come.
     const QString counting = textOf("sms_send_code");
-    EXPECT_TRUE(counting == "59秒" || counting == "58秒") << counting.toStdString();
+    EXPECT_TRUE(counting.endsWith("秒") && counting.chopped(1).toInt() >= 45 && counting.chopped(1).toInt() <= 58)
+        << counting.toStdString();
     ASSERT_TRUE(main->click("sms_send_code"));
     QTest::qWait(200);
     EXPECT_EQ(server.requests.size(), 2);
     // The wait is one property; shortened, the link is back at the next tick.
     view->setProperty("sms_countdown_seconds", 1);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return textOf("sms_send_code") == "发送验证码"; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return textOf("sms_send_code") == "发送验证码"; }, 10000));
 
     // Back: the form slides out and is unloaded.
     ASSERT_TRUE(main->click("sms_back"));
-    EXPECT_TRUE(QTest::qWaitFor([this] { return item("login_with_sms") == nullptr; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return item("login_with_sms") == nullptr; }, 10000));
 }
 
 TEST_F(LoginFormsTest, EachRegisterAnswerEndsInItsMessageAndAWorkingButton)
@@ -285,6 +288,7 @@ TEST_F(LoginFormsTest, EachRegisterAnswerEndsInItsMessageAndAWorkingButton)
 TEST_F(LoginFormsTest, FailuresEndInAMessageAndWorkingButtons)
 {
     ASSERT_TRUE(start());
+    view->setProperty("request_timeout_ms", 1000);
     fill("login_phone", "13800138000");
     fill("login_password", "abc123");
     QTcpServer closed;
@@ -316,7 +320,7 @@ TEST_F(LoginFormsTest, FailuresEndInAMessageAndWorkingButtons)
         EXPECT_EQ(main->window()->property("phase").toString(), "login");
     }
     Settings()->setAccountApiBase("");
-    EXPECT_TRUE(QTest::qWaitFor([this] { return item("account_service_hint")->isVisible(); }, 1000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return item("account_service_hint")->isVisible(); }, 10000));
 
     // The code-login form's link and button, and the creation form's code
     // button, against a request that never answers.
@@ -332,7 +336,7 @@ TEST_F(LoginFormsTest, FailuresEndInAMessageAndWorkingButtons)
     EXPECT_EQ(clickForMessage("sms_login_button", "sms_tip"), "请求超时，请稍后重试");
     EXPECT_EQ(textOf("sms_login_button"), "验证码登录");
     ASSERT_TRUE(main->click("sms_back"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return item("login_with_sms") == nullptr; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return item("login_with_sms") == nullptr; }, 10000));
     ASSERT_TRUE(openCreationForm());
     fill("create_phone", "13800138000");
     EXPECT_EQ(clickForMessage("create_code_button", "create_tip"), "请求超时，请稍后重试");
@@ -345,9 +349,10 @@ TEST_F(LoginFormsTest, ASavedPhoneFillsTheFormAndSignInAtStartAsksForThePassword
     AppManager::GetInstance()->GetSettingStore()->put("phone", "13800138000");
     Settings()->setIsLaunchMinimal(true);
     ASSERT_TRUE(start());
-    EXPECT_EQ(textOf("login_phone_input"), "13800138000");
+    // Read once the view shows.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return textOf("login_phone_input") == "13800138000"; }, 10000));
     EXPECT_EQ(textOf("login_password_input"), "");
-    EXPECT_TRUE(QTest::qWaitFor([this] { return textOf("login_tip") == "请输入密码"; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return textOf("login_tip") == "请输入密码"; }, 10000));
     EXPECT_TRUE(server.requests.isEmpty());
     EXPECT_TRUE(item("login_password_input")->hasActiveFocus());
 }

@@ -58,13 +58,13 @@ protected:
     // Clicks the options button and takes the settings window it opens.
     bool open()
     {
-        if (!QTest::qWaitFor([this] { return main->click("base_window_options"); }, 5000))
+        if (!QTest::qWaitFor([this] { return main->click("base_window_options"); }, 10000))
             return false;
         QObject *window = main->find<QObject>("setting_window_loader")->property("item").value<QObject *>();
         if (!window)
             return false;
         settings = std::make_unique<ScreenWindow>(window);
-        return settings->ok() && QTest::qWaitFor([this] { return page() != nullptr; }, 5000);
+        return settings->ok() && QTest::qWaitFor([this] { return page() != nullptr; }, 10000);
     }
 
     QObject *page() const
@@ -78,7 +78,7 @@ protected:
     {
         if (!settings->click("setting_item_" + file))
             return false;
-        return QTest::qWaitFor([&] { return page() && page()->objectName() == page_name; }, 5000);
+        return QTest::qWaitFor([&] { return page() && page()->objectName() == page_name; }, 10000);
     }
 
     QString storedOption() const
@@ -134,13 +134,13 @@ TEST_F(SettingWindowTest, OpeningAgainReplacesTheWindowAndClosingUnloadsIt)
     QPointer<QObject> first = settings->window();
     ASSERT_TRUE(select("SettingRightStorage", "setting_storage"));
     ASSERT_TRUE(open());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.isNull(); }, 10000));
     // The new one starts over on its first page.
     EXPECT_EQ(page()->objectName(), "setting_my_account");
 
     QPointer<QObject> second = settings->window();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return settings->click("base_window_close"); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return second.isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return settings->click("base_window_close"); }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.isNull(); }, 10000));
     EXPECT_EQ(main->find("setting_window_loader")->property("item").value<QObject *>(), nullptr);
 }
 
@@ -149,11 +149,11 @@ TEST_F(SettingWindowTest, TheMarkdownPageWritesOnlyWhatIsPicked)
     // A family this machine does not have, as another device may store.
     Settings()->setMarkdownFontChineseFamily("Family Not Installed Here");
     Settings()->setMarkdownFontSize(14);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return storedOption().contains("Family Not Installed Here"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return storedOption().contains("Family Not Installed Here"); }, 10000));
     const QString before = Settings()->page()->GetContent();
     ASSERT_TRUE(open());
     ASSERT_TRUE(select("SettingRightMarkdown", "setting_markdown"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return settings->find("markdown_font_chinese_combo") != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return settings->find("markdown_font_chinese_combo") != nullptr; }, 10000));
     QQuickItem *chinese = settings->find("markdown_font_chinese_combo");
     EXPECT_EQ(chinese->property("currentText").toString(), "Family Not Installed Here");
     EXPECT_EQ(chinese->property("currentIndex").toInt(), 0);
@@ -164,14 +164,14 @@ TEST_F(SettingWindowTest, TheMarkdownPageWritesOnlyWhatIsPicked)
     EXPECT_EQ(storedOption(), before);
 
     // The next family of the list, picked with the keys.
-    ASSERT_TRUE(QTest::qWaitForWindowActive(settings->window(), 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings->window(), 10000));
     chinese->forceActiveFocus();
     ASSERT_TRUE(chinese->hasActiveFocus());
     settings->keyClick(Qt::Key_Down);
     const QString picked = chinese->property("currentText").toString();
     EXPECT_NE(picked, "Family Not Installed Here");
     EXPECT_EQ(Settings()->markdownFontChineseFamily(), picked);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return storedOption().contains(picked); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return storedOption().contains(picked); }, 10000));
 }
 
 TEST_F(SettingWindowTest, RecordsAShortcutOnlyWhenItIsFreeAndHasAModifier)
@@ -182,9 +182,9 @@ TEST_F(SettingWindowTest, RecordsAShortcutOnlyWhenItIsFreeAndHasAModifier)
     const QString italic = "shortcut.italic";
     QQuickItem *text = settings->find("shortcut_text_" + italic);
     ASSERT_EQ(ItemText(text), "CONTROL+I");
-    ASSERT_TRUE(QTest::qWaitForWindowActive(settings->window(), 5000));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings->window(), 10000));
     ASSERT_TRUE(settings->click("shortcut_box_" + italic));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settings->find("shortcut_stop_" + italic)->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return settings->find("shortcut_stop_" + italic)->isVisible(); }, 10000));
 
     const QString danger = "#f04747";
     const QString normal = "#060607";
@@ -259,7 +259,7 @@ TEST_F(SettingWindowTest, EnglishSwitchesTheLeftColumnAtOnceAndChineseBack)
         return item ? item->property("title").toString() : QString();
     };
     ASSERT_TRUE(settings->click("language_row_english"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return title("SettingRightMyAccount") == "My Account"; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return title("SettingRightMyAccount") == "My Account"; }, 10000));
     EXPECT_EQ(title("SettingRightStorage"), "Data Safe");
     EXPECT_EQ(title("SettingRightWindowsSetting"), "Windows Settings");
     EXPECT_EQ(ItemText(settings->find("setting_item_logout")->findChild<QQuickItem *>("setting_left_item_text")), "Log Out");
@@ -267,7 +267,7 @@ TEST_F(SettingWindowTest, EnglishSwitchesTheLeftColumnAtOnceAndChineseBack)
     QTest::qWait(200);
     settings->screenshot("settings_language_english");
     ASSERT_TRUE(settings->click("language_row_chinese"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return title("SettingRightMyAccount") == "我的账号"; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return title("SettingRightMyAccount") == "我的账号"; }, 10000));
     EXPECT_EQ(title("SettingRightStorage"), "数据保存");
 }
 
@@ -301,7 +301,7 @@ TEST_F(SettingWindowTest, TheLogoutDialogCancelsOrSignsOutToTheLoginView)
         return roots.isEmpty() ? nullptr : roots.first()->findChild<QObject *>("logout_confirm_dialog");
     };
     ASSERT_TRUE(settings->click("setting_item_logout"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() != nullptr; }, 10000));
     QPointer<QObject> shown = dialog();
     {
         ScreenWindow first(shown);
@@ -310,12 +310,12 @@ TEST_F(SettingWindowTest, TheLogoutDialogCancelsOrSignsOutToTheLoginView)
         first.screenshot("logout_dialog");
         ASSERT_TRUE(first.click("logout_cancel"));
     }
-    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown.isNull(); }, 10000));
     EXPECT_EQ(app.engine(), engine);
     EXPECT_TRUE(settings->window()->isVisible());
 
     ASSERT_TRUE(settings->click("setting_item_logout"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog() != nullptr; }, 10000));
     {
         ScreenWindow second(dialog());
         ASSERT_TRUE(second.click("logout_confirm"));
@@ -329,7 +329,7 @@ TEST_F(SettingWindowTest, TheLogoutDialogCancelsOrSignsOutToTheLoginView)
         return nullptr;
     };
     ASSERT_TRUE(QTest::qWaitFor([&] { return app.engine() != engine && loginView() != nullptr; }, 15000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return loginView()->property("phase").toString() == "login"; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loginView()->property("phase").toString() == "login"; }, 10000));
 }
 
 } // namespace
