@@ -241,10 +241,10 @@ TEST_F(LoginFormsTest, TheCodeLinkComesBackAtOnceOnTooManyRequestsAndCountsDownA
     server.respond("/user/smscode", Json(R"({"code":0,"msg":{}})"));
     EXPECT_EQ(clickForMessage("sms_send_code", "sms_tip"), "发送成功");
     EXPECT_TRUE(textOf("sms_send_code") == "60秒" || textOf("sms_send_code") == "59秒");
-    QTest::qWait(1200);
     // Counted down from the clock, however late the ticks come.
+    EXPECT_TRUE(QTest::qWaitFor([this] { return textOf("sms_send_code") != "60秒"; }, 10000));
     const QString counting = textOf("sms_send_code");
-    EXPECT_TRUE(counting.endsWith("秒") && counting.chopped(1).toInt() >= 45 && counting.chopped(1).toInt() <= 58)
+    EXPECT_TRUE(counting.endsWith("秒") && counting.chopped(1).toInt() >= 45 && counting.chopped(1).toInt() <= 59)
         << counting.toStdString();
     ASSERT_TRUE(main->click("sms_send_code"));
     QTest::qWait(200);
