@@ -7,7 +7,8 @@
 //   items <prefix>     -> "items <prefix> <n> ..." (the numbers after the
 //                         prefix of every visible item named so)
 //   page               -> "page <open page id> <its markdown in Base64>"
-//   autosave off       -> "autosave off" ("storage.loseFocusAutoSave" off)
+//   autosave off       -> "autosave off" ("storage.loseFocusAutoSave" off,
+//                         the idle save ten minutes away)
 //   screenshot         -> "screenshot saved" or "screenshot failed"
 //   shelldriver <screenshot.png>
 #include "appmanager.h"
@@ -97,8 +98,12 @@ private:
         else if (command == "page")
             report(openPage());
         else if (command == "autosave") {
-            if (Option *option = pennaro::AppManager::GetInstance()->GetOption())
+            // Off: no save when the editor loses the focus, and the idle
+            // save ten minutes away, so that only quitting can save.
+            if (Option *option = pennaro::AppManager::GetInstance()->GetOption()) {
                 option->setIsLoseFocusAutoSave(argument != "off");
+                option->setNoActionAutoSaveInterval(argument != "off" ? 2 : 600);
+            }
             report(QStringLiteral("autosave %1").arg(argument));
         } else if (command == "screenshot")
             report(window && window->grabWindow().save(screenshot_) ? "screenshot saved" : "screenshot failed");

@@ -90,7 +90,8 @@ public:
             return false;
         context()->changeSection(course->GetId(), chapter->GetId(), page->GetId());
         // A loaded machine may take a while.
-        return QTest::qWaitFor([&] { return !text().isEmpty() || content.isEmpty(); }, 15000);
+        return QTest::qWaitFor(
+            [&] { return (!text().isEmpty() || content.isEmpty()) && !edit->property("readOnly").toBool(); }, 15000);
     }
 
     static NoteContext *context() { return AppManager::GetInstance()->GetNoteContext(); }
@@ -423,8 +424,10 @@ struct Standalone
             return false;
         window->requestActivate();
         edit = window->findChild<QQuickItem *>("standalone_edit_markdown");
+        // The editor is read-only until the page has loaded; then the
+        // caret goes to the start.
         return edit && QTest::qWaitForWindowExposed(window)
-            && QTest::qWaitFor([&] { return !text().isEmpty(); }, 3000);
+            && QTest::qWaitFor([&] { return !text().isEmpty() && !edit->property("readOnly").toBool(); }, 10000);
     }
     QString text() const { return edit->property("text").toString(); }
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -533,7 +536,9 @@ void TypeInBothEditors(bool main_first)
 {
     EditorPage editor;
     ASSERT_TRUE(editor.start("shared"));
+    // Nothing saves the main editor but its Ctrl+S.
     AppManager::GetInstance()->GetOption()->setIsLoseFocusAutoSave(false);
+    AppManager::GetInstance()->GetOption()->setNoActionAutoSaveInterval(0);
     Standalone page;
     if (main_first)
         editor.typeAtEnd(" main");

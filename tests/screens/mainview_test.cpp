@@ -381,8 +381,9 @@ TEST(MainView, TheCurrentRowsDescriptionFollowsTyping)
         << desc->property("text").toString().toStdString();
     // The other row keeps its own.
     for (QQuickItem *child : main.item("section_item" + QString::number(other->GetId()))->childItems()) {
-        if (child->objectName() == "desc")
+        if (child->objectName() == "desc") {
             EXPECT_FALSE(child->property("text").toString().contains("wombats"));
+        }
     }
 }
 

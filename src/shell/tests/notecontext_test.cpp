@@ -661,7 +661,8 @@ TEST_F(StandaloneWindowTest, AMissingScreenFileIsLogged)
     EXPECT_FALSE(log.contains("create standalone window failed:"));
     app_engine.loadData("import QtQuick.Window 2.15\nWindow { objectName: \"main_window\" }");
     ASSERT_EQ(app_engine.rootObjects().size(), 1);
-    bridge.openStandaloneMarkdownWindow(static_cast<int>(first->GetId()));
+    // A screen file that is not there: nothing made, the reason logged.
+    EXPECT_EQ(CreateQmlWindow(&app_engine, QUrl(QStringLiteral("qrc:/qml/app/NoSuchWindow.qml"))), nullptr);
     EXPECT_TRUE(log.contains("create standalone window failed:")) << log.lines().join("\n").toStdString();
     EXPECT_EQ(silk::StandaloneWindowManager::instance()->count(), before);
 }
