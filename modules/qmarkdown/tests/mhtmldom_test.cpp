@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using silk::MHtmlNode;
 using silk::parseHtmlDocument;
 using silk::parseHtmlFragment;
@@ -47,6 +49,35 @@ TEST(HtmlDom, AttributesAndNames)
     EXPECT_EQ(root->children()[2]->tag(), "img");
     EXPECT_EQ(root->children()[2]->attribute("src"), "i");
     EXPECT_EQ(span.children()[0]->parent(), &span);
+}
+
+// Every node knows its parent and its neighbours, in the trees of both
+// readers, and across the blocks a tree keeps its lists in.
+TEST(HtmlDom, NodesKnowTheirParentAndNeighbours)
+{
+    QByteArray html;
+    for (int i = 0; i < 700; ++i)
+        html += "<p><em>" + QByteArray::number(i) + "</em> <a href=\"u\" title=\"t\">l</a></p>";
+    for (const bool html5 : { false, true }) {
+        const auto root
+            = html5 ? silk::parseHtmlWithHtml5ParserForTesting(html, true) : parseHtmlFragment(html);
+        ASSERT_EQ(root->children().size(), 700u);
+        EXPECT_EQ(root->children()[699]->children()[0]->innerText(), "699");
+        EXPECT_EQ(root->children()[699]->children()[2]->attribute("title"), "t");
+        std::vector<const MHtmlNode *> pending { root.get() };
+        while (!pending.empty()) {
+            const MHtmlNode *node = pending.back();
+            pending.pop_back();
+            const silk::MHtmlNodeList children = node->children();
+            for (size_t i = 0; i < children.size(); ++i) {
+                ASSERT_EQ(children[i]->parent(), node);
+                EXPECT_EQ(children[i]->previousSibling(), i > 0 ? children[i - 1] : nullptr);
+                EXPECT_EQ(children[i]->nextSibling(),
+                    i + 1 < children.size() ? children[i + 1] : nullptr);
+                pending.push_back(children[i]);
+            }
+        }
+    }
 }
 
 TEST(HtmlDom, InnerTextDecodesReferencesInOrder)
