@@ -95,6 +95,8 @@ BaseWindow {
     onClickOptions: {
         if (phase !== "main")
             return
+        // A second opening replaces the window shown.
+        setting_loader.source = ""
         setting_loader.source = "SettingWindow.qml"
         console.log("loaded:", setting_loader.source)
         if (setting_loader.item)

@@ -219,7 +219,9 @@ public:
     Q_INVOKABLE QString getShortcut(const QString &action);
     Q_INVOKABLE QString getKeysName(QObject *event);
     Q_INVOKABLE bool isShortcutExist(const QString &shortcut);
-    Q_INVOKABLE void updateShortcut(const QString &action, const QString &shortcut);
+    // Whether the binding was stored: a combination without a modifier, or
+    // one still being typed (ending in "+"), is refused.
+    Q_INVOKABLE bool updateShortcut(const QString &action, const QString &shortcut);
 
     Q_INVOKABLE void changeTheme(const QString &theme_name);
     Q_INVOKABLE void onQmlThemeCreate(QObject *theme);

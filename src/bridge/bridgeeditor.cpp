@@ -323,18 +323,20 @@ bool Bridge::isShortcutExist(const QString &shortcut)
     return shortcuts && !shortcuts->getActionByShortcut(shortcut).isEmpty();
 }
 
-void Bridge::updateShortcut(const QString &action, const QString &shortcut)
+bool Bridge::updateShortcut(const QString &action, const QString &shortcut)
 {
     ShortcutAdapter *shortcuts = Shortcuts(mainEditor());
     // A text ending in "+" is a combination still being typed.
     if (!shortcuts || shortcut.endsWith(QLatin1Char('+')))
-        return;
+        return false;
     const QString lower = shortcut.toLower();
     // A binding needs a modifier, or plain typing would trigger it.
     if (!lower.contains(QLatin1String("control")) && !lower.contains(QLatin1String("alt"))
         && !lower.contains(QLatin1String("shift")))
-        return;
+        return false;
     shortcuts->updateShortcut(action, lower);
+    // The adapter keeps the old binding when its page cannot be written.
+    return shortcuts->getShortcut(action) == lower;
 }
 
 // ---- Theme and font ---------------------------------------------------------------

@@ -29,6 +29,7 @@ const QString kChineseSpace = QStringLiteral("markdown.chinese.space");
 const QString kYoudao = QStringLiteral("markdown.youdao");
 const QString kLaunchMinimal = QStringLiteral("isLaunchMinimal");
 const QString kThemeName = QStringLiteral("theme.name");
+const QString kAccountApiBase = QStringLiteral("account.api_base");
 
 const QString kDefaultChineseFamily = QStringLiteral("宋体");
 const QString kDefaultEnglishFamily = QStringLiteral("Helvetica");
@@ -242,6 +243,19 @@ QString Option::themeName() const
 void Option::setThemeName(const QString &name)
 {
     SettingPut(kThemeName, name);
+}
+
+QString Option::accountApiBase() const
+{
+    return SettingGet(kAccountApiBase);
+}
+
+void Option::setAccountApiBase(const QString &base)
+{
+    if (base == accountApiBase())
+        return;
+    SettingPut(kAccountApiBase, base);
+    emit accountApiBaseChanged();
 }
 
 bool Option::isLaunchMinimal() const

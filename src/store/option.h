@@ -56,6 +56,8 @@ class Option : public QObject
             isLaunchMinimalChanged)
     Q_PROPERTY(
         bool isCloseToTray READ isCloseToTray WRITE setIsCloseToTray NOTIFY isCloseToTrayChanged)
+    Q_PROPERTY(QString accountApiBase READ accountApiBase WRITE setAccountApiBase NOTIFY
+            accountApiBaseChanged)
     Q_PROPERTY(QString themeName READ themeName WRITE setThemeName NOTIFY themeNameChanged)
     Q_PROPERTY(bool isYoudao READ isYoudao WRITE setIsYoudao NOTIFY isYoudaoChanged)
     Q_PROPERTY(bool isChineseHighlight READ isChineseHighlight WRITE setIsChineseHighlight NOTIFY
@@ -148,6 +150,11 @@ public:
     Q_INVOKABLE void save();
     // Machine-local: the version is never synced.
     Q_INVOKABLE void ignoreVersion(const QString &version);
+    // Machine-local: where the account service answers ("https://host" or,
+    // for a service on this machine, "http://127.0.0.1:port"); empty until
+    // set up, and then the account forms call nothing.
+    QString accountApiBase() const;
+    void setAccountApiBase(const QString &base);
     Q_INVOKABLE bool isVersionIgnored(const QString &version) const;
 
 signals:
@@ -157,6 +164,7 @@ signals:
     void isSaveNoSenceChanged();
     void isAutoStartChanged();
     void isLaunchMinimalChanged();
+    void accountApiBaseChanged();
     void isCloseToTrayChanged();
     void themeNameChanged();
     void isYoudaoChanged();

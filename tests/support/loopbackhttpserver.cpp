@@ -155,17 +155,26 @@ void LoopbackHttpServer::onReadyRead(QTcpSocket *socket)
     requestHeaders.append(headers);
     requestBodies.append(buffer.mid(headEnd + 4, static_cast<int>(ContentLength(headers))));
     buffer.clear();
-    if (held_.contains(path))
-        held_[path].append(socket);
+    const QByteArray held = route(held_, path);
+    if (held_.contains(held))
+        held_[held].append(socket);
     else
         answer(socket, path);
+}
+
+template <typename Hash>
+QByteArray LoopbackHttpServer::route(const Hash &keys, const QByteArray &path)
+{
+    if (keys.contains(path))
+        return path;
+    return path.left(path.indexOf('?'));
 }
 
 void LoopbackHttpServer::answer(QTcpSocket *socket, const QByteArray &path)
 {
     Response response;
     response.status = "404 Not Found";
-    response = responses_.value(path, response);
+    response = responses_.value(route(responses_, path), response);
     const qint64 length
         = response.contentLength >= 0 ? response.contentLength : response.body.size();
     socket->write("HTTP/1.1 " + response.status + "\r\nContent-Type: application/octet-stream\r\n"

@@ -35,6 +35,9 @@ public:
     LoopbackHttpServer();
     ~LoopbackHttpServer() override;
 
+    // A path given to respond() or hold() matches a request for exactly that
+    // path, or, when none does, a request for that path with any query.
+
     // "http://127.0.0.1:<port><path>" ("https" once TLS is on).
     QString url(const QString &path) const;
     void respond(const QByteArray &path, const Response &response);
@@ -60,6 +63,9 @@ private:
     void onConnection();
     void onReadyRead(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const QByteArray &path);
+    // The key a request is answered under: the path, or the path without
+    // its query when only that one is known to `keys`.
+    template <typename Hash> static QByteArray route(const Hash &keys, const QByteArray &path);
 
     Listener *server_;
     QHash<QByteArray, Response> responses_;

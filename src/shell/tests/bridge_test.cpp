@@ -769,10 +769,10 @@ TEST_F(BridgeTest, EditingAidsTable)
 
     EXPECT_EQ(JsText("bridge.getShortcut('shortcut.italic')"), "control+i");
     for (const char *refused : { "Control+", "a" }) {
-        Js(QString("bridge.updateShortcut('shortcut.italic', '%1')").arg(refused));
+        EXPECT_FALSE(Js(QString("bridge.updateShortcut('shortcut.italic', '%1')").arg(refused)).toBool());
         EXPECT_EQ(JsText("bridge.getShortcut('shortcut.italic')"), "control+i") << refused;
     }
-    Js("bridge.updateShortcut('shortcut.italic', 'Control+B')");
+    EXPECT_TRUE(Js("bridge.updateShortcut('shortcut.italic', 'Control+B')").toBool());
     EXPECT_EQ(JsText("bridge.getShortcut('shortcut.italic')"), "control+b");
     EXPECT_TRUE(Js("bridge.isShortcutExist('control+b')").toBool());
     EXPECT_FALSE(Js("bridge.isShortcutExist('control+i')").toBool());

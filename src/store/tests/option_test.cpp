@@ -388,6 +388,11 @@ TEST_F(OptionTest, MachineLocalSettingsLiveInTheSettingsStore)
     EXPECT_TRUE(option.isLaunchMinimal());
     option.setIsLaunchMinimal(false);
     EXPECT_FALSE(option.isLaunchMinimal());
+    settings->del("account.api_base");
+    EXPECT_EQ(option.accountApiBase(), QString());
+    option.setAccountApiBase("http://127.0.0.1:8080");
+    EXPECT_EQ(settings->get("account.api_base"), QString("http://127.0.0.1:8080"));
+    EXPECT_EQ(option.accountApiBase(), QString("http://127.0.0.1:8080"));
 
     EXPECT_FALSE(option.isVersionIgnored("1.2.3"));
     option.ignoreVersion("1.2.3");
