@@ -68,16 +68,10 @@ H2MNode::H2MNode(H2MNode *parent, const silk::MHtmlNode *htmlNode)
     : parent_(parent)
     , htmlNode_(htmlNode)
 {
-    if (parent_)
-        parent_->children_.push_back(this);
 }
 
 H2MNode::~H2MNode()
 {
-    if (parent_) {
-        auto &siblings = parent_->children_;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-    }
     DebugObjectRegistry::unregisterDebugObject(this);
 }
 
@@ -269,9 +263,12 @@ H2MNode *CreateInlineNode(const silk::MHtmlNode *node, H2MNode *parent)
     return nullptr;
 }
 
-const char *ClassName(const silk::MHtmlNode *node)
+// Literals: a name is written for every node of a page, and a literal
+// costs no allocation.
+QString ClassName(const silk::MHtmlNode *node)
 {
-    return node && node->kind() == silk::MHtmlNode::Text ? "H2MTextNode" : "H2MNode";
+    return node && node->kind() == silk::MHtmlNode::Text ? QStringLiteral("H2MTextNode")
+                                                         : QStringLiteral("H2MNode");
 }
 
 } // namespace
@@ -287,6 +284,6 @@ H2MNode *createH2MNode(const silk::MHtmlNode *htmlNode, H2MState &, H2MNode *par
         made = h2m::createBlockNode(htmlNode, parent);
     if (!made)
         made = new H2MNode(parent, htmlNode);
-    DebugObjectRegistry::registerDebugObject(made, QString::fromLatin1(ClassName(htmlNode)));
+    DebugObjectRegistry::registerDebugObject(made, ClassName(htmlNode));
     return made;
 }
