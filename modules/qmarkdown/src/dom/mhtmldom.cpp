@@ -9,10 +9,70 @@
 
 #include <gumbo.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace silk {
+
+// Hands out memory in small blocks and frees it all at once with the tree.
+// The blocks are small so that they fit the holes the heap already has:
+// blocks of 64 KB came from memory new to the process at every save and
+// cost more page faults than the allocations they saved.
+class MHtmlArena : public std::pmr::memory_resource
+{
+private:
+    static constexpr size_t kBlock = 4 * 1024;
+
+    void *do_allocate(size_t bytes, size_t alignment) override
+    {
+        Q_ASSERT(alignment <= alignof(std::max_align_t));
+        size_t skip = (alignment - reinterpret_cast<uintptr_t>(next_) % alignment) % alignment;
+        if (skip + bytes > left_) {
+            // A child list too long for a block gets one of its own.
+            const size_t size = std::max(bytes, kBlock);
+            blocks_.emplace_back(new char[size]);
+            next_ = blocks_.back().get();
+            left_ = size;
+            skip = 0;
+        }
+        void *made = next_ + skip;
+        next_ += skip + bytes;
+        left_ -= skip + bytes;
+        return made;
+    }
+    // A child list that grows leaves its old memory behind until the tree
+    // goes.
+    void do_deallocate(void *, size_t, size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource &other) const noexcept override
+    {
+        return this == &other;
+    }
+
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char *next_ = nullptr;
+    size_t left_ = 0;
+};
+
+void MHtmlNodeRelease::operator()(MHtmlNode *node) const
+{
+    node->~MHtmlNode();
+}
+
+MHtmlNode::MHtmlNode()
+    : arena_(std::make_unique<MHtmlArena>())
+    , children_(arena_.get())
+{
+}
+
+MHtmlNode::MHtmlNode(std::pmr::memory_resource *arena)
+    : children_(arena)
+{
+}
+
+MHtmlNode::~MHtmlNode() = default;
 
 QByteArray MHtmlNode::attribute(const char *name) const
 {
@@ -34,12 +94,14 @@ const MHtmlNode *MHtmlNode::nextSibling() const
                                                             : nullptr;
 }
 
-MHtmlNode *MHtmlNode::appendChild(std::unique_ptr<MHtmlNode> child)
+MHtmlNode *MHtmlNode::appendChild()
 {
+    std::pmr::memory_resource *arena = children_.get_allocator().resource();
+    auto *child = new (arena->allocate(sizeof(MHtmlNode), alignof(MHtmlNode))) MHtmlNode(arena);
     child->parent_ = this;
     child->index_ = children_.size();
-    children_.push_back(std::move(child));
-    return children_.back().get();
+    children_.emplace_back(child);
+    return child;
 }
 
 QByteArray MHtmlNode::innerText() const
@@ -155,14 +217,15 @@ public:
     static void copyChildren(const GumboVector &children, MHtmlNode *into, int depth)
     {
         for (unsigned i = 0; i < children.length; ++i) {
-            if (auto node = copy(*static_cast<const GumboNode *>(children.data[i]), depth))
-                into->appendChild(std::move(node));
+            const auto &child = *static_cast<const GumboNode *>(children.data[i]);
+            if (child.type != GUMBO_NODE_DOCUMENT)
+                copy(child, into->appendChild(), depth);
         }
     }
 
-    static std::unique_ptr<MHtmlNode> copy(const GumboNode &source, int depth)
+private:
+    static void copy(const GumboNode &source, MHtmlNode *node, int depth)
     {
-        auto node = std::make_unique<MHtmlNode>();
         switch (source.type) {
         case GUMBO_NODE_ELEMENT:
         case GUMBO_NODE_TEMPLATE: {
@@ -173,7 +236,7 @@ public:
                 node->kind_ = MHtmlNode::Text;
                 node->tag_ = "#text";
                 node->text_ = textBelow(source);
-                return node;
+                return;
             }
             const GumboElement &element = source.v.element;
             node->kind_ = MHtmlNode::Element;
@@ -185,8 +248,8 @@ public:
                 node->attributes_.emplace_back(AttributeName(attribute->name),
                     ReadableText(attribute->value, std::strlen(attribute->value)));
             }
-            copyChildren(element.children, node.get(), depth + 1);
-            return node;
+            copyChildren(element.children, node, depth + 1);
+            return;
         }
         case GUMBO_NODE_TEXT:
         case GUMBO_NODE_WHITESPACE:
@@ -194,19 +257,17 @@ public:
             node->kind_ = MHtmlNode::Text;
             node->tag_ = "#text";
             node->text_ = ReadableText(source.v.text.text, std::strlen(source.v.text.text));
-            return node;
+            return;
         case GUMBO_NODE_COMMENT:
             node->kind_ = MHtmlNode::Comment;
             node->tag_ = "#comment";
             node->text_ = QByteArray(source.v.text.text);
-            return node;
+            return;
         case GUMBO_NODE_DOCUMENT:
             break;
         }
-        return nullptr;
     }
 
-private:
     // The texts below an element in document order, without recursion.
     static QByteArray textBelow(const GumboNode &element)
     {

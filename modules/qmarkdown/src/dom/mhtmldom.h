@@ -16,6 +16,7 @@
 #include <QByteArray>
 
 #include <memory>
+#include <memory_resource>
 #include <utility>
 #include <vector>
 
@@ -36,10 +37,31 @@ bool acceptOutsideInput(qint64 bytes, const char *what);
 
 using MHtmlAttributes = std::vector<std::pair<QByteArray, QByteArray>>;
 
+class MHtmlNode;
+class MHtmlArena;
+
+// Ends a node below a root: what the node holds is freed, its own memory
+// goes with its tree's arena.
+struct MHtmlNodeRelease
+{
+    void operator()(MHtmlNode *node) const;
+};
+using MHtmlNodePtr = std::unique_ptr<MHtmlNode, MHtmlNodeRelease>;
+
+// A tree is a root made with `new` (what the parse functions return) and
+// nodes below it that live in the root's arena: a page's export holds some
+// hundred thousand nodes, and allocating and freeing each node and child
+// list alone took an eighth of a save.
 class MHtmlNode
 {
 public:
     enum Kind { Element, Text, Comment };
+
+    // An empty root, with an arena of its own.
+    MHtmlNode();
+    ~MHtmlNode();
+    MHtmlNode(const MHtmlNode &) = delete;
+    MHtmlNode &operator=(const MHtmlNode &) = delete;
 
     Kind kind() const { return kind_; }
     bool isElement() const { return kind_ == Element; }
@@ -57,7 +79,7 @@ public:
     const MHtmlAttributes &attributes() const { return attributes_; }
 
     const MHtmlNode *parent() const { return parent_; }
-    const std::vector<std::unique_ptr<MHtmlNode>> &children() const { return children_; }
+    const std::pmr::vector<MHtmlNodePtr> &children() const { return children_; }
     // The nodes just before and after this one among its parent's
     // children, or null: found in constant time, as the writers ask for
     // them at every block of a page.
@@ -69,6 +91,12 @@ public:
 private:
     friend class MHtmlNodeBuilder;
     friend class MHtmlFastReader;
+    friend struct MHtmlNodeRelease;
+
+    explicit MHtmlNode(std::pmr::memory_resource *arena);
+
+    // The root's; declared first, so that it is freed after every node.
+    std::unique_ptr<MHtmlArena> arena_;
 
     Kind kind_ = Element;
     bool selfClosed_ = false;
@@ -77,10 +105,11 @@ private:
     MHtmlAttributes attributes_;
     const MHtmlNode *parent_ = nullptr;
     size_t index_ = 0; // among the parent's children
-    std::vector<std::unique_ptr<MHtmlNode>> children_;
+    std::pmr::vector<MHtmlNodePtr> children_;
 
-    // Makes `child` the last of this node's children.
-    MHtmlNode *appendChild(std::unique_ptr<MHtmlNode> child);
+    // A new empty node in the tree's arena, made the last of this node's
+    // children.
+    MHtmlNode *appendChild();
 };
 
 // Parses UTF-8 HTML as the content of a div element, repairing it by the

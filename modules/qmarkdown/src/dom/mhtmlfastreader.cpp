@@ -178,21 +178,20 @@ public:
 
     void startElement(const QByteArray &tag, MHtmlAttributes &&attributes, bool selfClosed) override
     {
-        auto node = std::make_unique<MHtmlNode>();
+        MHtmlNode *node = open_.back()->appendChild();
         node->kind_ = MHtmlNode::Element;
         node->tag_ = tag;
         node->selfClosed_ = selfClosed;
         node->attributes_ = std::move(attributes);
-        open_.push_back(open_.back()->appendChild(std::move(node)));
+        open_.push_back(node);
     }
     void endElement() override { open_.pop_back(); }
     void text(const QByteArray &utf8) override
     {
-        auto node = std::make_unique<MHtmlNode>();
+        MHtmlNode *node = open_.back()->appendChild();
         node->kind_ = MHtmlNode::Text;
         node->tag_ = TextTag();
         node->text_ = utf8;
-        open_.back()->appendChild(std::move(node));
     }
     void restart() override {}
 

@@ -135,7 +135,7 @@ inline bool followsEmptyItem(const silk::MHtmlNode *node, int level)
         list = last;
         const auto &children = last->children();
         const auto element = std::find_if(children.rbegin(), children.rend(),
-            [](const std::unique_ptr<silk::MHtmlNode> &child) { return child->isElement(); });
+            [](const silk::MHtmlNodePtr &child) { return child->isElement(); });
         last = element == children.rend() ? nullptr : element->get();
     }
     return last && last->tag() == "li" && isList(list) && listIndent(list) == level
