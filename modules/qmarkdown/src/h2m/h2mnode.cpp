@@ -41,6 +41,23 @@ void H2MState::closePendingBreaks()
     }
 }
 
+H2MState::SpanMarks H2MState::spanMarks(const QByteArray &style)
+{
+    auto known = spanMarksByStyle.constFind(style);
+    if (known != spanMarksByStyle.constEnd())
+        return *known;
+    // The marks are ASCII: found in the UTF-8 bytes as in the text.
+    SpanMarks marks;
+    marks.code = style.contains("color:#1e6bb9") && !style.contains("background-color:#1e6bb9");
+    marks.italic = style.contains("font-style:italic");
+    marks.escape = style.contains("background-color:#fafbfc");
+    marks.bold = style.contains("font-weight:600");
+    marks.strike = style.contains("line-through;");
+    marks.raw = style.contains("-md-raw-html:1;");
+    spanMarksByStyle.insert(style, marks);
+    return marks;
+}
+
 // The value is everything after the first colon: a code language such as
 // "python:app.py" keeps its own.
 QString styleValue(const QString &style, const QString &key)
@@ -153,15 +170,14 @@ public:
 
     void begin(H2MState &state) override
     {
-        // The marks are ASCII: found in the UTF-8 bytes as in the text.
-        const QByteArray &style = htmlNode()->attribute("style");
+        const H2MState::SpanMarks marks = state.spanMarks(htmlNode()->attribute("style"));
         H2MStyle next = state.currentStyle();
-        next.code |= style.contains("color:#1e6bb9") && !style.contains("background-color:#1e6bb9");
-        next.italic |= style.contains("font-style:italic");
-        next.escape |= style.contains("background-color:#fafbfc");
-        next.bold |= style.contains("font-weight:600");
-        next.strike |= style.contains("line-through;");
-        next.raw |= style.contains("-md-raw-html:1;");
+        next.code |= marks.code;
+        next.italic |= marks.italic;
+        next.escape |= marks.escape;
+        next.bold |= marks.bold;
+        next.strike |= marks.strike;
+        next.raw |= marks.raw;
         state.styles.push_back(next);
     }
 
