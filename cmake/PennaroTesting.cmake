@@ -10,8 +10,7 @@
 #   PREFIX is put before every case's ctest name, for executables that run
 #   the same cases in another set-up.
 #   LOCKS names what the cases share with other processes and must not use
-#   at the same time; "x11_clipboard" for gui cases that read or write the
-#   clipboard, which every client of the test command's display shares.
+#   at the same time.
 #   ENV adds variables (NAME=value) to the cases' environment.
 # pennaro_add_screentest(<name> SOURCES ... [LIBS ...] [PREFIX <p>] [ENV ...])
 #   GoogleTest executable of screen tests on the program's own QML engine
@@ -20,8 +19,9 @@
 #   Qt Test executable, one ctest test.
 # Every test gets PENNARO_TEST_OUTPUT_DIR, its directory in the build tree,
 # for what it writes for people to look at (screenshots).
-# Tests without the "gui" label run with QT_QPA_PLATFORM=offscreen; "gui"
-# tests use the display that the test command's Xvfb provides.
+# Tests without the "gui" label run with QT_QPA_PLATFORM=offscreen; each "gui"
+# test runs on an X server of its own (tests/support/own-display.sh), so tests
+# running side by side never take each other's focus or clipboard.
 include(GoogleTest)
 
 # Sanitized code runs several times slower: a case that builds the word
@@ -42,6 +42,18 @@ function(_pennaro_test_env out labels)
   set(${out} "${env}" PARENT_SCOPE)
 endfunction()
 
+# What runs a test's command: its environment (the given variables last, so
+# they win), and for "gui" tests a display.
+function(_pennaro_test_launcher out labels)
+  _pennaro_test_env(env "${labels}")
+  list(APPEND env ${ARGN})
+  set(launcher "${CMAKE_COMMAND};-E;env;${env}")
+  if("gui" IN_LIST labels)
+    list(APPEND launcher "${PROJECT_SOURCE_DIR}/tests/support/own-display.sh")
+  endif()
+  set(${out} "${launcher}" PARENT_SCOPE)
+endfunction()
+
 function(pennaro_add_gtest name)
   cmake_parse_arguments(T "NO_APP" "PREFIX" "LABELS;SOURCES;LIBS;LOCKS;ENV" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -51,13 +63,11 @@ function(pennaro_add_gtest name)
   endif()
   target_link_libraries(${name} PRIVATE ${T_LIBS} pennaro_test_isolation pennaro_testsupport
     ${main} GTest::gtest GTest::gmock)
-  _pennaro_test_env(env "${T_LABELS}")
-  list(APPEND env ${T_ENV})
   # The environment goes on the command line through `cmake -E env`: a list
   # given as the ENVIRONMENT test property is flattened by the discovery
   # script, and only its first variable would be set.
-  set_target_properties(${name} PROPERTIES
-    CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${env}")
+  _pennaro_test_launcher(launcher "${T_LABELS}" ${T_ENV})
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
   gtest_discover_tests(${name}
     TEST_PREFIX "${T_PREFIX}"
     DISCOVERY_MODE PRE_TEST
@@ -84,7 +94,7 @@ function(pennaro_add_qtest name)
   cmake_parse_arguments(T "" "" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} pennaro_test_isolation pennaro_testsupport Qt5::Test)
-  _pennaro_test_env(env "${T_LABELS}")
-  add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" ENVIRONMENT "${env}" TIMEOUT ${PENNARO_TEST_TIMEOUT})
+  _pennaro_test_launcher(launcher "${T_LABELS}")
+  add_test(NAME ${name} COMMAND ${launcher} $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${PENNARO_TEST_TIMEOUT})
 endfunction()

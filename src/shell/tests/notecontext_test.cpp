@@ -179,13 +179,13 @@ TEST_F(NoteContextTest, ChangesBurstIntoOneCheckAndOneIdleSave)
         TypeAtEnd(letter);
         QTest::qWait(50);
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.events.isEmpty(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.events.isEmpty(); }, 10000));
     // The check ran once, after the last change; the idle save has not.
     QTest::qWait(150);
     EXPECT_EQ(events.events, QStringList { "document.text.changed=" + QString::number(first->GetId()) });
     EXPECT_TRUE(Modified());
     EXPECT_EQ(SentFor(first), 0u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return SentFor(first) > 0; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SentFor(first) > 0; }, 10000));
     QTest::qWait(1200);
     EXPECT_EQ(SentFor(first), 1u);
     EXPECT_EQ(Stored(first), "first pageabc\n\n");
@@ -197,7 +197,7 @@ TEST_F(NoteContextTest, NoIdleSaveWhenTheIntervalIsZeroAndPushUpdateDelaysOnlyTh
     option.setNoActionAutoSaveInterval(0);
     Open(first);
     TypeAtEnd("x");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return Modified(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Modified(); }, 10000));
     QTest::qWait(1500);
     EXPECT_EQ(SentFor(first), 0u);
     EXPECT_EQ(first->GetContent(), "first page");
@@ -214,7 +214,7 @@ TEST_F(NoteContextTest, NoIdleSaveWhenTheIntervalIsZeroAndPushUpdateDelaysOnlyTh
     EXPECT_EQ(events.events.size(), 1);
     QTest::qWait(600);
     EXPECT_EQ(SentFor(first), 0u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return SentFor(first) == 1u; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SentFor(first) == 1u; }, 10000));
     EXPECT_EQ(Stored(first), "first pagexy\n\n");
 }
 

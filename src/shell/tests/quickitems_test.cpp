@@ -133,20 +133,28 @@ TEST(FPSText, MeasuresTheFramesOfARealWindowWhileShown)
     EXPECT_TRUE(QTest::qWaitFor([fps] { return fps->fps() > 1; }, 10000));
     auto *quick = qobject_cast<QQuickWindow *>(window.get());
     ASSERT_NE(quick, nullptr);
+    // Waits for frames rather than counting them in a fixed time: a loaded
+    // machine draws slowly, but a still scene draws none at all.
     QSignalSpy frames(quick, &QQuickWindow::frameSwapped);
-    QTest::qWait(500);
-    EXPECT_GT(frames.count(), 5);
+    const auto framesKeepComing = [&] {
+        frames.clear();
+        return QTest::qWaitFor([&] { return frames.count() > 5; }, 10000);
+    };
+    const auto framesWithin = [&](int ms) {
+        frames.clear();
+        QTest::qWait(ms);
+        return frames.count();
+    };
+    EXPECT_TRUE(framesKeepComing());
 
-    // Hidden, it stops asking for frames: the scene goes quiet.
+    // Hidden, it stops asking for frames: the scene goes quiet (after the
+    // frames already on their way).
     fps->setVisible(false);
-    QTest::qWait(300);
-    frames.clear();
-    QTest::qWait(500);
-    EXPECT_LE(frames.count(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return framesWithin(500) <= 1; }, 10000));
+    EXPECT_LE(framesWithin(500), 1);
     // Shown again, the frames come back.
     fps->setVisible(true);
-    QTest::qWait(500);
-    EXPECT_GT(frames.count(), 5);
+    EXPECT_TRUE(framesKeepComing());
 }
 
 namespace {

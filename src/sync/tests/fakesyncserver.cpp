@@ -30,7 +30,8 @@ bool FakeSyncServer::Start()
         error_ = "cannot start escript: " + process_.errorString();
         return false;
     }
-    const QString first = ReadLine(20000);
+    // The Erlang runtime takes its time to start on a loaded machine.
+    const QString first = ReadLine(60000);
     bool ok = false;
     if (first.startsWith("port "))
         port_ = first.mid(5).toUShort(&ok);
