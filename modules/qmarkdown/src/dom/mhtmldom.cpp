@@ -45,7 +45,7 @@ private:
     }
     // A child list that grows leaves its old memory behind until the tree
     // goes.
-    void do_deallocate(void *, size_t, size_t) override {}
+    void do_deallocate(void *, size_t, size_t) override { }
     bool do_is_equal(const std::pmr::memory_resource &other) const noexcept override
     {
         return this == &other;

@@ -253,8 +253,7 @@ public:
         const silk::MHtmlNode *parent = htmlNode()->parent();
         if (parent
             && ((parent->tag() == "li" && h2m::holdsNoContent(parent))
-                || h2m::utf8(parent->attribute("style"))
-                       .contains(QLatin1String("-qt-paragraph-type:empty;"))))
+                || parent->attribute("style").contains("-qt-paragraph-type:empty;")))
             return;
         if (state.inCode)
             state.codeLine += QLatin1Char('\n');
