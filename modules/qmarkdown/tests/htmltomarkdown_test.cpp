@@ -144,7 +144,7 @@ std::string Xhtml(const QString &markdown)
 }
 
 // The parsed page of a markdown text, as a DOM.
-std::unique_ptr<silk::MHtmlNode> ReadBack(const QString &markdown)
+silk::MHtmlTree ReadBack(const QString &markdown)
 {
     return silk::parseHtmlFragment(QByteArray::fromStdString(Xhtml(markdown)));
 }
@@ -155,7 +155,7 @@ const silk::MHtmlNode *Find(
     if (match(*node))
         return node;
     for (const auto &child : node->children()) {
-        if (const silk::MHtmlNode *found = Find(child.get(), match))
+        if (const silk::MHtmlNode *found = Find(child, match))
             return found;
     }
     return nullptr;
@@ -165,7 +165,7 @@ int CountTags(const silk::MHtmlNode *node, const char *tag)
 {
     int count = node->tag() == tag ? 1 : 0;
     for (const auto &child : node->children())
-        count += CountTags(child.get(), tag);
+        count += CountTags(child, tag);
     return count;
 }
 
@@ -174,7 +174,7 @@ int NestingDepth(const silk::MHtmlNode *node, const char *tag)
 {
     int deepest = 0;
     for (const auto &child : node->children())
-        deepest = std::max(deepest, NestingDepth(child.get(), tag));
+        deepest = std::max(deepest, NestingDepth(child, tag));
     return deepest + (node->tag() == tag ? 1 : 0);
 }
 
@@ -193,7 +193,7 @@ QString TextUnder(const silk::MHtmlNode *node, const char *tag, bool inside = fa
         return inside ? QString::fromUtf8(node->text()) : QString();
     QString text;
     for (const auto &child : node->children())
-        text += TextUnder(child.get(), tag, inside || node->tag() == tag);
+        text += TextUnder(child, tag, inside || node->tag() == tag);
     return text;
 }
 

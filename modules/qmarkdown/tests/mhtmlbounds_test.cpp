@@ -32,7 +32,7 @@ int Depth(const MHtmlNode &root)
         deepest = std::max(deepest, depth);
         for (const auto &child : node->children()) {
             if (child->isElement())
-                pending.push_back({ child.get(), depth + 1 });
+                pending.push_back({ child, depth + 1 });
         }
     }
     return deepest;
@@ -47,7 +47,7 @@ int CountElements(const MHtmlNode &root, const char *tag)
         pending.pop_back();
         count += node->isElement() && node->tag() == tag;
         for (const auto &child : node->children())
-            pending.push_back(child.get());
+            pending.push_back(child);
     }
     return count;
 }

@@ -151,7 +151,9 @@ void RecordTree(const MHtmlNode &node, RecordingSink *sink)
         if (child->kind() == MHtmlNode::Text) {
             sink->text(child->text());
         } else if (child->kind() == MHtmlNode::Element) {
-            sink->startElement(child->tag(), silk::MHtmlAttributes(child->attributes()), false);
+            const silk::MHtmlAttributeList attributes = child->attributes();
+            sink->startElement(child->tag(),
+                silk::MHtmlAttributes(attributes.begin(), attributes.end()), false);
             RecordTree(*child, sink);
             sink->endElement();
         }

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using silk::MHtmlFastReader;
 using silk::MHtmlNode;
 
@@ -31,7 +33,8 @@ std::string Difference(const MHtmlNode &a, const MHtmlNode &b, const std::string
             + "\"";
     if (a.selfClosed() != b.selfClosed())
         return path + ": self-closed";
-    if (a.attributes() != b.attributes())
+    if (!std::equal(a.attributes().begin(), a.attributes().end(), b.attributes().begin(),
+            b.attributes().end()))
         return path + ": attributes";
     if (a.children().size() != b.children().size())
         return path + ": " + std::to_string(a.children().size()) + " / "
@@ -92,6 +95,9 @@ TEST(HtmlFastReader, BuildsTheHtml5TreeOfWellNestedHtml)
         "<p><time type=\"span\">x^2</time> <del>s</del> <samp>\\*</samp> <q>q</q> <kbd>&lt;b&gt;</kbd> 中文</p>",
         "<hr />\n<p>a</p><div>d</div>",
         "  <p> </p>  ",
+        // Pasted HTML, and what the nesting bound made of it.
+        "<p class=a id=x-1_2.3:4#5%6,7>b <b>c</b> <i>d</i> <s>e</s></p>",
+        "<p><b id=0>x</b></p><p><b id=1>x</b></p>",
     };
     for (const char *html : fragments)
         EXPECT_TRUE(ReadsAsHtml5(html, true)) << html;
@@ -109,6 +115,21 @@ TEST(HtmlFastReader, BuildsTheHtml5TreeOfWellNestedHtml)
     };
     for (const char *html : documents)
         EXPECT_TRUE(ReadsAsHtml5(html, false)) << html;
+
+    // HTML5 makes up the html, head and body elements of a document that
+    // begins with its content, and the end of the text ends them.
+    const char *const impliedDocuments[] = {
+        "<p>a</p>",
+        " \n<p><b id=7>x</b></p>\n<ul><li>i</li></ul>",
+        "text <em>first</em>",
+        "<html><head></head><body><p>a</p>",
+        "<html><head></head><body><p>a</p></body>",
+        "<html><head></head><body><ul><li><p>open at the end",
+    };
+    for (const char *html : impliedDocuments)
+        EXPECT_TRUE(ReadsAsHtml5(html, false)) << html;
+    EXPECT_TRUE(ReadsAsHtml5("<div><p>open at the end", true));
+    EXPECT_TRUE(ReadsAsHtml5("<table><tr><td>open at the end", true));
 }
 
 TEST(HtmlFastReader, DeclinesWhatItCannotReadExactly)
@@ -134,8 +155,9 @@ TEST(HtmlFastReader, DeclinesWhatItCannotReadExactly)
         "<p>a\rb</p>",
         "<p>a\x01</p>",
         "<image src=\"i\">",
-        "<p class=a>b</p>",
-        "<p>unclosed",
+        "<p class=a/>b</p>", // the "/" belongs to the value
+        "<p class=a&amp;b>c</p>",
+        "<p class=\"a\"b>c</p>",
         "</p>",
     };
     for (const char *html : fragments) {
@@ -162,7 +184,29 @@ TEST(HtmlFastReader, DeclinesWhatItCannotReadExactly)
         = "<a href=\"" + QByteArray(limits.maxFormatting * 128, 'u') + "\">l</a>";
     EXPECT_EQ(MHtmlFastReader::read(longLink, true), nullptr);
     EXPECT_EQ(MHtmlFastReader::read("<html><head></head><body></body></html>x", false), nullptr);
-    EXPECT_EQ(MHtmlFastReader::read("<p>a</p>", false), nullptr);
+    EXPECT_EQ(MHtmlFastReader::read("<html><p>a</p>", false), nullptr);
+    EXPECT_EQ(MHtmlFastReader::read("<meta><p>a</p>", false), nullptr);
+}
+
+// HTML that only the nesting bound makes well nested (it writes out the end
+// tags HTML leaves implicit) reads as the HTML5 parser reads the bounded
+// HTML.
+TEST(HtmlFastReader, ReadsWhatTheNestingBoundMadeWellNested)
+{
+    const char *const documents[] = {
+        "<p><b id=0>x</p><p><b id=1>x</p>",
+        "<ul><li>a<li>b</ul><p>c<p>d",
+        "<div><p>a<div>b</div>",
+    };
+    for (const char *html : documents) {
+        EXPECT_EQ(MHtmlFastReader::read(html, false), nullptr) << html;
+        const QByteArray bounded
+            = silk::limitHtmlNesting(html, silk::MHtmlNestingLimits()).html;
+        EXPECT_TRUE(ReadsAsHtml5(bounded, false)) << bounded.toStdString();
+        const auto read = silk::parseHtmlDocument(html);
+        const auto html5 = silk::parseHtmlWithHtml5ParserForTesting(html, false);
+        EXPECT_EQ(Difference(*read, *html5), "") << html;
+    }
 }
 
 // Every page of the round-trip corpus and of the real-world corpus (when

@@ -2,6 +2,7 @@
 
 #include "mhtmlfastreader.h"
 #include "mhtmlnesting.h"
+#include "mhtmltreebuilder.h"
 
 #include <QDebug>
 #include <QString>
@@ -9,74 +10,36 @@
 
 #include <gumbo.h>
 
-#include <algorithm>
 #include <cctype>
-#include <cstddef>
-#include <cstdint>
 #include <cstring>
 
 namespace silk {
 
-// Hands out memory in small blocks and frees it all at once with the tree.
-// The blocks are small so that they fit the holes the heap already has:
-// blocks of 64 KB came from memory new to the process at every save and
-// cost more page faults than the allocations they saved.
-class MHtmlArena : public std::pmr::memory_resource
+namespace {
+
+const QByteArray &EmptyBytes()
 {
-private:
-    static constexpr size_t kBlock = 4 * 1024;
-
-    void *do_allocate(size_t bytes, size_t alignment) override
-    {
-        Q_ASSERT(alignment <= alignof(std::max_align_t));
-        size_t skip = (alignment - reinterpret_cast<uintptr_t>(next_) % alignment) % alignment;
-        if (skip + bytes > left_) {
-            // A child list too long for a block gets one of its own.
-            const size_t size = std::max(bytes, kBlock);
-            blocks_.emplace_back(new char[size]);
-            next_ = blocks_.back().get();
-            left_ = size;
-            skip = 0;
-        }
-        void *made = next_ + skip;
-        next_ += skip + bytes;
-        left_ -= skip + bytes;
-        return made;
-    }
-    // A child list that grows leaves its old memory behind until the tree
-    // goes.
-    void do_deallocate(void *, size_t, size_t) override { }
-    bool do_is_equal(const std::pmr::memory_resource &other) const noexcept override
-    {
-        return this == &other;
-    }
-
-    std::vector<std::unique_ptr<char[]>> blocks_;
-    char *next_ = nullptr;
-    size_t left_ = 0;
-};
-
-void MHtmlNodeRelease::operator()(MHtmlNode *node) const
-{
-    node->~MHtmlNode();
+    static const QByteArray empty;
+    return empty;
 }
 
-MHtmlNode::MHtmlNode()
-    : arena_(std::make_unique<MHtmlArena>())
-    , children_(arena_.get())
+} // namespace
+
+const QByteArray &MHtmlNode::tag() const
 {
+    static const QByteArray text("#text");
+    static const QByteArray comment("#comment");
+    return kind_ == Element ? value_ : kind_ == Text ? text : comment;
 }
 
-MHtmlNode::MHtmlNode(std::pmr::memory_resource *arena)
-    : children_(arena)
+const QByteArray &MHtmlNode::text() const
 {
+    return kind_ == Element ? EmptyBytes() : value_;
 }
-
-MHtmlNode::~MHtmlNode() = default;
 
 QByteArray MHtmlNode::attribute(const char *name) const
 {
-    for (const auto &attribute : attributes_) {
+    for (const auto &attribute : attributes()) {
         if (attribute.first == name)
             return attribute.second.isNull() ? QByteArray("") : attribute.second;
     }
@@ -85,31 +48,20 @@ QByteArray MHtmlNode::attribute(const char *name) const
 
 const MHtmlNode *MHtmlNode::previousSibling() const
 {
-    return parent_ && index_ > 0 ? parent_->children_[index_ - 1].get() : nullptr;
+    return parent_ && index_ > 0 ? parent_->children_[index_ - 1] : nullptr;
 }
 
 const MHtmlNode *MHtmlNode::nextSibling() const
 {
-    return parent_ && index_ + 1 < parent_->children_.size() ? parent_->children_[index_ + 1].get()
-                                                            : nullptr;
-}
-
-MHtmlNode *MHtmlNode::appendChild()
-{
-    std::pmr::memory_resource *arena = children_.get_allocator().resource();
-    auto *child = new (arena->allocate(sizeof(MHtmlNode), alignof(MHtmlNode))) MHtmlNode(arena);
-    child->parent_ = this;
-    child->index_ = children_.size();
-    children_.emplace_back(child);
-    return child;
+    return parent_ && index_ + 1 < parent_->childCount_ ? parent_->children_[index_ + 1] : nullptr;
 }
 
 QByteArray MHtmlNode::innerText() const
 {
     QByteArray joined;
-    for (const auto &child : children_) {
+    for (const MHtmlNode *child : children()) {
         if (child->kind_ == Text)
-            joined += child->text_;
+            joined += child->value_;
         else if (child->kind_ == Element)
             joined += child->innerText();
     }
@@ -210,92 +162,95 @@ QByteArray ReadableText(const char *text, size_t length)
 
 } // namespace
 
-// Copies gumbo's nodes; the only place that knows the parser library.
-class MHtmlNodeBuilder
+namespace {
+
+MHtmlAttributes AttributesOf(const GumboElement &element)
 {
-public:
-    static void copyChildren(const GumboVector &children, MHtmlNode *into, int depth)
-    {
-        for (unsigned i = 0; i < children.length; ++i) {
-            const auto &child = *static_cast<const GumboNode *>(children.data[i]);
-            if (child.type != GUMBO_NODE_DOCUMENT)
-                copy(child, into->appendChild(), depth);
+    MHtmlAttributes attributes;
+    for (unsigned i = 0; i < element.attributes.length; ++i) {
+        const auto *attribute = static_cast<const GumboAttribute *>(element.attributes.data[i]);
+        attributes.emplace_back(AttributeName(attribute->name),
+            ReadableText(attribute->value, std::strlen(attribute->value)));
+    }
+    return attributes;
+}
+
+// The texts below an element in document order, without recursion.
+QByteArray TextBelow(const GumboNode &element)
+{
+    QByteArray text;
+    std::vector<const GumboNode *> pending { &element };
+    while (!pending.empty()) {
+        const GumboNode *node = pending.back();
+        pending.pop_back();
+        if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
+            const GumboVector &children = node->v.element.children;
+            for (unsigned i = children.length; i > 0; --i)
+                pending.push_back(static_cast<const GumboNode *>(children.data[i - 1]));
+        } else if (node->type != GUMBO_NODE_COMMENT && node->type != GUMBO_NODE_DOCUMENT) {
+            text += ReadableText(node->v.text.text, std::strlen(node->v.text.text));
         }
     }
+    return text;
+}
 
-private:
-    static void copy(const GumboNode &source, MHtmlNode *node, int depth)
-    {
-        switch (source.type) {
-        case GUMBO_NODE_ELEMENT:
-        case GUMBO_NODE_TEMPLATE: {
-            // The nesting pass keeps the parser's tree far shallower than
-            // this; should it ever be deeper, the rest stays as its text
-            // rather than recursing without bound.
-            if (depth >= kMaxTreeDepth) {
-                node->kind_ = MHtmlNode::Text;
-                node->tag_ = "#text";
-                node->text_ = textBelow(source);
-                return;
-            }
-            const GumboElement &element = source.v.element;
-            node->kind_ = MHtmlNode::Element;
-            node->tag_ = ElementName(element);
-            node->selfClosed_ = WrittenSelfClosed(element);
-            for (unsigned i = 0; i < element.attributes.length; ++i) {
-                const auto *attribute
-                    = static_cast<const GumboAttribute *>(element.attributes.data[i]);
-                node->attributes_.emplace_back(AttributeName(attribute->name),
-                    ReadableText(attribute->value, std::strlen(attribute->value)));
-            }
-            copyChildren(element.children, node, depth + 1);
-            return;
+// Copies gumbo's nodes below `children` (the top level) in document order,
+// without recursion; the only place that knows the parser library.
+void CopyNodes(const GumboVector &topLevel, MHtmlTreeBuilder *builder)
+{
+    std::vector<std::pair<const GumboVector *, unsigned>> open { { &topLevel, 0 } };
+    while (!open.empty()) {
+        auto &[children, next] = open.back();
+        if (next == children->length) {
+            open.pop_back();
+            if (!open.empty())
+                builder->endElement();
+            continue;
         }
+        const GumboNode &node = *static_cast<const GumboNode *>(children->data[next++]);
+        switch (node.type) {
+        case GUMBO_NODE_ELEMENT:
+        case GUMBO_NODE_TEMPLATE:
+            // The nesting pass keeps the parser's tree far shallower than
+            // this; should it ever be deeper, the rest stays as its text.
+            if (open.size() >= size_t(kMaxTreeDepth)) {
+                builder->text(TextBelow(node));
+                break;
+            }
+            builder->startElement(ElementName(node.v.element), AttributesOf(node.v.element),
+                WrittenSelfClosed(node.v.element));
+            open.emplace_back(&node.v.element.children, 0);
+            break;
         case GUMBO_NODE_TEXT:
         case GUMBO_NODE_WHITESPACE:
         case GUMBO_NODE_CDATA:
-            node->kind_ = MHtmlNode::Text;
-            node->tag_ = "#text";
-            node->text_ = ReadableText(source.v.text.text, std::strlen(source.v.text.text));
-            return;
+            builder->text(ReadableText(node.v.text.text, std::strlen(node.v.text.text)));
+            break;
         case GUMBO_NODE_COMMENT:
-            node->kind_ = MHtmlNode::Comment;
-            node->tag_ = "#comment";
-            node->text_ = QByteArray(source.v.text.text);
-            return;
+            builder->comment(QByteArray(node.v.text.text));
+            break;
         case GUMBO_NODE_DOCUMENT:
             break;
         }
     }
+}
 
-    // The texts below an element in document order, without recursion.
-    static QByteArray textBelow(const GumboNode &element)
-    {
-        QByteArray text;
-        std::vector<const GumboNode *> pending { &element };
-        while (!pending.empty()) {
-            const GumboNode *node = pending.back();
-            pending.pop_back();
-            if (node->type == GUMBO_NODE_ELEMENT || node->type == GUMBO_NODE_TEMPLATE) {
-                const GumboVector &children = node->v.element.children;
-                for (unsigned i = children.length; i > 0; --i)
-                    pending.push_back(static_cast<const GumboNode *>(children.data[i - 1]));
-            } else if (node->type != GUMBO_NODE_COMMENT && node->type != GUMBO_NODE_DOCUMENT) {
-                text += ReadableText(node->v.text.text, std::strlen(node->v.text.text));
-            }
-        }
-        return text;
-    }
-};
+} // namespace
 
 namespace {
 
-std::unique_ptr<MHtmlNode> Html5Parse(const QByteArray &utf8, bool fragment)
+MHtmlNestingResult Bounded(const QByteArray &utf8)
 {
-    const MHtmlNestingResult bounded = limitHtmlNesting(utf8, MHtmlNestingLimits());
+    MHtmlNestingResult bounded = limitHtmlNesting(utf8, MHtmlNestingLimits());
     if (bounded.escapedTags > 0)
         qWarning() << "[MHtmlDom]" << bounded.escapedTags
                    << "tags nested past the limit are kept as text";
+    return bounded;
+}
+
+// The HTML5 parser's tree of HTML within the nesting bound.
+MHtmlTree Html5ParseBounded(const MHtmlNestingResult &bounded, bool fragment)
+{
     GumboOptions options = kGumboDefaultOptions;
     // Errors are not read, and collecting them costs time and memory in
     // proportion to the depth of the tree for every one of them.
@@ -306,35 +261,48 @@ std::unique_ptr<MHtmlNode> Html5Parse(const QByteArray &utf8, bool fragment)
     }
     GumboOutput *output = gumbo_parse_with_options(
         &options, bounded.html.constData(), static_cast<size_t>(bounded.html.size()));
-    auto root = std::make_unique<MHtmlNode>();
+    MHtmlTreeBuilder builder;
     if (!output)
-        return root;
+        return builder.take();
     // A fragment parse puts the fragment's nodes under a synthetic html
     // element.
     if (fragment && output->root && output->root->type == GUMBO_NODE_ELEMENT)
-        MHtmlNodeBuilder::copyChildren(output->root->v.element.children, root.get(), 1);
+        CopyNodes(output->root->v.element.children, &builder);
     else if (!fragment && output->document)
-        MHtmlNodeBuilder::copyChildren(output->document->v.document.children, root.get(), 1);
+        CopyNodes(output->document->v.document.children, &builder);
     gumbo_destroy_output(&options, output);
-    return root;
+    return builder.take();
 }
 
-std::unique_ptr<MHtmlNode> Parse(const QByteArray &utf8, bool fragment)
+MHtmlTree Html5Parse(const QByteArray &utf8, bool fragment)
+{
+    return Html5ParseBounded(Bounded(utf8), fragment);
+}
+
+MHtmlTree Parse(const QByteArray &utf8, bool fragment)
 {
     // What the module wrote itself is read without the HTML5 parser.
     if (auto read = MHtmlFastReader::read(utf8, fragment))
         return read;
-    return Html5Parse(utf8, fragment);
+    // So is what the nesting bound made well nested by writing out the end
+    // tags HTML leaves implicit (paragraphs, formatting left open): the
+    // parser's tree of it costs many times the tree read here.
+    const MHtmlNestingResult bounded = Bounded(utf8);
+    if (bounded.html.constData() != utf8.constData()) {
+        if (auto read = MHtmlFastReader::read(bounded.html, fragment))
+            return read;
+    }
+    return Html5ParseBounded(bounded, fragment);
 }
 
 } // namespace
 
-std::unique_ptr<MHtmlNode> parseHtmlWithHtml5ParserForTesting(const QByteArray &utf8, bool fragment)
+MHtmlTree parseHtmlWithHtml5ParserForTesting(const QByteArray &utf8, bool fragment)
 {
     return Html5Parse(utf8, fragment);
 }
 
-std::unique_ptr<MHtmlNode> parseHtmlFragment(const QByteArray &utf8)
+MHtmlTree parseHtmlFragment(const QByteArray &utf8)
 {
     return Parse(utf8, true);
 }
@@ -358,7 +326,9 @@ void HandOn(const MHtmlNode &root, MHtmlSink *sink)
         if (child.kind() == MHtmlNode::Text) {
             sink->text(child.text());
         } else if (child.kind() == MHtmlNode::Element) {
-            sink->startElement(child.tag(), MHtmlAttributes(child.attributes()), child.selfClosed());
+            const MHtmlAttributeList attributes = child.attributes();
+            sink->startElement(child.tag(), MHtmlAttributes(attributes.begin(), attributes.end()),
+                child.selfClosed());
             open.emplace_back(&child, 0);
         }
     }
@@ -388,7 +358,7 @@ bool isCharacterReferenceText(const uint8_t *utf8, size_t size)
         QByteArray(reinterpret_cast<const char *>(utf8), static_cast<int>(size)));
 }
 
-std::unique_ptr<MHtmlNode> parseHtmlDocument(const QByteArray &utf8)
+MHtmlTree parseHtmlDocument(const QByteArray &utf8)
 {
     return Parse(utf8, false);
 }

@@ -15,8 +15,9 @@
 
 #include <QByteArray>
 
+#include <cstddef>
+#include <iterator>
 #include <memory>
-#include <memory_resource>
 #include <utility>
 #include <vector>
 
@@ -35,51 +36,72 @@ constexpr qint64 kMaxOutsideInputBytes = 4 * 1024 * 1024;
 // false: the caller tells the user or the extension, and reads nothing.
 bool acceptOutsideInput(qint64 bytes, const char *what);
 
-using MHtmlAttributes = std::vector<std::pair<QByteArray, QByteArray>>;
+using MHtmlAttribute = std::pair<QByteArray, QByteArray>;
+using MHtmlAttributes = std::vector<MHtmlAttribute>;
+
+// A run of items a tree keeps (a node's children, its attributes), in order.
+template <typename T>
+class MHtmlSpan
+{
+public:
+    using const_iterator = const T *;
+    using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+    MHtmlSpan() = default;
+    MHtmlSpan(const_iterator first, size_t size)
+        : first_(first)
+        , size_(size)
+    {
+    }
+
+    const_iterator begin() const { return first_; }
+    const_iterator end() const { return first_ + size_; }
+    const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+    const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const T &operator[](size_t i) const { return first_[i]; }
+    const T &front() const { return first_[0]; }
+    const T &back() const { return first_[size_ - 1]; }
+
+private:
+    const_iterator first_ = nullptr;
+    size_t size_ = 0;
+};
 
 class MHtmlNode;
-class MHtmlArena;
+using MHtmlNodeList = MHtmlSpan<const MHtmlNode *>;
+using MHtmlAttributeList = MHtmlSpan<MHtmlAttribute>;
 
-// Ends a node below a root: what the node holds is freed, its own memory
-// goes with its tree's arena.
-struct MHtmlNodeRelease
-{
-    void operator()(MHtmlNode *node) const;
-};
-using MHtmlNodePtr = std::unique_ptr<MHtmlNode, MHtmlNodeRelease>;
-
-// A tree is a root made with `new` (what the parse functions return) and
-// nodes below it that live in the root's arena: a page's export holds some
-// hundred thousand nodes, and allocating and freeing each node and child
-// list alone took an eighth of a save.
+// A node of a tree that parseHtmlFragment() or parseHtmlDocument() read; it
+// lives as long as its tree. A page may hold hundreds of thousands of them,
+// so a node is small and its tree allocates nodes, child lists and
+// attribute lists in blocks rather than one at a time.
 class MHtmlNode
 {
 public:
-    enum Kind { Element, Text, Comment };
-
-    // An empty root, with an arena of its own.
-    MHtmlNode();
-    ~MHtmlNode();
-    MHtmlNode(const MHtmlNode &) = delete;
-    MHtmlNode &operator=(const MHtmlNode &) = delete;
+    enum Kind : quint8 { Element, Text, Comment };
 
     Kind kind() const { return kind_; }
     bool isElement() const { return kind_ == Element; }
     // Lower-case element name; "#text" and "#comment" for the other kinds.
-    const QByteArray &tag() const { return tag_; }
+    const QByteArray &tag() const;
     // Text and comment contents, character references decoded; empty for
     // elements.
-    const QByteArray &text() const { return text_; }
+    const QByteArray &text() const;
     // True when the element's start tag was written "<name .../>".
     bool selfClosed() const { return selfClosed_; }
     // The attribute's value, or a null array when the element has none of
     // that name (an attribute written without value gives an empty one).
     QByteArray attribute(const char *name) const;
     bool hasAttribute(const char *name) const { return !attribute(name).isNull(); }
-    const MHtmlAttributes &attributes() const { return attributes_; }
+    MHtmlAttributeList attributes() const
+    {
+        return MHtmlAttributeList(attributes_, attributeCount_);
+    }
 
     const MHtmlNode *parent() const { return parent_; }
-    const std::pmr::vector<MHtmlNodePtr> &children() const { return children_; }
+    MHtmlNodeList children() const { return MHtmlNodeList(children_, childCount_); }
     // The nodes just before and after this one among its parent's
     // children, or null: found in constant time, as the writers ask for
     // them at every block of a page.
@@ -89,33 +111,47 @@ public:
     QByteArray innerText() const;
 
 private:
-    friend class MHtmlNodeBuilder;
-    friend class MHtmlFastReader;
-    friend struct MHtmlNodeRelease;
-
-    explicit MHtmlNode(std::pmr::memory_resource *arena);
-
-    // The root's; declared first, so that it is freed after every node.
-    std::unique_ptr<MHtmlArena> arena_;
+    friend class MHtmlTreeBuilder;
 
     Kind kind_ = Element;
     bool selfClosed_ = false;
-    QByteArray tag_;
-    QByteArray text_;
-    MHtmlAttributes attributes_;
+    quint32 index_ = 0; // among the parent's children
+    quint32 childCount_ = 0;
+    quint32 attributeCount_ = 0;
+    // The element's name, or the text of a text or comment.
+    QByteArray value_;
+    const MHtmlAttribute *attributes_ = nullptr;
     const MHtmlNode *parent_ = nullptr;
-    size_t index_ = 0; // among the parent's children
-    std::pmr::vector<MHtmlNodePtr> children_;
+    const MHtmlNode *const *children_ = nullptr;
+};
 
-    // A new empty node in the tree's arena, made the last of this node's
-    // children.
-    MHtmlNode *appendChild();
+// A tree read from HTML: a nameless root element whose children are the
+// top-level nodes. Owns every node; empty when nothing was read.
+class MHtmlTree
+{
+public:
+    MHtmlTree();
+    ~MHtmlTree();
+    MHtmlTree(MHtmlTree &&other) noexcept;
+    MHtmlTree &operator=(MHtmlTree &&other) noexcept;
+
+    const MHtmlNode *get() const;
+    const MHtmlNode *operator->() const { return get(); }
+    const MHtmlNode &operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(std::nullptr_t) const { return get() == nullptr; }
+    bool operator!=(std::nullptr_t) const { return get() != nullptr; }
+
+private:
+    friend class MHtmlTreeBuilder;
+    struct Store;
+    std::unique_ptr<Store> store_;
 };
 
 // Parses UTF-8 HTML as the content of a div element, repairing it by the
 // HTML5 rules. The result is a nameless element whose children are the
 // fragment's top-level nodes. Safe on any thread; parses share nothing.
-std::unique_ptr<MHtmlNode> parseHtmlFragment(const QByteArray &utf8);
+MHtmlTree parseHtmlFragment(const QByteArray &utf8);
 
 // Takes the elements and texts of HTML in the order a walk of its tree meets
 // them (comments are not handed on), for readers that need no tree.
@@ -151,11 +187,11 @@ bool isCharacterReferenceText(const uint8_t *utf8, size_t size);
 // Parses a whole UTF-8 HTML document (the editor's export): a nameless root
 // holding the document's top-level nodes, among them the html element with
 // its head and body, which HTML5 supplies when the text lacks them.
-std::unique_ptr<MHtmlNode> parseHtmlDocument(const QByteArray &utf8);
+MHtmlTree parseHtmlDocument(const QByteArray &utf8);
 
 // parseHtmlFragment() (fragment true) or parseHtmlDocument() always through
 // the HTML5 parser, never the fast reader of the module's own HTML.
-std::unique_ptr<MHtmlNode> parseHtmlWithHtml5ParserForTesting(
+MHtmlTree parseHtmlWithHtml5ParserForTesting(
     const QByteArray &utf8, bool fragment);
 
 } // namespace silk

@@ -1,6 +1,7 @@
 #include "mhtmlfastreader.h"
 
 #include "mhtmlnesting.h"
+#include "mhtmltreebuilder.h"
 
 #include <cstring>
 #include <string_view>
@@ -80,6 +81,9 @@ const std::vector<Tag> &Tags()
             { "q", Phrasing },
             { "time", Phrasing },
             { "u", Phrasing | Formatting },
+            { "b", Phrasing | Formatting },
+            { "i", Phrasing | Formatting },
+            { "s", Phrasing | Formatting },
             { "sup", Phrasing },
             { "sub", Phrasing },
         };
@@ -100,12 +104,6 @@ const Tag *FindTag(std::string_view name)
     return nullptr;
 }
 
-const QByteArray &TextTag()
-{
-    static const QByteArray tag("#text");
-    return tag;
-}
-
 bool IsLowerAlpha(char c)
 {
     return c >= 'a' && c <= 'z';
@@ -114,6 +112,12 @@ bool IsLowerAlpha(char c)
 bool IsTagSpace(char c)
 {
     return c == ' ' || c == '\n' || c == '\t';
+}
+
+bool IsUnquotedValueChar(char c)
+{
+    return IsLowerAlpha(c) || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
+        || c == '_' || c == '.' || c == ':' || c == '#' || c == '%' || c == ',';
 }
 
 // The character references the module's writers produce.
@@ -164,42 +168,6 @@ size_t SequenceLength(const unsigned char *p, const unsigned char *end)
 
 } // namespace
 
-// Builds the tree of the nodes a read hands on.
-class MHtmlFastReader::TreeBuilder : public MHtmlSink
-{
-public:
-    TreeBuilder()
-        : root_(std::make_unique<MHtmlNode>())
-        , open_ { root_.get() }
-    {
-    }
-
-    std::unique_ptr<MHtmlNode> take() { return std::move(root_); }
-
-    void startElement(const QByteArray &tag, MHtmlAttributes &&attributes, bool selfClosed) override
-    {
-        MHtmlNode *node = open_.back()->appendChild();
-        node->kind_ = MHtmlNode::Element;
-        node->tag_ = tag;
-        node->selfClosed_ = selfClosed;
-        node->attributes_ = std::move(attributes);
-        open_.push_back(node);
-    }
-    void endElement() override { open_.pop_back(); }
-    void text(const QByteArray &utf8) override
-    {
-        MHtmlNode *node = open_.back()->appendChild();
-        node->kind_ = MHtmlNode::Text;
-        node->tag_ = TextTag();
-        node->text_ = utf8;
-    }
-    void restart() override {}
-
-private:
-    std::unique_ptr<MHtmlNode> root_;
-    std::vector<MHtmlNode *> open_;
-};
-
 // The tree building state of one read; the nodes go to a sink as they come.
 class MHtmlFastReader::Reader
 {
@@ -230,7 +198,10 @@ public:
                 return false;
             }
         }
-        return fragment_ ? stack_.size() == 1 : stage_ == Stage::AfterHtml;
+        // The end of the text leaves the tree as it is: elements still open
+        // end there, as the document's body and html element do.
+        return fragment_ || stage_ == Stage::InBody || stage_ == Stage::AfterBody
+            || stage_ == Stage::AfterHtml;
     }
 
 private:
@@ -338,6 +309,14 @@ private:
         p_ = to;
         if (dropLineFeed && *from == '\n')
             ++from;
+        if (stage_ == Stage::BeforeHtml) {
+            // White space before the document is dropped; other text
+            // begins its body.
+            while (from < to && IsTagSpace(*from))
+                ++from;
+            if (from != to)
+                implyDocument();
+        }
         if (from == to)
             return true;
         if (stage_ != Stage::InBody)
@@ -408,8 +387,10 @@ private:
         QByteArray value("");
         if (*p_ == '=') {
             ++p_;
-            if (p_ == end_ || (*p_ != '"' && *p_ != '\''))
+            if (p_ == end_)
                 return false;
+            if (*p_ != '"' && *p_ != '\'')
+                return unquotedValue(name, out);
             const char quote = *p_++;
             const char *close = static_cast<const char *>(std::memchr(p_, quote, end_ - p_));
             if (!close)
@@ -421,13 +402,32 @@ private:
         }
         if (p_ == end_ || !(IsTagSpace(*p_) || *p_ == '>' || *p_ == '/'))
             return false;
+        add(name, value, out);
+        return true;
+    }
+
+    // A value written without quotes ("id=7"), of the characters that need
+    // none: HTML reads every character up to white space or ">" into it, a
+    // "/" too, and decodes references.
+    bool unquotedValue(const QByteArray &name, Attributes *out)
+    {
+        const char *start = p_;
+        while (p_ < end_ && IsUnquotedValueChar(*p_))
+            ++p_;
+        if (p_ == start || p_ == end_ || !(IsTagSpace(*p_) || *p_ == '>'))
+            return false;
+        add(name, shared(&values_, start, p_, false), out);
+        return true;
+    }
+
+    static void add(const QByteArray &name, const QByteArray &value, Attributes *out)
+    {
         // The first of two attributes of one name counts.
         for (const auto &existing : *out) {
             if (existing.first == name)
-                return true;
+                return;
         }
         out->emplace_back(name, value);
-        return true;
     }
 
     // The bytes [from, to), decoded when `decoded` (null when they do not
@@ -438,7 +438,7 @@ private:
     static QByteArray shared(SharedBytes *known, const char *from, const char *to, bool decoded)
     {
         constexpr size_t kLongest = 512;
-        constexpr size_t kMost = 4096;
+        constexpr size_t kMost = 1024;
         const std::string_view bytes(from, static_cast<size_t>(to - from));
         const auto found = known->find(bytes);
         if (found != known->end())
@@ -469,6 +469,8 @@ private:
         // Only void elements end at a self-closed tag.
         if (selfClosed && !(tag->flags & Void))
             return false;
+        if (stage_ == Stage::BeforeHtml && !(tag->flags & DocumentPart))
+            implyDocument();
         if (stage_ != Stage::InBody)
             return documentStartTag(*tag, std::move(attributes), selfClosed);
         int weight = 0;
@@ -510,6 +512,17 @@ private:
             }
         }
         return !((tag.flags & Anchor) && anchorsOpen_ > 0);
+    }
+
+    // A document that begins with its content: HTML makes up its html
+    // element, an empty head and the body the content goes into.
+    void implyDocument()
+    {
+        openElement(*FindTag("html"), Attributes(), false);
+        openElement(*FindTag("head"), Attributes(), false);
+        pop();
+        openElement(*FindTag("body"), Attributes(), false);
+        stage_ = Stage::InBody;
     }
 
     bool documentStartTag(const Tag &tag, Attributes attributes, bool selfClosed)
@@ -581,10 +594,10 @@ private:
     bool dropLineFeed_ = false;
 };
 
-std::unique_ptr<MHtmlNode> MHtmlFastReader::read(const QByteArray &utf8, bool fragment)
+MHtmlTree MHtmlFastReader::read(const QByteArray &utf8, bool fragment)
 {
-    TreeBuilder tree;
-    return Reader(utf8, fragment, &tree).run() ? tree.take() : nullptr;
+    MHtmlTreeBuilder tree;
+    return Reader(utf8, fragment, &tree).run() ? tree.take() : MHtmlTree();
 }
 
 bool MHtmlFastReader::read(const QByteArray &utf8, bool fragment, MHtmlSink *sink)

@@ -1,12 +1,15 @@
 #pragma once
 
 // A reader for the HTML that this module writes itself: the markdown
-// parser's XHTML and the editor document's export. Both close every element
-// in the order it was opened, escape their text and use few elements, so
-// their tree is the one the HTML5 rules would build with a handful of
-// exceptions that the reader applies (a table row gets its implied body, a
-// line feed right after <pre> is dropped). For such input it builds exactly
-// the tree the HTML5 parser builds, only much faster.
+// parser's XHTML and the editor document's export, and for other HTML once
+// the nesting bound (mhtmlnesting.h) has written out the end tags it leaves
+// implicit. Such HTML closes every element in the order it was opened,
+// escapes its text and uses few elements, so its tree is the one the HTML5
+// rules would build with a handful of exceptions that the reader applies (a
+// table row gets its implied body, a line feed right after <pre> is dropped,
+// a document that begins with its content gets its html, head and body, the
+// end of the text ends what is still open). For such input it builds
+// exactly the tree the HTML5 parser builds, only much faster and smaller.
 //
 // It declines everything else rather than guess: an element it does not
 // know, a comment or doctype, an end tag that does not close the element
@@ -33,7 +36,7 @@ class MHtmlFastReader
 public:
     // The tree of `utf8` as parseHtmlFragment() or parseHtmlDocument()
     // builds it (see there), or null when the reader declines.
-    static std::unique_ptr<MHtmlNode> read(const QByteArray &utf8, bool fragment);
+    static MHtmlTree read(const QByteArray &utf8, bool fragment);
     // Hands the same nodes to `sink` as they are read, building no tree.
     // False when the reader declines; `sink` then holds a part of the nodes.
     static bool read(const QByteArray &utf8, bool fragment, MHtmlSink *sink);
@@ -41,7 +44,6 @@ public:
 private:
     using Attributes = MHtmlAttributes;
     class Reader;
-    class TreeBuilder;
 };
 
 } // namespace silk

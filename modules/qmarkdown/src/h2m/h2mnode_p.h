@@ -81,8 +81,8 @@ inline const silk::MHtmlNode *firstCell(const silk::MHtmlNode *node)
         if (!child->isElement() || child->tag() == "table")
             continue;
         if (child->tag() == "td")
-            return child.get();
-        if (const silk::MHtmlNode *cell = firstCell(child.get()))
+            return child;
+        if (const silk::MHtmlNode *cell = firstCell(child))
             return cell;
     }
     return nullptr;
@@ -95,10 +95,10 @@ inline bool endsWithPlainParagraph(const silk::MHtmlNode *frame)
     const silk::MHtmlNode *cell = firstCell(frame);
     if (!cell)
         return false;
-    const auto &children = cell->children();
+    const silk::MHtmlNodeList children = cell->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
-        if ((*it)->isElement() && !isEmptyBlock(it->get()))
-            return (*it)->tag() == "p" && blockIndent(it->get()) <= 0;
+        if ((*it)->isElement() && !isEmptyBlock(*it))
+            return (*it)->tag() == "p" && blockIndent(*it) <= 0;
     }
     return false;
 }
@@ -117,7 +117,7 @@ inline bool holdsNoContent(const silk::MHtmlNode *node)
     if (node->isElement() && node->tag() == "img")
         return false;
     for (const auto &child : node->children()) {
-        if (!holdsNoContent(child.get()))
+        if (!holdsNoContent(child))
             return false;
     }
     return true;
@@ -132,10 +132,10 @@ inline bool followsEmptyItem(const silk::MHtmlNode *node, int level)
     const silk::MHtmlNode *last = previousElement(node);
     while (last && isList(last)) {
         list = last;
-        const auto &children = last->children();
+        const silk::MHtmlNodeList children = last->children();
         const auto element = std::find_if(children.rbegin(), children.rend(),
-            [](const silk::MHtmlNodePtr &child) { return child->isElement(); });
-        last = element == children.rend() ? nullptr : element->get();
+            [](const silk::MHtmlNode *child) { return child->isElement(); });
+        last = element == children.rend() ? nullptr : *element;
     }
     return last && last->tag() == "li" && isList(list) && listIndent(list) == level
         && holdsNoContent(last);

@@ -14,20 +14,20 @@ void Walk(const silk::MHtmlNode *node, H2MNode *parent, H2MState &state)
     H2MNode *converter = createH2MNode(node, state, parent);
     converter->begin(state);
     converter->text(state);
-    for (const auto &child : node->children())
-        Walk(child.get(), converter, state);
+    for (const silk::MHtmlNode *child : node->children())
+        Walk(child, converter, state);
     converter->end(state);
     delete converter;
 }
 
 QString Convert(QByteArray utf8, int *mark, int flags)
 {
-    const std::unique_ptr<silk::MHtmlNode> document = silk::parseHtmlDocument(utf8);
+    const silk::MHtmlTree document = silk::parseHtmlDocument(utf8);
     utf8 = QByteArray(); // the tree holds all that is read from here on
     H2MState state(mark, flags);
     H2MNode root(nullptr, nullptr);
-    for (const auto &node : document->children())
-        Walk(node.get(), &root, state);
+    for (const silk::MHtmlNode *node : document->children())
+        Walk(node, &root, state);
     // A document always holds a block: one empty block alone is an empty page.
     if (state.writer.text().isEmpty() && state.inlineContent.isEmpty() && state.pendingBreaks == 1)
         state.pendingBreaks = 0;

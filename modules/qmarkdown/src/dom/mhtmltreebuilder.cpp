@@ -1,0 +1,140 @@
+#include "mhtmltreebuilder.h"
+
+#include <algorithm>
+#include <deque>
+#include <memory>
+
+namespace silk {
+
+namespace {
+
+// Runs of items handed out one after another from blocks, freed together.
+template <typename T, size_t kBlock>
+class Blocks
+{
+public:
+    T *allocate(size_t size)
+    {
+        if (size > kBlock / 8) { // a long run gets a block of its own
+            blocks_.push_back(std::make_unique<T[]>(size));
+            return blocks_.back().get();
+        }
+        if (size > freeSize_) {
+            blocks_.push_back(std::make_unique<T[]>(kBlock));
+            free_ = blocks_.back().get();
+            freeSize_ = kBlock;
+        }
+        T *run = free_;
+        free_ += size;
+        freeSize_ -= size;
+        return run;
+    }
+
+private:
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    T *free_ = nullptr;
+    size_t freeSize_ = 0;
+};
+
+} // namespace
+
+struct MHtmlTree::Store
+{
+    std::deque<MHtmlNode> nodes; // the root first
+    Blocks<const MHtmlNode *, 2048> children;
+    Blocks<MHtmlAttribute, 256> attributes;
+};
+
+MHtmlTree::MHtmlTree() = default;
+MHtmlTree::~MHtmlTree() = default;
+MHtmlTree::MHtmlTree(MHtmlTree &&other) noexcept = default;
+MHtmlTree &MHtmlTree::operator=(MHtmlTree &&other) noexcept = default;
+
+const MHtmlNode *MHtmlTree::get() const
+{
+    return store_ ? &store_->nodes.front() : nullptr;
+}
+
+MHtmlTreeBuilder::MHtmlTreeBuilder()
+{
+    restart();
+}
+
+MHtmlTreeBuilder::~MHtmlTreeBuilder() = default;
+
+void MHtmlTreeBuilder::restart()
+{
+    tree_.store_ = std::make_unique<MHtmlTree::Store>();
+    open_.assign(1, &tree_.store_->nodes.emplace_back());
+    children_.resize(1);
+    children_[0].clear();
+}
+
+MHtmlNode *MHtmlTreeBuilder::append(MHtmlNode::Kind kind, const QByteArray &value)
+{
+    MHtmlNode &node = tree_.store_->nodes.emplace_back();
+    node.kind_ = kind;
+    node.value_ = value;
+    node.parent_ = open_.back();
+    std::vector<const MHtmlNode *> &siblings = children_[open_.size() - 1];
+    node.index_ = static_cast<quint32>(siblings.size());
+    siblings.push_back(&node);
+    return &node;
+}
+
+void MHtmlTreeBuilder::startElement(
+    const QByteArray &tag, MHtmlAttributes &&attributes, bool selfClosed)
+{
+    MHtmlNode *node = append(MHtmlNode::Element, tag);
+    node->selfClosed_ = selfClosed;
+    if (!attributes.empty()) {
+        MHtmlAttribute *kept = tree_.store_->attributes.allocate(attributes.size());
+        std::move(attributes.begin(), attributes.end(), kept);
+        node->attributes_ = kept;
+        node->attributeCount_ = static_cast<quint32>(attributes.size());
+    }
+    open_.push_back(node);
+    if (children_.size() < open_.size())
+        children_.emplace_back();
+    else
+        children_[open_.size() - 1].clear();
+}
+
+void MHtmlTreeBuilder::endElement()
+{
+    close(open_.size() - 1);
+    open_.pop_back();
+}
+
+void MHtmlTreeBuilder::text(const QByteArray &utf8)
+{
+    append(MHtmlNode::Text, utf8);
+}
+
+void MHtmlTreeBuilder::comment(const QByteArray &utf8)
+{
+    append(MHtmlNode::Comment, utf8);
+}
+
+void MHtmlTreeBuilder::close(size_t depth)
+{
+    std::vector<const MHtmlNode *> &list = children_[depth];
+    if (list.empty())
+        return;
+    const MHtmlNode **kept = tree_.store_->children.allocate(list.size());
+    std::copy(list.begin(), list.end(), kept);
+    open_[depth]->children_ = kept;
+    open_[depth]->childCount_ = static_cast<quint32>(list.size());
+    list.clear();
+}
+
+MHtmlTree MHtmlTreeBuilder::take()
+{
+    while (!open_.empty()) {
+        close(open_.size() - 1);
+        open_.pop_back();
+    }
+    return std::move(tree_);
+}
+
+} // namespace silk

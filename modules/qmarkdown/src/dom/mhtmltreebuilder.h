@@ -1,0 +1,46 @@
+#pragma once
+
+// Builds an MHtmlTree from its nodes in document order, as a reader meets
+// them: the one place that makes nodes. Nodes, child lists and attribute
+// lists go into blocks the tree keeps, so a node costs no allocation of its
+// own and no more than its fields.
+//
+// Included only by the HTML readers (mhtmldom.cpp, mhtmlfastreader.cpp).
+
+#include "mhtmldom.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+namespace silk {
+
+class MHtmlTreeBuilder : public MHtmlSink
+{
+public:
+    MHtmlTreeBuilder();
+    ~MHtmlTreeBuilder() override;
+
+    void startElement(const QByteArray &tag, MHtmlAttributes &&attributes, bool selfClosed) override;
+    void endElement() override;
+    void text(const QByteArray &utf8) override;
+    void comment(const QByteArray &utf8);
+    // Starts an empty tree again.
+    void restart() override;
+
+    // The tree; elements still open end here.
+    MHtmlTree take();
+
+private:
+    MHtmlNode *append(MHtmlNode::Kind kind, const QByteArray &value);
+    // Hands the children gathered for the open element at `depth` to it.
+    void close(size_t depth);
+
+    MHtmlTree tree_;
+    // The open elements, the root first, and the children each has so far;
+    // the lists of closed levels keep their room for the next element.
+    std::vector<MHtmlNode *> open_;
+    std::vector<std::vector<const MHtmlNode *>> children_;
+};
+
+} // namespace silk
