@@ -12,6 +12,7 @@
 #include "launchatlogin.h"
 #include "logging.h"
 #include "logmanager.h"
+#include "mhttprequest.h"
 #include "mainnet.h"
 #include "moduleoption.h"
 #include "mticker.h"
@@ -322,6 +323,13 @@ void AppManager::FillScriptHost()
     host.option = [this] { return option_; };
     host.taskManager = [this] { return task_manager_; };
     host.startNet = [this] { main_net_->StartNet(); };
+    host.engine = [this]() -> QQmlEngine * { return engine_; };
+    host.httpGet = [](const QString &url, silk::ScriptHost::HttpDone done) {
+        MHttpRequest::Get(url, MHttpRequest::kDefaultTimeoutMs, std::move(done));
+    };
+    host.httpPost = [](const QString &url, const QString &body, silk::ScriptHost::HttpDone done) {
+        MHttpRequest::Post(url, body, MHttpRequest::kDefaultTimeoutMs, std::move(done));
+    };
     silk::SetScriptHost(std::move(host));
 }
 

@@ -52,7 +52,13 @@ std::string QmlTypeName(const QObject *object)
     int status = 0;
     std::unique_ptr<char, void (*)(void *)> readable(
         abi::__cxa_demangle(mangled, nullptr, nullptr, &status), &std::free);
-    return status == 0 && readable ? std::string(readable.get()) : std::string(mangled);
+    std::string name = status == 0 && readable ? std::string(readable.get()) : std::string(mangled);
+    // QML makes each element it creates as a thin wrapper class around the
+    // element's own type; scripts see the element's type.
+    static const std::string wrapper = "QQmlPrivate::QQmlElement<";
+    if (name.compare(0, wrapper.size(), wrapper) == 0 && name.back() == '>')
+        name = name.substr(wrapper.size(), name.size() - wrapper.size() - 1);
+    return name;
 }
 
 void MarkMadeByExtension(QObject *object)
@@ -79,6 +85,17 @@ QObject *FindQmlObject(const QString &name)
 QObject *FindQmlObjectByUniqueId(qint64 uniqueId)
 {
     return Finder().byUniqueId ? Finder().byUniqueId(uniqueId) : nullptr;
+}
+
+qint64 QmlObjectIdArg(lua_State *L, int index)
+{
+    auto **box = static_cast<QmlObject **>(luaL_testudata(L, index, kClass));
+    return box && *box ? (*box)->uniqueId : 0;
+}
+
+QObject *FindQmlObjectById(qint64 uniqueId)
+{
+    return uniqueId != 0 ? FindQmlObjectByUniqueId(uniqueId) : nullptr;
 }
 
 // ---------------------------------------------------------------------------

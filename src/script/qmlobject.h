@@ -58,6 +58,12 @@ inline void PushRecord(lua_State *L, const QmlObject &object)
 {
     PushQmlObject(L, object);
 }
+// Extension thread: the unique id in the QmlObject at `index`; 0 when the
+// value is not a QmlObject or its box was released. May raise (memory).
+qint64 QmlObjectIdArg(lua_State *L, int index);
+// UI thread: the object of that id; null for 0 and for a gone object.
+QObject *FindQmlObjectById(qint64 uniqueId);
+
 // UI thread: the completion of a call that answers a QML object: one
 // QmlObject, or no value (nil in the script) for null.
 CompletionPush QmlObjectResult(QObject *object);

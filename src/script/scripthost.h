@@ -1,8 +1,8 @@
 #pragma once
 
 // What the script libraries reach above the script library: the page
-// controller and its editor, the QML facade, windows, the theme, settings,
-// tasks, the network and the signed-in user. The application manager fills
+// controller and its editor, the QML facade and engine, windows, the theme,
+// settings, tasks, the sync connection and HTTP. The application manager fills
 // it at start-up; tests fill it with their own parts. Each member is asked
 // at every use, so objects the manager replaces (at logout) are seen at once.
 //
@@ -17,6 +17,7 @@
 
 class Option;
 class QObject;
+class QQmlEngine;
 
 namespace silk {
 
@@ -50,6 +51,19 @@ struct ScriptHost
     std::function<TaskManager *()> taskManager;
     // Starts the sync connection unless it is connecting or connected.
     std::function<void()> startNet;
+    // The QML engine of the screens, which logout replaces; null when none.
+    std::function<QQmlEngine *()> engine;
+
+    // HTTP through the program's client: http and https only, certificates
+    // checked, a transfer time-out, no body in the log. `done` runs exactly
+    // once, later, on the UI thread, with the HTTP status (0 when no answer
+    // came) and the body ("" on any failure, a status of 400 and above
+    // included). An empty member: nothing is sent.
+    using HttpDone = std::function<void(int status, const QString &body)>;
+    std::function<void(const QString &url, HttpDone done)> httpGet;
+    // POST of the body as plain text, up to its first NUL.
+    std::function<void(const QString &url, const QString &body, HttpDone done)> httpPost;
+
     // Runs a modal directory chooser and answers the absolute path of its
     // current directory when it closes; empty: RunDirectoryChooser(true).
     std::function<QString()> chooseDirectory;

@@ -7,15 +7,6 @@
 
 namespace silk {
 
-namespace script {
-
-// Filled by the libraries that need them; until then their tables are empty.
-const luaL_Reg kQmlHelperFunctions[] = { { nullptr, nullptr } };
-const luaL_Reg kHttpFunctions[] = { { nullptr, nullptr } };
-const luaL_Reg kBhFunctions[] = { { nullptr, nullptr } };
-
-} // namespace script
-
 std::vector<ScriptLibrary> BuiltinScriptLibraries()
 {
     return {

@@ -150,10 +150,17 @@ lua_Integer BeginWait(lua_State *L)
 
 void HandOverWait(lua_State *L, lua_Integer token, UiWork work)
 {
-    RunOnUiThread([work = std::move(work), route = CompletionRoute(L), token] {
-        CompletionPush push = work();
-        route([token, push = std::move(push)](lua_State *main) { CompleteWait(main, token, push); });
-    });
+    HandOverWaitForAnswer(L, token, [work = std::move(work)](const UiAnswer &answer) { answer(work()); });
+}
+
+void HandOverWaitForAnswer(lua_State *L, lua_Integer token, UiStart start, WaitDropped dropped)
+{
+    UiAnswer answer = [route = CompletionRoute(L), token, dropped = std::move(dropped)](CompletionPush push) {
+        route([token, push = std::move(push), dropped](lua_State *main) {
+            CompleteWait(main, token, push, dropped);
+        });
+    };
+    RunOnUiThread([start = std::move(start), answer = std::move(answer)] { start(answer); });
 }
 
 int FinishWait(lua_State *L, lua_Integer token)
@@ -171,12 +178,15 @@ int WaitOnUi(lua_State *L, UiWork work)
     return FinishWait(L, token);
 }
 
-void CompleteWait(lua_State *mainState, lua_Integer token, const CompletionPush &push)
+void CompleteWait(lua_State *mainState, lua_Integer token, const CompletionPush &push,
+    const WaitDropped &dropped)
 {
     if (!mainState)
         return;
     if (token == 0) {
         qDebug() << "[ScriptSystem] completion dropped: the call was made outside a coroutine";
+        if (dropped)
+            dropped(lua_status(mainState));
         return;
     }
     lua_State *coroutine = nullptr;
@@ -204,6 +214,8 @@ void CompleteWait(lua_State *mainState, lua_Integer token, const CompletionPush 
     }
     if (!coroutine) {
         qDebug() << "[ScriptSystem] completion dropped: the coroutine no longer waits";
+        if (dropped)
+            dropped(lua_status(mainState));
         return;
     }
     const int status = lua_resume(coroutine, nullptr, count);

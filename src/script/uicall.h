@@ -45,6 +45,17 @@ namespace silk {
 using CompletionPush = std::function<int(lua_State *)>;
 // The UI-thread part of a waiting call.
 using UiWork = std::function<CompletionPush()>;
+// The UI-thread part of a waiting call whose answer comes later (a network
+// reply): it starts the work and hands `answer` on to what finishes it,
+// which calls it exactly once, on the UI thread. A call whose answer never
+// comes keeps its coroutine waiting, so what it starts must time out.
+using UiAnswer = std::function<void(CompletionPush)>;
+using UiStart = std::function<void(const UiAnswer &answer)>;
+// Extension thread: told, instead of a resume, that an answer found no
+// coroutine waiting for it (the call was made outside a coroutine, or the
+// script resumed it itself), with the Lua status of the state's main thread,
+// where such calls are made. Must not call into Lua.
+using WaitDropped = std::function<void(int status)>;
 
 // Hands `task` to the UI thread: it runs later in the UI thread's event
 // loop, tasks in the order handed over. Any thread; never blocks. Without an
@@ -60,6 +71,9 @@ lua_Integer BeginWait(lua_State *L);
 // 0 the work still runs (a script may rely on its effect) and its result is
 // dropped.
 void HandOverWait(lua_State *L, lua_Integer token, UiWork work);
+// The same for work whose answer comes later; `dropped` (may be empty) hears
+// of an answer that found nobody waiting.
+void HandOverWaitForAnswer(lua_State *L, lua_Integer token, UiStart start, WaitDropped dropped = {});
 // Suspends the coroutine with no values; with token 0, raises Lua's error
 // for a yield outside a coroutine. Use as `return FinishWait(L, token);`.
 int FinishWait(lua_State *L, lua_Integer token);
@@ -92,7 +106,9 @@ int ReturnResults(lua_State *L, CompletionPush &&push);
 // state whose main thread is `mainState` with what `push` gives (see
 // above). A raising resumed coroutine is logged with a traceback. Called by
 // the completion tasks; exposed for the tests, which run completions by hand.
-void CompleteWait(lua_State *mainState, lua_Integer token, const CompletionPush &push);
+// `dropped` (may be empty) hears of a completion that found nobody waiting.
+void CompleteWait(lua_State *mainState, lua_Integer token, const CompletionPush &push,
+    const WaitDropped &dropped = {});
 
 // Test seams, for states no extension owns. `runOnUi` replaces the queued
 // invocation on the application object; `completions` receives every

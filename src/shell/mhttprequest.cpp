@@ -7,6 +7,8 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
+#include <memory>
+
 struct MHttpRequest::Operation
 {
     const char *urlLine;
@@ -37,7 +39,32 @@ QByteArray UpToFirstNul(const QString &text)
     return bytes;
 }
 
+// Starts a request on an object that only its callback holds.
+template <typename Start>
+void StartOwned(int timeoutMs, MHttpRequest::StatusCallback callback, Start start)
+{
+    auto request = std::make_shared<MHttpRequest>();
+    request->setTimeout(timeoutMs);
+    MHttpRequest &started = *request;
+    start(started, [request, callback = std::move(callback)](const QString &text) {
+        callback(request->httpStatus(), text);
+    });
+}
+
 } // namespace
+
+void MHttpRequest::Get(const QString &url, int timeoutMs, StatusCallback callback)
+{
+    StartOwned(timeoutMs, std::move(callback),
+        [&url](MHttpRequest &request, TextCallback done) { request.get(url, std::move(done)); });
+}
+
+void MHttpRequest::Post(const QString &url, const QString &body, int timeoutMs, StatusCallback callback)
+{
+    StartOwned(timeoutMs, std::move(callback), [&url, &body](MHttpRequest &request, TextCallback done) {
+        request.post(url, body, std::move(done));
+    });
+}
 
 MHttpRequest::MHttpRequest(QObject *parent)
     : QObject(parent)
@@ -111,6 +138,7 @@ void MHttpRequest::finish(const Operation &op, QNetworkReply *reply, const DataC
     // The callback may release this object; nothing of it is used after.
     const DataCallback done = callback;
     QByteArray body;
+    httpStatus_ = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError)
         qWarning() << op.errorPrefix << reply->errorString();
     else

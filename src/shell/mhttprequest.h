@@ -36,7 +36,15 @@ public:
     using DataCallback = std::function<void(const QByteArray &bytes)>;
     using TextCallback = std::function<void(const QString &text)>;
 
+    // The text answer with the HTTP status (see httpStatus()).
+    using StatusCallback = std::function<void(int status, const QString &text)>;
+
     static constexpr int kDefaultTimeoutMs = 10000;
+
+    // One GET or POST on a fresh object without parent, which its callback
+    // keeps alive until it has run: start it and forget it. UI thread.
+    static void Get(const QString &url, int timeoutMs, StatusCallback callback);
+    static void Post(const QString &url, const QString &body, int timeoutMs, StatusCallback callback);
 
     explicit MHttpRequest(QObject *parent = nullptr);
     ~MHttpRequest() override;
@@ -48,6 +56,10 @@ public:
     // POST of `body` as "text/plain": its UTF-8 bytes up to the first NUL,
     // with a matching "Content-Length". The reply is decoded as UTF-8.
     void post(const QString &url, const QString &body, TextCallback callback);
+
+    // The HTTP status of the answer (a 404 too); 0 before it and when none
+    // came (refused address, transport, TLS, time-out). Callbacks may read it.
+    int httpStatus() const { return httpStatus_; }
 
     // Milliseconds without any bytes moving before the request is aborted.
     // Applies to requests started afterwards.
@@ -64,4 +76,5 @@ private:
     QNetworkAccessManager *manager_;
     QPointer<QNetworkReply> reply_;
     int timeoutMs_ = kDefaultTimeoutMs;
+    int httpStatus_ = 0;
 };
