@@ -601,7 +601,7 @@ public:
 };
 bool IsFrameOfColor(const silk::MHtmlNode *node, const QString &color)
 {
-    if (!h2m::utf8(node->attribute("style")).contains(QLatin1String("-qt-table-type: frame")))
+    if (!node->attribute("style").contains("-qt-table-type: frame"))
         return false;
     const QByteArray background = node->attribute("bgcolor");
     return !background.isNull() && QColor(h2m::utf8(background)) == QColor(color);
@@ -621,8 +621,7 @@ H2MNode *h2m::createBlockNode(const silk::MHtmlNode *node, H2MNode *parent)
     if (tag == "ol" || tag == "ul")
         return new H2MListNode(parent, node);
     if (tag == "p") {
-        if (h2m::utf8(node->attribute("style"))
-                .contains(QLatin1String("-qt-paragraph-type:empty; ")))
+        if (node->attribute("style").contains("-qt-paragraph-type:empty; "))
             return new H2MLineBreakNode(parent, node);
         return new H2MParagraphNode(parent, node);
     }

@@ -5,6 +5,7 @@
 #include "h2mwriter.h"
 
 #include <algorithm>
+#include <array>
 
 bool H2MStyle::operator==(const H2MStyle &other) const
 {
@@ -73,7 +74,13 @@ namespace {
 // it cannot read back as anything else, so the check is spared.
 bool IsPlainProse(const std::vector<H2MInline::Item> &items)
 {
-    static const QString spanCharacters = QStringLiteral("\\`*_[]<>&^~$!");
+    // A table, as every character of a page is looked up.
+    static const std::array<bool, 128> spanCharacter = [] {
+        std::array<bool, 128> table {};
+        for (const char *c = "\\`*_[]<>&^~$!"; *c; ++c)
+            table[static_cast<uchar>(*c)] = true;
+        return table;
+    }();
     for (const H2MInline::Item &item : items) {
         if (!(item.style == H2MStyle()))
             return false;
@@ -82,7 +89,7 @@ bool IsPlainProse(const std::vector<H2MInline::Item> &items)
         if (item.kind != H2MInline::Kind::Text)
             return false;
         for (QChar c : item.text) {
-            if (spanCharacters.contains(c))
+            if (c.unicode() < spanCharacter.size() && spanCharacter[c.unicode()])
                 return false;
         }
     }

@@ -41,6 +41,23 @@ void H2MState::closePendingBreaks()
     }
 }
 
+H2MState::SpanMarks H2MState::spanMarks(const QByteArray &style)
+{
+    auto known = spanMarksByStyle.constFind(style);
+    if (known != spanMarksByStyle.constEnd())
+        return *known;
+    // The marks are ASCII: found in the UTF-8 bytes as in the text.
+    SpanMarks marks;
+    marks.code = style.contains("color:#1e6bb9") && !style.contains("background-color:#1e6bb9");
+    marks.italic = style.contains("font-style:italic");
+    marks.escape = style.contains("background-color:#fafbfc");
+    marks.bold = style.contains("font-weight:600");
+    marks.strike = style.contains("line-through;");
+    marks.raw = style.contains("-md-raw-html:1;");
+    spanMarksByStyle.insert(style, marks);
+    return marks;
+}
+
 // The value is everything after the first colon: a code language such as
 // "python:app.py" keeps its own.
 QString styleValue(const QString &style, const QString &key)
@@ -68,16 +85,10 @@ H2MNode::H2MNode(H2MNode *parent, const silk::MHtmlNode *htmlNode)
     : parent_(parent)
     , htmlNode_(htmlNode)
 {
-    if (parent_)
-        parent_->children_.push_back(this);
 }
 
 H2MNode::~H2MNode()
 {
-    if (parent_) {
-        auto &siblings = parent_->children_;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-    }
     DebugObjectRegistry::unregisterDebugObject(this);
 }
 
@@ -159,15 +170,14 @@ public:
 
     void begin(H2MState &state) override
     {
-        // The marks are ASCII: found in the UTF-8 bytes as in the text.
-        const QByteArray &style = htmlNode()->attribute("style");
+        const H2MState::SpanMarks marks = state.spanMarks(htmlNode()->attribute("style"));
         H2MStyle next = state.currentStyle();
-        next.code |= style.contains("color:#1e6bb9") && !style.contains("background-color:#1e6bb9");
-        next.italic |= style.contains("font-style:italic");
-        next.escape |= style.contains("background-color:#fafbfc");
-        next.bold |= style.contains("font-weight:600");
-        next.strike |= style.contains("line-through;");
-        next.raw |= style.contains("-md-raw-html:1;");
+        next.code |= marks.code;
+        next.italic |= marks.italic;
+        next.escape |= marks.escape;
+        next.bold |= marks.bold;
+        next.strike |= marks.strike;
+        next.raw |= marks.raw;
         state.styles.push_back(next);
     }
 
@@ -243,8 +253,7 @@ public:
         const silk::MHtmlNode *parent = htmlNode()->parent();
         if (parent
             && ((parent->tag() == "li" && h2m::holdsNoContent(parent))
-                || h2m::utf8(parent->attribute("style"))
-                       .contains(QLatin1String("-qt-paragraph-type:empty;"))))
+                || parent->attribute("style").contains("-qt-paragraph-type:empty;")))
             return;
         if (state.inCode)
             state.codeLine += QLatin1Char('\n');
@@ -269,9 +278,12 @@ H2MNode *CreateInlineNode(const silk::MHtmlNode *node, H2MNode *parent)
     return nullptr;
 }
 
-const char *ClassName(const silk::MHtmlNode *node)
+// Literals: a name is written for every node of a page, and a literal
+// costs no allocation.
+QString ClassName(const silk::MHtmlNode *node)
 {
-    return node && node->kind() == silk::MHtmlNode::Text ? "H2MTextNode" : "H2MNode";
+    return node && node->kind() == silk::MHtmlNode::Text ? QStringLiteral("H2MTextNode")
+                                                         : QStringLiteral("H2MNode");
 }
 
 } // namespace
@@ -287,6 +299,6 @@ H2MNode *createH2MNode(const silk::MHtmlNode *htmlNode, H2MState &, H2MNode *par
         made = h2m::createBlockNode(htmlNode, parent);
     if (!made)
         made = new H2MNode(parent, htmlNode);
-    DebugObjectRegistry::registerDebugObject(made, QString::fromLatin1(ClassName(htmlNode)));
+    DebugObjectRegistry::registerDebugObject(made, ClassName(htmlNode));
     return made;
 }

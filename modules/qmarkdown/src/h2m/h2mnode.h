@@ -38,7 +38,6 @@ protected:
 
 private:
     H2MNode *parent_;
-    std::vector<H2MNode *> children_;
     const silk::MHtmlNode *htmlNode_;
 };
 

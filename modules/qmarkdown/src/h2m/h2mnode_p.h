@@ -64,8 +64,7 @@ inline const silk::MHtmlNode *nextElement(const silk::MHtmlNode *node)
 
 inline bool isEmptyBlock(const silk::MHtmlNode *node)
 {
-    return node->tag() == "p"
-        && utf8(node->attribute("style")).contains(QLatin1String("-qt-paragraph-type:empty;"));
+    return node->tag() == "p" && node->attribute("style").contains("-qt-paragraph-type:empty;");
 }
 
 // A frame, or an empty block (what loading leaves after a frame).

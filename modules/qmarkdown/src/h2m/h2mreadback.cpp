@@ -72,6 +72,8 @@ public:
                 }
             }
         }
+        if (!items_->empty())
+            formats_ = FormatsOf(items_->front().style, mode_);
         skipEmptyItems();
         while (!atEnd() && current().c.isSpace())
             next();
@@ -82,10 +84,7 @@ public:
         return item_ >= items_->size() || item_ > endItem_
             || (item_ == endItem_ && offset_ >= endOffset_);
     }
-    ReadChar current() const
-    {
-        return { charAt(item_, offset_), FormatsOf((*items_)[item_].style, mode_) };
-    }
+    ReadChar current() const { return { charAt(item_, offset_), formats_ }; }
     void next()
     {
         ++offset_;
@@ -95,10 +94,15 @@ public:
 private:
     void skipEmptyItems()
     {
+        if (item_ >= items_->size() || offset_ < lengthOf(item_))
+            return;
         while (item_ < items_->size() && offset_ >= lengthOf(item_)) {
             ++item_;
             offset_ = 0;
         }
+        // Once an item, not once a character.
+        if (item_ < items_->size())
+            formats_ = FormatsOf((*items_)[item_].style, mode_);
     }
 
     int lengthOf(size_t item) const
@@ -120,6 +124,7 @@ private:
     int offset_ = 0;
     size_t endItem_ = 0;
     int endOffset_ = 0;
+    quint16 formats_ = 0; // of the item at item_
 };
 
 // Compares the characters read back, as they come, with the expected ones;

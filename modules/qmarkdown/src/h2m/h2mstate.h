@@ -9,6 +9,8 @@
 #include "h2mwriter.h"
 #include "htmltomarkdown.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QStringList>
 
 #include <unordered_map>
@@ -87,6 +89,21 @@ struct H2MState
     std::vector<int> quoteListBases;
 
     H2MStyle currentStyle() const { return styles.empty() ? H2MStyle() : styles.back(); }
+
+    // The formats a span's style attribute gives its text.
+    struct SpanMarks
+    {
+        bool code = false;
+        bool italic = false;
+        bool escape = false;
+        bool bold = false;
+        bool strike = false;
+        bool raw = false;
+    };
+    // Read once per distinct style: a page has few of them and hundreds of
+    // thousands of spans.
+    SpanMarks spanMarks(const QByteArray &style);
+    QHash<QByteArray, SpanMarks> spanMarksByStyle;
 
     // Writes empty paragraphs and loose inline content before a block that
     // is not a paragraph, each as a block of its own.
