@@ -157,7 +157,14 @@ public:
         return Click("button_show_side") && Click("chapter_title_bar") && !Where("add_course_bar").isNull();
     }
 
-    bool Finished() { return process_.waitForFinished(30000) && process_.exitCode() == 0; }
+    // The program may already have ended while the last click waited:
+    // waitForFinished answers false for a process that is no longer running.
+    bool Finished()
+    {
+        if (process_.state() != QProcess::NotRunning && !process_.waitForFinished(30000))
+            return false;
+        return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
 
 private:
     QString Xdotool(const QStringList &args)
