@@ -6,6 +6,8 @@
 
 #include "render/debugobjectregistry.h"
 
+#include <algorithm>
+
 namespace {
 
 bool HasTag(const silk::MHtmlNode *node, const char *tag)
@@ -128,6 +130,13 @@ namespace {
 
 // --- Text and spans ----------------------------------------------------------
 
+// White space only (as trimmed() takes off), told without a trimmed copy:
+// asked of every text of a page.
+bool IsBlank(const QString &text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
 class H2MTextNode : public H2MNode
 {
 public:
@@ -138,13 +147,14 @@ public:
         QString text = h2m::utf8(htmlNode()->text());
         if (text.isEmpty() || InsideHead(htmlNode()))
             return;
+        // Line feeds between tags only lay the HTML out.
+        const bool layout = IsBlank(text) && text.contains(QLatin1Char('\n'));
         if (state.inCode) {
-            if (!text.trimmed().isEmpty() || !text.contains(QLatin1Char('\n')))
+            if (!layout)
                 state.codeLine += text;
             return;
         }
-        // Line feeds between tags only lay the HTML out.
-        if (text.trimmed().isEmpty() && text.contains(QLatin1Char('\n')))
+        if (layout)
             return;
         if (!keepsSpaces())
             text = text.trimmed();

@@ -27,6 +27,9 @@ public:
     void skipContent(int length);
 
     const QString &text() const { return out_; }
+    // Room for `size` characters, so that a long text is not copied over as
+    // it grows.
+    void reserve(int size) { out_.reserve(size); }
     // True when no text appended from now on can move the mark (there is
     // none, or it stands before the end), until text is taken off again.
     bool markStaysBefore() const { return !mark_ || *mark_ <= out_.size(); }

@@ -23,8 +23,12 @@ void Walk(const silk::MHtmlNode *node, H2MNode *parent, H2MState &state)
 QString Convert(QByteArray utf8, int *mark, int flags)
 {
     const silk::MHtmlTree document = silk::parseHtmlDocument(utf8);
+    // Markdown takes about a quarter of the bytes of its HTML: room for it
+    // where the HTML was.
+    const int expected = utf8.size() / 4;
     utf8 = QByteArray(); // the tree holds all that is read from here on
     H2MState state(mark, flags);
+    state.writer.reserve(expected);
     H2MNode root(nullptr, nullptr);
     for (const silk::MHtmlNode *node : document->children())
         Walk(node, &root, state);
