@@ -29,12 +29,23 @@ protected:
         return stored.wait(30000) && stored.takeFirst().at(0).toBool();
     }
 
+    // What the next start reads from the secret service.
+    static QString readBack()
+    {
+        SavedSignIn fresh(Store);
+        QSignalSpy loaded(&fresh, &SavedSignIn::loaded);
+        fresh.fetch();
+        return loaded.wait(30000) ? fresh.load() : QStringLiteral("<no answer>");
+    }
+
     bool reachesMainView()
     {
         return QTest::qWaitFor([this] { return item("main_window_view") != nullptr; }, 30000);
     }
 
-    SavedSignIn saved { [] { return AppManager::GetInstance()->GetSettingStore(); } };
+    static SettingStore *Store() { return AppManager::GetInstance()->GetSettingStore(); }
+
+    SavedSignIn saved { Store };
 };
 
 TEST_F(LoginSavedTest, TheSavedPairFillsTheFormAndTheGuestButtonSendsNothing)
@@ -77,7 +88,7 @@ TEST_F(LoginSavedTest, AnEmptiedPasswordIsAskedForAtStart)
     ASSERT_TRUE(keep(kPhone, kPassword));
     // An empty password removes the kept one.
     ASSERT_FALSE(keep(kPhone, QString()));
-    EXPECT_EQ(saved.load(), kPhone + "\n");
+    EXPECT_EQ(readBack(), kPhone + "\n");
     Settings()->setIsLaunchMinimal(true);
     ASSERT_TRUE(start());
     ASSERT_TRUE(QTest::qWaitFor([this] { return textOf("login_phone_input") == kPhone; }, 10000));
@@ -99,7 +110,7 @@ TEST_F(LoginSavedTest, ASignInKeepsThePasswordInTheSecretServiceOnly)
     ASSERT_TRUE(reachesMainView());
 
     // The secret service answers the write later.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return saved.load() == kPhone + "\n" + kPassword; }, 10000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return readBack() == kPhone + "\n" + kPassword; }, 10000));
     int settings_files = 0;
     EXPECT_EQ(homeFilesHolding(kPassword.toUtf8(), &settings_files), QStringList());
     EXPECT_GT(settings_files, 0);

@@ -49,6 +49,15 @@ protected:
         actions.settingStore = [this] { return settings; };
         return actions;
     }
+
+    // What the next start reads: a bridge of its own asks the secret service.
+    QString readAtNextStart()
+    {
+        Bridge next { SettingsOnly() };
+        QSignalSpy loaded(&next, &Bridge::userPasswordLoaded);
+        next.loadUserPassword();
+        return loaded.wait(30000) ? next.getUserPassword() : QStringLiteral("<no answer>");
+    }
 };
 
 class SavedSignInTest : public SavedSignInFixture
@@ -73,9 +82,7 @@ TEST_F(SecretServiceTest, ThePasswordIsKeptThereOnlyUntilAnEmptyOneRemovesIt)
     bridge.setUserPassword("13800138000", QString::fromLatin1(kPassword));
     ASSERT_TRUE(stored.wait(30000));
     EXPECT_TRUE(stored.takeFirst().at(0).toBool());
-    // As the next start reads it.
-    Bridge next { SettingsOnly() };
-    EXPECT_EQ(next.getUserPassword(), "13800138000\n" + QString::fromLatin1(kPassword));
+    EXPECT_EQ(readAtNextStart(), "13800138000\n" + QString::fromLatin1(kPassword));
     EXPECT_EQ(FilesHolding(kPassword), QStringList());
     for (const QString &line : log.lines())
         EXPECT_FALSE(line.contains(QString::fromLatin1(kPassword))) << line.toStdString();
@@ -83,7 +90,7 @@ TEST_F(SecretServiceTest, ThePasswordIsKeptThereOnlyUntilAnEmptyOneRemovesIt)
     bridge.setUserPassword("13800138000", QString());
     ASSERT_TRUE(stored.wait(30000));
     EXPECT_FALSE(stored.takeFirst().at(0).toBool());
-    EXPECT_EQ(next.getUserPassword(), "13800138000\n");
+    EXPECT_EQ(readAtNextStart(), "13800138000\n");
 }
 
 TEST_F(SavedSignInTest, WithoutSecretServiceThePasswordIsNeitherKeptNorWritten)
