@@ -12,9 +12,9 @@
 #   LOCKS names what the cases share with other processes and must not use
 #   at the same time.
 #   ENV adds variables (NAME=value) to the cases' environment.
-# pennaro_add_screentest(<name> SOURCES ... [LIBS ...] [PREFIX <p>] [ENV ...])
+# pennaro_add_screentest(<name> SOURCES ... [LIBS ...] [PREFIX <p>] [ENV ...] [LABELS ...])
 #   GoogleTest executable of screen tests on the program's own QML engine
-#   (tests/support/appscreen.h), labelled "shell;gui".
+#   (tests/support/appscreen.h), labelled "shell;gui" and the LABELS given.
 # pennaro_add_qtest(<name> LABELS ... SOURCES ... LIBS ...)
 #   Qt Test executable, one ctest test.
 # Every test gets PENNARO_TEST_OUTPUT_DIR, its directory in the build tree,
@@ -22,6 +22,9 @@
 # Tests without the "gui" label run with QT_QPA_PLATFORM=offscreen; each "gui"
 # test runs on an X server of its own (tests/support/own-display.sh), so tests
 # running side by side never take each other's focus or clipboard.
+# Each "secrets" test runs with a session bus of its own on which a keyring
+# daemon answers as the secret service (tests/support/own-secret-service.sh);
+# the others have none.
 include(GoogleTest)
 
 # Sanitized code runs several times slower: a case that builds the word
@@ -43,13 +46,16 @@ function(_pennaro_test_env out labels)
 endfunction()
 
 # What runs a test's command: its environment (the given variables last, so
-# they win), and for "gui" tests a display.
+# they win), for "gui" tests a display and for "secrets" tests a secret service.
 function(_pennaro_test_launcher out labels)
   _pennaro_test_env(env "${labels}")
   list(APPEND env ${ARGN})
   set(launcher "${CMAKE_COMMAND};-E;env;${env}")
   if("gui" IN_LIST labels)
     list(APPEND launcher "${PROJECT_SOURCE_DIR}/tests/support/own-display.sh")
+  endif()
+  if("secrets" IN_LIST labels)
+    list(APPEND launcher "${PROJECT_SOURCE_DIR}/tests/support/own-secret-service.sh")
   endif()
   set(${out} "${launcher}" PARENT_SCOPE)
 endfunction()
@@ -85,8 +91,8 @@ function(pennaro_add_gtest name)
 endfunction()
 
 function(pennaro_add_screentest name)
-  cmake_parse_arguments(T "" "PREFIX" "SOURCES;LIBS;ENV" ${ARGN})
-  pennaro_add_gtest(${name} PREFIX "${T_PREFIX}" LABELS "shell;gui" SOURCES ${T_SOURCES}
+  cmake_parse_arguments(T "" "PREFIX" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  pennaro_add_gtest(${name} PREFIX "${T_PREFIX}" LABELS shell gui ${T_LABELS} SOURCES ${T_SOURCES}
     LIBS ${T_LIBS} pennaro_appscreentest pennaro_resources ENV ${T_ENV})
 endfunction()
 

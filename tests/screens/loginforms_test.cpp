@@ -2,139 +2,25 @@
 // raw request lines: the checks made before a call, what arrives, how each
 // answer and each failure ends, and a sign-in through the fake sync server
 // to the main view.
-#include <QDirIterator>
 #include <QFile>
-#include <QProcess>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QTcpServer>
-#include <QUrlQuery>
-#include <QtTest/QTest>
 
-#include <gtest/gtest.h>
-
-#include "appmanager.h"
-#include "appscreen.h"
-#include "fakesyncserver.h"
-#include "language.h"
+#include "loginviewfixture.h"
 #include "logfile.h"
-#include "loopbackhttpserver.h"
-#include "note/notetcpthread.h"
-#include "note/threadnet.h"
-#include "option.h"
 #include "settingstore.h"
-#include "tcpthreadtask.h"
-#include "testhome.h"
 
 namespace pennaro::test {
 namespace {
 
-Option *Settings()
-{
-    return AppManager::GetInstance()->GetOption();
-}
-
-LoopbackHttpServer::Response Json(const QByteArray &body, const QByteArray &status = "200 OK")
-{
-    LoopbackHttpServer::Response response;
-    response.status = status;
-    response.body = body;
-    return response;
-}
-
-// The query value as Python's parse_qs decodes it from the request line.
-QString PythonDecoded(const QByteArray &request_line, const QString &key)
-{
-    QProcess python;
-    python.start("/usr/bin/python3",
-        { "-c",
-            "import sys, urllib.parse as u\n"
-            "target = sys.argv[1].split(' ')[1]\n"
-            "q = u.parse_qs(target.split('?', 1)[1], keep_blank_values=True)\n"
-            "sys.stdout.buffer.write(q[sys.argv[2]][0].encode('utf-8'))\n",
-            QString::fromLatin1(request_line), key });
-    python.waitForFinished(10000);
-    return QString::fromUtf8(python.readAllStandardOutput());
-}
-
-QString QtDecoded(const QByteArray &request_line, const QString &key)
-{
-    const QByteArray target = request_line.split(' ').value(1);
-    const QUrlQuery query(QString::fromLatin1(target.mid(target.indexOf('?') + 1)));
-    return query.queryItemValue(key, QUrl::FullyDecoded);
-}
-
-class LoginFormsTest : public testing::Test
+class LoginFormsTest : public LoginViewFixture
 {
 protected:
     void SetUp() override
     {
         // No secret service answers here, whatever the machine runs.
         qputenv("DBUS_SESSION_BUS_ADDRESS", QFile::encodeName("unix:path=" + TestHomePath() + "/no-bus"));
-        Settings()->setAccountApiBase(server.url(""));
-        // The texts compared are the Chinese ones, whatever the machine's locale.
-        AppManager::GetInstance()->GetLanguage()->setLanguage("chinese");
+        LoginViewFixture::SetUp();
     }
-
-    // The root screen up to the login view, with short waits for tests.
-    bool start()
-    {
-        main = app.load(QUrl("qrc:/qml/main.qml"));
-        if (!main || !QTest::qWaitFor([this] { return item("login_button") && item("login_button")->isVisible(); }, 10000))
-            return false;
-        view = item("login_view");
-        // Long enough for a loaded machine; the time-out cases shorten it.
-        view->setProperty("request_timeout_ms", 20000);
-        // Typed keys go to the window that has the keyboard.
-        return QTest::qWaitForWindowActive(main->window(), 10000);
-    }
-
-    QQuickItem *item(const QString &name) const { return main->find(name); }
-    QString textOf(const QString &name) const
-    {
-        QQuickItem *found = item(name);
-        return found ? found->property("text").toString() : QStringLiteral("<missing>");
-    }
-
-    // Types into a field of a form, replacing what it held.
-    void fill(const QString &field, const QString &text)
-    {
-        item(field + "_input")->setProperty("text", QString());
-        ASSERT_TRUE(main->type(field + "_input", text)) << field.toStdString();
-    }
-
-    // Clicks and waits for the form's tip to show a message; the message.
-    QString clickForMessage(const QString &button, const QString &tip)
-    {
-        item(tip)->setProperty("text", QString());
-        if (!main->click(button))
-            return "<not clickable>";
-        if (!QTest::qWaitFor([&] { return !textOf(tip).isEmpty(); }, 15000))
-            return "<no message>";
-        return textOf(tip);
-    }
-
-    // Slides the row to the creation form, or back; true once it is there.
-    bool slideTo(bool creation)
-    {
-        if (!main->click("login_switch_button"))
-            return false;
-        const qreal target = creation ? -item("login_form")->width() : 0;
-        return QTest::qWaitFor([&] { return item("login_blocks")->x() == target; }, 10000)
-            && textOf("login_switch_button") == (creation ? "登录" : "注册");
-    }
-    bool openCreationForm() { return slideTo(true); }
-
-    bool openSmsForm()
-    {
-        return main->click("login_sms_link")
-            && QTest::qWaitFor([this] { return item("login_with_sms") && item("login_with_sms")->y() == 0; }, 10000);
-    }
-
-    AppScreen app;
-    LoopbackHttpServer server;
-    ScreenWindow *main = nullptr;
-    QQuickItem *view = nullptr;
 };
 
 TEST_F(LoginFormsTest, ChecksBeforeACallAndARefusedInputSendsNothing)
@@ -360,17 +246,7 @@ TEST_F(LoginFormsTest, ASavedPhoneFillsTheFormAndSignInAtStartAsksForThePassword
 TEST_F(LoginFormsTest, ATokenSignsInThroughTheSyncServerToTheMainView)
 {
     FakeSyncServer sync;
-    ASSERT_TRUE(sync.Start()) << sync.error().toStdString();
-    const int port = sync.port();
-    // The program starts its sync thread after the first screen; here it
-    // is pointed at the fake server.
-    silk::NoteTcpThread::Create();
-    RunOnTcpThread([port](silk::ThreadNet *tcp) {
-        tcp->Disconnect();
-        tcp->SetAddress("localhost", port);
-        tcp->Start();
-    });
-    ASSERT_TRUE(sync.WaitClient());
+    ASSERT_TRUE(connectSync(sync)) << sync.error().toStdString();
     ASSERT_TRUE(start());
     main->screenshot("login_form");
     const QString password = "Pw-5ecret!end";
@@ -386,15 +262,8 @@ TEST_F(LoginFormsTest, ATokenSignsInThroughTheSyncServerToTheMainView)
     // Neither the log nor any file of the settings store holds the password.
     EXPECT_FALSE(LogFileBytes().contains(password.toUtf8()));
     EXPECT_FALSE(LogFileBytes().contains("token-e2e"));
-    QDirIterator files(TestHomePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     int settings_files = 0;
-    while (files.hasNext()) {
-        QFile file(files.next());
-        if (file.fileName().contains("note.setting"))
-            ++settings_files;
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_FALSE(file.readAll().contains(password.toUtf8())) << file.fileName().toStdString();
-    }
+    EXPECT_EQ(homeFilesHolding(password.toUtf8(), &settings_files), QStringList());
     EXPECT_GT(settings_files, 0);
 }
 

@@ -1,6 +1,7 @@
-// The saved sign-in where no secret service runs (as on a build machine):
-// the phone is kept, the password is not kept anywhere, and reading it back
-// neither blocks nor fails.
+// The saved sign-in with the secret service that the test registration
+// starts (label "secrets"): the password is kept there only; and where no
+// secret service runs (as on a build machine): the phone is kept, the
+// password is not kept anywhere, and reading it back neither blocks nor fails.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -33,16 +34,10 @@ QStringList FilesHolding(const QByteArray &bytes)
     return found;
 }
 
-class SavedSignInTest : public ::testing::Test
+class SavedSignInFixture : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        // No session bus, hence no secret service, whatever the machine runs.
-        qputenv("DBUS_SESSION_BUS_ADDRESS",
-            QFile::encodeName("unix:path=" + pennaro::test::TestHomePath() + "/no-bus"));
-        settings->open();
-    }
+    void SetUp() override { settings->open(); }
 
     SettingStore store;
     SettingStore *settings = &store;
@@ -54,7 +49,49 @@ protected:
         actions.settingStore = [this] { return settings; };
         return actions;
     }
+
+    // What the next start reads: a bridge of its own asks the secret service.
+    QString readAtNextStart()
+    {
+        Bridge next { SettingsOnly() };
+        QSignalSpy loaded(&next, &Bridge::userPasswordLoaded);
+        next.loadUserPassword();
+        return loaded.wait(30000) ? next.getUserPassword() : QStringLiteral("<no answer>");
+    }
 };
+
+class SavedSignInTest : public SavedSignInFixture
+{
+protected:
+    void SetUp() override
+    {
+        // No session bus, hence no secret service, whatever the machine runs.
+        qputenv("DBUS_SESSION_BUS_ADDRESS",
+            QFile::encodeName("unix:path=" + pennaro::test::TestHomePath() + "/no-bus"));
+        SavedSignInFixture::SetUp();
+    }
+};
+
+using SecretServiceTest = SavedSignInFixture;
+
+TEST_F(SecretServiceTest, ThePasswordIsKeptThereOnlyUntilAnEmptyOneRemovesIt)
+{
+    pennaro::test::LogCapture log;
+    QSignalSpy stored(bridge.savedSignIn(), &SavedSignIn::passwordStored);
+
+    bridge.setUserPassword("13800138000", QString::fromLatin1(kPassword));
+    ASSERT_TRUE(stored.wait(30000));
+    EXPECT_TRUE(stored.takeFirst().at(0).toBool());
+    EXPECT_EQ(readAtNextStart(), "13800138000\n" + QString::fromLatin1(kPassword));
+    EXPECT_EQ(FilesHolding(kPassword), QStringList());
+    for (const QString &line : log.lines())
+        EXPECT_FALSE(line.contains(QString::fromLatin1(kPassword))) << line.toStdString();
+
+    bridge.setUserPassword("13800138000", QString());
+    ASSERT_TRUE(stored.wait(30000));
+    EXPECT_FALSE(stored.takeFirst().at(0).toBool());
+    EXPECT_EQ(readAtNextStart(), "13800138000\n");
+}
 
 TEST_F(SavedSignInTest, WithoutSecretServiceThePasswordIsNeitherKeptNorWritten)
 {
