@@ -255,6 +255,11 @@ const MarkdownCase kSpansCases[] = {
     { "ShortcutWithLineBreakInId", "[a\nb] and [c \nd]\n\n[a b]: /ab\n[c d]: /cd\n",
         "<p><a href=\"/ab\">a\nb</a> and <a href=\"/cd\">c \nd</a></p>\n" },
     { "UnknownReferenceIsText", "[x][nope]\n", "<p>[x][nope]</p>\n" },
+    // Words in parentheses after a blank stay text after a defined reference,
+    // and make a link's address after text that names none.
+    { "ShortcutBeforeParenthesizedWords", "[r] (a note) [s] (/s)\n\n[r]: /r\n",
+        "<p><a href=\"/r\">r</a> (a note) <a href=\"/s\">s</a></p>\n" },
+    { "BlankLinkTextIsText", "[ ](/u) [\n](/v) [](/w)\n", "<p>[ ](/u) [\n](/v) [](/w)</p>\n" },
     { "Pictures", "![a](/p.png) ![a<b](/p \"T\")\n",
         "<p><img src=\"/p.png\" alt=\"a\"/> <img src=\"/p\" alt=\"a&lt;b\" title=\"T\"/></p>\n" },
     { "EscapedPictureIsLink", "\\![a](/p.png)\n",
@@ -393,6 +398,9 @@ const MarkdownCase kEditorCases[] = {
         "class=\"html\"><code>&lt;div&gt;\ntext\n&lt;/div&gt;\n</code></pre>\n\n<p>after</p>\n" },
     { "CommentBlockIsItsSource", "<!-- c -->\nx\n",
         "<pre class=\"html\"><code>&lt;!-- c --&gt;\n</code></pre>\n\n<p>x</p>\n" },
+    // The indentation all its lines share is where the block stood.
+    { "HtmlBlockWithoutSharedIndent", "  <!-- a\n\n   b -->\n",
+        "<pre class=\"html\"><code>&lt;!-- a\n\n b --&gt;\n</code></pre>\n" },
     { "OpenBreakIsText", "a<br>b\n", "<p>a<kbd>&lt;br&gt;</kbd>b</p>\n" },
     { "SelfClosedBreakStaysABreak", "a<br/>b <br />c\n\n<br/>\n\nd\n",
         "<p>a<br/>b <br />c</p>\n\n<br/>\n\n<p>d</p>\n" },

@@ -425,6 +425,11 @@ const SavedPageCase kWrittenElsewhereCases[] = {
         "Go:\n\n```\nfunc main() {\n\tprint(\"a\tb\")\n}\n```\n\n" },
     { "TabIndentedNestedList", "- a\n\n\t- b\n\n\t\t- c\n",
         "- a\n    - b\n        - c\n\n" },
+    // An HTML block in an item reads back as it was, at whatever column.
+    { "CommentBeforeCodeInItem", "* a\n\n  <!-- lint -->\n\n  ```js\n  x\n  ```\n* b\n",
+        "- a\n\n    <!-- lint -->\n\n    ``` js\n    x\n    ```\n\n- b\n\n" },
+    { "ParenthesizedWordsAfterReference", "Fixed [r] (a note).\n\n[r]: /r\n",
+        "Fixed [r](/r) (a note).\n\n" },
     // Link text of blanks only is text: what follows stays on the page.
     { "TaskBoxBeforeParentheses", "- [ ] (not yet automatic) post it\n",
         "- [ ] (not yet automatic) post it\n\n" },

@@ -1,6 +1,7 @@
 #include "mdhtmlrenderer.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -305,6 +306,35 @@ void writeSourceAsText(MdBuffer *out, const uint8_t *source, size_t n)
     out->appendString("\n</code></pre>\n");
 }
 
+// An HTML block's lines without the blanks (at most three) that all of them
+// stand indented by: that indentation is where the block stood, in a list
+// item the columns between the item's content and the block's indentation.
+void writeHtmlBlockAsText(MdBuffer *out, const uint8_t *html, size_t n)
+{
+    const auto nextLine = [html, n](size_t line) {
+        const void *feed = std::memchr(html + line, '\n', n - line);
+        return feed ? static_cast<size_t>(static_cast<const uint8_t *>(feed) - html) + 1 : n;
+    };
+    size_t indent = 3;
+    for (size_t line = 0; line < n; line = nextLine(line)) {
+        size_t blanks = 0;
+        while (line + blanks < n && blanks < indent && html[line + blanks] == ' ')
+            ++blanks;
+        if (line + blanks < n && html[line + blanks] != '\n')
+            indent = blanks; // a line that is not blank
+    }
+    std::string text;
+    for (size_t line = 0; line < n;) {
+        const size_t end = nextLine(line);
+        size_t from = line;
+        while (from < end && from < line + indent && html[from] == ' ')
+            ++from;
+        text.append(reinterpret_cast<const char *>(html + from), end - from);
+        line = end;
+    }
+    writeSourceAsText(out, reinterpret_cast<const uint8_t *>(text.data()), text.size());
+}
+
 void onHtmlBlock(MdBuffer *out, const MdBuffer *text, void *data)
 {
     if (!text)
@@ -321,7 +351,7 @@ void onHtmlBlock(MdBuffer *out, const MdBuffer *text, void *data)
     const uint8_t *html = text->data + begin;
     const size_t n = end - begin;
     if ((stateOf(data)->flags & MdHtmlFlags::HtmlAsText) && !isSelfClosedBreak(html, n)) {
-        writeSourceAsText(out, html, n);
+        writeHtmlBlockAsText(out, html, n);
         return;
     }
     out->append(html, n);

@@ -434,8 +434,14 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
     MdBuffer title;
     bool hasLink = false;
     bool hasTitle = false;
+    // Blanks between the "]" of a defined reference and a "(": the words in
+    // parentheses are the page's text, not an address hidden behind a link.
+    const bool parenthesis = i < size && data[i] == '(';
+    const Reference *shortcut = parenthesis && i > textEnd + 1
+        ? findShortcutReference(data + 1, textEnd - 1)
+        : nullptr;
     MdBuffer *unescaped = takeWorkBuffer(1);
-    if (i < size && data[i] == '(') {
+    if (parenthesis && !shortcut) {
         i = spanIndex_.skipSpaceOrNewline(s + i + 1, limit) - s;
         size_t linkBegin = i;
         i = spanIndex_.linkDestinationEnd(s + i, limit) - s;
@@ -481,8 +487,10 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
         }
         ++i;
     } else {
-        const Reference *ref = nullptr;
-        if (i < size && data[i] == '[') {
+        const Reference *ref = shortcut;
+        if (shortcut) {
+            i = textEnd + 1;
+        } else if (i < size && data[i] == '[') {
             const size_t idBegin = i + 1;
             const size_t idEnd = spanIndex_.next(']', s + idBegin, limit) - s;
             if (idEnd < size) {
