@@ -35,7 +35,6 @@ void SavedSignIn::save(const QString &phone, const QString &password)
     settings->put(kPhoneKey, phone);
     settings->del(kLegacyKey);
     ++generation_;
-    fetching_ = false;
     if (password.isEmpty()) {
         takeAnswer(QString());
         auto *job = new QKeychain::DeletePasswordJob(kService, this);
@@ -71,21 +70,19 @@ void SavedSignIn::fetch()
         QMetaObject::invokeMethod(this, &SavedSignIn::loaded, Qt::QueuedConnection);
         return;
     }
-    if (fetching_)
+    if (owed_)
         return;
-    fetching_ = true;
+    owed_ = true;
     auto *job = new QKeychain::ReadPasswordJob(kService, this);
     Configure(job);
     const int generation = generation_;
     connect(job, &QKeychain::Job::finished, this, [this, generation](QKeychain::Job *done) {
         if (generation != generation_)
             return;
-        fetching_ = false;
         if (done->error() != QKeychain::NoError && done->error() != QKeychain::EntryNotFound)
             qInfo() << "[Bridge] no saved password:" << done->errorString();
         auto *read = static_cast<QKeychain::ReadPasswordJob *>(done);
         takeAnswer(done->error() == QKeychain::NoError ? read->textData() : QString());
-        emit loaded();
     });
     job->start();
 }
@@ -94,6 +91,10 @@ void SavedSignIn::takeAnswer(const QString &password)
 {
     password_ = password;
     loaded_ = true;
+    if (owed_) {
+        owed_ = false;
+        emit loaded();
+    }
 }
 
 QString SavedSignIn::load() const

@@ -43,7 +43,8 @@ private:
     std::function<SettingStore *()> settings_;
     QString password_;
     bool loaded_ = false;
-    bool fetching_ = false;
+    // A fetch is under way: loaded() is owed, whichever answer settles it.
+    bool owed_ = false;
     // A save supersedes an answer to an earlier fetch still under way.
     int generation_ = 0;
 };

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,19 @@ TEST_F(SavedSignInTest, ReadingNeverRunsOtherEventsUnderTheCaller)
     bridge.loadUserPassword();
     EXPECT_EQ(loaded.count(), 1);
     ASSERT_TRUE(loaded.wait(30000));
+}
+
+TEST_F(SavedSignInTest, ASaveDuringTheReadStillAnswersTheWaitingScreen)
+{
+    QSignalSpy loaded(&bridge, &Bridge::userPasswordLoaded);
+    bridge.loadUserPassword();
+    // The sign-in saves while the secret service is still being asked: the
+    // read's answer is stale, but the screen waiting for it is answered.
+    bridge.setUserPassword("13900139000", QString());
+    ASSERT_TRUE(loaded.count() == 1 || loaded.wait(30000));
+    EXPECT_EQ(bridge.getUserPassword(), "13900139000\n");
+    QTest::qWait(200);
+    EXPECT_EQ(loaded.count(), 1);
 }
 
 } // namespace
