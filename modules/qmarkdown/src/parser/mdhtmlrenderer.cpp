@@ -1,5 +1,7 @@
 #include "mdhtmlrenderer.h"
 
+#include "mdbytescan_p.h"
+
 #include <cstring>
 #include <string_view>
 
@@ -155,6 +157,18 @@ void onQuoteBlock(MdBuffer *out, const MdBuffer *content, void *)
     out->appendString("</blockquote>\n");
 }
 
+// The tag with its "0" made the level: printf costs more than the heading.
+void appendHeadingTag(MdBuffer *out, const char *tag, int level)
+{
+    if (level < 1 || level > 9) {
+        out->appendFormat(tag[1] == '/' ? "</h%d>\n" : "<h%d>", level);
+        return;
+    }
+    const size_t at = out->size;
+    out->appendString(tag);
+    out->data[at + (tag[1] == '/' ? 3 : 2)] = static_cast<uint8_t>('0' + level);
+}
+
 void onHeading(MdBuffer *out, const MdBuffer *content, int level, void *data)
 {
     MdHtmlState *state = stateOf(data);
@@ -162,9 +176,9 @@ void onHeading(MdBuffer *out, const MdBuffer *content, int level, void *data)
     if (level <= state->headingIdLevel)
         out->appendFormat("<h%d id=\"toc_%d\">", level, state->headingCount++);
     else
-        out->appendFormat("<h%d>", level);
+        appendHeadingTag(out, "<h0>", level);
     appendBuffer(out, content);
-    out->appendFormat("</h%d>\n", level);
+    appendHeadingTag(out, "</h0>\n", level);
 }
 
 void onRule(MdBuffer *out, void *)
@@ -552,11 +566,16 @@ void onText(MdBuffer *out, const MdBuffer *text, void *)
 void escapeHtml(MdBuffer *out, const uint8_t *bytes, size_t n)
 {
     const uint8_t *table = htmlEscapeTable();
+    // '"' and '&' are the bytes b with b | 4 == '&'; '<' and '>' those with
+    // b | 2 == '>'.
+    const auto mayEscape = [](auto block) {
+        return mdBytesEqualWith(block, 4, '&') | mdBytesEqualWith(block, 2, '>')
+            | mdBytesEqual(block, '\'');
+    };
     size_t i = 0;
     while (i < n) {
         size_t start = i;
-        while (i < n && !table[bytes[i]])
-            ++i;
+        i = mdNextMarked(bytes, i, n, table, mayEscape);
         if (start == 0 && i == n) {
             out->append(bytes, n);
             return;

@@ -58,19 +58,10 @@ MdParserCore::~MdParserCore()
     freeBuffer(text_);
 }
 
-// The next '\n' and '\r' at or after a position, each found by memchr and
-// remembered until the position passes it: lines are asked for in order, so
-// the text is searched once however its lines end.
-size_t MdParserCore::LineEnds::endOfLine(size_t begin)
+size_t MdParserCore::LineEnds::find(uint8_t byte, size_t begin) const
 {
-    auto next = [this, begin](uint8_t byte, size_t *cached) {
-        if (*cached < begin || *cached == kUnknown) {
-            const void *at = std::memchr(data + begin, byte, size - begin);
-            *cached = at ? static_cast<size_t>(static_cast<const uint8_t *>(at) - data) : size;
-        }
-        return *cached;
-    };
-    return std::min(next('\n', &feed), next('\r', &ret));
+    const void *at = std::memchr(data + begin, byte, size - begin);
+    return at ? static_cast<size_t>(static_cast<const uint8_t *>(at) - data) : size;
 }
 
 namespace {
@@ -401,12 +392,18 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
     inFence_ = false;
     keptDefinitions_.clear();
     lineEnds_ = LineEnds { data, size };
+    // Lines start in increasing order: the kept definitions are met in the
+    // order of their starts.
+    std::vector<std::pair<size_t, size_t>> keptRanges(keptAsText.begin(), keptAsText.end());
+    std::sort(keptRanges.begin(), keptRanges.end());
+    auto kept = keptRanges.cbegin();
     size_t begin = 0;
     bool opensBlock = true; // a line here may open a block of a quote
     bool lastQuoted = false; // the line before opened with a quote marker
     while (begin < size) {
-        auto kept = keptAsText.find(begin);
-        if (kept != keptAsText.end()) {
+        while (kept != keptRanges.cend() && kept->first < begin)
+            ++kept;
+        if (kept != keptRanges.cend() && kept->first == begin) {
             KeptDefinition copy;
             copy.textBegin = text->size;
             copy.inputBegin = begin;
@@ -443,6 +440,13 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
 
 size_t MdParserCore::parseDefinition(const uint8_t *data, size_t begin, size_t size)
 {
+    // Every definition opens with up to three spaces and "[": most lines
+    // are told apart here.
+    size_t bracket = begin;
+    while (bracket < size && bracket - begin < 3 && data[bracket] == ' ')
+        ++bracket;
+    if (begin + 3 >= size || bracket >= size || data[bracket] != '[')
+        return 0;
     size_t end = 0;
     if (extensions_ & MdExtensions::Footnotes)
         end = parseFootnoteDefinition(data, begin, size);
@@ -457,12 +461,21 @@ size_t MdParserCore::copyLine(
     MdBuffer *text, const uint8_t *data, size_t begin, size_t size, bool literal)
 {
     size_t end = lineEnds_.endOfLine(begin);
+    size_t copied = begin; // the input before this is in the text
     if (end > begin) {
         const bool wasInFence = inFence_;
         trackFence(data + begin, end - begin);
         const bool inCode = wasInFence && inFence_;
-        expandTabs(text, data + begin, end - begin, inCode && canMarkTabs(), literal && !inCode);
+        // A line without tabs that is not literal stays as it is: it is
+        // copied below in one piece with the line feeds after it.
+        if (literal || lineEnds_.nextTab(begin) < end) {
+            expandTabs(text, data + begin, end - begin, inCode && canMarkTabs(), literal && !inCode);
+            copied = end;
+        }
     }
+    while (end < size && data[end] == '\n')
+        ++end;
+    text->append(data + copied, end - copied);
     while (end < size && (data[end] == '\n' || data[end] == '\r')) {
         if (data[end] == '\n' || (end + 1 < size && data[end + 1] != '\n'))
             text->appendChar('\n');

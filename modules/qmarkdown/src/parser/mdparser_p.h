@@ -6,6 +6,7 @@
 // Texts handed to the block grammar are mutable: block quotes join their
 // lines in place. Span texts are never written to.
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -239,7 +240,9 @@ private:
     bool canMarkTabs();
     const uint8_t *input_ = nullptr; // the text being rendered
     size_t inputSize_ = 0;
-    // Where the lines of the text being prepared end.
+    // Where the lines of the text being prepared end, and where its tabs
+    // stand: each byte kind is searched for once and the position kept until
+    // the lines asked for pass it, so the text is searched once in all.
     struct LineEnds
     {
         static constexpr size_t kUnknown = SIZE_MAX;
@@ -247,8 +250,22 @@ private:
         size_t size = 0;
         size_t feed = kUnknown;
         size_t ret = kUnknown;
-        // REQUIRES: begin no smaller than at the call before.
-        size_t endOfLine(size_t begin);
+        size_t tab = kUnknown;
+        // REQUIRES: begin no smaller than at the call before (per function).
+        size_t endOfLine(size_t begin)
+        {
+            return std::min(next('\n', begin, &feed), next('\r', begin, &ret));
+        }
+        size_t nextTab(size_t begin) { return next('\t', begin, &tab); }
+
+    private:
+        size_t next(uint8_t byte, size_t begin, size_t *cached)
+        {
+            if (*cached < begin || *cached == kUnknown)
+                *cached = find(byte, begin);
+            return *cached;
+        }
+        size_t find(uint8_t byte, size_t begin) const;
     };
     LineEnds lineEnds_;
     bool markTabsChecked_ = false;

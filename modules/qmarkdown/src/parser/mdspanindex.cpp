@@ -1,6 +1,7 @@
 #include "mdspanindex_p.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -261,9 +262,20 @@ size_t MdSpanIndex::nextBacktickRun(size_t from, size_t limit, size_t n)
 
 size_t MdSpanIndex::directLinkEnd(size_t from, size_t limit)
 {
+    // The bytes the scan stops at; addresses are long runs of others.
+    static const auto kStops = [] {
+        std::array<bool, 256> stops {};
+        for (const uint8_t c : { '\\', '(', ')', '"', '\'' })
+            stops[c] = true;
+        return stops;
+    }();
     size_t depth = 0;
     size_t i = from;
     while (i < limit) {
+        if (!kStops[data_[i]]) {
+            ++i;
+            continue;
+        }
         const uint8_t c = data_[i];
         if (c == '\\') {
             i += 2;
@@ -315,10 +327,14 @@ size_t MdSpanIndex::linkDestinationEnd(size_t from, size_t limit)
         return limit;
     size_t close = limit;
     if (!linkBuilt_) {
+        // The direct scan stops at the first quote after a blank itself (one
+        // after a blank is never escaped): nothing is left to search.
         close = directLinkEnd(from, limit);
         if (linkSpent_ > budget() && size_ < kNoPosition)
             buildLinkIndex();
-    } else if (linkDrop_[from] != kNoPosition) {
+        return close;
+    }
+    if (linkDrop_[from] != kNoPosition) {
         close = std::min<size_t>(linkDrop_[from] - 1, limit);
     }
     // Only up to the closing parenthesis: the rest of the text may be long.
