@@ -114,7 +114,7 @@ void MdParserCore::parseSpansIn(MdBuffer *ob, const uint8_t *data, size_t size)
     size_t consumed = 0;
     while (i < size) {
         end = mdNextMarked(data, end, size, spanTriggers_, mayTrigger);
-        const uint8_t kind = end < size ? spanTriggers_[data[end]] : kNoTrigger;
+        const uint8_t kind = end < size ? spanTriggers_[data[end]] : uint8_t(kNoTrigger);
         if (end > i)
             writeText(ob, data + i, end - i);
         if (end >= size)
