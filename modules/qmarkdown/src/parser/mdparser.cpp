@@ -132,6 +132,14 @@ size_t quoteMarkersEnd(const uint8_t *data, size_t begin, size_t lineEnd)
 }
 
 // True when the line holds nothing but quote markers and blanks.
+// Whether a line opening with this byte may open or close fenced code, as
+// trackFence() guesses it: only through containers, blanks or the fence.
+bool mayBeFenceLine(uint8_t first)
+{
+    return first == ' ' || first == '\t' || first == '>' || first == '-' || first == '*'
+        || first == '+' || first == '`' || first == '~' || mdIsDigit(first);
+}
+
 bool onlyQuoteMarkers(const uint8_t *data, size_t begin, size_t lineEnd)
 {
     for (size_t i = begin; i < lineEnd; ++i) {
@@ -241,8 +249,7 @@ void MdParserCore::writeUnusedDefinitions(MdBuffer *ob, const uint8_t *data)
             continue;
         scratch_->size = 0;
         writeText(scratch_, data + def.begin, def.end - def.begin);
-        if (renderer_.onParagraph)
-            renderer_.onParagraph(ob, scratch_, data_);
+        writeBlock(ob, MdBlock::Paragraph, scratch_);
     }
 }
 
@@ -392,6 +399,7 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
     inFence_ = false;
     keptDefinitions_.clear();
     lineEnds_ = LineEnds { data, size };
+    pendingFrom_ = pendingTo_ = 0;
     // Lines start in increasing order: the kept definitions are met in the
     // order of their starts.
     std::vector<std::pair<size_t, size_t>> keptRanges(keptAsText.begin(), keptAsText.end());
@@ -404,12 +412,14 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
         while (kept != keptRanges.cend() && kept->first < begin)
             ++kept;
         if (kept != keptRanges.cend() && kept->first == begin) {
+            copyPending(text);
             KeptDefinition copy;
             copy.textBegin = text->size;
             copy.inputBegin = begin;
             copy.inputEnd = std::min(kept->second, size);
             while (begin < kept->second && begin < size)
                 begin = copyLine(text, data, begin, size, true);
+            copyPending(text);
             copy.textEnd = text->size;
             keptDefinitions_.push_back(copy);
             continue;
@@ -436,6 +446,7 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
         lastQuoted = quoted;
         begin = copyLine(text, data, begin, size, false);
     }
+    copyPending(text);
 }
 
 size_t MdParserCore::parseDefinition(const uint8_t *data, size_t begin, size_t size)
@@ -464,24 +475,45 @@ size_t MdParserCore::copyLine(
     size_t copied = begin; // the input before this is in the text
     if (end > begin) {
         const bool wasInFence = inFence_;
-        trackFence(data + begin, end - begin);
+        if (mayBeFenceLine(data[begin]))
+            trackFence(data + begin, end - begin);
         const bool inCode = wasInFence && inFence_;
         // A line without tabs that is not literal stays as it is: it is
-        // copied below in one piece with the line feeds after it.
+        // copied with the line feeds after it.
         if (literal || lineEnds_.nextTab(begin) < end) {
+            copyPending(text);
             expandTabs(text, data + begin, end - begin, inCode && canMarkTabs(), literal && !inCode);
             copied = end;
         }
     }
     while (end < size && data[end] == '\n')
         ++end;
-    text->append(data + copied, end - copied);
+    copyLater(text, copied, end);
+    if (end < size && data[end] == '\r')
+        copyPending(text);
     while (end < size && (data[end] == '\n' || data[end] == '\r')) {
         if (data[end] == '\n' || (end + 1 < size && data[end + 1] != '\n'))
             text->appendChar('\n');
         ++end;
     }
     return end;
+}
+
+void MdParserCore::copyLater(MdBuffer *text, size_t from, size_t to)
+{
+    if (from == to)
+        return;
+    if (from != pendingTo_) {
+        copyPending(text);
+        pendingFrom_ = from;
+    }
+    pendingTo_ = to;
+}
+
+void MdParserCore::copyPending(MdBuffer *text)
+{
+    text->append(lineEnds_.data + pendingFrom_, pendingTo_ - pendingFrom_);
+    pendingFrom_ = pendingTo_;
 }
 
 void MdParserCore::expandTabs(
