@@ -177,9 +177,8 @@ void onRule(MdBuffer *out, void *data)
     out->appendString("<hr/>\n");
 }
 
-void openTableCell(MdBuffer *out, int flags)
+void appendCellAlignment(MdBuffer *out, int flags)
 {
-    out->appendString(flags & MdTableFlags::HeaderCell ? "<th" : "<td");
     switch (flags & MdTableFlags::AlignMask) {
     case MdTableFlags::AlignCenter:
         out->appendString(" style=\"text-align: center\">");
@@ -195,74 +194,79 @@ void openTableCell(MdBuffer *out, int flags)
     }
 }
 
+// The blocks that are their tags around their content, and whether a line
+// feed separates them from a block before them.
+struct BlockTags
+{
+    bool separated;
+    const char *open;
+    const char *close;
+};
+
+BlockTags tagsOf(MdBlock kind, int flags)
+{
+    const bool ordered = flags & MdListFlags::Ordered;
+    const bool header = flags & MdTableFlags::HeaderCell;
+    switch (kind) {
+    case MdBlock::Paragraph:
+        return { true, "<p>", "</p>\n" };
+    case MdBlock::Quote:
+        return { true, "<blockquote>\n", "</blockquote>\n" };
+    case MdBlock::List:
+        return { true, ordered ? "<ol>\n" : "<ul>\n", ordered ? "</ol>\n" : "</ul>\n" };
+    case MdBlock::ListItem:
+        return { false, "<li>", "</li>\n" };
+    case MdBlock::Table:
+        return { true, "<table>\n", "</table>\n" };
+    case MdBlock::TableHead:
+        return { true, "<thead>\n", "</thead>\n" };
+    case MdBlock::TableBody:
+        return { true, "<tbody>\n", "</tbody>\n" };
+    case MdBlock::TableRow:
+        return { false, "<tr>\n", "</tr>\n" };
+    case MdBlock::TableCell:
+        return { false, header ? "<th" : "<td", header ? "</th>\n" : "</td>\n" };
+    case MdBlock::Heading:
+        break;
+    }
+    return { true, "", "" };
+}
+
 void openBlock(MdBuffer *out, MdBlock kind, int flags, long number, void *data)
 {
     MdHtmlState *state = stateOf(data);
-    const bool ordered = flags & MdListFlags::Ordered;
-    switch (kind) {
-    case MdBlock::Paragraph:
+    const BlockTags tags = tagsOf(kind, flags);
+    if (tags.separated)
         separate(out, data);
-        out->appendString("<p>");
-        break;
-    case MdBlock::Heading:
-        separate(out, data);
-        if (number <= state->headingIdLevel)
-            out->appendFormat("<h%ld id=\"toc_%d\">", number, state->headingCount++);
-        else
-            appendHeadingTag(out, "<h0>", static_cast<int>(number));
-        break;
-    case MdBlock::Quote:
-        separate(out, data);
-        out->appendString("<blockquote>\n");
-        break;
-    case MdBlock::List:
-        separate(out, data);
-        if (ordered && number != 1)
-            out->appendFormat("<ol start=\"%ld\">\n", number);
-        else
-            out->appendString(ordered ? "<ol>\n" : "<ul>\n");
-        break;
-    case MdBlock::ListItem:
-        out->appendString("<li>");
-        break;
-    case MdBlock::Table:
-        separate(out, data);
-        out->appendString("<table>\n");
-        break;
-    case MdBlock::TableHead:
-        separate(out, data);
-        out->appendString("<thead>\n");
-        break;
-    case MdBlock::TableBody:
-        separate(out, data);
-        out->appendString("<tbody>\n");
-        break;
-    case MdBlock::TableRow:
-        out->appendString("<tr>\n");
-        break;
-    case MdBlock::TableCell:
-        openTableCell(out, flags);
-        break;
-    }
+    if (kind == MdBlock::Heading && number <= state->headingIdLevel)
+        out->appendFormat("<h%ld id=\"toc_%d\">", number, state->headingCount++);
+    else if (kind == MdBlock::Heading)
+        appendHeadingTag(out, "<h0>", static_cast<int>(number));
+    else if (kind == MdBlock::List && (flags & MdListFlags::Ordered) && number != 1)
+        out->appendFormat("<ol start=\"%ld\">\n", number);
+    else
+        out->appendString(tags.open);
+    if (kind == MdBlock::TableCell)
+        appendCellAlignment(out, flags);
     state->openBlocks.push_back({ out, out->size });
 }
 
 // A paragraph shows its content without the blanks it opens with, and
-// nothing at all when that leaves nothing.
-void closeParagraph(MdBuffer *out, size_t start)
+// nothing at all when that leaves nothing (false: the paragraph is gone).
+bool trimParagraph(MdBuffer *out, size_t start)
 {
     size_t i = start;
     while (i < out->size && isAsciiSpace(out->data[i]))
         ++i;
     if (i == out->size) {
         out->size = start - std::strlen("<p>");
-        return;
+        return false;
     }
     if (i > start) {
         std::memmove(out->data + start, out->data + i, out->size - i);
         out->size -= i - start;
     }
-    out->appendString("</p>\n");
+    return true;
 }
 
 void closeBlock(MdBuffer *out, MdBlock kind, int flags, long number, void *data)
@@ -270,41 +274,15 @@ void closeBlock(MdBuffer *out, MdBlock kind, int flags, long number, void *data)
     MdHtmlState *state = stateOf(data);
     const size_t start = state->openBlocks.back().contentStart;
     state->openBlocks.pop_back();
-    const bool ordered = flags & MdListFlags::Ordered;
-    switch (kind) {
-    case MdBlock::Paragraph:
-        closeParagraph(out, start);
-        break;
-    case MdBlock::Heading:
+    if (kind == MdBlock::Paragraph && !trimParagraph(out, start))
+        return;
+    // An item's content ends without the line feed of its last block.
+    while (kind == MdBlock::ListItem && out->size > start && out->data[out->size - 1] == '\n')
+        --out->size;
+    if (kind == MdBlock::Heading)
         appendHeadingTag(out, "</h0>\n", static_cast<int>(number));
-        break;
-    case MdBlock::Quote:
-        out->appendString("</blockquote>\n");
-        break;
-    case MdBlock::List:
-        out->appendString(ordered ? "</ol>\n" : "</ul>\n");
-        break;
-    case MdBlock::ListItem:
-        while (out->size > start && out->data[out->size - 1] == '\n')
-            --out->size;
-        out->appendString("</li>\n");
-        break;
-    case MdBlock::Table:
-        out->appendString("</table>\n");
-        break;
-    case MdBlock::TableHead:
-        out->appendString("</thead>\n");
-        break;
-    case MdBlock::TableBody:
-        out->appendString("</tbody>\n");
-        break;
-    case MdBlock::TableRow:
-        out->appendString("</tr>\n");
-        break;
-    case MdBlock::TableCell:
-        out->appendString(flags & MdTableFlags::HeaderCell ? "</th>\n" : "</td>\n");
-        break;
-    }
+    else
+        out->appendString(tagsOf(kind, flags).close);
 }
 
 void onFootnotes(MdBuffer *out, const MdBuffer *content, void *data)
