@@ -54,9 +54,13 @@ void RenderOurs(const std::string &input)
 }
 
 #ifdef PENNARO_HAVE_REFERENCE_MARKDOWN
+// The output has room for the XHTML from the start, as our renderer gives
+// itself (one and a half times the input): growing a string by doubling
+// would charge the reference with copies that are no part of its parsing.
 void RenderMd4c(const std::string &input)
 {
     std::string out;
+    out.reserve(input.size() + input.size() / 2);
     md_html(
         input.data(), static_cast<MD_SIZE>(input.size()),
         [](const MD_CHAR *text, MD_SIZE size, void *user) {
@@ -73,6 +77,13 @@ void RenderCmark(const std::string &input)
     std::free(html);
 }
 #endif
+
+// Parsers compared on a shared machine: each is run five times and the best
+// run counts (the ratios are taken of the "min" aggregates).
+void BestOfFive(benchmark::internal::Benchmark *b)
+{
+    b->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", pennaro::bench::MinimumOf);
+}
 
 template <void (*Render)(const std::string &)>
 void Run(benchmark::State &state, const std::string &input)
@@ -91,7 +102,7 @@ void BM_Corpus_Pennaro(benchmark::State &state)
 {
     Run<RenderOurs>(state, Corpus());
 }
-BENCHMARK(BM_Corpus_Pennaro)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Corpus_Pennaro)->Apply(BestOfFive);
 
 const std::string &RealWorld()
 {
@@ -103,7 +114,7 @@ void BM_RealWorld_Pennaro(benchmark::State &state)
 {
     Run<RenderOurs>(state, RealWorld());
 }
-BENCHMARK(BM_RealWorld_Pennaro)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealWorld_Pennaro)->Apply(BestOfFive);
 
 void BM_Mixed_Pennaro(benchmark::State &state)
 {
@@ -116,25 +127,25 @@ void BM_Corpus_Md4c(benchmark::State &state)
 {
     Run<RenderMd4c>(state, Corpus());
 }
-BENCHMARK(BM_Corpus_Md4c)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Corpus_Md4c)->Apply(BestOfFive);
 
 void BM_Corpus_Cmark(benchmark::State &state)
 {
     Run<RenderCmark>(state, Corpus());
 }
-BENCHMARK(BM_Corpus_Cmark)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Corpus_Cmark)->Apply(BestOfFive);
 
 void BM_RealWorld_Md4c(benchmark::State &state)
 {
     Run<RenderMd4c>(state, RealWorld());
 }
-BENCHMARK(BM_RealWorld_Md4c)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealWorld_Md4c)->Apply(BestOfFive);
 
 void BM_RealWorld_Cmark(benchmark::State &state)
 {
     Run<RenderCmark>(state, RealWorld());
 }
-BENCHMARK(BM_RealWorld_Cmark)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealWorld_Cmark)->Apply(BestOfFive);
 
 const bool kComparisons = [] {
     using pennaro::bench::CompareWithReference;

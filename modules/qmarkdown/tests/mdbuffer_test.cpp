@@ -146,10 +146,11 @@ TEST(HtmlRenderer, HeadingIdsUpToTheirLevel)
 {
     MdRenderer *r = createHtmlRenderer(MdHtmlFlags::Xhtml, 2);
     MdBuffer *out = newBuffer(64);
-    const MdBuffer content = MdBuffer::view(reinterpret_cast<const uint8_t *>("T"), 1);
-    r->onHeading(out, &content, 1, r->state);
-    r->onHeading(out, &content, 3, r->state);
-    r->onHeading(out, &content, 2, r->state);
+    for (const long level : { 1, 3, 2 }) {
+        r->openBlock(out, MdBlock::Heading, 0, level, r->state);
+        out->appendChar('T');
+        r->closeBlock(out, MdBlock::Heading, 0, level, r->state);
+    }
     EXPECT_EQ(Str(out), "<h1 id=\"toc_0\">T</h1>\n\n<h3>T</h3>\n\n<h2 id=\"toc_1\">T</h2>\n");
     freeBuffer(out);
     freeHtmlRenderer(r);

@@ -250,6 +250,29 @@ bool MdParserCore::listMarker(const uint8_t *data, size_t size, ListMarker *mark
 }
 
 // ---------------------------------------------------------------------------
+// Blocks written around their content
+// ---------------------------------------------------------------------------
+
+void MdParserCore::openBlock(MdBuffer *ob, MdBlock kind, int flags, long number)
+{
+    ++openBlocks_;
+    renderer_.openBlock(ob, kind, flags, number, data_);
+}
+
+void MdParserCore::closeBlock(MdBuffer *ob, MdBlock kind, int flags, long number)
+{
+    renderer_.closeBlock(ob, kind, flags, number, data_);
+    --openBlocks_;
+}
+
+void MdParserCore::writeBlock(MdBuffer *ob, MdBlock kind, const MdBuffer *content)
+{
+    openBlock(ob, kind);
+    ob->append(content->data, content->size);
+    closeBlock(ob, kind);
+}
+
+// ---------------------------------------------------------------------------
 // parseBlocks
 // ---------------------------------------------------------------------------
 
@@ -259,11 +282,11 @@ void MdParserCore::writeBeyondLimit(MdBuffer *ob, const uint8_t *data, size_t si
 {
     while (size && data[size - 1] == '\n')
         --size;
-    if (!size || !renderer_.onParagraph)
+    if (!size)
         return;
     MdBuffer *plain = newBuffer(64);
     writeText(plain, data, size);
-    renderer_.onParagraph(ob, plain, data_);
+    writeBlock(ob, MdBlock::Paragraph, plain);
     freeBuffer(plain);
 }
 
@@ -392,12 +415,10 @@ size_t MdParserCore::parseAtxHeading(MdBuffer *ob, const uint8_t *data, size_t s
         end = closed;
     while (end > i && isLineSpace(data[end - 1]))
         --end;
-    if (renderer_.onHeading) {
-        MdBuffer *work = takeWorkBuffer(1);
-        parseSpans(work, data + i, end - i);
-        renderer_.onHeading(ob, work, static_cast<int>(level), data_);
-        releaseWorkBuffer(1);
-    }
+    const long number = static_cast<long>(level);
+    openBlock(ob, MdBlock::Heading, 0, number);
+    parseSpans(ob, data + i, end - i);
+    closeBlock(ob, MdBlock::Heading, 0, number);
     return indent + skip;
 }
 
@@ -853,12 +874,11 @@ size_t MdParserCore::parseTable(MdBuffer *ob, uint8_t *data, size_t size)
     // over many short rows would make that quadratic, so the padding is
     // limited to a multiple of the table's own bytes (seeded by its head).
     tablePaddingLeft_ = 4 * underEnd + 1024;
-    MdBuffer *content = takeWorkBuffer(0);
-    MdBuffer *rows = takeWorkBuffer(0);
-    parseTableRow(rows, data, trimmed, aligns, MdTableFlags::HeaderCell);
-    if (renderer_.onTableHead)
-        renderer_.onTableHead(content, rows, data_);
-    rows->size = 0;
+    openBlock(ob, MdBlock::Table);
+    openBlock(ob, MdBlock::TableHead);
+    parseTableRow(ob, data, trimmed, aligns, MdTableFlags::HeaderCell);
+    closeBlock(ob, MdBlock::TableHead);
+    openBlock(ob, MdBlock::TableBody);
     size_t beg = underEnd;
     while (beg < size) {
         const size_t le = lineEndAfter(data, beg, size);
@@ -867,15 +887,11 @@ size_t MdParserCore::parseTable(MdBuffer *ob, uint8_t *data, size_t size)
         if (isEmptyLine(data + beg, le - beg) || interruptsListItem(data + beg, le - beg))
             break;
         tablePaddingLeft_ += 4 * (le - beg);
-        parseTableRow(rows, data + beg, le - 1 - beg, aligns, 0);
+        parseTableRow(ob, data + beg, le - 1 - beg, aligns, 0);
         beg = le;
     }
-    if (renderer_.onTableBody)
-        renderer_.onTableBody(content, rows, data_);
-    if (renderer_.onTable)
-        renderer_.onTable(ob, content, data_);
-    releaseWorkBuffer(0);
-    releaseWorkBuffer(0);
+    closeBlock(ob, MdBlock::TableBody);
+    closeBlock(ob, MdBlock::Table);
     return beg;
 }
 
@@ -884,7 +900,7 @@ void MdParserCore::parseTableRow(
 {
     // Cells are span texts of the row: the row is the root of the span index.
     beginSpanRoot(data, size);
-    MdBuffer *row = takeWorkBuffer(1);
+    openBlock(ob, MdBlock::TableRow);
     size_t i = leadingSpaces(data, size, 3);
     if (i < size && data[i] == '|')
         ++i;
@@ -914,11 +930,10 @@ void MdParserCore::parseTableRow(
         size_t end = cellEnd;
         while (end > i && data[end - 1] == ' ')
             --end;
-        MdBuffer *cell = takeWorkBuffer(1);
-        parseNestedSpans(cell, data + i, end - i);
-        if (renderer_.onTableCell)
-            renderer_.onTableCell(row, cell, aligns[col] | headerFlag, data_);
-        releaseWorkBuffer(1);
+        const int cellFlags = aligns[col] | headerFlag;
+        openBlock(ob, MdBlock::TableCell, cellFlags);
+        parseNestedSpans(ob, data + i, end - i);
+        closeBlock(ob, MdBlock::TableCell, cellFlags);
         i = cellEnd + 1;
     }
     const size_t missing = aligns.size() - col;
@@ -927,12 +942,10 @@ void MdParserCore::parseTableRow(
     else
         tablePaddingLeft_ -= missing;
     for (; col < aligns.size(); ++col) {
-        if (renderer_.onTableCell)
-            renderer_.onTableCell(row, nullptr, aligns[col] | headerFlag, data_);
+        openBlock(ob, MdBlock::TableCell, aligns[col] | headerFlag);
+        closeBlock(ob, MdBlock::TableCell, aligns[col] | headerFlag);
     }
-    if (renderer_.onTableRow)
-        renderer_.onTableRow(ob, row, data_);
-    releaseWorkBuffer(1);
+    closeBlock(ob, MdBlock::TableRow);
     spanIndexActive_ = false;
 }
 
@@ -942,7 +955,6 @@ void MdParserCore::parseTableRow(
 
 size_t MdParserCore::parseQuote(MdBuffer *ob, uint8_t *data, size_t size)
 {
-    MdBuffer *out = takeWorkBuffer(0);
     size_t beg = 0;
     size_t joined = 0; // the quote's lines are joined in place at the start
     // A kept definition in the quote moves with its lines: the one whose
@@ -973,10 +985,9 @@ size_t MdParserCore::parseQuote(MdBuffer *ob, uint8_t *data, size_t size)
             moving = nullptr;
         }
     }
-    parseBlocks(out, data, joined);
-    if (renderer_.onQuoteBlock)
-        renderer_.onQuoteBlock(ob, out, data_);
-    releaseWorkBuffer(0);
+    openBlock(ob, MdBlock::Quote);
+    parseBlocks(ob, data, joined);
+    closeBlock(ob, MdBlock::Quote);
     return beg;
 }
 
@@ -1006,14 +1017,13 @@ size_t MdParserCore::parseList(MdBuffer *ob, uint8_t *data, size_t size, const L
         loose = loose || next > i;
         i = next;
     }
-    MdBuffer *work = takeWorkBuffer(0);
     const int flags
         = (first.ordered ? MdListFlags::Ordered : 0) | (loose ? MdListFlags::ItemBlock : 0);
+    const long start = first.ordered ? first.start : 1;
+    openBlock(ob, MdBlock::List, flags, start);
     for (const ListItemSpan &item : items)
-        parseListItem(work, data + item.begin, item.end - item.begin, item.marker, flags);
-    if (renderer_.onList)
-        renderer_.onList(ob, work, flags, first.ordered ? first.start : 1, data_);
-    releaseWorkBuffer(0);
+        parseListItem(ob, data + item.begin, item.end - item.begin, item.marker, flags);
+    closeBlock(ob, MdBlock::List, flags, start);
     return i;
 }
 
@@ -1112,13 +1122,11 @@ void MdParserCore::parseListItem(
             break;
         work->size = lineStart;
     }
-    MdBuffer *inner = takeWorkBuffer(0);
+    openBlock(ob, MdBlock::ListItem, flags);
     unwrapFirstParagraph_ = !(flags & MdListFlags::ItemBlock);
-    parseBlocks(inner, work->data, work->size);
+    parseBlocks(ob, work->data, work->size);
     unwrapFirstParagraph_ = false;
-    if (renderer_.onListItem)
-        renderer_.onListItem(ob, inner, flags, data_);
-    releaseWorkBuffer(0);
+    closeBlock(ob, MdBlock::ListItem, flags);
     releaseWorkBuffer(0);
 }
 
@@ -1177,21 +1185,10 @@ size_t MdParserCore::parseParagraph(MdBuffer *ob, uint8_t *data, size_t size, bo
         parseSpans(ob, data, workSize);
         return end;
     }
-    if (!level) {
-        MdBuffer *tmp = takeWorkBuffer(0);
-        parseSpans(tmp, data, workSize);
-        if (renderer_.onParagraph)
-            renderer_.onParagraph(ob, tmp, data_);
-        releaseWorkBuffer(0);
-        return end;
-    }
     // Every line of the paragraph is the heading's.
-    const size_t headBegin = 0;
-    if (renderer_.onHeading) {
-        MdBuffer *tmp = takeWorkBuffer(1);
-        parseSpans(tmp, data + headBegin, workSize - headBegin);
-        renderer_.onHeading(ob, tmp, level, data_);
-        releaseWorkBuffer(1);
-    }
+    const MdBlock kind = level ? MdBlock::Heading : MdBlock::Paragraph;
+    openBlock(ob, kind, 0, level);
+    parseSpans(ob, data, workSize);
+    closeBlock(ob, kind, 0, level);
     return end;
 }

@@ -1,5 +1,7 @@
 #include "mdhtmlrenderer.h"
 
+#include "mdbytescan_p.h"
+
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -89,10 +91,20 @@ void writeAddress(MdBuffer *out, const MdBuffer *link, void *data)
         escapeHref(out, link->data, link->size);
 }
 
-// Blocks are separated by one line feed once the output holds anything.
-void separate(MdBuffer *out)
+// Where the content of the innermost open block starts, when it is written
+// to `out`; otherwise `out` holds nothing but the content being written.
+size_t contentStart(const MdHtmlState *state, const MdBuffer *out)
 {
-    if (out->size)
+    if (state->openBlocks.empty() || state->openBlocks.back().out != out)
+        return 0;
+    return state->openBlocks.back().contentStart;
+}
+
+// Blocks are separated by one line feed once their container's content
+// holds anything.
+void separate(MdBuffer *out, void *data)
+{
+    if (out->size > contentStart(stateOf(data), out))
         out->appendChar('\n');
 }
 
@@ -119,9 +131,9 @@ bool isAsciiSpace(uint8_t c)
 
 // The class names the language (the info string's first word); the whole
 // info string follows in "data-info" when it says more.
-void onCodeBlock(MdBuffer *out, const MdBuffer *text, const MdBuffer *info, void *)
+void onCodeBlock(MdBuffer *out, const MdBuffer *text, const MdBuffer *info, void *data)
 {
-    separate(out);
+    separate(out, data);
     if (!isEmpty(info)) {
         size_t word = 0;
         while (word < info->size && info->data[word] != ' ')
@@ -140,114 +152,34 @@ void onCodeBlock(MdBuffer *out, const MdBuffer *text, const MdBuffer *info, void
     out->appendString("</code></pre>\n");
 }
 
-void onFrontMatter(MdBuffer *out, const MdBuffer *text, void *)
+void onFrontMatter(MdBuffer *out, const MdBuffer *text, void *data)
 {
-    separate(out);
+    separate(out, data);
     out->appendString("<pre class=\"front-matter\"><code>");
     escapeBuffer(out, text);
     out->appendString("</code></pre>\n");
 }
 
-void onQuoteBlock(MdBuffer *out, const MdBuffer *content, void *)
+// The tag with its "0" made the level: printf costs more than the heading.
+void appendHeadingTag(MdBuffer *out, const char *tag, int level)
 {
-    separate(out);
-    out->appendString("<blockquote>\n");
-    appendBuffer(out, content);
-    out->appendString("</blockquote>\n");
+    if (level < 1 || level > 9) {
+        out->appendFormat(tag[1] == '/' ? "</h%d>\n" : "<h%d>", level);
+        return;
+    }
+    const size_t at = out->size;
+    out->appendString(tag);
+    out->data[at + (tag[1] == '/' ? 3 : 2)] = static_cast<uint8_t>('0' + level);
 }
 
-void onHeading(MdBuffer *out, const MdBuffer *content, int level, void *data)
+void onRule(MdBuffer *out, void *data)
 {
-    MdHtmlState *state = stateOf(data);
-    separate(out);
-    if (level <= state->headingIdLevel)
-        out->appendFormat("<h%d id=\"toc_%d\">", level, state->headingCount++);
-    else
-        out->appendFormat("<h%d>", level);
-    appendBuffer(out, content);
-    out->appendFormat("</h%d>\n", level);
-}
-
-void onRule(MdBuffer *out, void *)
-{
-    separate(out);
+    separate(out, data);
     out->appendString("<hr/>\n");
 }
 
-void onList(MdBuffer *out, const MdBuffer *content, int flags, long start, void *)
+void appendCellAlignment(MdBuffer *out, int flags)
 {
-    const bool ordered = flags & MdListFlags::Ordered;
-    separate(out);
-    if (ordered && start != 1)
-        out->appendFormat("<ol start=\"%ld\">\n", start);
-    else
-        out->appendString(ordered ? "<ol>\n" : "<ul>\n");
-    appendBuffer(out, content);
-    out->appendString(ordered ? "</ol>\n" : "</ul>\n");
-}
-
-void onListItem(MdBuffer *out, const MdBuffer *content, int, void *)
-{
-    out->appendString("<li>");
-    if (content) {
-        size_t n = content->size;
-        while (n && content->data[n - 1] == '\n')
-            --n;
-        out->append(content->data, n);
-    }
-    out->appendString("</li>\n");
-}
-
-void onParagraph(MdBuffer *out, const MdBuffer *content, void *)
-{
-    separate(out);
-    if (!content)
-        return;
-    size_t i = 0;
-    while (i < content->size && isAsciiSpace(content->data[i]))
-        ++i;
-    if (i == content->size)
-        return;
-    out->appendString("<p>");
-    out->append(content->data + i, content->size - i);
-    out->appendString("</p>\n");
-}
-
-void onTable(MdBuffer *out, const MdBuffer *content, void *)
-{
-    separate(out);
-    out->appendString("<table>\n");
-    appendBuffer(out, content);
-    out->appendString("</table>\n");
-}
-
-void onTableHead(MdBuffer *out, const MdBuffer *content, void *)
-{
-    separate(out);
-    out->appendString("<thead>\n");
-    appendBuffer(out, content);
-    out->appendString("</thead>\n");
-}
-
-void onTableBody(MdBuffer *out, const MdBuffer *content, void *)
-{
-    separate(out);
-    out->appendString("<tbody>\n");
-    appendBuffer(out, content);
-    out->appendString("</tbody>\n");
-}
-
-void onTableRow(MdBuffer *out, const MdBuffer *content, void *)
-{
-    out->appendString("<tr>\n");
-    appendBuffer(out, content);
-    out->appendString("</tr>\n");
-}
-
-void onTableCell(MdBuffer *out, const MdBuffer *content, int flags, void *)
-{
-    const bool header = flags & MdTableFlags::HeaderCell;
-    out->appendString(header ? "<th" : "<td");
     switch (flags & MdTableFlags::AlignMask) {
     case MdTableFlags::AlignCenter:
         out->appendString(" style=\"text-align: center\">");
@@ -261,13 +193,102 @@ void onTableCell(MdBuffer *out, const MdBuffer *content, int flags, void *)
     default:
         out->appendString(">");
     }
-    appendBuffer(out, content);
-    out->appendString(header ? "</th>\n" : "</td>\n");
 }
 
-void onFootnotes(MdBuffer *out, const MdBuffer *content, void *)
+// The blocks that are their tags around their content, and whether a line
+// feed separates them from a block before them.
+struct BlockTags
 {
-    separate(out);
+    bool separated;
+    const char *open;
+    const char *close;
+};
+
+BlockTags tagsOf(MdBlock kind, int flags)
+{
+    const bool ordered = flags & MdListFlags::Ordered;
+    const bool header = flags & MdTableFlags::HeaderCell;
+    switch (kind) {
+    case MdBlock::Paragraph:
+        return { true, "<p>", "</p>\n" };
+    case MdBlock::Quote:
+        return { true, "<blockquote>\n", "</blockquote>\n" };
+    case MdBlock::List:
+        return { true, ordered ? "<ol>\n" : "<ul>\n", ordered ? "</ol>\n" : "</ul>\n" };
+    case MdBlock::ListItem:
+        return { false, "<li>", "</li>\n" };
+    case MdBlock::Table:
+        return { true, "<table>\n", "</table>\n" };
+    case MdBlock::TableHead:
+        return { true, "<thead>\n", "</thead>\n" };
+    case MdBlock::TableBody:
+        return { true, "<tbody>\n", "</tbody>\n" };
+    case MdBlock::TableRow:
+        return { false, "<tr>\n", "</tr>\n" };
+    case MdBlock::TableCell:
+        return { false, header ? "<th" : "<td", header ? "</th>\n" : "</td>\n" };
+    case MdBlock::Heading:
+        break;
+    }
+    return { true, "", "" };
+}
+
+void openBlock(MdBuffer *out, MdBlock kind, int flags, long number, void *data)
+{
+    MdHtmlState *state = stateOf(data);
+    const BlockTags tags = tagsOf(kind, flags);
+    if (tags.separated)
+        separate(out, data);
+    if (kind == MdBlock::Heading && number <= state->headingIdLevel)
+        out->appendFormat("<h%ld id=\"toc_%d\">", number, state->headingCount++);
+    else if (kind == MdBlock::Heading)
+        appendHeadingTag(out, "<h0>", static_cast<int>(number));
+    else if (kind == MdBlock::List && (flags & MdListFlags::Ordered) && number != 1)
+        out->appendFormat("<ol start=\"%ld\">\n", number);
+    else
+        out->appendString(tags.open);
+    if (kind == MdBlock::TableCell)
+        appendCellAlignment(out, flags);
+    state->openBlocks.push_back({ out, out->size });
+}
+
+// A paragraph shows its content without the blanks it opens with, and
+// nothing at all when that leaves nothing (false: the paragraph is gone).
+bool trimParagraph(MdBuffer *out, size_t start)
+{
+    size_t i = start;
+    while (i < out->size && isAsciiSpace(out->data[i]))
+        ++i;
+    if (i == out->size) {
+        out->size = start - std::strlen("<p>");
+        return false;
+    }
+    if (i > start) {
+        std::memmove(out->data + start, out->data + i, out->size - i);
+        out->size -= i - start;
+    }
+    return true;
+}
+
+void closeBlock(MdBuffer *out, MdBlock kind, int flags, long number, void *data)
+{
+    MdHtmlState *state = stateOf(data);
+    const size_t start = state->openBlocks.back().contentStart;
+    state->openBlocks.pop_back();
+    if (kind == MdBlock::Paragraph && !trimParagraph(out, start))
+        return;
+    // An item's content ends without the line feed of its last block.
+    while (kind == MdBlock::ListItem && out->size > start && out->data[out->size - 1] == '\n')
+        --out->size;
+    if (kind == MdBlock::Heading)
+        appendHeadingTag(out, "</h0>\n", static_cast<int>(number));
+    else
+        out->appendString(tagsOf(kind, flags).close);
+}
+
+void onFootnotes(MdBuffer *out, const MdBuffer *content, void *data)
+{
+    separate(out, data);
     out->appendString("<div class=\"footnotes\">\n<hr/>\n<ol>\n");
     appendBuffer(out, content);
     out->appendString("\n</ol>\n</div>\n");
@@ -347,7 +368,7 @@ void onHtmlBlock(MdBuffer *out, const MdBuffer *text, void *data)
         --end;
     if (begin == end)
         return;
-    separate(out);
+    separate(out, data);
     const uint8_t *html = text->data + begin;
     const size_t n = end - begin;
     if ((stateOf(data)->flags & MdHtmlFlags::HtmlAsText) && !isSelfClosedBreak(html, n)) {
@@ -358,12 +379,12 @@ void onHtmlBlock(MdBuffer *out, const MdBuffer *text, void *data)
     out->appendChar('\n');
 }
 
-void onSourceBlock(MdBuffer *out, const MdBuffer *text, void *)
+void onSourceBlock(MdBuffer *out, const MdBuffer *text, void *data)
 {
     size_t n = text->size;
     while (n > 0 && (text->data[n - 1] == '\n' || text->data[n - 1] == '\r'))
         --n;
-    separate(out);
+    separate(out, data);
     writeSourceAsText(out, text->data, n);
 }
 
@@ -582,11 +603,16 @@ void onText(MdBuffer *out, const MdBuffer *text, void *)
 void escapeHtml(MdBuffer *out, const uint8_t *bytes, size_t n)
 {
     const uint8_t *table = htmlEscapeTable();
+    // '"' and '&' are the bytes b with b | 4 == '&'; '<' and '>' those with
+    // b | 2 == '>'.
+    const auto mayEscape = [](auto block) {
+        return mdBytesEqualWith(block, 4, '&') | mdBytesEqualWith(block, 2, '>')
+            | mdBytesEqual(block, '\'');
+    };
     size_t i = 0;
     while (i < n) {
         size_t start = i;
-        while (i < n && !table[bytes[i]])
-            ++i;
+        i = mdNextMarked(bytes, i, n, table, mayEscape);
         if (start == 0 && i == n) {
             out->append(bytes, n);
             return;
@@ -631,17 +657,9 @@ MdRenderer *createHtmlRenderer(unsigned flags, int headingIdLevel)
     r->state = state;
     r->onCodeBlock = onCodeBlock;
     r->onFrontMatter = onFrontMatter;
-    r->onQuoteBlock = onQuoteBlock;
-    r->onHeading = onHeading;
     r->onRule = onRule;
-    r->onList = onList;
-    r->onListItem = onListItem;
-    r->onParagraph = onParagraph;
-    r->onTable = onTable;
-    r->onTableHead = onTableHead;
-    r->onTableBody = onTableBody;
-    r->onTableRow = onTableRow;
-    r->onTableCell = onTableCell;
+    r->openBlock = openBlock;
+    r->closeBlock = closeBlock;
     r->onFootnotes = onFootnotes;
     r->onFootnoteDef = onFootnoteDef;
     if (!(flags & (MdHtmlFlags::SkipHtml | MdHtmlFlags::EscapeHtml)))

@@ -4,6 +4,8 @@
 // intermediate XHTML that the node tree is built from, so the exact elements
 // and attributes it writes are a contract with that reader.
 
+#include <vector>
+
 #include "mdrenderer.h"
 
 namespace MdHtmlFlags {
@@ -30,6 +32,13 @@ enum : unsigned {
 // character reference.
 using MdEntityCheck = bool (*)(const uint8_t *text, size_t size);
 
+// A block the renderer has opened: where its content starts in which output.
+struct MdHtmlOpenBlock
+{
+    const MdBuffer *out = nullptr;
+    size_t contentStart = 0;
+};
+
 struct MdHtmlState
 {
     unsigned flags = 0;
@@ -38,6 +47,7 @@ struct MdHtmlState
     // Null: entities are written unchanged. Otherwise an entity it refuses
     // is written as text, so that no reader decodes a part of it.
     MdEntityCheck knownEntity = nullptr;
+    std::vector<MdHtmlOpenBlock> openBlocks; // innermost last
 };
 
 // A renderer with a fresh MdHtmlState; free it with freeHtmlRenderer().

@@ -58,19 +58,10 @@ MdParserCore::~MdParserCore()
     freeBuffer(text_);
 }
 
-// The next '\n' and '\r' at or after a position, each found by memchr and
-// remembered until the position passes it: lines are asked for in order, so
-// the text is searched once however its lines end.
-size_t MdParserCore::LineEnds::endOfLine(size_t begin)
+size_t MdParserCore::LineEnds::find(uint8_t byte, size_t begin) const
 {
-    auto next = [this, begin](uint8_t byte, size_t *cached) {
-        if (*cached < begin || *cached == kUnknown) {
-            const void *at = std::memchr(data + begin, byte, size - begin);
-            *cached = at ? static_cast<size_t>(static_cast<const uint8_t *>(at) - data) : size;
-        }
-        return *cached;
-    };
-    return std::min(next('\n', &feed), next('\r', &ret));
+    const void *at = std::memchr(data + begin, byte, size - begin);
+    return at ? static_cast<size_t>(static_cast<const uint8_t *>(at) - data) : size;
 }
 
 namespace {
@@ -141,6 +132,14 @@ size_t quoteMarkersEnd(const uint8_t *data, size_t begin, size_t lineEnd)
 }
 
 // True when the line holds nothing but quote markers and blanks.
+// Whether a line opening with this byte may open or close fenced code, as
+// trackFence() guesses it: only through containers, blanks or the fence.
+bool mayBeFenceLine(uint8_t first)
+{
+    return first == ' ' || first == '\t' || first == '>' || first == '-' || first == '*'
+        || first == '+' || first == '`' || first == '~' || mdIsDigit(first);
+}
+
 bool onlyQuoteMarkers(const uint8_t *data, size_t begin, size_t lineEnd)
 {
     for (size_t i = begin; i < lineEnd; ++i) {
@@ -250,8 +249,7 @@ void MdParserCore::writeUnusedDefinitions(MdBuffer *ob, const uint8_t *data)
             continue;
         scratch_->size = 0;
         writeText(scratch_, data + def.begin, def.end - def.begin);
-        if (renderer_.onParagraph)
-            renderer_.onParagraph(ob, scratch_, data_);
+        writeBlock(ob, MdBlock::Paragraph, scratch_);
     }
 }
 
@@ -403,18 +401,27 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
     inIndentedCode_ = false;
     keptDefinitions_.clear();
     lineEnds_ = LineEnds { data, size };
+    pendingFrom_ = pendingTo_ = 0;
+    // Lines start in increasing order: the kept definitions are met in the
+    // order of their starts.
+    std::vector<std::pair<size_t, size_t>> keptRanges(keptAsText.begin(), keptAsText.end());
+    std::sort(keptRanges.begin(), keptRanges.end());
+    auto kept = keptRanges.cbegin();
     size_t begin = 0;
     bool opensBlock = true; // a line here may open a block of a quote
     bool lastQuoted = false; // the line before opened with a quote marker
     while (begin < size) {
-        auto kept = keptAsText.find(begin);
-        if (kept != keptAsText.end()) {
+        while (kept != keptRanges.cend() && kept->first < begin)
+            ++kept;
+        if (kept != keptRanges.cend() && kept->first == begin) {
+            copyPending(text);
             KeptDefinition copy;
             copy.textBegin = text->size;
             copy.inputBegin = begin;
             copy.inputEnd = std::min(kept->second, size);
             while (begin < kept->second && begin < size)
                 begin = copyLine(text, data, begin, size, true);
+            copyPending(text);
             copy.textEnd = text->size;
             keptDefinitions_.push_back(copy);
             continue;
@@ -441,10 +448,18 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
         lastQuoted = quoted;
         begin = copyLine(text, data, begin, size, false);
     }
+    copyPending(text);
 }
 
 size_t MdParserCore::parseDefinition(const uint8_t *data, size_t begin, size_t size)
 {
+    // Every definition opens with up to three spaces and "[": most lines
+    // are told apart here.
+    size_t bracket = begin;
+    while (bracket < size && bracket - begin < 3 && data[bracket] == ' ')
+        ++bracket;
+    if (begin + 3 >= size || bracket >= size || data[bracket] != '[')
+        return 0;
     size_t end = 0;
     if (extensions_ & MdExtensions::Footnotes)
         end = parseFootnoteDefinition(data, begin, size);
@@ -459,14 +474,28 @@ size_t MdParserCore::copyLine(
     MdBuffer *text, const uint8_t *data, size_t begin, size_t size, bool literal)
 {
     size_t end = lineEnds_.endOfLine(begin);
+    size_t copied = begin; // the input before this is in the text
     const bool indentedCode = trackIndentedCode(data + begin, end - begin);
     if (end > begin) {
         const bool wasInFence = inFence_;
-        trackFence(data + begin, end - begin);
+        if (mayBeFenceLine(data[begin]))
+            trackFence(data + begin, end - begin);
         const bool inCode = (wasInFence && inFence_) || (indentedCode && !wasInFence && !literal);
-        expandTabs(text, data + begin, end - begin, inCode && canMarkTabs(), literal && !inCode);
+        // A line without tabs that is not literal stays as it is: it is
+        // copied with the line feeds after it.
+        if (literal || lineEnds_.nextTab(begin) < end) {
+            copyPending(text);
+            expandTabs(text, data + begin, end - begin, inCode && canMarkTabs(), literal && !inCode);
+            copied = end;
+        }
     }
-    size_t lineEnds = 0;
+    const size_t lineEnd = end;
+    while (end < size && data[end] == '\n')
+        ++end;
+    copyLater(text, copied, end);
+    if (end < size && data[end] == '\r')
+        copyPending(text);
+    size_t lineEnds = end - lineEnd;
     while (end < size && (data[end] == '\n' || data[end] == '\r')) {
         if (data[end] == '\n' || (end + 1 < size && data[end + 1] != '\n')) {
             text->appendChar('\n');
@@ -478,6 +507,23 @@ size_t MdParserCore::copyLine(
     if (lineEnds > 1)
         trackIndentedCode(data + end, 0);
     return end;
+}
+
+void MdParserCore::copyLater(MdBuffer *text, size_t from, size_t to)
+{
+    if (from == to)
+        return;
+    if (from != pendingTo_) {
+        copyPending(text);
+        pendingFrom_ = from;
+    }
+    pendingTo_ = to;
+}
+
+void MdParserCore::copyPending(MdBuffer *text)
+{
+    text->append(lineEnds_.data + pendingFrom_, pendingTo_ - pendingFrom_);
+    pendingFrom_ = pendingTo_;
 }
 
 void MdParserCore::expandTabs(

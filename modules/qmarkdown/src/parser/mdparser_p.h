@@ -6,6 +6,7 @@
 // Texts handed to the block grammar are mutable: block quotes join their
 // lines in place. Span texts are never written to.
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -96,6 +97,10 @@ private:
     void prepare(MdBuffer *text, const uint8_t *data, size_t size,
         const std::unordered_map<size_t, size_t> &keptAsText);
     size_t copyLine(MdBuffer *text, const uint8_t *data, size_t begin, size_t size, bool literal);
+    // Input bytes [from, to) go to the text unchanged: lines in a row are
+    // copied in one piece, when the next change to the text is made.
+    void copyLater(MdBuffer *text, size_t from, size_t to);
+    void copyPending(MdBuffer *text);
     // A footnote or reference definition at `begin`: its end, or 0.
     size_t parseDefinition(const uint8_t *data, size_t begin, size_t size);
     void expandTabs(
@@ -120,7 +125,11 @@ public:
 
     MdBuffer *takeWorkBuffer(int kind) { return workStacks_[kind].take(); }
     void releaseWorkBuffer(int kind) { workStacks_[kind].release(); }
-    size_t nestingDepth() const { return workStacks_[0].size + workStacks_[1].size; }
+    // Each work buffer in use and each block open is a level of nesting.
+    size_t nestingDepth() const
+    {
+        return workStacks_[0].size + workStacks_[1].size + openBlocks_;
+    }
     bool isBeyondNestingLimit() const { return nestingDepth() > nestingLimit_; }
 
     // Byte class of the block grammar: a space, or a tab marker of fenced code.
@@ -131,6 +140,12 @@ public:
 
 private:
     // --- Block grammar (mdblocks.cpp) ---
+    // A block whose content the parser writes into `ob` between the two
+    // calls (MdRenderer::openBlock).
+    void openBlock(MdBuffer *ob, MdBlock kind, int flags = 0, long number = 0);
+    void closeBlock(MdBuffer *ob, MdBlock kind, int flags = 0, long number = 0);
+    // The same block around content already written to a buffer.
+    void writeBlock(MdBuffer *ob, MdBlock kind, const MdBuffer *content);
     size_t leadingSpaces(const uint8_t *data, size_t size, size_t max) const;
     size_t isEmptyLine(const uint8_t *data, size_t size) const;
     bool isHorizontalRule(const uint8_t *data, size_t size) const;
@@ -226,6 +241,7 @@ private:
     size_t nestingLimit_ = 16;
     uint8_t spanTriggers_[256] = {};
     MdWorkStack workStacks_[2];
+    size_t openBlocks_ = 0; // opened by openBlock() and not yet closed
 
     std::vector<Definition> definitions_;
     std::vector<KeptDefinition> keptDefinitions_; // in text order
@@ -240,7 +256,9 @@ private:
     bool canMarkTabs();
     const uint8_t *input_ = nullptr; // the text being rendered
     size_t inputSize_ = 0;
-    // Where the lines of the text being prepared end.
+    // Where the lines of the text being prepared end, and where its tabs
+    // stand: each byte kind is searched for once and the position kept until
+    // the lines asked for pass it, so the text is searched once in all.
     struct LineEnds
     {
         static constexpr size_t kUnknown = SIZE_MAX;
@@ -248,10 +266,26 @@ private:
         size_t size = 0;
         size_t feed = kUnknown;
         size_t ret = kUnknown;
-        // REQUIRES: begin no smaller than at the call before.
-        size_t endOfLine(size_t begin);
+        size_t tab = kUnknown;
+        // REQUIRES: begin no smaller than at the call before (per function).
+        size_t endOfLine(size_t begin)
+        {
+            return std::min(next('\n', begin, &feed), next('\r', begin, &ret));
+        }
+        size_t nextTab(size_t begin) { return next('\t', begin, &tab); }
+
+    private:
+        size_t next(uint8_t byte, size_t begin, size_t *cached)
+        {
+            if (*cached < begin || *cached == kUnknown)
+                *cached = find(byte, begin);
+            return *cached;
+        }
+        size_t find(uint8_t byte, size_t begin) const;
     };
     LineEnds lineEnds_;
+    size_t pendingFrom_ = 0; // input bytes copyLater() has not copied yet
+    size_t pendingTo_ = 0;
     bool markTabsChecked_ = false;
     bool markTabs_ = false; // tab markers may be used in this render
     bool tabMarkersWritten_ = false;

@@ -32,6 +32,21 @@ enum : int {
 };
 }
 
+// The blocks whose content the parser writes into the output itself, between
+// openBlock() and closeBlock(): no block's content is copied on its way out.
+enum class MdBlock : int {
+    Paragraph,
+    Heading, // `number`: the level
+    Quote,
+    List, // `flags`: MdListFlags; `number`: an ordered list's first number
+    ListItem, // `flags`: MdListFlags
+    Table,
+    TableHead,
+    TableBody,
+    TableRow,
+    TableCell, // `flags`: MdTableFlags
+};
+
 struct MdRenderer
 {
     using Buf = MdBuffer;
@@ -44,18 +59,14 @@ struct MdRenderer
     void (*onCodeBlock)(Buf *out, CBuf *text, CBuf *info, void *data) = nullptr;
     // The front-matter block at the top of a page, without its "---" lines.
     void (*onFrontMatter)(Buf *out, CBuf *text, void *data) = nullptr;
-    void (*onQuoteBlock)(Buf *out, CBuf *content, void *data) = nullptr;
-    void (*onHeading)(Buf *out, CBuf *content, int level, void *data) = nullptr;
     void (*onRule)(Buf *out, void *data) = nullptr;
-    // `start`: the number of an ordered list's first item.
-    void (*onList)(Buf *out, CBuf *content, int flags, long start, void *data) = nullptr;
-    void (*onListItem)(Buf *out, CBuf *content, int flags, void *data) = nullptr;
-    void (*onParagraph)(Buf *out, CBuf *content, void *data) = nullptr;
-    void (*onTable)(Buf *out, CBuf *content, void *data) = nullptr;
-    void (*onTableHead)(Buf *out, CBuf *content, void *data) = nullptr;
-    void (*onTableBody)(Buf *out, CBuf *content, void *data) = nullptr;
-    void (*onTableRow)(Buf *out, CBuf *content, void *data) = nullptr;
-    void (*onTableCell)(Buf *out, CBuf *content, int flags, void *data) = nullptr;
+    // A block of the kinds above: `openBlock` writes what stands before the
+    // content, the parser appends the content, `closeBlock` (with the same
+    // arguments) what stands after it; it may rewrite the content (trim it,
+    // or drop the whole block when it holds nothing to show). Blocks open
+    // and close nested. Both are required.
+    void (*openBlock)(Buf *out, MdBlock kind, int flags, long number, void *data) = nullptr;
+    void (*closeBlock)(Buf *out, MdBlock kind, int flags, long number, void *data) = nullptr;
     void (*onFootnotes)(Buf *out, CBuf *content, void *data) = nullptr;
     void (*onFootnoteDef)(Buf *out, CBuf *content, unsigned number, void *data) = nullptr;
     void (*onHtmlBlock)(Buf *out, CBuf *text, void *data) = nullptr;

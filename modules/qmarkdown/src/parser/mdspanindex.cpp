@@ -1,6 +1,7 @@
 #include "mdspanindex_p.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace {
@@ -25,14 +26,21 @@ void MdSpanIndex::reset(const uint8_t *data, size_t size)
     for (Channel &ch : channels_) {
         ch.spent = 0;
         ch.built = false;
+        ch.emptyFrom = SIZE_MAX;
+        ch.emptyTo = 0;
+        ch.matchAtEnd = false;
     }
     escapedBuilt_ = false;
     backtickBuilt_ = false;
     backtickSpent_ = 0;
     linkBuilt_ = false;
     linkSpent_ = 0;
-    emphasis_.clear();
-    chains_.clear();
+    // Clearing a hash map writes over all its buckets, however few it holds:
+    // most span texts use none.
+    if (!emphasis_.empty())
+        emphasis_.clear();
+    if (!chains_.empty())
+        chains_.clear();
     idBuilt_ = false;
 }
 
@@ -138,6 +146,10 @@ bool MdSpanIndex::matches(int kind, size_t i, bool escaped) const
     }
 }
 
+// Searches of one kind come mostly in increasing order, over texts nested in
+// one another: the stretch the last direct search found without a match is
+// not scanned again, and a search that runs into it carries on after it. The
+// bytes actually scanned count towards the budget.
 size_t MdSpanIndex::find(int kind, size_t from, size_t limit)
 {
     if (from >= limit)
@@ -147,6 +159,37 @@ size_t MdSpanIndex::find(int kind, size_t from, size_t limit)
         const size_t r = ch.next[from];
         return r < limit ? r : limit;
     }
+    size_t at = from;
+    if (at < ch.emptyFrom || at > ch.emptyTo) {
+        const bool reachesKnown = at < ch.emptyFrom && ch.emptyFrom < limit;
+        const size_t stop = reachesKnown ? ch.emptyFrom : limit;
+        at = scan(kind, at, stop);
+        if (at < stop || !reachesKnown)
+            return remember(ch, from, at, limit);
+    }
+    // `at` is in the stretch without a match.
+    const size_t emptyFrom = std::min(from, ch.emptyFrom);
+    if (ch.matchAtEnd || limit <= ch.emptyTo) {
+        ch.emptyFrom = emptyFrom;
+        return std::min(ch.emptyTo, limit);
+    }
+    return remember(ch, emptyFrom, scan(kind, ch.emptyTo, limit), limit);
+}
+
+size_t MdSpanIndex::remember(Channel &ch, size_t from, size_t at, size_t limit)
+{
+    if (!ch.built) {
+        ch.emptyFrom = from;
+        ch.emptyTo = at;
+        ch.matchAtEnd = at < limit;
+    }
+    return at;
+}
+
+// The first match in [from, limit), or limit, by a direct scan; builds the
+// table of the kind once the scans have cost more than the budget.
+size_t MdSpanIndex::scan(int kind, size_t from, size_t limit)
+{
     size_t r = from;
     if (kind <= kRawBackslash) {
         const void *hit = std::memchr(data_ + from, kRawBytes[kind], limit - from);
@@ -156,6 +199,7 @@ size_t MdSpanIndex::find(int kind, size_t from, size_t limit)
         while (r < limit && !matches(kind, r, escapes && isEscaped(r)))
             ++r;
     }
+    Channel &ch = channels_[kind];
     ch.spent += r - from + 1;
     if (ch.spent > budget() && size_ < kNoPosition)
         build(kind);
@@ -261,9 +305,20 @@ size_t MdSpanIndex::nextBacktickRun(size_t from, size_t limit, size_t n)
 
 size_t MdSpanIndex::directLinkEnd(size_t from, size_t limit)
 {
+    // The bytes the scan stops at; addresses are long runs of others.
+    static const auto kStops = [] {
+        std::array<bool, 256> stops {};
+        for (const uint8_t c : { '\\', '(', ')', '"', '\'' })
+            stops[c] = true;
+        return stops;
+    }();
     size_t depth = 0;
     size_t i = from;
     while (i < limit) {
+        if (!kStops[data_[i]]) {
+            ++i;
+            continue;
+        }
         const uint8_t c = data_[i];
         if (c == '\\') {
             i += 2;
@@ -315,10 +370,14 @@ size_t MdSpanIndex::linkDestinationEnd(size_t from, size_t limit)
         return limit;
     size_t close = limit;
     if (!linkBuilt_) {
+        // The direct scan stops at the first quote after a blank itself (one
+        // after a blank is never escaped): nothing is left to search.
         close = directLinkEnd(from, limit);
         if (linkSpent_ > budget() && size_ < kNoPosition)
             buildLinkIndex();
-    } else if (linkDrop_[from] != kNoPosition) {
+        return close;
+    }
+    if (linkDrop_[from] != kNoPosition) {
         close = std::min<size_t>(linkDrop_[from] - 1, limit);
     }
     // Only up to the closing parenthesis: the rest of the text may be long.

@@ -103,6 +103,11 @@ private:
         size_t capacity = 0;
         size_t spent = 0;
         bool built = false;
+        // What the direct searches found: no match in [emptyFrom, emptyTo),
+        // and one at emptyTo when matchAtEnd.
+        size_t emptyFrom = SIZE_MAX;
+        size_t emptyTo = 0;
+        bool matchAtEnd = false;
     };
     // Results of chains of candidates (see chase()) for one search kind and
     // limit: memory is taken only once direct walks have cost more than a
@@ -125,6 +130,8 @@ private:
     void buildEscaped();
     bool matches(int kind, size_t i, bool escaped) const;
     size_t find(int kind, size_t from, size_t limit);
+    size_t scan(int kind, size_t from, size_t limit);
+    size_t remember(Channel &ch, size_t from, size_t at, size_t limit);
     void build(int kind);
     size_t directLinkEnd(size_t from, size_t limit);
     void buildLinkIndex();

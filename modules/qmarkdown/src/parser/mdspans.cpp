@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "mdbytescan_p.h"
 #include "mdparser_p.h"
 
 namespace {
@@ -113,13 +114,19 @@ void MdParserCore::parseSpansIn(MdBuffer *ob, const uint8_t *data, size_t size)
         writeText(ob, data, size);
         return;
     }
+    // Every byte that may be a trigger: "!" to "&", "*", "<", "[" to "^",
+    // "`", "~" and the line feed.
+    const auto mayTrigger = [](auto block) {
+        return mdBytesInRange(block, '!', '&' - '!') | mdBytesInRange(block, '[', '^' - '[')
+            | mdBytesEqual(block, '*') | mdBytesEqual(block, '<') | mdBytesEqual(block, '`')
+            | mdBytesEqual(block, '~') | mdBytesEqual(block, '\n');
+    };
     size_t i = 0;
     size_t end = 0;
     size_t consumed = 0;
     while (i < size) {
-        uint8_t kind = kNoTrigger;
-        while (end < size && (kind = spanTriggers_[data[end]]) == kNoTrigger)
-            ++end;
+        end = mdNextMarked(data, end, size, spanTriggers_, mayTrigger);
+        const uint8_t kind = end < size ? spanTriggers_[data[end]] : uint8_t(kNoTrigger);
         if (end > i)
             writeText(ob, data + i, end - i);
         if (end >= size)
@@ -345,11 +352,18 @@ size_t MdParserCore::charPicture(MdBuffer *ob, const uint8_t *data, size_t offse
 // Only punctuation can be escaped: "C:\dir" keeps its backslash.
 void MdParserCore::appendUnescaped(MdBuffer *out, const uint8_t *data, size_t size)
 {
+    size_t copied = 0;
     for (size_t i = 0; i < size; ++i) {
-        if (data[i] == '\\' && i + 1 < size && isEscapable(data[i + 1]))
-            ++i;
-        out->appendChar(data[i]);
+        const void *slash = std::memchr(data + i, '\\', size - i);
+        if (!slash)
+            break;
+        i = static_cast<size_t>(static_cast<const uint8_t *>(slash) - data);
+        if (i + 1 < size && isEscapable(data[i + 1])) {
+            out->append(data + copied, i - copied);
+            copied = ++i;
+        }
     }
+    out->append(data + copied, size - copied);
 }
 
 // The id of a shortcut reference is its link text, with each line feed
