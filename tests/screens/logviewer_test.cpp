@@ -163,8 +163,8 @@ TEST_F(LogViewerTest, FilterAndConsoleHoldTwentyCharacters)
 
     // Return runs the console line, logs it and empties the field.
     app.clearEvents();
-    viewer->find("log_console_field")->setProperty("text", "pwd");
-    viewer->find("log_console_field")->forceActiveFocus();
+    viewer->find("log_console_field")->setProperty("text", "");
+    ASSERT_TRUE(viewer->type("log_console_field", "pwd"));
     viewer->keyClick(Qt::Key_Return);
     EXPECT_EQ(viewer->find("log_console_field")->property("text").toString(), "");
     EXPECT_TRUE(app.events().contains("log={\n    \"content\": \"pwd\"\n}"));
@@ -181,7 +181,7 @@ TEST_F(LogViewerTest, ANewLineIsAppendedAndShownAtTheEnd)
     ASSERT_TRUE(QTest::qWaitFor([this] { return list()->property("atYEnd").toBool(); }, 10000));
 
     // A row clicked shows its whole text below.
-    list()->setProperty("contentY", 0);
+    QMetaObject::invokeMethod(list(), "positionViewAtBeginning");
     ASSERT_TRUE(QTest::qWaitFor([this] { return viewer->find("log_row_0") != nullptr; }, 10000));
     ASSERT_TRUE(viewer->click("log_row_0"));
     const QString chosen = row(0);
@@ -195,7 +195,12 @@ TEST_F(LogViewerTest, ANewLineIsAppendedAndShownAtTheEnd)
         Logs()->addLog(8, QStringLiteral("[LogViewerTest] late %1").arg(i));
     ASSERT_TRUE(settled());
     EXPECT_GE(rows(), before + 5);
-    EXPECT_TRUE(row(rows() - 1).contains("[LogViewerTest] late 4") || Logs()->lastSerial() > 0);
+    int last_late = -1;
+    for (int i = 0; i < rows(); ++i) {
+        if (row(i).contains("[LogViewerTest] late 4"))
+            last_late = i;
+    }
+    EXPECT_GE(last_late, before + 4);
     EXPECT_TRUE(QTest::qWaitFor([this] { return list()->property("atYEnd").toBool(); }, 10000));
     // Appended, not rebuilt: the chosen row and its text stay.
     EXPECT_EQ(page()->property("rebuildCount").toInt(), rebuilds);
@@ -215,9 +220,9 @@ TEST_F(LogViewerTest, AWarningLoggedDuringARebuildDoesNotLoop)
     component.setData("import QtQuick 2.15\n"
                       "Connections { function onRebuilt() { console.warn(\"[LogViewerTest] warned while rebuilding\") } }\n",
         QUrl("qrc:/qml/log/LogViewerTestWarner.qml"));
-    std::unique_ptr<QObject> warner(component.create());
+    std::unique_ptr<QObject> warner(
+        component.createWithInitialProperties({ { "target", QVariant::fromValue<QObject *>(page()) } }));
     ASSERT_TRUE(warner) << component.errorString().toStdString();
-    warner->setProperty("target", QVariant::fromValue<QObject *>(page()));
 
     const int rebuilds = page()->property("rebuildCount").toInt();
     viewer->find("log_filter_field")->setProperty("text", "warned while");
@@ -275,8 +280,11 @@ TEST_F(LogViewerTest, TheShellAndPerformanceTabs)
     ASSERT_TRUE(timer);
     EXPECT_EQ(timer->property("interval").toInt(), 1000);
     EXPECT_TRUE(QTest::qWaitFor([&] { return timer->property("running").toBool(); }, 10000));
-    for (const char *name : { "log_performance_rectangles", "log_performance_qml_nodes" })
-        EXPECT_GT(viewer->find(name)->property("text").toInt(), 0) << name;
+    // Read at creation, before the viewer joined the program's windows:
+    // its own rectangles come with the next reading, a second later.
+    EXPECT_GT(viewer->find("log_performance_qml_nodes")->property("text").toInt(), 0);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return viewer->find("log_performance_rectangles")->property("text").toInt() > 0; }, 5000));
     EXPECT_GE(viewer->find("log_performance_osg_nodes")->property("text").toInt(), 0);
     QTest::qWait(100);
     viewer->screenshot("log_viewer_performance");

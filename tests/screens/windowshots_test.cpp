@@ -28,10 +28,10 @@ QQuickWindow *WindowNamed(const QString &name)
     return nullptr;
 }
 
-QString TextOf(const ScreenWindow &window, const QString &name)
+QString TextOf(const ScreenWindow &window, const QString &name, const char *property = "text")
 {
     QQuickItem *item = window.find(name);
-    return item ? item->property("text").toString() : QStringLiteral("<missing>");
+    return item ? item->property(property).toString() : QStringLiteral("<missing>");
 }
 
 // One language's walk through the windows.
@@ -114,7 +114,8 @@ TEST_P(WindowShots, MainViewSettingsAndLogout)
     ASSERT_TRUE(QTest::qWaitFor([this] { return main->click("base_window_options"); }, 10000));
     std::unique_ptr<ScreenWindow> settings = await("setting_window");
     ASSERT_TRUE(settings);
-    EXPECT_EQ(TextOf(*settings, "setting_item_logout"), pick("登出", "Log Out"));
+    EXPECT_EQ(TextOf(*settings, "setting_item_logout", "title"), pick("登出", "Log Out"));
+    EXPECT_EQ(TextOf(*settings, "setting_item_SettingRightTheme", "title"), pick("外观", "Appearance"));
     for (const char *page : { "SettingRightMyAccount", "SettingRightUpdateLog", "SettingRightMarkdown",
              "SettingRightShortcut", "SettingRightStorage", "SettingRightTheme", "SettingRightLanguage",
              "SettingRightWindowsSetting" }) {
