@@ -130,6 +130,7 @@ Rectangle {
             border.color: "#ddd"
 
             SplitView {
+                id: split
                 anchors.fill: parent
                 anchors.margins: 1
                 orientation: Qt.Vertical
@@ -149,7 +150,7 @@ Rectangle {
                 ListView {
                     id: list
                     objectName: "log_list"
-                    SplitView.preferredHeight: parent.height / 2
+                    SplitView.preferredHeight: split.height / 2
                     SplitView.fillHeight: true
                     clip: true
                     model: rows
@@ -192,7 +193,7 @@ Rectangle {
                 }
 
                 ScrollView {
-                    SplitView.preferredHeight: parent.height / 2
+                    SplitView.preferredHeight: split.height / 2
 
                     TextArea {
                         id: detail
