@@ -63,7 +63,7 @@ protected:
         const QList<QQuickWindow *> before = OpenViewers();
         host->keyClick(Qt::Key_F12, Qt::ControlModifier);
         QQuickWindow *made = nullptr;
-        QTest::qWaitFor(
+        const bool opened = QTest::qWaitFor(
             [&] {
                 for (QQuickWindow *window : OpenViewers()) {
                     if (!before.contains(window))
@@ -72,7 +72,7 @@ protected:
                 return made != nullptr;
             },
             10000);
-        if (!made)
+        if (!opened)
             return nullptr;
         viewer = std::make_unique<ScreenWindow>(made);
         return viewer->ok() ? viewer.get() : nullptr;
@@ -130,8 +130,9 @@ TEST_F(LogViewerTest, TheBoxesChooseTheTypesAsked)
         ASSERT_TRUE(viewer->click(QStringLiteral("log_check_") + c.box)) << c.box;
         EXPECT_EQ(page()->property("types").toInt(), c.types) << c.box;
         ASSERT_TRUE(settled()) << c.types;
-        if (c.types == 0)
+        if (c.types == 0) {
             EXPECT_EQ(rows(), 0);
+        }
         for (int i = 0; i < rows(); ++i) {
             const QString line = row(i);
             const bool error = line.contains("] [error] ");
