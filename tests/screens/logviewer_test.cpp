@@ -75,7 +75,11 @@ protected:
         if (!opened)
             return nullptr;
         viewer = std::make_unique<ScreenWindow>(made);
-        return viewer->ok() ? viewer.get() : nullptr;
+        // Clicks give the keyboard focus only in the active window; a
+        // loaded machine may take a while to activate it.
+        if (!viewer->ok() || !QTest::qWaitForWindowActive(made, 30000))
+            return nullptr;
+        return viewer.get();
     }
 
     QQuickItem *page() const { return viewer->find("log_page"); }
