@@ -103,7 +103,7 @@ Rectangle {
         objectName: "add_course_bar"
         anchors.bottom: parent.bottom
         visible: chapter_panel.course_list_open
-        text: "添加笔记本"
+        text: qsTr("添加笔记本")
         onPressed: {
             var course = bridge.addCourse()
             if (course)
@@ -124,7 +124,7 @@ Rectangle {
         objectName: "add_chapter_bar"
         anchors.bottom: parent.bottom
         visible: !chapter_panel.course_list_open
-        text: "添加分区"
+        text: qsTr("添加分区")
         onPressed: {
             var chapter = bridge.addChapter()
             if (chapter)

@@ -148,7 +148,7 @@ BaseListView {
 
     function openMenu(chapter_id, name) {
         var menu = menu_component.createObject(chapter_list, {
-            "delete_title": "删除分区",
+            "delete_title": qsTr("删除分区"),
             "row_name": name,
             "owner": chapter_list,
             "on_delete": function() {

@@ -84,7 +84,7 @@ BaseListView {
 
     function openMenu(course_id, name) {
         var menu = menu_component.createObject(course_list, {
-            "delete_title": "删除笔记本",
+            "delete_title": qsTr("删除笔记本"),
             "row_name": name,
             "owner": course_list,
             "on_delete": function() {

@@ -16,7 +16,7 @@ BaseMenu {
 
     BaseMenuItem {
         objectName: "context_menu_copy_markdown"
-        text: "复制Markdown"
+        text: qsTr("复制Markdown")
         onTriggered: bridge.sendEvent("editor.context_menu.copy_markdown",
                                       bridge.copyMarkdown() ? "success" : "failed")
     }
@@ -28,17 +28,17 @@ BaseMenu {
     MenuLine { objectName: "context_menu_sep_op" }
     BaseMenuItem {
         objectName: "context_menu_cut"
-        text: "剪切"
+        text: qsTr("剪切")
         onTriggered: menu.edit.cut()
     }
     BaseMenuItem {
         objectName: "context_menu_copy"
-        text: "复制"
+        text: qsTr("复制")
         onTriggered: menu.edit.copy()
     }
     BaseMenuItem {
         objectName: "context_menu_paste"
-        text: "粘贴"
+        text: qsTr("粘贴")
         onTriggered: menu.edit.paste()
     }
     MenuLine { objectName: "context_menu_sep_insert" }

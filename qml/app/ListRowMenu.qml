@@ -32,7 +32,7 @@ BaseMenu {
 
     BaseMenuItem {
         objectName: "list_row_menu_rename"
-        text: "重命名"
+        text: qsTr("重命名")
         onTriggered: {
             // The rename dialog comes once the menu has gone.
             var rename = row_menu.on_rename

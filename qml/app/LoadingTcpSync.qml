@@ -25,7 +25,7 @@ Rectangle {
             id: progress_text
             objectName: "sync_progress_text"
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "0%"
+            text: qsTr("0%")
             color: "#8a8e94"
             font.pixelSize: Theme.fontSize(12)
             textFormat: Text.PlainText
@@ -33,7 +33,7 @@ Rectangle {
 
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
-            text: "正在同步数据"
+            text: qsTr("正在同步数据")
             color: "#8a8e94"
             font.pixelSize: Theme.fontSize(10)
             textFormat: Text.PlainText

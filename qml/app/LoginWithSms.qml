@@ -121,6 +121,7 @@ Rectangle {
             wrapMode: Text.NoWrap
             text: sms_form.code_state === "idle" ? qsTr("发送验证码")
                 : sms_form.code_state === "waiting" ? qsTr("已发送")
+                : countdown.remaining === 60 ? qsTr("60秒")
                 : countdown.remaining + qsTr("秒")
             font.pixelSize: Theme.fontSize(10)
             font.underline: sms_form.code_state === "idle"

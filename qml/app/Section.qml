@@ -46,7 +46,7 @@ Rectangle {
                 Text {
                     anchors.verticalCenter: parent.verticalCenter
                     visible: search_input.text.length === 0
-                    text: "搜索"
+                    text: qsTr("搜索")
                     color: "#767779"
                     font.pixelSize: Theme.fontPixelSize(13)
                     textFormat: Text.PlainText
@@ -94,7 +94,7 @@ Rectangle {
         objectName: "add_section_bar"
         anchors.bottom: parent.bottom
         visible: !section_panel.searching
-        text: "添加页面"
+        text: qsTr("添加页面")
         onPressed: {
             var page = bridge.addSection()
             if (page)

@@ -157,7 +157,7 @@ BaseListView {
 
     function openMenu(page_id, name) {
         var menu = menu_component.createObject(section_list, {
-            "delete_title": "删除页面",
+            "delete_title": qsTr("删除页面"),
             "row_name": name,
             "owner": section_list,
             "on_delete": function() {

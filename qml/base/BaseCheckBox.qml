@@ -10,7 +10,7 @@ CheckBox {
     property color border_color: "#272a2e"
     property color indicator_color: "#fff"
 
-    text: "CheckBox"
+    text: qsTr("CheckBox")
     checked: true
     font.pixelSize: Theme.fontSize(font_size)
     font.family: Theme.defaultFontFamily()

@@ -40,9 +40,10 @@ QString LogEventText(const QString &command)
 
 } // namespace
 
-LogItem::LogItem(int type, const QString &content)
+LogItem::LogItem(int type, const QString &content, qint64 serial)
     : content_(content)
     , type_(type)
+    , serial_(serial)
 {
     QQmlEngine::setObjectOwnership(this, QQmlEngine::CppOwnership);
 }
@@ -62,7 +63,7 @@ LogManager::~LogManager()
 
 void LogManager::addLog(int type, const QString &text)
 {
-    items_.append(new LogItem(type, FormatLogLine(type, text)));
+    items_.append(new LogItem(type, FormatLogLine(type, text), ++last_serial_));
     if (items_.size() > kMaxItems) {
         // A view may still show it until it reloads on logAdded.
         items_.takeFirst()->deleteLater();
@@ -72,9 +73,19 @@ void LogManager::addLog(int type, const QString &text)
 
 QList<QObject *> LogManager::getLogsWithFilter(int types, QString filter) const
 {
+    return getLogsWithFilterAfter(types, filter, 0);
+}
+
+QList<QObject *> LogManager::getLogsWithFilterAfter(int types, QString filter, qlonglong after) const
+{
+    // Serials rise along the list: the new lines are a tail of it.
+    int first = items_.size();
+    while (first > 0 && items_.at(first - 1)->serial() > after)
+        --first;
     const QString needle = filter.trimmed().toLower();
     QList<QObject *> result;
-    for (LogItem *item : items_) {
+    for (int i = first; i < items_.size(); ++i) {
+        LogItem *item = items_.at(i);
         if (!(item->logType() & types))
             continue;
         if (needle.isEmpty() || item->content().toLower().contains(needle))

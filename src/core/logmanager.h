@@ -15,16 +15,20 @@ class LogItem : public QObject
     Q_PROPERTY(QString content READ content CONSTANT)
     Q_PROPERTY(qlonglong time READ time CONSTANT)
     Q_PROPERTY(int log_type READ logType CONSTANT)
+    Q_PROPERTY(qlonglong serial READ serial CONSTANT)
 public:
-    LogItem(int type, const QString &content);
+    LogItem(int type, const QString &content, qint64 serial);
 
     QString content() const { return content_; }
     qlonglong time() const { return 0; }
     int logType() const { return type_; }
+    // Counts the lines of the process from 1; a later line has a larger one.
+    qlonglong serial() const { return serial_; }
 
 private:
     const QString content_;
     const int type_;
+    const qint64 serial_;
 };
 
 // The most recent log lines for the log viewer, and the viewer's console.
@@ -34,11 +38,15 @@ private:
 class LogManager : public QObject
 {
     Q_OBJECT
+    // kMaxItems, for views that keep copies of the lines.
+    Q_PROPERTY(int maxItems READ maxItems CONSTANT)
 public:
     static constexpr int kMaxItems = 10000;
 
     LogManager();
     ~LogManager() override;
+
+    int maxItems() const { return kMaxItems; }
 
     // Appends a line, dropping the oldest one past kMaxItems.
     void addLog(int type, const QString &text);
@@ -46,6 +54,13 @@ public:
     // Items, oldest first, whose type bit is in `types` and whose content holds
     // the trimmed filter in any letter case.
     Q_INVOKABLE QList<QObject *> getLogsWithFilter(int types, QString filter) const;
+    // The same, for the items whose serial is above `after` only: a view
+    // that remembers lastSerial() asks for just the lines added since, and
+    // the cost is the number of new lines, not the length of the list.
+    Q_INVOKABLE QList<QObject *> getLogsWithFilterAfter(int types, QString filter, qlonglong after) const;
+    // The serial of the newest line ever added (it may have been dropped);
+    // 0 before the first line.
+    Q_INVOKABLE qlonglong lastSerial() const { return last_serial_; }
 
     // A console line: broadcast as the script event "log", then run when it
     // is one of the console's own commands.
@@ -63,6 +78,7 @@ private:
     void RunCommand(const QString &command);
 
     QList<LogItem *> items_;
+    qint64 last_serial_ = 0;
     std::function<void()> test_error_;
     std::function<int()> user_count_;
 };

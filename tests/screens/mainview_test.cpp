@@ -21,6 +21,7 @@
 #include "appscreen.h"
 #include "bridge.h"
 #include "core/notifier.h"
+#include "language.h"
 #include "course/chapter.h"
 #include "course/course.h"
 #include "course/coursemanager.h"
@@ -87,6 +88,8 @@ class MainView
 public:
     template <typename Prepare> bool start(Prepare prepare)
     {
+        // The texts compared are the Chinese ones, whatever the machine's locale.
+        AppManager::GetInstance()->GetLanguage()->setLanguage("chinese");
         if (!app.guestLogin())
             return false;
         prepare();

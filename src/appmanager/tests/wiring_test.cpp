@@ -123,8 +123,8 @@ TEST(AppManagerWiring, GuestSetThroughTheManagerStopsSendErlangData)
 TEST(AppManagerWiring, LanguageSwitchRetranslatesTheEngine)
 {
     QTemporaryDir dir;
-    // qsTr's context is the QML file's base name.
-    const QString path = dir.filePath("main.qml");
+    // qsTr's context is the QML file's base name: the login view's button.
+    const QString path = dir.filePath("LoginWindowLoader.qml");
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("import QtQml 2.15\nQtObject { property string label: qsTr(\"登录\") }\n");
@@ -138,7 +138,7 @@ TEST(AppManagerWiring, LanguageSwitchRetranslatesTheEngine)
     manager->SetEngine(&engine);
     manager->CreateLanguage();
     manager->GetLanguage()->setLanguage("english");
-    EXPECT_EQ(root->property("label").toString(), "Sign in");
+    EXPECT_EQ(root->property("label").toString(), "Login");
     manager->GetLanguage()->setLanguage("chinese");
     EXPECT_EQ(root->property("label").toString(), QString::fromUtf8("登录"));
     manager->SetEngine(nullptr);

@@ -108,6 +108,57 @@ TEST_F(LogManagerTest, FilterByTypeBitsAndCaseInsensitiveText)
     EXPECT_TRUE(manager_.getLogsWithFilter(0, "").isEmpty());
 }
 
+TEST_F(LogManagerTest, HandsOutOnlyTheLinesAfterASerial)
+{
+    EXPECT_EQ(manager_.lastSerial(), 0);
+    EXPECT_TRUE(manager_.getLogsWithFilterAfter(15, "", 0).isEmpty());
+    manager_.addLog(1, "old net");
+    manager_.addLog(8, "old disk");
+    const qlonglong shown = manager_.lastSerial();
+    EXPECT_EQ(shown, 2);
+    EXPECT_TRUE(manager_.getLogsWithFilterAfter(15, "", shown).isEmpty());
+
+    manager_.addLog(2, "new net");
+    manager_.addLog(8, "new disk");
+    manager_.addLog(8, "new NET error");
+    struct Case
+    {
+        int types;
+        const char *filter;
+        qlonglong after;
+        QStringList endings;
+    };
+    const Case cases[] = {
+        { 15, "", shown, { "] [info] new net", "] [error] new disk", "] [error] new NET error" } },
+        { 8, "net", shown, { "] [error] new NET error" } },
+        { 1, "", shown, {} },
+        { 15, "net", 0, { "] [debug] old net", "] [info] new net", "] [error] new NET error" } },
+        { 15, "", manager_.lastSerial(), {} },
+    };
+    for (const Case &c : cases) {
+        const QStringList found = Contents(manager_.getLogsWithFilterAfter(c.types, c.filter, c.after));
+        ASSERT_EQ(found.size(), c.endings.size()) << c.types << " " << c.filter << " " << c.after;
+        for (int i = 0; i < found.size(); ++i)
+            EXPECT_TRUE(found[i].endsWith(c.endings[i])) << found[i].toStdString();
+    }
+    QList<QObject *> items = manager_.getLogsWithFilter(15, "");
+    ASSERT_EQ(items.size(), 5);
+    for (int i = 0; i < items.size(); ++i)
+        EXPECT_EQ(items[i]->property("serial").toLongLong(), i + 1);
+}
+
+TEST_F(LogManagerTest, SerialsKeepRisingPastTheDroppedLines)
+{
+    for (int i = 0; i < pennaro::LogManager::kMaxItems + 5; ++i)
+        manager_.addLog(1, QStringLiteral("line %1;").arg(i));
+    EXPECT_EQ(manager_.lastSerial(), pennaro::LogManager::kMaxItems + 5);
+    // A view that last showed a dropped line gets everything still kept.
+    EXPECT_EQ(manager_.getLogsWithFilterAfter(1, "", 3).size(), pennaro::LogManager::kMaxItems);
+    const QStringList tail = Contents(manager_.getLogsWithFilterAfter(1, "", manager_.lastSerial() - 2));
+    ASSERT_EQ(tail.size(), 2);
+    EXPECT_TRUE(tail[0].endsWith(QStringLiteral(" line %1;").arg(pennaro::LogManager::kMaxItems + 3)));
+}
+
 TEST_F(LogManagerTest, ConsoleLineIsBroadcastAsIndentedJson)
 {
     manager_.onInput(QStringLiteral("  say \"hi\" 你好\t"));
