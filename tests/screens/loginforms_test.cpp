@@ -19,8 +19,6 @@
 #include "language.h"
 #include "logfile.h"
 #include "loopbackhttpserver.h"
-#include "note/notetcpthread.h"
-#include "note/threadnet.h"
 #include "option.h"
 #include "settingstore.h"
 #include "tcpthreadtask.h"
@@ -361,15 +359,9 @@ TEST_F(LoginFormsTest, ATokenSignsInThroughTheSyncServerToTheMainView)
 {
     FakeSyncServer sync;
     ASSERT_TRUE(sync.Start()) << sync.error().toStdString();
-    const int port = sync.port();
     // The program starts its sync thread after the first screen; here it
     // is pointed at the fake server.
-    silk::NoteTcpThread::Create();
-    RunOnTcpThread([port](silk::ThreadNet *tcp) {
-        tcp->Disconnect();
-        tcp->SetAddress("localhost", port);
-        tcp->Start();
-    });
+    ConnectTcpThreadTo(sync.port());
     ASSERT_TRUE(sync.WaitClient());
     ASSERT_TRUE(start());
     main->screenshot("login_form");
