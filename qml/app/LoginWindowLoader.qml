@@ -240,8 +240,15 @@ Item {
         }
     }
 
-    // The secret service may take a moment: the view shows first.
+    // Once per view: another view's request answers here too.
+    property bool saved_filled: false
+
+    // The secret service may take a moment: the view shows first, and the
+    // fields fill when the saved password is known.
     function fillSaved() {
+        if (saved_filled)
+            return
+        saved_filled = true
         var saved = bridge.getUserPassword()
         if (saved.length > 0) {
             var cut = saved.indexOf("\n")
@@ -252,8 +259,13 @@ Item {
             login()
     }
 
+    Connections {
+        target: bridge
+        function onUserPasswordLoaded() { login_view.fillSaved() }
+    }
+
     Component.onCompleted: {
-        Qt.callLater(fillSaved)
+        bridge.loadUserPassword()
         bridge.sendEvent("login.window.create", "")
     }
 }

@@ -52,6 +52,7 @@ Bridge::Bridge(BridgeActions actions, QObject *parent)
           },
           this))
 {
+    connect(saved_sign_in_, &SavedSignIn::loaded, this, &Bridge::userPasswordLoaded);
 }
 
 Bridge::~Bridge() = default;
@@ -103,6 +104,11 @@ void Bridge::setUserPassword(const QString &username, const QString &password)
 QString Bridge::getUserPassword()
 {
     return saved_sign_in_->load();
+}
+
+void Bridge::loadUserPassword()
+{
+    saved_sign_in_->fetch();
 }
 
 // ---- Account ----------------------------------------------------------------

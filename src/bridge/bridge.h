@@ -178,9 +178,12 @@ public:
     // The saved sign-in of the login screen: the phone in the global
     // settings store, the password in the desktop's secret service only (not
     // kept where none runs). getUserPassword answers "<phone>\n<password>",
-    // "" when nothing is saved.
+    // "" when nothing is saved. The secret service answers later:
+    // loadUserPassword asks it, userPasswordLoaded says the password is known,
+    // and until then getUserPassword holds the phone only.
     Q_INVOKABLE void setUserPassword(const QString &username, const QString &password);
     Q_INVOKABLE QString getUserPassword();
+    Q_INVOKABLE void loadUserPassword();
 
     // Saves the open page, then ends the program.
     Q_INVOKABLE void exit();
@@ -256,6 +259,8 @@ public:
     SignInRetry *signInRetry() const { return sign_in_retry_; }
 
 signals:
+    // The answer to loadUserPassword: getUserPassword now holds the password.
+    void userPasswordLoaded();
     // Declared for the screens; the reply to a sent message is a box.
     void sendMessageReply();
     // A sync run's end, and its progress (done of total, total being 100);

@@ -1,7 +1,6 @@
 #include "savedsignin.h"
 
 #include <QDebug>
-#include <QEventLoop>
 
 #include <qt5keychain/keychain.h>
 
@@ -35,7 +34,10 @@ void SavedSignIn::save(const QString &phone, const QString &password)
     SettingStore *settings = settings_();
     settings->put(kPhoneKey, phone);
     settings->del(kLegacyKey);
+    ++generation_;
+    fetching_ = false;
     if (password.isEmpty()) {
+        takeAnswer(QString());
         auto *job = new QKeychain::DeletePasswordJob(kService, this);
         Configure(job);
         connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job *done) {
@@ -49,44 +51,55 @@ void SavedSignIn::save(const QString &phone, const QString &password)
     auto *job = new QKeychain::WritePasswordJob(kService, this);
     Configure(job);
     job->setTextData(password);
-    connect(job, &QKeychain::Job::finished, this, [this](QKeychain::Job *done) {
+    const int generation = generation_;
+    connect(job, &QKeychain::Job::finished, this, [this, password, generation](QKeychain::Job *done) {
         const bool kept = done->error() == QKeychain::NoError;
         if (!kept)
             qWarning() << "[Bridge] no secret service: the password is not kept and will be "
                           "asked for again."
                        << done->errorString();
+        if (generation == generation_)
+            takeAnswer(kept ? password : QString());
         emit passwordStored(kept);
     });
     job->start();
 }
 
-QString SavedSignIn::load()
+void SavedSignIn::fetch()
 {
-    const QString phone = settings_()->get(kPhoneKey);
-    const QString password = readPassword();
-    if (phone.isEmpty() && password.isEmpty())
-        return QString();
-    return phone + QLatin1Char('\n') + password;
+    if (loaded_) {
+        QMetaObject::invokeMethod(this, &SavedSignIn::loaded, Qt::QueuedConnection);
+        return;
+    }
+    if (fetching_)
+        return;
+    fetching_ = true;
+    auto *job = new QKeychain::ReadPasswordJob(kService, this);
+    Configure(job);
+    const int generation = generation_;
+    connect(job, &QKeychain::Job::finished, this, [this, generation](QKeychain::Job *done) {
+        if (generation != generation_)
+            return;
+        fetching_ = false;
+        if (done->error() != QKeychain::NoError && done->error() != QKeychain::EntryNotFound)
+            qInfo() << "[Bridge] no saved password:" << done->errorString();
+        auto *read = static_cast<QKeychain::ReadPasswordJob *>(done);
+        takeAnswer(done->error() == QKeychain::NoError ? read->textData() : QString());
+        emit loaded();
+    });
+    job->start();
 }
 
-QString SavedSignIn::readPassword()
+void SavedSignIn::takeAnswer(const QString &password)
 {
-    QKeychain::ReadPasswordJob job(kService);
-    job.setAutoDelete(false);
-    Configure(&job);
-    QEventLoop loop;
-    bool finished = false;
-    connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
-    });
-    job.start();
-    // The answer may come at once; user input meanwhile stays queued.
-    if (!finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (job.error() == QKeychain::NoError)
-        return job.textData();
-    if (job.error() != QKeychain::EntryNotFound)
-        qInfo() << "[Bridge] no saved password:" << job.errorString();
-    return QString();
+    password_ = password;
+    loaded_ = true;
+}
+
+QString SavedSignIn::load() const
+{
+    const QString phone = settings_()->get(kPhoneKey);
+    if (phone.isEmpty() && password_.isEmpty())
+        return QString();
+    return phone + QLatin1Char('\n') + password_;
 }

@@ -21,16 +21,29 @@ public:
     // Keeps both; an empty password removes the kept one. The secret service
     // answers later: passwordStored reports the outcome.
     void save(const QString &phone, const QString &password);
-    // "<phone>\n<password>" as the login screen splits it; the password part
-    // is empty when none is kept; "" when neither is.
-    QString load();
+    // Asks the secret service for the kept password; loaded() follows, queued
+    // when it is known already. Never waits: a nested event loop here would
+    // run other events (even the old screens' deletion) under the caller.
+    void fetch();
+    bool isLoaded() const { return loaded_; }
+    // "<phone>\n<password>" as the login screen splits it, from what is known
+    // now: the password part is empty when none is kept or it is not read
+    // yet; "" when neither is.
+    QString load() const;
 
 signals:
     // The secret service's answer to save(): whether a password is kept now.
     void passwordStored(bool kept);
+    // The answer to fetch().
+    void loaded();
 
 private:
-    QString readPassword();
+    void takeAnswer(const QString &password);
 
     std::function<SettingStore *()> settings_;
+    QString password_;
+    bool loaded_ = false;
+    bool fetching_ = false;
+    // A save supersedes an answer to an earlier fetch still under way.
+    int generation_ = 0;
 };

@@ -89,4 +89,30 @@ TEST_F(SavedSignInTest, EmptyTextsClearTheSavedSignIn)
     EXPECT_EQ(bridge.getUserPassword(), "");
 }
 
+TEST_F(SavedSignInTest, ReadingNeverRunsOtherEventsUnderTheCaller)
+{
+    // A screen reads the saved sign-in from JavaScript: events run under
+    // that call (a deferred deletion of the screens' engine among them)
+    // would pull the engine away beneath it.
+    settings->put("phone", "13800138000");
+    bool other_ran = false;
+    QMetaObject::invokeMethod(
+        &bridge, [&other_ran] { other_ran = true; }, Qt::QueuedConnection);
+    QSignalSpy loaded(&bridge, &Bridge::userPasswordLoaded);
+
+    bridge.loadUserPassword();
+    EXPECT_EQ(bridge.getUserPassword(), "13800138000\n");
+    EXPECT_FALSE(other_ran);
+    EXPECT_EQ(loaded.count(), 0);
+
+    ASSERT_TRUE(loaded.wait(30000));
+    EXPECT_TRUE(other_ran);
+    EXPECT_EQ(bridge.getUserPassword(), "13800138000\n");
+    // Known now: a second request is answered without asking again, still
+    // never under the caller.
+    bridge.loadUserPassword();
+    EXPECT_EQ(loaded.count(), 1);
+    ASSERT_TRUE(loaded.wait(30000));
+}
+
 } // namespace
