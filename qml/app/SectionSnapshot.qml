@@ -86,7 +86,7 @@ BaseDialog {
                             objectName: "section_snapshot_time_" + index
                             wrapMode: Text.NoWrap
                             textFormat: Text.StyledText
-                            text: qsTr("保存时间") + " <b>" + model.time + "</b>"
+                            text: qsTr("保存时间 <b>") + model.time + "</b>"
                             font.pixelSize: Theme.fontSize(12)
                         }
                         BaseText {
