@@ -118,6 +118,12 @@ const PairCase kNoLossCases[] = {
     { "ParenNumbers", "1) a\n2) b\n", "1. a\n2. b\n", true },
     { "Autolink", "<http://example.com/x>\n", "[http://example.com/x](http://example.com/x)\n",
         true },
+    { "LinkWhoseTextIsItsAddress",
+        "[http://e.com/x](http://e.com/x) and [a@b.c](mailto:a@b.c)\n",
+        "<http://e.com/x> and <a@b.c>\n", true },
+    { "ReferenceWhoseTextIsItsAddress", "[http://e.com/][]\n\n[http://e.com/]: http://e.com/\n",
+        "<http://e.com/>\n", true },
+    { "LostPathOfAutolink", "[http://e.com/x](http://e.com/x)\n", "<http://e.com/>\n", false },
     { "BackslashFormula", "\\\\(x\\\\) and \\\\[y\\\\]\n", "$x$ and $$y$$\n", true },
     { "Reference", "[t][r] and [s]\n\n[r]: http://example.com/r 'T'\n[s]: http://example.com/s\n",
         "[t](http://example.com/r \"T\") and [s](http://example.com/s)\n", true },
@@ -406,6 +412,22 @@ const SavedPageCase kWrittenElsewhereCases[] = {
     { "IndentedCodeInItem", "- item\n\n        indented code\n",
         "- item\n\n    ```\n      indented code\n    ```\n\n" },
     { "EmptyItem", "1. one\n2.\n3. three\n", "1. one\n2. \n3. three\n\n" },
+    // A second list after code in the first one's last item stays a list
+    // of its own: its bullet differs.
+    { "ListAfterCodeInNestedItem",
+        "1. First step\n    * ~~~~~\n\n            indented inside\n    - next nested item\n"
+        "2. Second step\n",
+        "1. First step\n\n    - ```\n\n            indented inside\n      ```\n\n"
+        "    * next nested item\n2. Second step\n\n" },
+    // A tab in indented code is the code's, at the start of a line and
+    // inside it; the leading one up to the code's column is indentation.
+    { "TabsInIndentedCode", "Go:\n\n\tfunc main() {\n\t\tprint(\"a\tb\")\n\t}\n",
+        "Go:\n\n```\nfunc main() {\n\tprint(\"a\tb\")\n}\n```\n\n" },
+    { "TabIndentedNestedList", "- a\n\n\t- b\n\n\t\t- c\n",
+        "- a\n    - b\n        - c\n\n" },
+    // Link text of blanks only is text: what follows stays on the page.
+    { "TaskBoxBeforeParentheses", "- [ ] (not yet automatic) post it\n",
+        "- [ ] (not yet automatic) post it\n\n" },
     { "TableAlignment", "| left | centre | right | none |\n|:--|:-:|--:|---|\n| a | b | c | d |\n",
         "| left | centre | right | none | \n| :-- | :-: | --: | --- |\n| a | b | c | d | \n\n" },
 };

@@ -232,12 +232,16 @@ public:
         const QChar other = ordered ? QLatin1Char('.') : QLatin1Char('*');
         QChar marker = usual;
         const silk::MHtmlNode *before = h2m::previousElement(htmlNode());
-        // Lists nested in the last item of the list before stand between the
-        // two: that list is still the one this one must be told apart from.
-        while (before && h2m::isList(before) && h2m::listIndent(before) > h2m::listIndent(htmlNode()))
+        // Lists nested in the last item of the list before, and frames
+        // written inside that item, stand between the two: that list is
+        // still the one this one must be told apart from.
+        const int indent = h2m::listIndent(htmlNode());
+        while (before
+            && (h2m::isList(before) ? h2m::listIndent(before) > indent
+                                    : h2m::isFrameOrEmptyBlock(before)
+                        && state.listContext.enclosingListLevel(before) >= indent))
             before = h2m::previousElement(before);
-        if (before && before->tag() == tag()
-            && h2m::listIndent(before) == h2m::listIndent(htmlNode())) {
+        if (before && before->tag() == tag() && h2m::listIndent(before) == indent) {
             const auto it = state.listMarkers.find(before);
             if (it != state.listMarkers.end() && it->second == usual)
                 marker = other;

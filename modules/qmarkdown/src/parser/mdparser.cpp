@@ -399,6 +399,8 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
     const std::unordered_map<size_t, size_t> &keptAsText)
 {
     inFence_ = false;
+    afterBlank_ = true;
+    inIndentedCode_ = false;
     keptDefinitions_.clear();
     lineEnds_ = LineEnds { data, size };
     size_t begin = 0;
@@ -457,17 +459,24 @@ size_t MdParserCore::copyLine(
     MdBuffer *text, const uint8_t *data, size_t begin, size_t size, bool literal)
 {
     size_t end = lineEnds_.endOfLine(begin);
+    const bool indentedCode = trackIndentedCode(data + begin, end - begin);
     if (end > begin) {
         const bool wasInFence = inFence_;
         trackFence(data + begin, end - begin);
-        const bool inCode = wasInFence && inFence_;
+        const bool inCode = (wasInFence && inFence_) || (indentedCode && !wasInFence && !literal);
         expandTabs(text, data + begin, end - begin, inCode && canMarkTabs(), literal && !inCode);
     }
+    size_t lineEnds = 0;
     while (end < size && (data[end] == '\n' || data[end] == '\r')) {
-        if (data[end] == '\n' || (end + 1 < size && data[end + 1] != '\n'))
+        if (data[end] == '\n' || (end + 1 < size && data[end + 1] != '\n')) {
             text->appendChar('\n');
+            ++lineEnds;
+        }
         ++end;
     }
+    // Empty lines are copied with the line before.
+    if (lineEnds > 1)
+        trackIndentedCode(data + end, 0);
     return end;
 }
 
@@ -501,6 +510,28 @@ void MdParserCore::expandTabs(
         column += width;
         ++i;
     }
+}
+
+// A light guess at indented code, made alongside the one at fenced code: a
+// line indented four columns or more after a blank line, and the lines after
+// it that are blank or indented as far. A line that opens a list item is left
+// out: lists nested by tabs keep reading as before. Like a fence's, a wrong
+// guess only costs markers in text.
+bool MdParserCore::trackIndentedCode(const uint8_t *line, size_t n)
+{
+    size_t i = 0;
+    size_t column = 0;
+    for (; i < n && (line[i] == ' ' || line[i] == '\t'); ++i)
+        column = line[i] == ' ' ? column + 1 : column + 4 - column % 4;
+    if (i == n || line[i] == '\n' || line[i] == '\r') {
+        afterBlank_ = true;
+        return inIndentedCode_;
+    }
+    ListMarker marker;
+    inIndentedCode_ = column >= 4 && (afterBlank_ || inIndentedCode_) && !inFence_
+        && !listMarker(line + i, n - i, &marker);
+    afterBlank_ = false;
+    return inIndentedCode_;
 }
 
 // Tabs are marked only when the page holds none of the marker bytes itself;

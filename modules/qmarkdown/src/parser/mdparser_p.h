@@ -101,6 +101,7 @@ private:
     void expandTabs(
         MdBuffer *text, const uint8_t *line, size_t n, bool markTabs, bool escapeTriggers);
     void trackFence(const uint8_t *line, size_t n);
+    bool trackIndentedCode(const uint8_t *line, size_t n);
     size_t parseReferenceDefinition(const uint8_t *data, size_t begin, size_t size);
     size_t parseFootnoteDefinition(const uint8_t *data, size_t begin, size_t size);
     void clearDefinitions();
@@ -255,6 +256,10 @@ private:
     bool markTabs_ = false; // tab markers may be used in this render
     bool tabMarkersWritten_ = false;
     bool inFence_ = false;
+    // The preparation's guess at indented code: a blank line was the last,
+    // or the last line that was not blank was taken for indented code.
+    bool afterBlank_ = true;
+    bool inIndentedCode_ = false;
     // The next parseBlocks writes its first paragraph as bare text (the
     // content of a tight list item).
     bool unwrapFirstParagraph_ = false;

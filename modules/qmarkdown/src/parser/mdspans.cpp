@@ -32,6 +32,18 @@ bool isEscapable(uint8_t c)
     return c && std::strchr(kEscapable, c) != nullptr;
 }
 
+// Spaces, line ends and tab markers only.
+bool isBlankText(const uint8_t *text, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t c = text[i];
+        if (c != ' ' && c != '\n' && c != '\r' && c != '\t'
+            && (c < kTabMarkerFirst || c > kTabMarkerLast))
+            return false;
+    }
+    return true;
+}
+
 MdBuffer viewOf(const std::string &s)
 {
     return MdBuffer::view(reinterpret_cast<const uint8_t *>(s.data()), s.size());
@@ -407,6 +419,10 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
     if (!found)
         return 0;
     const size_t textEnd = found + 1;
+    // Link text of blanks only shows nothing to click, like none: "[ ]" stays
+    // text (a task box), or what follows it would be lost from the page.
+    if (!isPicture && !isFootnote && isBlankText(data + 1, found))
+        return 0;
     if (isFootnote)
         return linkFootnoteReference(ob, data, textEnd);
 

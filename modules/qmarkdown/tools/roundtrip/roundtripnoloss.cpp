@@ -5,9 +5,10 @@
 // that is content. Markdown syntax is what the allowed normalisations may
 // drop or rewrite: white space, the markup characters below, list numbers,
 // table underlines, rules and setext underlines, reference ids and
-// definition punctuation, title quotes, entity spellings, the backslash formula
-// delimiters and the case of code languages. Everything else (letters, digits, CJK, emoji, "^",
-// "&", "|", parentheses, ...) must survive in full.
+// definition punctuation, title quotes, entity spellings, the form of a link
+// whose text is its address, the backslash formula delimiters and the case of
+// code languages. Everything else (letters, digits, CJK, emoji, "^", "&", "|",
+// parentheses, ...) must survive in full.
 #include "roundtrip.h"
 
 #include "dom/mhtmldom.h"
@@ -149,6 +150,20 @@ QString WithEntitiesDecoded(const QString &text)
     return out;
 }
 
+// A link whose text is its address is saved as the autolink "<address>",
+// however the page wrote it ("[address](address)", or by a reference):
+// spelled out, every form counts the address twice.
+QString WithAutolinksSpelledOut(const QString &text)
+{
+    static const QRegularExpression url(
+        QStringLiteral("<([A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>\\x{0}-\\x{1f}]*)>"));
+    static const QRegularExpression mail(QStringLiteral(
+        "<([A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?)>"));
+    QString out = text;
+    out.replace(url, QStringLiteral("[\\1](\\1)"));
+    return out.replace(mail, QStringLiteral("[\\1](mailto:\\1)"));
+}
+
 // An empty cell past a table row's columns ("| a | b ||") is dropped by the
 // reader with its pipe: syntax, not content.
 QString WithoutEmptyExtraCell(const QString &line)
@@ -183,7 +198,8 @@ QString Normalised(const QString &markdown)
         if (!IsStructuralLine(line))
             kept << WithFenceInfoFolded(WithoutListNumbers(WithoutEmptyExtraCell(line)));
     }
-    QString text = WithTitlesDoubleQuoted(WithEntitiesDecoded(kept.join(QLatin1Char('\n'))));
+    QString text = WithTitlesDoubleQuoted(
+        WithAutolinksSpelledOut(WithEntitiesDecoded(kept.join(QLatin1Char('\n')))));
     // "<br/>" is the save path's own mark of a break.
     static const QRegularExpression lineBreak(QStringLiteral("<br ?/>"));
     text.remove(lineBreak);
