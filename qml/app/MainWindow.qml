@@ -135,11 +135,13 @@ Item {
     Loader {
         objectName: "black_hole_view"
         anchors.fill: parent
+        source: "BlackHoleView.qml"
     }
 
     Loader {
         objectName: "task_list_view"
         anchors.fill: parent
+        source: "TaskListView.qml"
     }
 
     ParallelAnimation {

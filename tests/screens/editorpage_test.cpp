@@ -29,18 +29,6 @@
 namespace pennaro::test {
 namespace {
 
-// The content panel where the main view puts it; the view tells the
-// facade it is complete, as the main view does.
-const QByteArray kMainView = R"(
-Item {
-    id: view
-    objectName: "main_window_view"
-    anchors.fill: parent
-    Content { anchors.fill: parent }
-    Component.onCompleted: bridge.onMainWindowCompleted(view)
-}
-)";
-
 // Every item below `item` in the visual tree (popups live in the overlay).
 void CollectItems(QQuickItem *item, QList<QQuickItem *> *items)
 {
@@ -50,23 +38,10 @@ void CollectItems(QQuickItem *item, QList<QQuickItem *> *items)
     }
 }
 
-// A key pressed and released on the item itself: other screen tests share
-// the display and may hold the window focus, which would swallow keys sent
-// to the window.
-void SendKey(QQuickItem *item, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
-    const QString &text = QString())
-{
-    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
-    QCoreApplication::sendEvent(item, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
-    QCoreApplication::sendEvent(item, &release);
-    QTest::qWait(10);
-}
-
 void TypeText(QQuickItem *item, const QString &text)
 {
     for (const QChar c : text)
-        SendKey(item, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        SendKeyTo(item, c.toUpper().unicode(), Qt::NoModifier, QString(c));
 }
 
 class EditorPage
@@ -82,7 +57,7 @@ public:
         chapter = course->AddChapter("editor-chapter");
         page = chapter->AddSection("editor-page");
         page->SetContent(content);
-        screen = app.loadInTestWindow(kMainView);
+        screen = app.loadContentPanel();
         if (!screen || !screen->ok())
             return false;
         edit = item("edit_markdown");
@@ -129,7 +104,7 @@ public:
     }
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        SendKey(focused(), key, modifiers);
+        SendKeyTo(focused(), key, modifiers);
     }
     bool hasEvent(const QString &event) const { return app.events().contains(event); }
     // The visible item anywhere in the window whose "text" is `text`.
@@ -333,7 +308,7 @@ TEST(EditorPage, CodePopupShowsTheBlockLanguageChangesItAndCopies)
     // Down from C/C++ to Python, as a user picks with the keyboard.
     combo->forceActiveFocus();
     for (int i = 0; i < 5; ++i)
-        SendKey(combo, Qt::Key_Down);
+        SendKeyTo(combo, Qt::Key_Down);
     EXPECT_EQ(combo->property("currentText").toString(), "Python");
     EXPECT_TRUE(QTest::qWaitFor([&] { return editor.hasEvent("popup.code.change_language=Python"); }, 2000));
     EXPECT_FALSE(format->isVisible());
@@ -433,7 +408,7 @@ struct Standalone
     void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         edit->forceActiveFocus();
-        SendKey(edit, key, modifiers);
+        SendKeyTo(edit, key, modifiers);
     }
     void type(const QString &typed)
     {

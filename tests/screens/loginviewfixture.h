@@ -17,8 +17,6 @@
 #include "fakesyncserver.h"
 #include "language.h"
 #include "loopbackhttpserver.h"
-#include "note/notetcpthread.h"
-#include "note/threadnet.h"
 #include "option.h"
 #include "tcpthreadtask.h"
 #include "testhome.h"
@@ -131,13 +129,7 @@ protected:
     {
         if (!sync.Start())
             return false;
-        const int port = sync.port();
-        silk::NoteTcpThread::Create();
-        RunOnTcpThread([port](silk::ThreadNet *tcp) {
-            tcp->Disconnect();
-            tcp->SetAddress("localhost", port);
-            tcp->Start();
-        });
+        ConnectTcpThreadTo(sync.port());
         return sync.WaitClient();
     }
 

@@ -47,11 +47,8 @@ protected:
     {
         // The texts compared are the Chinese ones, whatever the machine's locale.
         AppManager::GetInstance()->GetLanguage()->setLanguage("chinese");
-        main = app.load(QUrl("qrc:/qml/main.qml"));
+        main = app.loadMainAsGuest();
         ASSERT_TRUE(main) << app.errorText().toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return main->click("login_guest_button"); }, 10000));
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return app.events().contains("main_window.load.completed="); }, 15000));
         ASSERT_TRUE(QTest::qWaitFor([] { return Settings()->page() != nullptr; }, 10000));
     }
 
@@ -321,15 +318,8 @@ TEST_F(SettingWindowTest, TheLogoutDialogCancelsOrSignsOutToTheLoginView)
         ASSERT_TRUE(second.click("logout_confirm"));
     }
     // A new engine shows the login view.
-    auto loginView = [this]() -> QObject * {
-        for (QWindow *window : QGuiApplication::topLevelWindows()) {
-            if (window->objectName() == "login_window" && qmlEngine(window) == app.engine())
-                return window;
-        }
-        return nullptr;
-    };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app.engine() != engine && loginView() != nullptr; }, 15000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return loginView()->property("phase").toString() == "login"; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app.engine() != engine && app.loginView() != nullptr; }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.loginView()->property("phase").toString() == "login"; }, 10000));
 }
 
 } // namespace

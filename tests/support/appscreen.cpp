@@ -10,7 +10,9 @@
 #include "scriptsystem.h"
 #include "settingstore.h"
 
+#include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QWindow>
 #include <QtTest/QTest>
 
 namespace pennaro::test {
@@ -82,6 +84,47 @@ ScreenWindow *AppScreen::loadInTestWindow(const QByteArray &content)
                        "    width: 1000; height: 700\n"
                        "    visible: true\n"
         + content + "\n}\n");
+}
+
+ScreenWindow *AppScreen::loadMainAsGuest()
+{
+    ScreenWindow *main = load(QUrl(QStringLiteral("qrc:/qml/main.qml")));
+    if (!main || !QTest::qWaitFor([main] { return main->click(QStringLiteral("login_guest_button")); }, 10000))
+        return nullptr;
+    const bool shown = QTest::qWaitFor(
+        [this] { return events().contains(QStringLiteral("main_window.load.completed=")); }, 15000);
+    return shown ? main : nullptr;
+}
+
+ScreenWindow *AppScreen::loadContentPanel()
+{
+    return loadInTestWindow(R"(
+Item {
+    id: view
+    objectName: "main_window_view"
+    anchors.fill: parent
+    Content { anchors.fill: parent }
+    Component.onCompleted: bridge.onMainWindowCompleted(view)
+}
+)");
+}
+
+QObject *AppScreen::loginView() const
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->objectName() == QLatin1String("login_window") && qmlEngine(window) == engine())
+            return window;
+    }
+    return nullptr;
+}
+
+ScreenWindow *AppScreen::opened(const QString &objectName, int timeoutMs)
+{
+    QObject *found = nullptr;
+    const bool there = QTest::qWaitFor(
+        [&] { return (found = AppManager::GetInstance()->FindQmlObject(objectName)) != nullptr; },
+        timeoutMs);
+    return there ? adopt(found) : nullptr;
 }
 
 ScreenWindow *AppScreen::loadWith(const std::function<void(QQmlApplicationEngine *)> &load)

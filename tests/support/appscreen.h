@@ -44,6 +44,11 @@ public:
     // are loaded; false when they never came.
     bool guestLogin(int timeoutMs = 10000);
 
+    // The program's root screen with the guest signed in by its button, once
+    // the main view has shown; null (errorText() may say why) when it never
+    // did.
+    ScreenWindow *loadMainAsGuest();
+
     // Loads a screen file (e.g. "qrc:/qml/main.qml") as the program does;
     // its window, or null when the file yields no window (errorText() says
     // why).
@@ -56,6 +61,19 @@ public:
     // top-level window "test_main_window", as the screens' own window would
     // hold it.
     ScreenWindow *loadInTestWindow(const QByteArray &content);
+    // The content panel (editor page) in that window, inside an item
+    // "main_window_view" that tells the facade it is complete, as the main
+    // view does.
+    ScreenWindow *loadContentPanel();
+
+    // A window that the program opened itself (through the facade's
+    // openQmlWindow, say) and that carries `objectName`, once it is there
+    // (up to `timeoutMs`); null when it never came.
+    ScreenWindow *opened(const QString &objectName, int timeoutMs = 10000);
+
+    // The login window of the current engine (a logout makes a new one);
+    // null while there is none.
+    QObject *loginView() const;
 
     // The page's markdown as the database file holds it now, read on a
     // connection of its own; empty when the page or the file is missing.

@@ -2,10 +2,20 @@
 
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <QQmlComponent>
 #include <QtTest/QTest>
 
 namespace pennaro::test {
+
+void SendKeyTo(QObject *target, int key, Qt::KeyboardModifiers modifiers, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &release);
+    QTest::qWait(10);
+}
 
 ScreenWindow::ScreenWindow(QQmlEngine *engine, const QByteArray &qml, const QUrl &url, Focus focus)
 {

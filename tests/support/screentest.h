@@ -12,6 +12,12 @@
 
 namespace pennaro::test {
 
+// A key pressed and released on the object itself (an item, or a window for
+// the window's own keys), not through the desktop: another window holding
+// the keyboard cannot swallow it.
+void SendKeyTo(QObject *target, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+    const QString &text = QString());
+
 // One real window of QML for screen tests: made from QML text on an engine
 // of the caller's (so context properties and registered types are the
 // program's), or a window the engine already made; shown and exposed,

@@ -3,6 +3,7 @@
 #include <future>
 
 #include "note/notetcpthread.h"
+#include "note/threadnet.h"
 
 namespace pennaro::test {
 
@@ -15,6 +16,16 @@ void RunOnTcpThread(const std::function<void(silk::ThreadNet *)> &task)
         done.set_value();
     });
     done.get_future().wait();
+}
+
+void ConnectTcpThreadTo(int port)
+{
+    silk::NoteTcpThread::Create();
+    RunOnTcpThread([port](silk::ThreadNet *tcp) {
+        tcp->Disconnect();
+        tcp->SetAddress("localhost", port);
+        tcp->Start();
+    });
 }
 
 } // namespace pennaro::test

@@ -12,4 +12,8 @@ namespace pennaro::test {
 // connection object, and returns once it has run.
 void RunOnTcpThread(const std::function<void(silk::ThreadNet *)> &task);
 
+// Makes the TCP thread when there is none yet (the program makes it after
+// its first screen) and connects it to "localhost" at `port` from now on.
+void ConnectTcpThreadTo(int port);
+
 } // namespace pennaro::test
