@@ -30,6 +30,13 @@
     </message>
 </context>
 <context>
+    <name>BlackHoleTextField</name>
+    <message>
+        <source>Search for anything</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Chapter</name>
     <message>
         <source>添加笔记本</source>
@@ -78,6 +85,37 @@
     <message>
         <source>重命名</source>
         <translation>Rename</translation>
+    </message>
+</context>
+<context>
+    <name>LoadingCheckVersion</name>
+    <message>
+        <source>下次更新</source>
+        <translation>Update later</translation>
+    </message>
+    <message>
+        <source>下载更新</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>正在下载0%</source>
+        <translation>Downloading 0%</translation>
+    </message>
+    <message>
+        <source>正在启动</source>
+        <translation>Launching</translation>
+    </message>
+    <message>
+        <source>正在检测更新</source>
+        <translation>Checking update</translation>
+    </message>
+    <message>
+        <source>跳过该版本</source>
+        <translation>Skip this version</translation>
+    </message>
+    <message>
+        <source>检测更新</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -300,6 +338,25 @@
     </message>
 </context>
 <context>
+    <name>NetDisconnectDialog</name>
+    <message>
+        <source>网络断开连接</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>网络已断开连接，请确保网络能够连接网络，注意，目前只能在一个设备上登录哦。</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>登出</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>重新连接</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Section</name>
     <message>
         <source>搜索</source>
@@ -311,10 +368,67 @@
     </message>
 </context>
 <context>
+    <name>SectionDiffLogsWindow</name>
+    <message>
+        <source>历史版本</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>当前打开的笔记已不是「%1」，没有恢复</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>恢复</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>SectionList</name>
     <message>
         <source>删除页面</source>
         <translation>Delete page</translation>
+    </message>
+</context>
+<context>
+    <name>SectionSnapPreview</name>
+    <message>
+        <source>历史快照</source>
+        <translation>History snapshot</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+</context>
+<context>
+    <name>SectionSnapshot</name>
+    <message>
+        <source>历史快照</source>
+        <translation>History snapshot</translation>
+    </message>
+    <message>
+        <source>保存时间 &lt;b&gt;</source>
+        <translation>Save time &lt;b&gt;</translation>
+    </message>
+    <message>
+        <source>恢复</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>手动</source>
+        <translation>Manual</translation>
+    </message>
+    <message>
+        <source>查看</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>自动</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>这个快照的笔记已不是当前打开的笔记，没有恢复</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -680,71 +794,6 @@
     <message>
         <source>网络错误，请检查网络连接</source>
         <translation type="unfinished"></translation>
-    </message>
-</context>
-<context>
-    <name>LoadingCheckVersion</name>
-    <message>
-        <source>下次更新</source>
-        <translation>Update later</translation>
-    </message>
-    <message>
-        <source>下载更新</source>
-        <translation>Download</translation>
-    </message>
-    <message>
-        <source>正在下载0%</source>
-        <translation>Downloading 0%</translation>
-    </message>
-    <message>
-        <source>正在启动</source>
-        <translation>Launching</translation>
-    </message>
-    <message>
-        <source>正在检测更新</source>
-        <translation>Checking update</translation>
-    </message>
-    <message>
-        <source>跳过该版本</source>
-        <translation>Skip this version</translation>
-    </message>
-</context>
-<context>
-    <name>SectionSnapshot</name>
-    <message>
-        <source>历史快照</source>
-        <translation>History snapshot</translation>
-    </message>
-    <message>
-        <source>保存时间 &lt;b&gt;</source>
-        <translation>Save time &lt;b&gt;</translation>
-    </message>
-    <message>
-        <source>恢复</source>
-        <translation>Restore</translation>
-    </message>
-    <message>
-        <source>手动</source>
-        <translation>Manual</translation>
-    </message>
-    <message>
-        <source>查看</source>
-        <translation>Check</translation>
-    </message>
-    <message>
-        <source>自动</source>
-        <translation>Auto</translation>
-    </message>
-</context>
-<context>
-    <name>SectionSnapPreview</name>
-    <message>
-        <source>历史快照</source>
-        <translation>History snapshot</translation>
-    </message>
-    <message>
-        <source>复制</source>
-        <translation>Copy</translation>
     </message>
 </context>
 </TS>
