@@ -25,6 +25,7 @@
 #include "course/course.h"
 #include "course/coursemanager.h"
 #include "course/section.h"
+#include "language.h"
 #include "location.h"
 #include "logcapture.h"
 #include "notethread.h"
@@ -59,6 +60,8 @@ class HistoryScreens : public testing::Test
 protected:
     void SetUp() override
     {
+        // The texts compared are the Chinese ones, whatever the machine's locale.
+        AppManager::GetInstance()->GetLanguage()->setLanguage("chinese");
         ASSERT_TRUE(app.guestLogin());
         // Only the tests save: no save when the window loses the focus.
         AppManager::GetInstance()->GetOption()->setIsLoseFocusAutoSave(false);

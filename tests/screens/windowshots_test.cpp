@@ -14,7 +14,10 @@
 
 #include "appmanager.h"
 #include "appscreen.h"
+#include "backup.h"
 #include "language.h"
+#include "notecontext.h"
+#include "screentest.h"
 
 namespace pennaro::test {
 namespace {
@@ -161,6 +164,33 @@ TEST_P(WindowShots, LogViewerAndStandalonePage)
     std::unique_ptr<ScreenWindow> page = await("standalone_window");
     ASSERT_TRUE(page);
     shoot(*page, "standalone_page");
+}
+
+TEST_P(WindowShots, QuickInputSnapshotsAndDisconnectDialog)
+{
+    signIn();
+    SendKeyTo(main->window(), Qt::Key_F3);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            QQuickItem *panel = main->find("black_hole_view_loader");
+            return panel && panel->isVisible();
+        },
+        5000));
+    shoot(*main, "quick_input");
+    SendKeyTo(main->find("input_blackhole"), Qt::Key_Escape);
+
+    NoteContext *context = AppManager::GetInstance()->GetNoteContext();
+    ASSERT_TRUE(context->backup()->addSnapshot(
+        context->getCurrentSectionId(), "# Snapshot\n\nkept text", 1600000000));
+    context->openSectionHistory();
+    ScreenWindow *snapshots = app.opened("section_snapshot_dialog");
+    ASSERT_TRUE(snapshots);
+    EXPECT_EQ(snapshots->window()->title(), pick("历史快照", "History snapshot"));
+    shoot(*snapshots, "snapshot_dialog");
+
+    ScreenWindow *dialog = app.load(QUrl("qrc:/qml/app/NetDisconnectDialog.qml"));
+    ASSERT_TRUE(dialog) << app.errorText().toStdString();
+    shoot(*dialog, "disconnect_dialog");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowShots, testing::Values("chinese", "english"),
