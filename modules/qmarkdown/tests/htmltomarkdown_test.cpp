@@ -728,6 +728,19 @@ TEST(HtmlToMarkdown, EmptyCodeFrameIsAnEmptyFence)
     EXPECT_EQ(Convert(Frame("language: ;", "#fafafa", QString())), QStringLiteral("```\n```\n\n"));
 }
 
+// A fence holding one blank line loads as an empty frame too; its mark
+// brings the blank line back, but not once the user typed code into it.
+TEST(HtmlToMarkdown, EmptyFrameMarkedAsOneBlankLineKeepsTheLine)
+{
+    const auto marked = [](const QStringList &lines) {
+        QString frame = CodeFrame("c++", lines);
+        frame.replace(QStringLiteral("bgcolor="), QStringLiteral("blankline=\"true\" bgcolor="));
+        return Convert(frame);
+    };
+    EXPECT_EQ(marked({}), QStringLiteral("``` c++\n\n```\n\n"));
+    EXPECT_EQ(marked({ "x" }), QStringLiteral("``` c++\nx\n```\n\n"));
+}
+
 // A frame loaded from markdown carries its info string: it is written back
 // while its first word names the frame's language (none written stands for
 // the default), and the language alone once the user chose another.

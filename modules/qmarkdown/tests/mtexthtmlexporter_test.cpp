@@ -198,6 +198,19 @@ const ExportCase kCases[] = {
                                   "<tr>\n<td style=\"border: none;\">")
                 + Paragraph(QStringLiteral("a: 1")) + QStringLiteral("</td></tr></table>");
         } },
+    { "CodeBlockFrameOfOneBlankLineIsMarked",
+        [](QTextCursor *c) {
+            QTextFrameFormat format;
+            format.setProperty(silk::FrameTypeProperty, QStringLiteral("blockcode"));
+            format.setProperty(silk::FrameLanguageProperty, QStringLiteral("c++"));
+            format.setProperty(silk::CodeBlankLineProperty, true);
+            c->insertFrame(format);
+        },
+        [] {
+            return QStringLiteral("\n<table style=\"-qt-table-type: frame;language: c++;\" "
+                                  "blankline=\"true\">\n<tr>\n<td style=\"border: none;\">"
+                                  "</td></tr></table>");
+        } },
     { "RawHtmlIsMarked",
         [](QTextCursor *c) {
             QTextCharFormat raw;

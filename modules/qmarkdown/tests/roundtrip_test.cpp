@@ -412,6 +412,12 @@ const SavedPageCase kWrittenElsewhereCases[] = {
     { "IndentedCodeInItem", "- item\n\n        indented code\n",
         "- item\n\n    ```\n      indented code\n    ```\n\n" },
     { "EmptyItem", "1. one\n2.\n3. three\n", "1. one\n2. \n3. three\n\n" },
+    // A fence of one blank line and an empty one both load as an empty
+    // frame; each is saved as it was.
+    { "FenceOfOneBlankLine", "```{note}\n\n```\ntext\n", "``` {note}\n\n```\n\ntext\n\n" },
+    { "EmptyFence", "```{note}\n```\ntext\n", "``` {note}\n```\n\ntext\n\n" },
+    { "FenceOfOneBlankLineInItem", "- a\n\n  ```\n\n  ```\n",
+        "- a\n\n    ```\n\n    ```\n\n" },
     // A second list after code in the first one's last item stays a list
     // of its own: its bullet differs.
     { "ListAfterCodeInNestedItem",

@@ -314,6 +314,8 @@ void MTextHtmlExporter::emitTextFrame(const QTextFrame *frame)
         emitAttribute("frontmatter", QStringLiteral("true"));
     if (format.boolProperty(silk::HtmlBlockProperty))
         emitAttribute("htmlblock", QStringLiteral("true"));
+    if (format.boolProperty(silk::CodeBlankLineProperty))
+        emitAttribute("blankline", QStringLiteral("true"));
     emitListLevel(format);
     html += QLatin1String(">\n<tr>\n<td style=\"border: none;\">");
     emitFrame(frame->begin());

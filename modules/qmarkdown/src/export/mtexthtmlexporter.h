@@ -12,7 +12,8 @@
 //   `style="-qt-table-type: frame;language: js;"`, and the info string it
 //   was loaded with (CodeInfoProperty) as `info="js title=a.js"`; the
 //   front-matter block also has `frontmatter="true"`, an HTML block
-//   `htmlblock="true"`;
+//   `htmlblock="true"`, code of one blank line (CodeBlankLineProperty)
+//   `blankline="true"`;
 // - raw HTML inside a block (RawHtmlProperty) is a span styled
 //   `-md-raw-html:1;`;
 // - an ordered list that starts at another number than 1

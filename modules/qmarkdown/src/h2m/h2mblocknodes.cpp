@@ -371,6 +371,9 @@ public:
     void end(H2MState &state) override
     {
         state.inCode = false;
+        // Code of one blank line leaves an empty frame, as an empty fence.
+        if (state.codeLines.isEmpty() && attribute("blankline") == QLatin1String("true"))
+            state.codeLines.append(QString());
         if (attribute("htmlblock") == QLatin1String("true")) {
             // An HTML block was shown as its source; it is written back as it
             // stands, for every reader to see as before.

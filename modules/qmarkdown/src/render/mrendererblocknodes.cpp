@@ -1,6 +1,7 @@
 #include "mrendererblocknodes.h"
 
 #include "mnode.h"
+#include "mrendererspannodes.h"
 #include "mrenderertree.h"
 #include "mtextedithost.h"
 #include "mtextformatproperty.h"
@@ -243,16 +244,32 @@ void MRendererFrameNode::moveAfterFrame(QTextCursor *cursor) const
 
 // --- Code block --------------------------------------------------------
 
+namespace {
+
+// True when the code of a code block node is one blank line: its frame then
+// holds one empty block, as an empty fence's does.
+bool HoldsOneBlankLine(const MRendererNode *code)
+{
+    if (code->children().size() != 1)
+        return false;
+    const auto *text = qobject_cast<const MRendererTextNode *>(code->children().front());
+    return text && text->text() == QLatin1String("\n");
+}
+
+} // namespace
+
 void MRendererPreNode::begin(QTextCursor *cursor)
 {
     // The parser writes the class as "language-" and the name.
     QString language = QStringLiteral("C++");
     QVariant info;
+    bool blankLine = false;
     if (!children().empty()) {
         const QVariant value = children().front()->property("language");
         if (value.isValid())
             language = value.toString().mid(9);
         info = children().front()->property("info");
+        blankLine = HoldsOneBlankLine(children().front());
     }
     const bool frontMatter = property("frontMatter").toBool();
     const bool htmlBlock = property("htmlBlock").toBool();
@@ -275,6 +292,8 @@ void MRendererPreNode::begin(QTextCursor *cursor)
         format.setProperty(silk::FrontMatterProperty, true);
     if (htmlBlock)
         format.setProperty(silk::HtmlBlockProperty, true);
+    if (blankLine)
+        format.setProperty(silk::CodeBlankLineProperty, true);
     MarkListLevel(this, &format);
     DeleteLeftEmptyBlock(this, cursor);
     QTextFrame *frame = insertFrame(cursor, format);

@@ -55,6 +55,10 @@ constexpr int ListStartProperty = QTextFormat::UserProperty + 16;
 // nesting level of that item's list (1 for a list at the top). The save
 // writes it inside the item even where nothing after it shows that it is.
 constexpr int ListLevelProperty = QTextFormat::UserProperty + 17;
+// bool true on a "blockcode" frame loaded from a fence whose code is one
+// blank line. The frame's one empty block cannot tell it from an empty
+// fence; the save writes the blank line back while the frame stays empty.
+constexpr int CodeBlankLineProperty = QTextFormat::UserProperty + 18;
 // bool true on the QTextBlockFormat of a block the editor shows as its
 // markdown source (the text is markdown as the user types it). The save
 // writes that text as it stands; rendering the block again clears it.
