@@ -138,6 +138,11 @@ const PairCase kNoLossCases[] = {
     { "IndentedDefinitionLineIsCode", "    [a]: /u \"T\"\n", "```\n[a]: /u \"T\"\n```\n", true },
     { "LostQuoteOfDefinitionLineInFence", "```\n[a]: /u \"T\"\n```\n", "```\n[a]: /u T\n```\n",
         false },
+    // A line opening with code in triple backticks opens no fence: the
+    // definition after it is no code.
+    { "DefinitionAfterTripleBacktickCode", "```x``` y\n\n[r]: /u\n\n[r]\n", "`x` y\n\n[r](/u)\n",
+        true },
+    { "LostCaseAfterTripleBacktickCode", "```x``` Again\n", "`x` again\n", false },
     { "InlineTitleQuotes", "[a](u 'T') ![c](w 'P')\n", "[a](u \"T\") ![c](w \"P\")\n", true },
     { "BreakMark", "a<br/>b <br />c\n", "a\n\nb\n\nc\n", true },
     { "TildeFence", "~~~\nc\n~~~\n", "```\nc\n```\n", true },

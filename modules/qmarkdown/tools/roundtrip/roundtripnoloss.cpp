@@ -37,6 +37,13 @@ bool IsStructuralLine(const QString &line)
         || (underline.match(line).hasMatch() && line.contains(QLatin1Char('-')));
 }
 
+// "```REQUIRE``` fails" opens a paragraph with code, not a fence: a
+// backtick fence's info string holds no backtick.
+bool OpensFence(const QString &run, const QString &rest)
+{
+    return run.at(0) != QLatin1Char('`') || !rest.contains(QLatin1Char('`'));
+}
+
 // Where fenced code stands in `markdown`: [begin, end) of each fence's lines.
 std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
 {
@@ -49,6 +56,8 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
         const auto match = it.next();
         const QString run = match.captured(1);
         if (open.isEmpty()) {
+            if (!OpensFence(run, match.captured(2)))
+                continue;
             open = run;
             ranges.emplace_back(match.capturedStart(), markdown.size());
         } else if (run.at(0) == open.at(0) && run.size() >= open.size()
@@ -176,9 +185,9 @@ QString WithoutEmptyExtraCell(const QString &line)
 // The editor keys code languages in lower case.
 QString WithFenceInfoFolded(const QString &line)
 {
-    static const QRegularExpression fence(QStringLiteral("^[ >]*(?:```+|~~~+)"));
+    static const QRegularExpression fence(QStringLiteral("^[ >]*(```+|~~~+)"));
     const auto match = fence.match(line);
-    return match.hasMatch()
+    return match.hasMatch() && OpensFence(match.captured(1), line.mid(match.capturedEnd()))
         ? line.left(match.capturedEnd()) + line.mid(match.capturedEnd()).toLower()
         : line;
 }
