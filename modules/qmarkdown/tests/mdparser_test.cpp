@@ -229,7 +229,11 @@ const MarkdownCase kSpansCases[] = {
     { "CodeSpanBlanksBeyondOnePaddingStay", "`  b  ` `a ` ` a` ` `\n",
         "<p><code> b </code> <code>a </code> <code> a</code> <code> </code></p>\n" },
     { "CodeSpanEscapesHtml", "`<a>&`\n", "<p><code>&lt;a&gt;&amp;</code></p>\n" },
-    { "UnclosedBackticksAreText", "``a`\n", "<p>`<code>a</code></p>\n" },
+    // A span closes only at a run as long as the one that opened it; a run
+    // nothing closes is text as a whole.
+    { "UnclosedBackticksAreText", "``a`\n", "<p>``a`</p>\n" },
+    { "LongerRunInsideCodeSpan", "` `` ` `a``b`\n", "<p><code>``</code> <code>a``b</code></p>\n" },
+    { "RunOfOtherLengthClosesNothing", "`a``b``\n", "<p>`a<code>b</code></p>\n" },
     { "HardBreak", "a  \nb\nc \nd\n", "<p>a<br class=\"hard\"/>\nb\nc \nd</p>\n" },
     { "InlineLinks", "[t](/u \"T\") [t](/u) [t](</a b>) [t]( /s 't' )\n",
         "<p><a href=\"/u\" title=\"T\">t</a> <a href=\"/u\">t</a> <a href=\"/a%20b\">t</a> <a "

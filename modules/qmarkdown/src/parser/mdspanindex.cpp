@@ -283,7 +283,7 @@ size_t MdSpanIndex::nextBacktickRun(size_t from, size_t limit, size_t n)
         if (backtickBuilt_ && backtickMaxFrom_[s] < n)
             return limit;
         const size_t e = runEnd(s, limit);
-        if (e - s >= n)
+        if (e - s == n)
             return s;
         if (e >= limit)
             return limit;

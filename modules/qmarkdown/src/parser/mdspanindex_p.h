@@ -43,7 +43,8 @@ public:
     // First byte that is neither a space nor a line feed.
     size_t skipSpaceOrNewline(size_t from, size_t limit);
     size_t nextSpaceOrNewline(size_t from, size_t limit);
-    // Start of the first run of at least n backticks starting at or after from.
+    // Start of the first run of exactly n backticks starting at or after from
+    // (a longer or shorter run closes no code span opened by n).
     size_t nextBacktickRun(size_t from, size_t limit, size_t n);
     // First unescaped '>', quote, apostrophe, space or line feed.
     size_t nextUrlStop(size_t from, size_t limit);

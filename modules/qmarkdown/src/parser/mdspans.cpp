@@ -300,8 +300,12 @@ size_t MdParserCore::charCodeSpan(MdBuffer *ob, const uint8_t *data, size_t, siz
     const size_t limit = s + size;
     const size_t open = spanIndex_.runEnd(s, limit) - s;
     const size_t close = spanIndex_.nextBacktickRun(s + open, limit, open);
-    if (close >= limit)
-        return 0;
+    // A run that no run of its length closes is text, the whole run: its
+    // later backticks open no shorter span.
+    if (close >= limit) {
+        writeText(ob, data, open);
+        return open;
+    }
     const size_t end = close - s + open;
     // One blank on each side is padding when both sides have one (it lets a
     // code start or end with a backtick); other blanks are the code's own.
