@@ -68,6 +68,11 @@ const MarkdownCase kBlocksCases[] = {
     { "FenceClosedOnlyBySameChar", "~~~\na\n```\n~~~\n", "<pre><code>a\n```\n</code></pre>\n" },
     { "FenceWithoutCloseRunsToEnd", "```\na\nb\n", "<pre><code>a\nb\n</code></pre>\n" },
     { "InlineTripleBackticksIsNoFence", "``` a ```\n", "<p><code>a</code></p>\n" },
+    // A backtick fence's info string holds no backtick; a tilde fence's may.
+    { "BacktickInInfoIsNoFence", "```a``\nb\n", "<p>```a``\nb</p>\n" },
+    { "TildeFenceInfoMayHoldBackticksAndTildes", "~~~ aa ``` ~~~\nfoo\n~~~\n",
+        "<pre><code class=\"language-aa\" data-info=\"aa ``` ~~~\">foo\n</code></pre>\n" },
+    { "CodeAtLineStartDoesNotEndAParagraph", "a\n```b``` c\n", "<p>a\n<code>b</code> c</p>\n" },
     { "ParagraphThenCode", "para\n\n```\ncode\n```\n",
         "<p>para</p>\n\n<pre><code>code\n</code></pre>\n" },
     { "IndentedCode", "    a\n\n    b\nc\n", "<pre><code>a\n\nb\n</code></pre>\n\n<p>c</p>\n" },

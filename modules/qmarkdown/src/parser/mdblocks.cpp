@@ -185,6 +185,9 @@ size_t MdParserCore::isFenceLine(
     }
     if (n < 3)
         return 0;
+    const auto *lineEnd = static_cast<const uint8_t *>(std::memchr(data + i, '\n', size - i));
+    if (!mdFenceInfoAllowed(c, data + i, lineEnd ? size_t(lineEnd - data) - i : size - i))
+        return 0;
     *fenceChar = c;
     *fenceLength = n;
     return i;
@@ -656,12 +659,6 @@ size_t MdParserCore::parseFencedCode(MdBuffer *ob, const uint8_t *data, size_t s
     size_t infoEnd = textEnd;
     while (infoEnd > infoBegin && data[infoEnd - 1] == ' ')
         --infoEnd;
-    size_t run = 0;
-    for (size_t k = infoBegin + 2; k < textEnd; ++k) {
-        run = data[k] == fenceChar ? run + 1 : 0;
-        if (run >= 3)
-            return 0;
-    }
 
     const size_t codeBegin = lineEnd;
     size_t codeEnd = size;

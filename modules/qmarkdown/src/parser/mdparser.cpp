@@ -630,11 +630,8 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
     if (run < 3)
         return;
     if (!inFence_) {
-        for (size_t k = i + run, seen = 0; k < n; ++k) {
-            seen = line[k] == c ? seen + 1 : 0;
-            if (seen >= 3)
-                return; // a code span, not a fence
-        }
+        if (!mdFenceInfoAllowed(c, line + i + run, n - i - run))
+            return; // a code span, not a fence
         inFence_ = true;
         fenceChar_ = c;
         fenceLength_ = run;

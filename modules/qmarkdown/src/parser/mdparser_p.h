@@ -7,6 +7,7 @@
 // lines in place. Span texts are never written to.
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -33,6 +34,14 @@ inline bool mdIsDigit(uint8_t c)
 inline uint8_t mdLower(uint8_t c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + 32) : c;
+}
+
+// What may follow a fence's run on its line: a backtick fence's info string
+// holds no backtick ("```a``` b" opens a paragraph with code), a tilde
+// fence's anything.
+inline bool mdFenceInfoAllowed(uint8_t fence, const uint8_t *info, size_t n)
+{
+    return fence != '`' || !std::memchr(info, '`', n);
 }
 
 // A tab inside fenced code is prepared as one of these bytes (its width 1 to 4
