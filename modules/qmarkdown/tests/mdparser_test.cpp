@@ -175,6 +175,17 @@ const MarkdownCase kBlocksCases[] = {
     { "HtmlTagCaseIgnored", "<DIV>\na\n</div>\n", "<DIV>\na\n</div>\n" },
     { "ReferenceDefinitionIgnoresCase", "[id]: /url\n\n[x][ID]\n",
         "<p><a href=\"/url\">x</a></p>\n" },
+    // A definition at the start of a line after a blank one ends a list,
+    // though it leaves no block; one indented into an item, or one right
+    // after the item's line, does not.
+    { "DefinitionBetweenListsEndsTheFirst", "- a\n\n[x]: /u\n\n- c\n\n[x]\n",
+        "<ul>\n<li>a</li>\n</ul>\n\n<ul>\n<li>c</li>\n</ul>\n\n<p><a href=\"/u\">x</a></p>\n" },
+    { "DefinitionBeforeIndentedTextEndsTheList", "- a\n\n[x]: /u\n\n  b\n\n[x]\n",
+        "<ul>\n<li>a</li>\n</ul>\n\n<p>b</p>\n\n<p><a href=\"/u\">x</a></p>\n" },
+    { "DefinitionInItemKeepsTheList", "- a\n\n  [x]: /u\n- c\n\n[x]\n",
+        "<ul>\n<li><p>a</p></li>\n<li><p>c</p></li>\n</ul>\n\n<p><a href=\"/u\">x</a></p>\n" },
+    { "DefinitionRightAfterItemKeepsTheList", "- a\n[x]: /u\n\n- c\n\n[x]\n",
+        "<ul>\n<li><p>a</p></li>\n<li><p>c</p></li>\n</ul>\n\n<p><a href=\"/u\">x</a></p>\n" },
     { "ReferenceTitles", "[a]: /a 'A'\n[b]: </b> \"B\"\n[c]: /c\n  (C)\n\n[a] x [b] x [c]\n",
         "<p><a href=\"/a\" title=\"A\">a</a> x <a href=\"/b\" title=\"B\">b</a> x <a href=\"/c\" "
         "title=\"C\">c</a></p>\n" },

@@ -439,6 +439,10 @@ const SavedPageCase kWrittenElsewhereCases[] = {
     // An HTML block in an item reads back as it was, at whatever column.
     { "CommentBeforeCodeInItem", "* a\n\n  <!-- lint -->\n\n  ```js\n  x\n  ```\n* b\n",
         "- a\n\n    <!-- lint -->\n\n    ``` js\n    x\n    ```\n\n- b\n\n" },
+    // A used definition between two lists leaves no block, but the lists
+    // stay two: the second takes the other bullet.
+    { "DefinitionBetweenLists", "* a\n  * b\n\n[x]: /u\n\n* c\n\nsee [x]\n",
+        "- a\n    - b\n\n* c\n\nsee [x](/u)\n\n" },
     { "ParenthesizedWordsAfterReference", "Fixed [r] (a note).\n\n[r]: /r\n",
         "Fixed [r](/r) (a note).\n\n" },
     // Link text of blanks only is text: what follows stays on the page.

@@ -371,6 +371,17 @@ MdParserCore::KeptDefinition *MdParserCore::keptDefinitionAt(const uint8_t *data
     return it == keptDefinitions_.end() || it->textBegin != offset ? nullptr : &*it;
 }
 
+// True when a definition taken out of the page stood between `from` and
+// `to`, two places of the prepared text.
+bool MdParserCore::definitionTakenBetween(const uint8_t *from, const uint8_t *to) const
+{
+    if (takenDefinitions_.empty() || from < text_->data || to > text_->data + text_->size)
+        return false;
+    const auto it = std::lower_bound(takenDefinitions_.begin(), takenDefinitions_.end(),
+        static_cast<size_t>(from - text_->data));
+    return it != takenDefinitions_.end() && *it <= static_cast<size_t>(to - text_->data);
+}
+
 // The input lines of the definitions from `first` to `last`, each without
 // the quote markers of the quotes they stand in.
 void MdParserCore::appendKeptSource(
@@ -1009,7 +1020,8 @@ size_t MdParserCore::parseList(MdBuffer *ob, uint8_t *data, size_t size, const L
         while (next < size && isEmptyLine(data + next, size - next))
             next = lineEndAfter(data, next, size);
         if (next >= size || !listMarker(data + next, size - next, &marker)
-            || marker.ordered != first.ordered || marker.kind != first.kind)
+            || marker.ordered != first.ordered || marker.kind != first.kind
+            || definitionTakenBetween(data + i, data + next))
             break;
         loose = loose || next > i;
         i = next;
@@ -1051,6 +1063,10 @@ size_t MdParserCore::listItemEnd(
             blank = true;
             continue;
         }
+        // A definition at the start of a line after a blank one ended the
+        // list (a reader that keeps definitions sees a block there).
+        if (blank && definitionTakenBetween(data + kept, line))
+            break;
         const size_t indent = leadingSpaces(line, n, marker.width);
         if (indent >= marker.width) {
             const uint8_t *inner = line + marker.width;

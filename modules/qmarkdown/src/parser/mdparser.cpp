@@ -393,6 +393,26 @@ MdParserCore::Footnote *MdParserCore::findFootnote(const uint8_t *id, size_t n)
 // Preparation pass
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// True when the line starting at `begin` opens the text or follows a blank
+// line.
+bool followsBlankLine(const uint8_t *data, size_t begin)
+{
+    size_t i = begin;
+    if (i && data[i - 1] == '\n')
+        --i;
+    if (i && data[i - 1] == '\r')
+        --i;
+    if (i == begin)
+        return i == 0;
+    while (i && (data[i - 1] == ' ' || data[i - 1] == '\t'))
+        --i;
+    return i == 0 || data[i - 1] == '\n' || data[i - 1] == '\r';
+}
+
+} // namespace
+
 void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
     const std::unordered_map<size_t, size_t> &keptAsText)
 {
@@ -400,6 +420,7 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
     afterBlank_ = true;
     inIndentedCode_ = false;
     keptDefinitions_.clear();
+    takenDefinitions_.clear();
     lineEnds_ = LineEnds { data, size };
     pendingFrom_ = pendingTo_ = 0;
     // Lines start in increasing order: the kept definitions are met in the
@@ -437,6 +458,8 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
                 end = parseDefinition(data, markers, lineEnd + lineEndLength(data, lineEnd, size));
         }
         if (end) {
+            if (data[begin] == '[' && followsBlankLine(data, begin))
+                takenDefinitions_.push_back(text->size + (pendingTo_ - pendingFrom_));
             definitions_.back().begin = begin;
             definitions_.back().end = end;
             begin = end;

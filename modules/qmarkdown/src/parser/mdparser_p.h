@@ -165,6 +165,7 @@ private:
     size_t quotePrefix(const uint8_t *data, size_t size) const;
     size_t parseKeptDefinitions(MdBuffer *ob, const uint8_t *data);
     KeptDefinition *keptDefinitionAt(const uint8_t *data);
+    bool definitionTakenBetween(const uint8_t *from, const uint8_t *to) const;
     void appendKeptSource(MdBuffer *work, const KeptDefinition &first, const KeptDefinition &last);
     size_t codePrefix(const uint8_t *data, size_t size) const;
     struct ListMarker
@@ -254,6 +255,10 @@ private:
 
     std::vector<Definition> definitions_;
     std::vector<KeptDefinition> keptDefinitions_; // in text order
+    // Where the preparation took out a definition written at the start of
+    // a line of the page (not in a quote or a list item): offsets in the
+    // prepared text, in order. Such a definition ends a list.
+    std::vector<size_t> takenDefinitions_;
     std::unordered_map<std::string, Reference> references_;
     std::unordered_set<uint64_t> referenceHashes_; // MdSpanIndex::hashReferenceKey of each id
     std::vector<Footnote> footnotes_; // found, in text order
