@@ -98,6 +98,16 @@ TEST(HtmlFastReader, BuildsTheHtml5TreeOfWellNestedHtml)
         // Pasted HTML, and what the nesting bound made of it.
         "<p class=a id=x-1_2.3:4#5%6,7>b <b>c</b> <i>d</i> <s>e</s></p>",
         "<p><b id=0>x</b></p><p><b id=1>x</b></p>",
+        // The raw HTML of real-world pages: custom elements, elements HTML
+        // has no rule for, comments and numeric references.
+        "<docs-warning type=\"x\">\n<p>a <em>b</em></p>\n<ul><li>c</li></ul></docs-warning>",
+        "<ul><li><x-item><p>a</p></x-item><li-x>b</li-x></li></ul><p>a <my-el>b</my-el></p>",
+        "<p>a <cite>b</cite> <abbr title=\"t\">c</abbr> <mark>d</mark> <small>e</small></p>",
+        "<picture><source srcset=\"a.webp\" type=\"image/webp\"><img src=\"a.png\"></picture>",
+        "<details><summary>s</summary>\n<p>a</p></details><section><h2>t</h2></section>",
+        "<p>a<!-- c -->b</p><!----><!-- <p>x</p> -->\n<ul><!--x--><li>i</li></ul>",
+        "<table><!--c--><tr><!--d--><td>a</td></tr></table><pre><!--c-->\nb</pre>",
+        "<p>&#x3D; &#61; &#X2014;&#0000065; &#x1F600; &#233;</p><a href=\"a?b&#x3D;c\">l</a>",
     };
     for (const char *html : fragments)
         EXPECT_TRUE(ReadsAsHtml5(html, true)) << html;
@@ -148,7 +158,28 @@ TEST(HtmlFastReader, DeclinesWhatItCannotReadExactly)
         "<tr><td>a</td></tr>", // a row outside a table
         "<p>&copy; &nbsp;</p>", // references the writers do not write
         "<p>a &amp b</p>",
-        "<!-- c --><p>a</p>",
+        "<p>&#0;</p>", // numeric references HTML maps or treats apart
+        "<p>&#x80;</p>",
+        "<p>&#xD800;</p>",
+        "<p>&#x110000;</p>",
+        "<p>&#1;</p>",
+        "<pre>&#10;a</pre>",
+        "<table>&#32;<tr><td>a</td></tr></table>",
+        "<p>&#65</p>",
+        "<p>&#x;</p>",
+        "<p>&#000000065;</p>",
+        "<!-- a -- b --><p>a</p>", // comments HTML reads in ways of its own
+        "<!-->a",
+        "<!--->a",
+        "<!-- a --!>b-->c",
+        "<!-- a",
+        "<!DOCTYPE html><p>a</p>",
+        "<p><x-y><div>a</div></x-y></p>", // a block inside a paragraph
+        "<x-y/>a", // a custom element stays open
+        "<X-y>a</X-y>",
+        "<annotation-xml>a</annotation-xml>",
+        "<dialog>a</dialog>",
+        "<x-y>a</x-z>",
         "<P>a</P>",
         "<p>a < b</p>",
         "<span/>a",
