@@ -108,6 +108,11 @@ TEST(HtmlFastReader, BuildsTheHtml5TreeOfWellNestedHtml)
         "<p>a<!-- c -->b</p><!----><!-- <p>x</p> -->\n<ul><!--x--><li>i</li></ul>",
         "<table><!--c--><tr><!--d--><td>a</td></tr></table><pre><!--c-->\nb</pre>",
         "<p>&#x3D; &#61; &#X2014;&#0000065; &#x1F600; &#233;</p><a href=\"a?b&#x3D;c\">l</a>",
+        "<p><strong>&#32;b&#32;</strong>&#9;c</p><table>&#32;<tr><td>a</td></tr></table>",
+        "<p>&apos;&nbsp;&copy;&reg;&trade;&mdash;&ndash;&hellip;&middot;&bull;&times;&divide;"
+        "&deg;&plusmn;&laquo;&raquo;&lsquo;&rsquo;&ldquo;&rdquo;&larr;&rarr;&uarr;&darr;&harr;"
+        "&lArr;&rArr;&hArr;&Rarr;&le;&ge;&ne;&infin;&sect;&para;&euro;&pound;&yen;&cent;&ensp;"
+        "&emsp;&thinsp;&check;&hearts;&star;&starf;</p><p title=\"&copy;&#233;\">x</p>",
     };
     for (const char *html : fragments)
         EXPECT_TRUE(ReadsAsHtml5(html, true)) << html;
@@ -156,7 +161,7 @@ TEST(HtmlFastReader, DeclinesWhatItCannotReadExactly)
         "<table>text<tr><td>a</td></tr></table>",
         "<table><td>a</td></table>", // an implied row
         "<tr><td>a</td></tr>", // a row outside a table
-        "<p>&copy; &nbsp;</p>", // references the writers do not write
+        "<p>&notin &notanentity; &COPY;</p>", // named references the reader does not know
         "<p>a &amp b</p>",
         "<p>&#0;</p>", // numeric references HTML maps or treats apart
         "<p>&#x80;</p>",
@@ -164,7 +169,6 @@ TEST(HtmlFastReader, DeclinesWhatItCannotReadExactly)
         "<p>&#x110000;</p>",
         "<p>&#1;</p>",
         "<pre>&#10;a</pre>",
-        "<table>&#32;<tr><td>a</td></tr></table>",
         "<p>&#65</p>",
         "<p>&#x;</p>",
         "<p>&#000000065;</p>",

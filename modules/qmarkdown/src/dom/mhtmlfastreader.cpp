@@ -184,24 +184,39 @@ bool IsUnquotedValueChar(char c)
         || c == '_' || c == '.' || c == ':' || c == '#' || c == '%' || c == ',';
 }
 
-// The character references the module's writers produce.
+// The character references the module's writers produce, and the named
+// ones pages use most. Ended by ";", each is read as that name alone.
 struct Reference
 {
     std::string_view text;
-    char c;
+    std::string_view utf8;
 };
-const Reference kReferences[] = { { "&amp;", '&' }, { "&lt;", '<' }, { "&gt;", '>' },
-    { "&quot;", '"' }, { "&#39;", '\'' }, { "&#x27;", '\'' } };
+const Reference kReferences[] = { { "&amp;", "&" }, { "&lt;", "<" }, { "&gt;", ">" },
+    { "&quot;", "\"" }, { "&#39;", "'" }, { "&#x27;", "'" }, { "&apos;", "'" },
+    { "&nbsp;", "\u00a0" }, { "&copy;", "\u00a9" }, { "&reg;", "\u00ae" },
+    { "&trade;", "\u2122" }, { "&mdash;", "\u2014" }, { "&ndash;", "\u2013" },
+    { "&hellip;", "\u2026" }, { "&middot;", "\u00b7" }, { "&bull;", "\u2022" },
+    { "&times;", "\u00d7" }, { "&divide;", "\u00f7" }, { "&deg;", "\u00b0" },
+    { "&plusmn;", "\u00b1" }, { "&laquo;", "\u00ab" }, { "&raquo;", "\u00bb" },
+    { "&lsquo;", "\u2018" }, { "&rsquo;", "\u2019" }, { "&ldquo;", "\u201c" },
+    { "&rdquo;", "\u201d" }, { "&larr;", "\u2190" }, { "&rarr;", "\u2192" },
+    { "&uarr;", "\u2191" }, { "&darr;", "\u2193" }, { "&harr;", "\u2194" },
+    { "&lArr;", "\u21d0" }, { "&rArr;", "\u21d2" }, { "&hArr;", "\u21d4" },
+    { "&Rarr;", "\u21a0" }, { "&le;", "\u2264" }, { "&ge;", "\u2265" }, { "&ne;", "\u2260" },
+    { "&infin;", "\u221e" }, { "&sect;", "\u00a7" }, { "&para;", "\u00b6" },
+    { "&euro;", "\u20ac" }, { "&pound;", "\u00a3" }, { "&yen;", "\u00a5" },
+    { "&cent;", "\u00a2" }, { "&ensp;", "\u2002" }, { "&emsp;", "\u2003" },
+    { "&thinsp;", "\u2009" }, { "&check;", "\u2713" }, { "&hearts;", "\u2665" },
+    { "&star;", "\u2606" }, { "&starf;", "\u2605" } };
 
 // Whether HTML reads the code point as itself, written raw or as a numeric
 // reference: not a control, surrogate or noncharacter, and not one of the
-// references HTML maps to other characters (0 and 0x80 to 0x9f). Space and
-// white space are left out too: after <pre> and in tables HTML treats them
-// apart.
+// references HTML maps to other characters (0 and 0x80 to 0x9f). A line
+// feed is left out too: right after <pre> HTML drops it.
 bool IsPlainCodePoint(uint32_t code)
 {
     if (code < 0x80)
-        return code > 0x20 && code != 0x7f;
+        return (code >= 0x20 && code != 0x7f) || code == '\t';
     return code > 0x9f && code <= 0x10ffff && !(code >= 0xd800 && code <= 0xdfff)
         && !(code >= 0xfdd0 && code <= 0xfdef) && (code & 0xfffe) != 0xfffe;
 }
@@ -419,7 +434,7 @@ private:
             bool known = false;
             for (const Reference &reference : kReferences) {
                 if (rest.substr(0, reference.text.size()) == reference.text) {
-                    out->append(reference.c);
+                    out->append(reference.utf8.data(), static_cast<int>(reference.utf8.size()));
                     p = amp + reference.text.size();
                     known = true;
                     break;
