@@ -267,8 +267,9 @@ TEST(HtmlFastReader, ReadsEveryCorpusPageAsTheHtml5ParserDoes)
         const QByteArray exported = pennaro::roundtrip::exportedHtml(host.document()).toUtf8();
         exportRead += ReadsAsHtml5(exported, false) ? 1 : 0;
     }
-    // Pages with references such as "&copy;" leave their XHTML to the HTML5
-    // parser, and so does the export of a code language written with one.
-    EXPECT_GT(xhtmlRead, pages.size() * 9 / 10);
+    // Pages with links inside links or rare references leave their XHTML to
+    // the HTML5 parser, and so does the export of a code language written
+    // with one.
+    EXPECT_GT(xhtmlRead, pages.size() * 99 / 100);
     EXPECT_GT(exportRead, pages.size() * 99 / 100);
 }
