@@ -184,6 +184,7 @@ TEST(HtmlFastReader, DeclinesWhatItCannotReadExactly)
         "<annotation-xml>a</annotation-xml>",
         "<dialog>a</dialog>",
         "<x-y>a</x-z>",
+        "<li><main><li>a</li></main></li>", // main does not end the item search there
         "<P>a</P>",
         "<p>a < b</p>",
         "<span/>a",
@@ -221,6 +222,14 @@ TEST(HtmlFastReader, DeclinesWhatItCannotReadExactly)
     EXPECT_EQ(MHtmlFastReader::read("<html><head></head><body></body></html>x", false), nullptr);
     EXPECT_EQ(MHtmlFastReader::read("<html><p>a</p>", false), nullptr);
     EXPECT_EQ(MHtmlFastReader::read("<meta><p>a</p>", false), nullptr);
+    // A reference to white space before a document is dropped as white
+    // space.
+    for (const char *html : { "&#32;<p>a</p>", " &#9;x", "\n&amp;" }) {
+        EXPECT_EQ(MHtmlFastReader::read(html, false), nullptr) << html;
+        const auto read = silk::parseHtmlDocument(html);
+        const auto html5 = silk::parseHtmlWithHtml5ParserForTesting(html, false);
+        EXPECT_EQ(Difference(*read, *html5), "") << html;
+    }
 }
 
 // HTML that only the nesting bound makes well nested (it writes out the end

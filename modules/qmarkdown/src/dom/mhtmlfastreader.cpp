@@ -103,7 +103,6 @@ const std::vector<Tag> &Tags()
             { "aside", Block | Special },
             { "header", Block | Special },
             { "footer", Block | Special },
-            { "main", Block | Special },
             { "address", Block | Special | KeepsItemSearch },
             { "center", Block | Special },
             { "figure", Block | Special },
@@ -462,9 +461,12 @@ private:
             ++from;
         if (stage_ == Stage::BeforeHtml) {
             // White space before the document is dropped; other text
-            // begins its body.
+            // begins its body. A reference there may stand for white space
+            // too, which HTML drops as well.
             while (from < to && IsTagSpace(*from))
                 ++from;
+            if (from != to && *from == '&')
+                return false;
             if (from != to)
                 implyDocument();
         }
