@@ -12,6 +12,11 @@
 # source tree is read, never written. Runs at the lowest priority; several
 # runs of the same target may share the work directory at once.
 #
+# Leaks are not looked for (libFuzzer would run again every input that ends
+# with more allocations than frees, as the Qt targets' caches make many), and
+# the corpus directory is read again once a minute, not every second: both
+# cost a good part of a run's time.
+#
 # Allocation stacks are left out of sanitizer reports (a third of the time of
 # a run went to recording them); run the target on the finding alone for a
 # report with them:  ASAN_OPTIONS=detect_leaks=0 <target> <finding>
@@ -46,6 +51,7 @@ set +e
 QT_QPA_PLATFORM=offscreen \
 ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=4:malloc_fill_byte=0:max_malloc_fill_size=0:malloc_context_size=0 \
   nice -n 19 "$binary" -max_total_time="$seconds" -max_len=$max_len -print_final_stats=1 \
+    -detect_leaks=0 -reload=60 \
     -artifact_prefix="$work/findings/" "$@" "$work/corpus" "$seeds" > "$log" 2>&1
 status=$?
 set -e
