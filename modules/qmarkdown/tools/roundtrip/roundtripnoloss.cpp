@@ -28,13 +28,17 @@ namespace {
 
 const QString kMarkupCharacters = QStringLiteral("#*-+=`~\\<>");
 
-bool IsStructuralLine(const QString &line)
+// `before` is the line above `line`.
+bool IsStructuralLine(const QString &line, const QString &before)
 {
-    // Rules, setext underlines and table underlines (with or without pipes).
+    // Rules, setext underlines and table underlines (with or without pipes);
+    // a table underline only under a line of cells: under anything else it
+    // is text.
     static const QRegularExpression rule(QStringLiteral("^ {0,3}(?:[-*_=] *){3,}$"));
     static const QRegularExpression underline(QStringLiteral("^[ >]*[-|: ]*\\|[-|: ]*$"));
     return rule.match(line).hasMatch()
-        || (underline.match(line).hasMatch() && line.contains(QLatin1Char('-')));
+        || (underline.match(line).hasMatch() && line.contains(QLatin1Char('-'))
+            && before.contains(QLatin1Char('|')));
 }
 
 // Where fenced code stands in `markdown`: [begin, end) of each fence's lines.
@@ -193,10 +197,12 @@ QString WithLineFeeds(QString markdown)
 QString Normalised(const QString &markdown)
 {
     QStringList kept;
+    QString before;
     for (const QString &line :
         WithoutReferenceSyntax(WithLineFeeds(markdown)).split(QLatin1Char('\n'))) {
-        if (!IsStructuralLine(line))
+        if (!IsStructuralLine(line, before))
             kept << WithFenceInfoFolded(WithoutListNumbers(WithoutEmptyExtraCell(line)));
+        before = line;
     }
     QString text = WithTitlesDoubleQuoted(
         WithAutolinksSpelledOut(WithEntitiesDecoded(kept.join(QLatin1Char('\n')))));
