@@ -1,9 +1,11 @@
 #include "mdparser.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
 
+#include "mdbytescan_p.h"
 #include "mdparser_p.h"
 
 // ---------------------------------------------------------------------------
@@ -75,27 +77,35 @@ size_t codePointsIn(const uint8_t *text, size_t n)
     return count;
 }
 
+// The next tab marker byte at or after `from`, or size: the page and the
+// output are each read once for all four marker bytes.
+size_t nextTabMarker(const uint8_t *data, size_t from, size_t size)
+{
+    static const auto table = [] {
+        std::array<uint8_t, 256> marks {};
+        for (unsigned marker = kTabMarkerFirst; marker <= kTabMarkerLast; ++marker)
+            marks[marker] = 1;
+        return marks;
+    }();
+    // The marker bytes are the bytes b with b | 3 == 0xFB.
+    const auto mayBeMarker = [](auto block) {
+        return mdBytesEqualWith(block, 3, static_cast<char>(kTabMarkerLast));
+    };
+    return mdNextMarked(data, from, size, table.data(), mayBeMarker);
+}
+
 bool holdsTabMarkerBytes(const uint8_t *data, size_t size)
 {
-    for (unsigned marker = kTabMarkerFirst; marker <= kTabMarkerLast; ++marker) {
-        if (std::memchr(data, static_cast<int>(marker), size))
-            return true;
-    }
-    return false;
+    return nextTabMarker(data, 0, size) < size;
 }
 
 // Bytes of tab markers that did not end up in a code block are the spaces
 // the tab was expanded to.
 void replaceTabMarkers(MdBuffer *ob, size_t from)
 {
-    uint8_t *const end = ob->data + ob->size;
-    for (unsigned marker = kTabMarkerFirst; marker <= kTabMarkerLast; ++marker) {
-        for (uint8_t *at = ob->data + from; at < end; *at++ = ' ') {
-            at = static_cast<uint8_t *>(std::memchr(at, static_cast<int>(marker), end - at));
-            if (!at)
-                break;
-        }
-    }
+    for (size_t at = nextTabMarker(ob->data, from, ob->size); at < ob->size;
+         at = nextTabMarker(ob->data, at + 1, ob->size))
+        ob->data[at] = ' ';
 }
 
 bool isLineEnd(uint8_t c)
