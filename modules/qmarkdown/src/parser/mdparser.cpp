@@ -287,15 +287,27 @@ bool isPlainId(const std::string &key)
 // The words a bracket of the page opens with: "[word]" whole, and the first
 // word of "[word more]" (a line end within link text reads as a space), so
 // that ids with spaces are judged by their first word. Footnote ids carry
-// their "^".
+// their "^". Only the words of the ids asked for are looked for: the page
+// may hold many brackets, the definitions are few.
 class BracketWords
 {
 public:
+    // An id mayName() will be asked about.
+    void want(const std::string &key)
+    {
+        if (!isPlainId(key))
+            return;
+        const size_t space = key.find(' ');
+        if (space == std::string::npos)
+            wantWord(&whole_, key);
+        else
+            wantWord(&firstWords_, key.substr(0, space));
+    }
+
     void collect(const uint8_t *text, size_t size)
     {
         if (!size)
             return;
-        std::string word;
         const uint8_t *const end = text + size;
         const uint8_t *at = text;
         while ((at
@@ -303,15 +315,21 @@ public:
             const uint8_t *from = ++at;
             while (at < end && isPlainIdByte(*at))
                 ++at;
-            if (at == end || at == from)
+            if (at == end || at == from || !(lengths_ & lengthBit(static_cast<size_t>(at - from))))
                 continue;
-            word.assign(from, at);
-            for (char &c : word)
-                c = static_cast<char>(mdLower(static_cast<uint8_t>(c)));
+            std::unordered_map<std::string, bool> *words = nullptr;
             if (*at == ']')
-                whole_.insert(word);
+                words = &whole_;
             else if (*at <= ' ' || *at >= kTabMarkerFirst)
-                firstWords_.insert(word);
+                words = &firstWords_;
+            else
+                continue;
+            word_.assign(from, at);
+            for (char &c : word_)
+                c = static_cast<char>(mdLower(static_cast<uint8_t>(c)));
+            auto it = words->find(word_);
+            if (it != words->end())
+                it->second = true;
         }
     }
 
@@ -322,13 +340,28 @@ public:
             return true;
         const size_t space = key.find(' ');
         if (space == std::string::npos)
-            return whole_.count(key) != 0;
-        return firstWords_.count(key.substr(0, space)) != 0;
+            return seen(whole_, key);
+        return seen(firstWords_, key.substr(0, space));
     }
 
 private:
-    std::unordered_set<std::string> whole_;
-    std::unordered_set<std::string> firstWords_;
+    static uint64_t lengthBit(size_t n) { return uint64_t(1) << std::min<size_t>(n, 63); }
+    void wantWord(std::unordered_map<std::string, bool> *words, const std::string &word)
+    {
+        words->emplace(word, false);
+        lengths_ |= lengthBit(word.size());
+    }
+    static bool seen(const std::unordered_map<std::string, bool> &words, const std::string &word)
+    {
+        auto it = words.find(word);
+        return it != words.end() && it->second;
+    }
+
+    // Whether a bracket has shown each word wanted.
+    std::unordered_map<std::string, bool> whole_;
+    std::unordered_map<std::string, bool> firstWords_;
+    uint64_t lengths_ = 0; // bit n: a word of n bytes is wanted (63: of 63 or more)
+    std::string word_;
 };
 
 } // namespace
@@ -343,6 +376,10 @@ bool MdParserCore::keepUnnamedDefinitions(
     if (definitions_.empty())
         return false;
     BracketWords words;
+    for (const auto &entry : references_)
+        words.want(entry.first);
+    for (const auto &entry : footnoteById_)
+        words.want("^" + entry.first);
     words.collect(text.data, text.size);
     for (const Footnote &fn : footnotes_)
         words.collect(fn.contents->data, fn.contents->size);
