@@ -49,6 +49,7 @@ MdParserCore::MdParserCore(const MdRenderer &renderer, unsigned extensions, size
     initSpanTriggers();
     scratch_ = newBuffer(64);
     text_ = newBuffer(64);
+    earlierText_ = newBuffer(64);
 }
 
 MdParserCore::~MdParserCore()
@@ -58,6 +59,7 @@ MdParserCore::~MdParserCore()
     workStacks_[1].clear();
     freeBuffer(scratch_);
     freeBuffer(text_);
+    freeBuffer(earlierText_);
 }
 
 size_t MdParserCore::LineEnds::find(uint8_t byte, size_t begin) const
@@ -208,17 +210,22 @@ void MdParserCore::renderOnce(MdBuffer *ob, const uint8_t *data, size_t size,
 {
     clearDefinitions();
     referenceExpansionLeft_ = std::max<size_t>(size_t(1) << 20, 4 * size);
-    MdBuffer *text = text_;
-    text->size = 0;
-    text->grow(size);
-    prepare(text, data, size, *keptAsText);
+    text_->size = 0;
+    text_->grow(size);
+    prepare(text_, data, size, *keptAsText,
+        keepUnnamed ? Preparation::Marked : Preparation::Plain);
     // Definitions that cannot be used are kept as text from the start rather
-    // than found unused by a whole second pass.
-    if (keepUnnamed && keepUnnamedDefinitions(*text, keptAsText)) {
+    // than found unused by a whole second pass. The text is prepared again,
+    // mostly by copying the first preparation's.
+    if (keepUnnamed && keepUnnamedDefinitions(*text_, keptAsText)) {
+        earlierDefinitions_.swap(definitions_);
         clearDefinitions();
-        text->size = 0;
-        prepare(text, data, size, *keptAsText);
+        std::swap(text_, earlierText_);
+        text_->size = 0;
+        text_->grow(size);
+        prepare(text_, data, size, *keptAsText, Preparation::Again);
     }
+    MdBuffer *text = text_;
 
     ob->grow(ob->size + text->size + (text->size >> 1));
     if (text->size) {
@@ -441,25 +448,39 @@ MdParserCore::Footnote *MdParserCore::findFootnote(const uint8_t *id, size_t n)
 // ---------------------------------------------------------------------------
 
 void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
-    const std::unordered_map<size_t, size_t> &keptAsText)
+    const std::unordered_map<size_t, size_t> &keptAsText, Preparation how)
 {
-    inFence_ = false;
-    afterBlank_ = true;
-    inIndentedCode_ = false;
+    restorePrepareState(PrepareState());
     keptDefinitions_.clear();
     lineEnds_ = LineEnds { data, size };
     pendingFrom_ = pendingTo_ = 0;
+    if (how == Preparation::Marked)
+        marks_.clear();
     // Lines start in increasing order: the kept definitions are met in the
     // order of their starts.
     std::vector<std::pair<size_t, size_t>> keptRanges(keptAsText.begin(), keptAsText.end());
     std::sort(keptRanges.begin(), keptRanges.end());
     auto kept = keptRanges.cbegin();
     size_t begin = 0;
-    bool opensBlock = true; // a line here may open a block of a quote
-    bool lastQuoted = false; // the line before opened with a quote marker
+    size_t mark = 0; // of the first preparation, when preparing again
+    size_t earlierDefinition = 0;
     while (begin < size) {
         while (kept != keptRanges.cend() && kept->first < begin)
             ++kept;
+        const size_t nextKept = kept != keptRanges.cend() ? std::min(kept->first, size) : size;
+        // Up to the next definition kept as text, the lines of the first
+        // preparation come out the same when it was here in the same state.
+        if (how == Preparation::Again && nextKept > begin && atEarlierMark(begin, &mark)) {
+            const size_t to = reuseEarlierText(text, data, mark, nextKept, &earlierDefinition);
+            if (to > begin) {
+                begin = to;
+                continue;
+            }
+        }
+        // Lines before the first definition cannot change when definitions
+        // are kept: they are not marked.
+        if (how == Preparation::Marked && (begin == 0 || !definitions_.empty()))
+            markLine(text, begin);
         if (kept != keptRanges.cend() && kept->first == begin) {
             copyPending(text);
             KeptDefinition copy;
@@ -474,28 +495,123 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
             continue;
         }
         // A definition's line inside fenced code is code.
+        size_t parsedFrom = begin;
+        size_t parsedLimit = size;
         size_t end = inFence_ ? 0 : parseDefinition(data, begin, size);
         // One inside a quote is the quote's, where it opens a block: after a
         // blank quoted line or another definition, or as the quote's first.
-        if (!end && !inFence_ && opensBlock) {
+        if (!end && !inFence_ && opensBlock_) {
             const size_t lineEnd = lineEnds_.endOfLine(begin);
             const size_t markers = quoteMarkersEnd(data, begin, lineEnd);
-            if (markers)
-                end = parseDefinition(data, markers, lineEnd + lineEndLength(data, lineEnd, size));
+            if (markers) {
+                parsedFrom = markers;
+                parsedLimit = lineEnd + lineEndLength(data, lineEnd, size);
+                end = parseDefinition(data, parsedFrom, parsedLimit);
+            }
         }
         if (end) {
-            definitions_.back().begin = begin;
-            definitions_.back().end = end;
+            Definition &found = definitions_.back();
+            found.begin = begin;
+            found.end = end;
+            found.parsedFrom = parsedFrom;
+            found.parsedLimit = parsedLimit;
+            if (how == Preparation::Marked && definitions_.size() == 1 && begin != 0)
+                markLine(text, begin);
             begin = end;
             continue;
         }
         const size_t lineEnd = lineEnds_.endOfLine(begin);
         const bool quoted = quoteMarkersEnd(data, begin, lineEnd) != 0;
-        opensBlock = onlyQuoteMarkers(data, begin, lineEnd) || (!quoted && !lastQuoted);
-        lastQuoted = quoted;
+        opensBlock_ = onlyQuoteMarkers(data, begin, lineEnd) || (!quoted && !lastQuoted_);
+        lastQuoted_ = quoted;
         begin = copyLine(text, data, begin, size, false);
     }
     copyPending(text);
+}
+
+bool MdParserCore::PrepareState::operator==(const PrepareState &other) const
+{
+    // The fence's character and length are read only inside a fence.
+    return inFence == other.inFence && afterBlank == other.afterBlank
+        && inIndentedCode == other.inIndentedCode && opensBlock == other.opensBlock
+        && lastQuoted == other.lastQuoted
+        && (!inFence || (fenceChar == other.fenceChar && fenceLength == other.fenceLength));
+}
+
+MdParserCore::PrepareState MdParserCore::prepareState() const
+{
+    PrepareState state;
+    state.inFence = inFence_;
+    state.afterBlank = afterBlank_;
+    state.inIndentedCode = inIndentedCode_;
+    state.opensBlock = opensBlock_;
+    state.lastQuoted = lastQuoted_;
+    state.fenceChar = fenceChar_;
+    state.fenceLength = fenceLength_;
+    return state;
+}
+
+void MdParserCore::restorePrepareState(const PrepareState &state)
+{
+    inFence_ = state.inFence;
+    afterBlank_ = state.afterBlank;
+    inIndentedCode_ = state.inIndentedCode;
+    opensBlock_ = state.opensBlock;
+    lastQuoted_ = state.lastQuoted;
+    fenceChar_ = state.fenceChar;
+    fenceLength_ = state.fenceLength;
+}
+
+void MdParserCore::markLine(MdBuffer *text, size_t begin)
+{
+    PrepareMark line;
+    line.input = begin;
+    line.text = text->size + (pendingTo_ - pendingFrom_);
+    line.state = prepareState();
+    marks_.push_back(line);
+}
+
+bool MdParserCore::atEarlierMark(size_t begin, size_t *mark) const
+{
+    while (*mark < marks_.size() && marks_[*mark].input < begin)
+        ++*mark;
+    return *mark < marks_.size() && marks_[*mark].input == begin
+        && marks_[*mark].state == prepareState();
+}
+
+size_t MdParserCore::reuseEarlierText(
+    MdBuffer *text, const uint8_t *data, size_t mark, size_t to, size_t *definition)
+{
+    const PrepareMark &from = marks_[mark];
+    size_t textEnd = earlierText_->size;
+    const PrepareMark *target = nullptr;
+    if (to < lineEnds_.size) {
+        // Every definition's line is marked.
+        auto at = std::lower_bound(marks_.begin() + static_cast<std::ptrdiff_t>(mark),
+            marks_.end(), to, [](const PrepareMark &m, size_t input) { return m.input < input; });
+        if (at == marks_.end() || at->input != to)
+            return from.input;
+        target = &*at;
+        textEnd = target->text;
+    }
+    copyPending(text);
+    text->append(earlierText_->data + from.text, textEnd - from.text);
+    for (; *definition < earlierDefinitions_.size() && earlierDefinitions_[*definition].begin < to;
+         ++*definition) {
+        const Definition &earlier = earlierDefinitions_[*definition];
+        if (earlier.begin < from.input)
+            continue;
+        parseDefinition(data, earlier.parsedFrom, earlier.parsedLimit);
+        Definition &found = definitions_.back();
+        found.begin = earlier.begin;
+        found.end = earlier.end;
+        found.parsedFrom = earlier.parsedFrom;
+        found.parsedLimit = earlier.parsedLimit;
+    }
+    if (target)
+        restorePrepareState(target->state);
+    pendingFrom_ = pendingTo_ = to;
+    return to;
 }
 
 size_t MdParserCore::parseDefinition(const uint8_t *data, size_t begin, size_t size)
