@@ -424,6 +424,14 @@ const MarkdownCase kEditorCases[] = {
         "</code></pre>\n</blockquote>\n" },
     { "UnusedDefinitionInsideParagraphStaysText", "text\n[u]: /u\n",
         "<p>text\n<samp>[</samp>u]: /u</p>\n" },
+    // Kept as text, a definition's lines count for the fences after it: here
+    // its address opens one, so the next definition is fenced text.
+    { "UnusedDefinitionOpeningAFenceKeepsTheNextAsText", "[x]:\n```\n\n[y]: /y\n\n[y]\n",
+        "<p><samp>[</samp>x]:\n<samp>`</samp><samp>`</samp><samp>`</samp></p>\n\n"
+        "<p>[y]: /y</p>\n\n<p>[y]</p>\n" },
+    { "UnusedDefinitionBeforeCodeAndAUsedOne", "[u]: /u\n\n```\n\tx\n```\n\n[a]\n\n[a]: /a\n",
+        "<p><samp>[</samp>u]: /u</p>\n\n<pre><code>\tx\n</code></pre>\n\n"
+        "<p><a href=\"/a\">a</a></p>\n" },
     { "OtherSpansUnchanged", "*a* `b` $c$ \\*\n",
         "<p><em>a</em> <code>b</code> <time type=\"span\">c</time> <samp>*</samp></p>\n" },
 };

@@ -49,7 +49,6 @@ MdParserCore::MdParserCore(const MdRenderer &renderer, unsigned extensions, size
     initSpanTriggers();
     scratch_ = newBuffer(64);
     text_ = newBuffer(64);
-    earlierText_ = newBuffer(64);
 }
 
 MdParserCore::~MdParserCore()
@@ -59,7 +58,6 @@ MdParserCore::~MdParserCore()
     workStacks_[1].clear();
     freeBuffer(scratch_);
     freeBuffer(text_);
-    freeBuffer(earlierText_);
 }
 
 size_t MdParserCore::LineEnds::find(uint8_t byte, size_t begin) const
@@ -216,14 +214,19 @@ void MdParserCore::renderOnce(MdBuffer *ob, const uint8_t *data, size_t size,
         keepUnnamed ? Preparation::Marked : Preparation::Plain);
     // Definitions that cannot be used are kept as text from the start rather
     // than found unused by a whole second pass. The text is prepared again,
-    // mostly by copying the first preparation's.
+    // mostly by copying the first preparation's, which waits meanwhile where
+    // the output will be written (room the output takes anyway).
     if (keepUnnamed && keepUnnamedDefinitions(*text_, keptAsText)) {
         earlierDefinitions_.swap(definitions_);
         clearDefinitions();
-        std::swap(text_, earlierText_);
+        const size_t earlierSize = text_->size;
+        ob->grow(ob->size + earlierSize + (earlierSize >> 1));
+        if (earlierSize)
+            std::memcpy(ob->data + ob->size, text_->data, earlierSize);
+        earlierText_ = MdBuffer::view(ob->data + ob->size, earlierSize);
         text_->size = 0;
-        text_->grow(size);
         prepare(text_, data, size, *keptAsText, Preparation::Again);
+        earlierText_ = MdBuffer();
     }
     MdBuffer *text = text_;
 
@@ -454,8 +457,11 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
     keptDefinitions_.clear();
     lineEnds_ = LineEnds { data, size };
     pendingFrom_ = pendingTo_ = 0;
-    if (how == Preparation::Marked)
+    if (how == Preparation::Marked) {
+        // Room for a mark every few lines at once rather than by doubling.
         marks_.clear();
+        marks_.reserve(size / 64);
+    }
     // Lines start in increasing order: the kept definitions are met in the
     // order of their starts.
     std::vector<std::pair<size_t, size_t>> keptRanges(keptAsText.begin(), keptAsText.end());
@@ -478,8 +484,9 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
             }
         }
         // Lines before the first definition cannot change when definitions
-        // are kept: they are not marked.
-        if (how == Preparation::Marked && (begin == 0 || !definitions_.empty()))
+        // are kept: they are not marked. Past a kept definition the states
+        // mostly meet again after a blank line: those lines are marked.
+        if (how == Preparation::Marked && (begin == 0 || (afterBlank_ && !definitions_.empty())))
             markLine(text, begin);
         if (kept != keptRanges.cend() && kept->first == begin) {
             copyPending(text);
@@ -515,7 +522,8 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
             found.end = end;
             found.parsedFrom = parsedFrom;
             found.parsedLimit = parsedLimit;
-            if (how == Preparation::Marked && definitions_.size() == 1 && begin != 0)
+            if (how == Preparation::Marked && begin != 0
+                && (definitions_.size() == 1 || !afterBlank_))
                 markLine(text, begin);
             begin = end;
             continue;
@@ -583,7 +591,7 @@ size_t MdParserCore::reuseEarlierText(
     MdBuffer *text, const uint8_t *data, size_t mark, size_t to, size_t *definition)
 {
     const PrepareMark &from = marks_[mark];
-    size_t textEnd = earlierText_->size;
+    size_t textEnd = earlierText_.size;
     const PrepareMark *target = nullptr;
     if (to < lineEnds_.size) {
         // Every definition's line is marked.
@@ -595,7 +603,7 @@ size_t MdParserCore::reuseEarlierText(
         textEnd = target->text;
     }
     copyPending(text);
-    text->append(earlierText_->data + from.text, textEnd - from.text);
+    text->append(earlierText_.data + from.text, textEnd - from.text);
     for (; *definition < earlierDefinitions_.size() && earlierDefinitions_[*definition].begin < to;
          ++*definition) {
         const Definition &earlier = earlierDefinitions_[*definition];

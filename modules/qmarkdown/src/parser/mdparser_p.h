@@ -333,7 +333,7 @@ private:
     bool lastQuoted_ = false;
     std::vector<PrepareMark> marks_; // of the first preparation, in input order
     std::vector<Definition> earlierDefinitions_; // found by the first preparation
-    MdBuffer *earlierText_ = nullptr; // the first preparation's text
+    MdBuffer earlierText_; // a view of the first preparation's text
     // The preparation's guess at indented code: a blank line was the last,
     // or the last line that was not blank was taken for indented code.
     bool afterBlank_ = true;
