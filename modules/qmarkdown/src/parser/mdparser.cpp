@@ -220,7 +220,9 @@ void MdParserCore::renderOnce(MdBuffer *ob, const uint8_t *data, size_t size,
         earlierDefinitions_.swap(definitions_);
         clearDefinitions();
         const size_t earlierSize = text_->size;
-        ob->grow(ob->size + earlierSize + (earlierSize >> 1));
+        // As much room as the output will want, and some for the escapes
+        // the kept definitions add: growing it later would copy it all.
+        ob->grow(ob->size + 2 * earlierSize);
         if (earlierSize)
             std::memcpy(ob->data + ob->size, text_->data, earlierSize);
         earlierText_ = MdBuffer::view(ob->data + ob->size, earlierSize);
