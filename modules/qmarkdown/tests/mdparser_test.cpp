@@ -383,6 +383,14 @@ const MarkdownCase kNoLossCases[] = {
     // The item takes two columns of the tab; the rest stay as spaces.
     { "TabsInListFence", "- a\n\n  ```\n\tx\ty\n  ```\n",
         "<ul>\n<li><p>a</p>\n\n<pre><code>  x\ty\n</code></pre></li>\n</ul>\n" },
+    // Kept as text, a definition's lines count for the fences after it: here
+    // its address opens one, so the next definition is fenced text.
+    { "UnusedDefinitionOpeningAFenceKeepsTheNextAsText", "[x]:\n```\n\n[y]: /y\n\n[y]\n",
+        "<p><samp>[</samp>x]:\n<samp>`</samp><samp>`</samp><samp>`</samp></p>\n\n"
+        "<p>[y]: /y</p>\n\n<p>[y]</p>\n" },
+    { "UnusedDefinitionBeforeCodeAndAUsedOne", "[u]: /u\n\n```\n\tx\n```\n\n[a]\n\n[a]: /a\n",
+        "<p><samp>[</samp>u]: /u</p>\n\n<pre><code>\tx\n</code></pre>\n\n"
+        "<p><a href=\"/a\">a</a></p>\n" },
 };
 
 class MarkdownTable : public testing::TestWithParam<MarkdownCase>

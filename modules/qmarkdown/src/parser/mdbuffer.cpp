@@ -42,28 +42,6 @@ void MdBuffer::grow(size_t n)
     capacity = wanted;
 }
 
-void MdBuffer::append(const void *bytes, size_t n)
-{
-    if (!n)
-        return;
-    if (size + n > capacity)
-        grow(size + n);
-    std::memcpy(data + size, bytes, n);
-    size += n;
-}
-
-void MdBuffer::appendChar(uint8_t byte)
-{
-    if (size + 1 > capacity)
-        grow(size + 1);
-    data[size++] = byte;
-}
-
-void MdBuffer::appendString(const char *text)
-{
-    append(text, std::strlen(text));
-}
-
 void MdBuffer::appendFormat(const char *format, ...)
 {
     if (size >= capacity)

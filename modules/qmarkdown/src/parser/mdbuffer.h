@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct MdBuffer
 {
@@ -24,9 +25,24 @@ struct MdBuffer
 
     // Makes room for at least n bytes, raising the capacity by whole units.
     void grow(size_t n);
-    void append(const void *bytes, size_t n);
-    void appendChar(uint8_t byte);
-    void appendString(const char *text);
+    // Defined here: the parser appends a few bytes at a time, and a call per
+    // append would cost more than the copy.
+    void append(const void *bytes, size_t n)
+    {
+        if (!n)
+            return;
+        if (size + n > capacity)
+            grow(size + n);
+        std::memcpy(data + size, bytes, n);
+        size += n;
+    }
+    void appendChar(uint8_t byte)
+    {
+        if (size + 1 > capacity)
+            grow(size + 1);
+        data[size++] = byte;
+    }
+    void appendString(const char *text) { append(text, std::strlen(text)); }
     // printf-style; a formatting error leaves the buffer unchanged.
     void appendFormat(const char *format, ...) __attribute__((format(printf, 2, 3)));
     // 0 when the buffer starts with the whole of text, non-zero otherwise.

@@ -1,9 +1,11 @@
 #include "mdparser.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
 
+#include "mdbytescan_p.h"
 #include "mdparser_p.h"
 
 // ---------------------------------------------------------------------------
@@ -75,27 +77,35 @@ size_t codePointsIn(const uint8_t *text, size_t n)
     return count;
 }
 
+// The next tab marker byte at or after `from`, or size: the page and the
+// output are each read once for all four marker bytes.
+size_t nextTabMarker(const uint8_t *data, size_t from, size_t size)
+{
+    static const auto table = [] {
+        std::array<uint8_t, 256> marks {};
+        for (unsigned marker = kTabMarkerFirst; marker <= kTabMarkerLast; ++marker)
+            marks[marker] = 1;
+        return marks;
+    }();
+    // The marker bytes are the bytes b with b | 3 == 0xFB.
+    const auto mayBeMarker = [](auto block) {
+        return mdBytesEqualWith(block, 3, static_cast<char>(kTabMarkerLast));
+    };
+    return mdNextMarked(data, from, size, table.data(), mayBeMarker);
+}
+
 bool holdsTabMarkerBytes(const uint8_t *data, size_t size)
 {
-    for (unsigned marker = kTabMarkerFirst; marker <= kTabMarkerLast; ++marker) {
-        if (std::memchr(data, static_cast<int>(marker), size))
-            return true;
-    }
-    return false;
+    return nextTabMarker(data, 0, size) < size;
 }
 
 // Bytes of tab markers that did not end up in a code block are the spaces
 // the tab was expanded to.
 void replaceTabMarkers(MdBuffer *ob, size_t from)
 {
-    uint8_t *const end = ob->data + ob->size;
-    for (unsigned marker = kTabMarkerFirst; marker <= kTabMarkerLast; ++marker) {
-        for (uint8_t *at = ob->data + from; at < end; *at++ = ' ') {
-            at = static_cast<uint8_t *>(std::memchr(at, static_cast<int>(marker), end - at));
-            if (!at)
-                break;
-        }
-    }
+    for (size_t at = nextTabMarker(ob->data, from, ob->size); at < ob->size;
+         at = nextTabMarker(ob->data, at + 1, ob->size))
+        ob->data[at] = ' ';
 }
 
 bool isLineEnd(uint8_t c)
@@ -198,17 +208,29 @@ void MdParserCore::renderOnce(MdBuffer *ob, const uint8_t *data, size_t size,
 {
     clearDefinitions();
     referenceExpansionLeft_ = std::max<size_t>(size_t(1) << 20, 4 * size);
-    MdBuffer *text = text_;
-    text->size = 0;
-    text->grow(size);
-    prepare(text, data, size, *keptAsText);
+    text_->size = 0;
+    text_->grow(size);
+    prepare(text_, data, size, *keptAsText,
+        keepUnnamed ? Preparation::Marked : Preparation::Plain);
     // Definitions that cannot be used are kept as text from the start rather
-    // than found unused by a whole second pass.
-    if (keepUnnamed && keepUnnamedDefinitions(*text, keptAsText)) {
+    // than found unused by a whole second pass. The text is prepared again,
+    // mostly by copying the first preparation's, which waits meanwhile where
+    // the output will be written (room the output takes anyway).
+    if (keepUnnamed && keepUnnamedDefinitions(*text_, keptAsText)) {
+        earlierDefinitions_.swap(definitions_);
         clearDefinitions();
-        text->size = 0;
-        prepare(text, data, size, *keptAsText);
+        const size_t earlierSize = text_->size;
+        // As much room as the output will want, and some for the escapes
+        // the kept definitions add: growing it later would copy it all.
+        ob->grow(ob->size + 2 * earlierSize);
+        if (earlierSize)
+            std::memcpy(ob->data + ob->size, text_->data, earlierSize);
+        earlierText_ = MdBuffer::view(ob->data + ob->size, earlierSize);
+        text_->size = 0;
+        prepare(text_, data, size, *keptAsText, Preparation::Again);
+        earlierText_ = MdBuffer();
     }
+    MdBuffer *text = text_;
 
     ob->grow(ob->size + text->size + (text->size >> 1));
     if (text->size) {
@@ -277,15 +299,27 @@ bool isPlainId(const std::string &key)
 // The words a bracket of the page opens with: "[word]" whole, and the first
 // word of "[word more]" (a line end within link text reads as a space), so
 // that ids with spaces are judged by their first word. Footnote ids carry
-// their "^".
+// their "^". Only the words of the ids asked for are looked for: the page
+// may hold many brackets, the definitions are few.
 class BracketWords
 {
 public:
+    // An id mayName() will be asked about.
+    void want(const std::string &key)
+    {
+        if (!isPlainId(key))
+            return;
+        const size_t space = key.find(' ');
+        if (space == std::string::npos)
+            wantWord(&whole_, key);
+        else
+            wantWord(&firstWords_, key.substr(0, space));
+    }
+
     void collect(const uint8_t *text, size_t size)
     {
         if (!size)
             return;
-        std::string word;
         const uint8_t *const end = text + size;
         const uint8_t *at = text;
         while ((at
@@ -293,15 +327,21 @@ public:
             const uint8_t *from = ++at;
             while (at < end && isPlainIdByte(*at))
                 ++at;
-            if (at == end || at == from)
+            if (at == end || at == from || !(lengths_ & lengthBit(static_cast<size_t>(at - from))))
                 continue;
-            word.assign(from, at);
-            for (char &c : word)
-                c = static_cast<char>(mdLower(static_cast<uint8_t>(c)));
+            std::unordered_map<std::string, bool> *words = nullptr;
             if (*at == ']')
-                whole_.insert(word);
+                words = &whole_;
             else if (*at <= ' ' || *at >= kTabMarkerFirst)
-                firstWords_.insert(word);
+                words = &firstWords_;
+            else
+                continue;
+            word_.assign(from, at);
+            for (char &c : word_)
+                c = static_cast<char>(mdLower(static_cast<uint8_t>(c)));
+            auto it = words->find(word_);
+            if (it != words->end())
+                it->second = true;
         }
     }
 
@@ -312,13 +352,28 @@ public:
             return true;
         const size_t space = key.find(' ');
         if (space == std::string::npos)
-            return whole_.count(key) != 0;
-        return firstWords_.count(key.substr(0, space)) != 0;
+            return seen(whole_, key);
+        return seen(firstWords_, key.substr(0, space));
     }
 
 private:
-    std::unordered_set<std::string> whole_;
-    std::unordered_set<std::string> firstWords_;
+    static uint64_t lengthBit(size_t n) { return uint64_t(1) << std::min<size_t>(n, 63); }
+    void wantWord(std::unordered_map<std::string, bool> *words, const std::string &word)
+    {
+        words->emplace(word, false);
+        lengths_ |= lengthBit(word.size());
+    }
+    static bool seen(const std::unordered_map<std::string, bool> &words, const std::string &word)
+    {
+        auto it = words.find(word);
+        return it != words.end() && it->second;
+    }
+
+    // Whether a bracket has shown each word wanted.
+    std::unordered_map<std::string, bool> whole_;
+    std::unordered_map<std::string, bool> firstWords_;
+    uint64_t lengths_ = 0; // bit n: a word of n bytes is wanted (63: of 63 or more)
+    std::string word_;
 };
 
 } // namespace
@@ -333,6 +388,10 @@ bool MdParserCore::keepUnnamedDefinitions(
     if (definitions_.empty())
         return false;
     BracketWords words;
+    for (const auto &entry : references_)
+        words.want(entry.first);
+    for (const auto &entry : footnoteById_)
+        words.want("^" + entry.first);
     words.collect(text.data, text.size);
     for (const Footnote &fn : footnotes_)
         words.collect(fn.contents->data, fn.contents->size);
@@ -414,26 +473,44 @@ bool followsBlankLine(const uint8_t *data, size_t begin)
 } // namespace
 
 void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
-    const std::unordered_map<size_t, size_t> &keptAsText)
+    const std::unordered_map<size_t, size_t> &keptAsText, Preparation how)
 {
-    inFence_ = false;
-    afterBlank_ = true;
-    inIndentedCode_ = false;
+    restorePrepareState(PrepareState());
     keptDefinitions_.clear();
     takenDefinitions_.clear();
     lineEnds_ = LineEnds { data, size };
     pendingFrom_ = pendingTo_ = 0;
+    if (how == Preparation::Marked) {
+        // Room for a mark every few lines at once rather than by doubling.
+        marks_.clear();
+        marks_.reserve(size / 64);
+    }
     // Lines start in increasing order: the kept definitions are met in the
     // order of their starts.
     std::vector<std::pair<size_t, size_t>> keptRanges(keptAsText.begin(), keptAsText.end());
     std::sort(keptRanges.begin(), keptRanges.end());
     auto kept = keptRanges.cbegin();
     size_t begin = 0;
-    bool opensBlock = true; // a line here may open a block of a quote
-    bool lastQuoted = false; // the line before opened with a quote marker
+    size_t mark = 0; // of the first preparation, when preparing again
+    size_t earlierDefinition = 0;
     while (begin < size) {
         while (kept != keptRanges.cend() && kept->first < begin)
             ++kept;
+        const size_t nextKept = kept != keptRanges.cend() ? std::min(kept->first, size) : size;
+        // Up to the next definition kept as text, the lines of the first
+        // preparation come out the same when it was here in the same state.
+        if (how == Preparation::Again && nextKept > begin && atEarlierMark(begin, &mark)) {
+            const size_t to = reuseEarlierText(text, data, mark, nextKept, &earlierDefinition);
+            if (to > begin) {
+                begin = to;
+                continue;
+            }
+        }
+        // Lines before the first definition cannot change when definitions
+        // are kept: they are not marked. Past a kept definition the states
+        // mostly meet again after a blank line: those lines are marked.
+        if (how == Preparation::Marked && (begin == 0 || (afterBlank_ && !definitions_.empty())))
+            markLine(text, begin);
         if (kept != keptRanges.cend() && kept->first == begin) {
             copyPending(text);
             KeptDefinition copy;
@@ -448,30 +525,126 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
             continue;
         }
         // A definition's line inside fenced code is code.
+        size_t parsedFrom = begin;
+        size_t parsedLimit = size;
         size_t end = inFence_ ? 0 : parseDefinition(data, begin, size);
         // One inside a quote is the quote's, where it opens a block: after a
         // blank quoted line or another definition, or as the quote's first.
-        if (!end && !inFence_ && opensBlock) {
+        if (!end && !inFence_ && opensBlock_) {
             const size_t lineEnd = lineEnds_.endOfLine(begin);
             const size_t markers = quoteMarkersEnd(data, begin, lineEnd);
-            if (markers)
-                end = parseDefinition(data, markers, lineEnd + lineEndLength(data, lineEnd, size));
+            if (markers) {
+                parsedFrom = markers;
+                parsedLimit = lineEnd + lineEndLength(data, lineEnd, size);
+                end = parseDefinition(data, parsedFrom, parsedLimit);
+            }
         }
         if (end) {
             if (data[begin] == '[' && followsBlankLine(data, begin))
                 takenDefinitions_.push_back(text->size + (pendingTo_ - pendingFrom_));
-            definitions_.back().begin = begin;
-            definitions_.back().end = end;
+            Definition &found = definitions_.back();
+            found.begin = begin;
+            found.end = end;
+            found.parsedFrom = parsedFrom;
+            found.parsedLimit = parsedLimit;
+            if (how == Preparation::Marked && begin != 0
+                && (definitions_.size() == 1 || !afterBlank_))
+                markLine(text, begin);
             begin = end;
             continue;
         }
         const size_t lineEnd = lineEnds_.endOfLine(begin);
         const bool quoted = quoteMarkersEnd(data, begin, lineEnd) != 0;
-        opensBlock = onlyQuoteMarkers(data, begin, lineEnd) || (!quoted && !lastQuoted);
-        lastQuoted = quoted;
+        opensBlock_ = onlyQuoteMarkers(data, begin, lineEnd) || (!quoted && !lastQuoted_);
+        lastQuoted_ = quoted;
         begin = copyLine(text, data, begin, size, false);
     }
     copyPending(text);
+}
+
+bool MdParserCore::PrepareState::operator==(const PrepareState &other) const
+{
+    // The fence's character and length are read only inside a fence.
+    return inFence == other.inFence && afterBlank == other.afterBlank
+        && inIndentedCode == other.inIndentedCode && opensBlock == other.opensBlock
+        && lastQuoted == other.lastQuoted
+        && (!inFence || (fenceChar == other.fenceChar && fenceLength == other.fenceLength));
+}
+
+MdParserCore::PrepareState MdParserCore::prepareState() const
+{
+    PrepareState state;
+    state.inFence = inFence_;
+    state.afterBlank = afterBlank_;
+    state.inIndentedCode = inIndentedCode_;
+    state.opensBlock = opensBlock_;
+    state.lastQuoted = lastQuoted_;
+    state.fenceChar = fenceChar_;
+    state.fenceLength = fenceLength_;
+    return state;
+}
+
+void MdParserCore::restorePrepareState(const PrepareState &state)
+{
+    inFence_ = state.inFence;
+    afterBlank_ = state.afterBlank;
+    inIndentedCode_ = state.inIndentedCode;
+    opensBlock_ = state.opensBlock;
+    lastQuoted_ = state.lastQuoted;
+    fenceChar_ = state.fenceChar;
+    fenceLength_ = state.fenceLength;
+}
+
+void MdParserCore::markLine(MdBuffer *text, size_t begin)
+{
+    PrepareMark line;
+    line.input = begin;
+    line.text = text->size + (pendingTo_ - pendingFrom_);
+    line.state = prepareState();
+    marks_.push_back(line);
+}
+
+bool MdParserCore::atEarlierMark(size_t begin, size_t *mark) const
+{
+    while (*mark < marks_.size() && marks_[*mark].input < begin)
+        ++*mark;
+    return *mark < marks_.size() && marks_[*mark].input == begin
+        && marks_[*mark].state == prepareState();
+}
+
+size_t MdParserCore::reuseEarlierText(
+    MdBuffer *text, const uint8_t *data, size_t mark, size_t to, size_t *definition)
+{
+    const PrepareMark &from = marks_[mark];
+    size_t textEnd = earlierText_.size;
+    const PrepareMark *target = nullptr;
+    if (to < lineEnds_.size) {
+        // Every definition's line is marked.
+        auto at = std::lower_bound(marks_.begin() + static_cast<std::ptrdiff_t>(mark),
+            marks_.end(), to, [](const PrepareMark &m, size_t input) { return m.input < input; });
+        if (at == marks_.end() || at->input != to)
+            return from.input;
+        target = &*at;
+        textEnd = target->text;
+    }
+    copyPending(text);
+    text->append(earlierText_.data + from.text, textEnd - from.text);
+    for (; *definition < earlierDefinitions_.size() && earlierDefinitions_[*definition].begin < to;
+         ++*definition) {
+        const Definition &earlier = earlierDefinitions_[*definition];
+        if (earlier.begin < from.input)
+            continue;
+        parseDefinition(data, earlier.parsedFrom, earlier.parsedLimit);
+        Definition &found = definitions_.back();
+        found.begin = earlier.begin;
+        found.end = earlier.end;
+        found.parsedFrom = earlier.parsedFrom;
+        found.parsedLimit = earlier.parsedLimit;
+    }
+    if (target)
+        restorePrepareState(target->state);
+    pendingFrom_ = pendingTo_ = to;
+    return to;
 }
 
 size_t MdParserCore::parseDefinition(const uint8_t *data, size_t begin, size_t size)

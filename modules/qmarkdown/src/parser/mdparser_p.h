@@ -71,6 +71,8 @@ private:
     {
         size_t begin = 0; // byte range in the input
         size_t end = 0;
+        size_t parsedFrom = 0; // what parseDefinition() was given
+        size_t parsedLimit = 0;
         bool used = false;
     };
     struct Reference
@@ -98,13 +100,50 @@ private:
     };
     struct HtmlEndCache; // per parseBlocks call, mdblocks.cpp
 
+    // What the preparation of the lines that follow depends on.
+    struct PrepareState
+    {
+        bool inFence = false;
+        bool afterBlank = true;
+        bool inIndentedCode = false;
+        bool opensBlock = true; // a line here may open a block of a quote
+        bool lastQuoted = false; // the line before opened with a quote marker
+        uint8_t fenceChar = 0;
+        size_t fenceLength = 0;
+
+        bool operator==(const PrepareState &other) const;
+    };
+    // Where a line started in the input and in the text of the first
+    // preparation of a render, and the state there.
+    struct PrepareMark
+    {
+        size_t input = 0;
+        size_t text = 0;
+        PrepareState state;
+    };
+    // How prepare() runs: the first preparation of a render marks its lines
+    // when it may be prepared again with unnamed definitions kept; that
+    // second one takes over the first one's text wherever it is in the same
+    // state at the same line.
+    enum class Preparation { Plain, Marked, Again };
+
     // --- Preparation (mdparser.cpp) ---
     void renderOnce(MdBuffer *ob, const uint8_t *data, size_t size,
         std::unordered_map<size_t, size_t> *keptAsText, bool keepUnnamed);
     bool keepUnnamedDefinitions(
         const MdBuffer &text, std::unordered_map<size_t, size_t> *keptAsText);
     void prepare(MdBuffer *text, const uint8_t *data, size_t size,
-        const std::unordered_map<size_t, size_t> &keptAsText);
+        const std::unordered_map<size_t, size_t> &keptAsText, Preparation how);
+    PrepareState prepareState() const;
+    void restorePrepareState(const PrepareState &state);
+    void markLine(MdBuffer *text, size_t begin);
+    // Whether the first preparation was at a line starting at `begin` in the
+    // state this one is in; moves *mark to the first mark not before begin.
+    bool atEarlierMark(size_t begin, size_t *mark) const;
+    // Takes over the first preparation's text and definitions from marks_[mark]
+    // up to the line starting at `to`. Returns to.
+    size_t reuseEarlierText(
+        MdBuffer *text, const uint8_t *data, size_t mark, size_t to, size_t *definition);
     size_t copyLine(MdBuffer *text, const uint8_t *data, size_t begin, size_t size, bool literal);
     // Input bytes [from, to) go to the text unchanged: lines in a row are
     // copied in one piece, when the next change to the text is made.
@@ -304,6 +343,11 @@ private:
     bool markTabs_ = false; // tab markers may be used in this render
     bool tabMarkersWritten_ = false;
     bool inFence_ = false;
+    bool opensBlock_ = true; // see PrepareState
+    bool lastQuoted_ = false;
+    std::vector<PrepareMark> marks_; // of the first preparation, in input order
+    std::vector<Definition> earlierDefinitions_; // found by the first preparation
+    MdBuffer earlierText_; // a view of the first preparation's text
     // The preparation's guess at indented code: a blank line was the last,
     // or the last line that was not blank was taken for indented code.
     bool afterBlank_ = true;
