@@ -456,7 +456,11 @@ void MTextHtmlExporter::emitTableCells(const QTextTable *table)
 
 void MTextHtmlExporter::emitBlock(const QTextBlock &block)
 {
-    if (IsEmptyBlock(block) && isFrameStructure(block))
+    // Finding a block's fragments walks the document's fragment tree: done
+    // once per block, for the emptiness checks and the fragments alike.
+    const QTextBlock::iterator first = block.begin();
+    const bool empty = first.atEnd();
+    if (empty && isFrameStructure(block))
         return;
 
     html += QLatin1Char('\n');
@@ -491,7 +495,6 @@ void MTextHtmlExporter::emitBlock(const QTextBlock &block)
     }
     // What the attributes depend on besides the defaults (a user state is
     // rare, and written afresh).
-    const bool empty = IsEmptyBlock(block);
     const bool rightToLeft = block.textDirection() == Qt::RightToLeft;
     if (block.userState() != -1) {
         emitBlockAttributes(block, empty, rightToLeft);
@@ -508,8 +511,8 @@ void MTextHtmlExporter::emitBlock(const QTextBlock &block)
     if (empty)
         html += QLatin1String("<br/>");
 
-    QTextBlock::iterator it = block.begin();
-    if (fragmentMarkers && !it.atEnd() && block == doc->begin())
+    QTextBlock::iterator it = first;
+    if (fragmentMarkers && !empty && block == doc->begin())
         html += QLatin1String("<!--StartFragment-->");
     for (; !it.atEnd(); ++it)
         emitFragment(it.fragment());
