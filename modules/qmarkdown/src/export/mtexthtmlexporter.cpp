@@ -583,18 +583,23 @@ void MTextHtmlExporter::emitListClosing(const QTextBlock &block)
         += IsOrderedStyle(list->format().style()) ? QLatin1String("</ol>") : QLatin1String("</ul>");
 }
 
-template <typename Emit>
-bool MTextHtmlExporter::emitCached(std::vector<StyleCache> *caches, quint64 key, Emit write)
+MTextHtmlExporter::StyleCache *MTextHtmlExporter::currentCache(std::vector<StyleCache> *caches)
 {
     constexpr size_t kMostDefaults = 8;
     auto cache = std::find_if(caches->begin(), caches->end(),
         [this](const StyleCache &known) { return known.defaults == defaultCharFormat; });
-    if (cache == caches->end()) {
-        if (caches->size() == kMostDefaults)
-            caches->erase(caches->begin());
-        caches->push_back({ defaultCharFormat, {} });
-        cache = caches->end() - 1;
-    }
+    if (cache != caches->end())
+        return &*cache;
+    if (caches->size() == kMostDefaults)
+        caches->erase(caches->begin());
+    caches->push_back({ defaultCharFormat, {}, {} });
+    return &caches->back();
+}
+
+template <typename Emit>
+bool MTextHtmlExporter::emitCached(std::vector<StyleCache> *caches, quint64 key, Emit write)
+{
+    StyleCache *const cache = currentCache(caches);
     const auto found = cache->written.constFind(key);
     if (found != cache->written.cend()) {
         html += found->second;
@@ -707,12 +712,15 @@ void MTextHtmlExporter::emitFragment(const QTextFragment &fragment)
     if (format.isAnchor()) {
         const QStringList names = format.anchorNames();
         if (!names.isEmpty()) {
-            html += QLatin1String("<a name=\"") + names.first().toHtmlEscaped()
-                + QLatin1String("\"></a>");
+            html += QLatin1String("<a name=\"");
+            emitEscaped(names.first(), false, false);
+            html += QLatin1String("\"></a>");
         }
         const QString href = format.anchorHref();
         if (!href.isEmpty()) {
-            html += QLatin1String("<a href=\"") + href.toHtmlEscaped() + QLatin1Char('"');
+            html += QLatin1String("<a href=\"");
+            emitEscaped(href, false, false);
+            html += QLatin1Char('"');
             if (format.hasProperty(silk::LinkTitleProperty))
                 emitAttribute("title", format.stringProperty(silk::LinkTitleProperty));
             html += QLatin1Char('>');
@@ -728,7 +736,7 @@ void MTextHtmlExporter::emitFragment(const QTextFragment &fragment)
     if (spanOpen) {
         html += spanTag;
         styled = emitCached(&spanStyles, static_cast<quint64>(fragment.charFormatIndex()),
-            [&] { return emitCharFormatStyle(format); });
+            [&] { return emitSpanStyle(currentCache(&spanStyles), format); });
         if (styled)
             html += QLatin1String("\">");
         else
@@ -763,6 +771,11 @@ void MTextHtmlExporter::emitFragment(const QTextFragment &fragment)
 // straight into the output.
 void MTextHtmlExporter::emitText(const QString &text, bool softBreaks)
 {
+    emitEscaped(text, true, softBreaks);
+}
+
+void MTextHtmlExporter::emitEscaped(const QString &text, bool breaks, bool softBreaks)
+{
     const QChar *run = text.constData();
     const QChar *const end = run + text.size();
     for (const QChar *at = run; at != end; ++at) {
@@ -781,14 +794,16 @@ void MTextHtmlExporter::emitText(const QString &text, bool softBreaks)
             replacement = "&quot;";
             break;
         case '\n':
-            replacement = "<br/>";
+            replacement = breaks ? "<br/>" : nullptr;
             break;
         case QChar::LineSeparator:
-            replacement = softBreaks ? "<br type=\"soft\"/>" : "<br/>";
+            replacement = !breaks ? nullptr : softBreaks ? "<br type=\"soft\"/>" : "<br/>";
             break;
         default:
-            continue;
+            break;
         }
+        if (!replacement)
+            continue;
         html.append(run, static_cast<int>(at - run));
         html += QLatin1String(replacement);
         run = at + 1;
@@ -889,6 +904,27 @@ bool MTextHtmlExporter::emitCharFormatStyle(const QTextCharFormat &format)
         written = true;
     }
     return written;
+}
+
+bool MTextHtmlExporter::emitSpanStyle(StyleCache *cache, const QTextCharFormat &format)
+{
+    // A few formats stand for all a page's links: a linear search.
+    constexpr size_t kMostStyles = 64;
+    QTextCharFormat style = format;
+    for (const int property : { int(QTextFormat::IsAnchor), int(QTextFormat::AnchorHref),
+             int(QTextFormat::AnchorName), int(silk::LinkTitleProperty) })
+        style.clearProperty(property);
+    for (const auto &[known, written] : cache->bySpanStyle) {
+        if (known == style) {
+            html += written.second;
+            return written.first;
+        }
+    }
+    const int from = html.length();
+    const bool result = emitCharFormatStyle(format);
+    if (cache->bySpanStyle.size() < kMostStyles)
+        cache->bySpanStyle.push_back({ style, { result, html.piece(from) } });
+    return result;
 }
 
 // Family, size, weight and slant.
@@ -992,8 +1028,11 @@ void MTextHtmlExporter::emitFontFamily(const QTextCharFormat &format)
 
 void MTextHtmlExporter::emitAttribute(const char *name, const QString &value)
 {
-    html += QLatin1Char(' ') + QLatin1String(name) + QLatin1String("=\"") + value.toHtmlEscaped()
-        + QLatin1Char('"');
+    html += QLatin1Char(' ');
+    html += QLatin1String(name);
+    html += QLatin1String("=\"");
+    emitEscaped(value, false, false);
+    html += QLatin1Char('"');
 }
 
 void MTextHtmlExporter::emitTextLength(const char *name, const QTextLength &length)

@@ -415,9 +415,9 @@ private:
     // outermost on; the rest are closed and opened again.
     void transition(const H2MStyle &style, const QString &core)
     {
-        // Plain text with nothing open (most of a page) keeps and opens
-        // nothing.
-        if (stack_.empty() && !HasMarkers(style, boldAllowed())) {
+        // Plain text (most of a page) keeps and opens nothing.
+        if (!HasMarkers(style, boldAllowed())) {
+            closeDownTo(0);
             writePending();
             return;
         }
@@ -539,9 +539,13 @@ private:
                 writer_->append(QStringView(core).mid(run, end - run));
         };
         for (int k = 0; k < core.size(); ++k) {
+            const QChar c = core.at(k);
+            // Most characters need nothing wherever they stand: passed over
+            // at once.
+            if (!item.style.escape && !mayNeedEscape(c, k) && c != QLatin1Char('|'))
+                continue;
             if (!raw.empty() && raw[k])
                 continue;
-            const QChar c = core.at(k);
             if (item.style.escape) {
                 if (IsEscapable(c)) {
                     writeRun(k);
@@ -559,7 +563,7 @@ private:
                 writer_->append(replacement.right(1));
                 continue;
             }
-            if (mayNeedEscape(c, k) && needsEscape(core, k)) {
+            if (needsEscape(core, k)) {
                 writeRun(k);
                 run = k;
                 writer_->appendText(QStringLiteral("\\"));
