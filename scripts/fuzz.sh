@@ -3,6 +3,7 @@
 # the executions of this run and of every run so far, and any finding.
 #
 #   scripts/fuzz.sh <target> <seconds> [libFuzzer arguments...]
+#   scripts/fuzz.sh <target> merge
 #
 # Targets (built by scripts/build.sh when clang is installed):
 #   mdparser_fuzz  frameloop_fuzz  htmltomarkdown_fuzz  pageroundtrip_fuzz
@@ -12,6 +13,14 @@
 # source tree is read, never written. Runs at the lowest priority; several
 # runs of the same target may share the work directory at once.
 #
+# Leaks are not looked for (libFuzzer would run again every input that ends
+# with more allocations than frees, as the Qt targets' caches make many), and
+# the corpus directory is read again once a minute, not every second: both
+# cost a good part of a run's time. Inputs that a run replaced by shorter
+# ones stay in the corpus of an earlier run; "merge" (with no run of the
+# target going) keeps only the inputs that add coverage, which every run
+# reads at its start.
+#
 # Allocation stacks are left out of sanitizer reports (a third of the time of
 # a run went to recording them); run the target on the finding alone for a
 # report with them:  ASAN_OPTIONS=detect_leaks=0 <target> <finding>
@@ -19,7 +28,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${PENNARO_BUILD_DIR:-$root/build}
 if [ $# -lt 2 ]; then
-  sed -n '2,17p' "$0" >&2
+  sed -n '2,27p' "$0" >&2
   exit 2
 fi
 target=$1
@@ -41,11 +50,25 @@ fi
 work=${PENNARO_FUZZ_WORK:-$build/fuzz-work}/$target
 mkdir -p "$work/corpus" "$work/findings"
 log=$work/run-$(date -u +%Y%m%dT%H%M%S)-$$.log
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=4:malloc_fill_byte=0:max_malloc_fill_size=0:malloc_context_size=0
+
+if [ "$seconds" = merge ]; then
+  rm -rf "$work/corpus.merged"
+  mkdir "$work/corpus.merged"
+  nice -n 19 "$binary" -merge=1 -max_len=$max_len "$work/corpus.merged" "$work/corpus" "$seeds" \
+    > "$log" 2>&1
+  rm -rf "$work/corpus.before-merge"
+  mv "$work/corpus" "$work/corpus.before-merge"
+  mv "$work/corpus.merged" "$work/corpus"
+  rm -rf "$work/corpus.before-merge"
+  echo "$target: corpus of $(ls "$work/corpus" | wc -l) inputs; log $log"
+  exit 0
+fi
 
 set +e
-QT_QPA_PLATFORM=offscreen \
-ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=4:malloc_fill_byte=0:max_malloc_fill_size=0:malloc_context_size=0 \
-  nice -n 19 "$binary" -max_total_time="$seconds" -max_len=$max_len -print_final_stats=1 \
+nice -n 19 "$binary" -max_total_time="$seconds" -max_len=$max_len -print_final_stats=1 \
+    -detect_leaks=0 -reload=60 \
     -artifact_prefix="$work/findings/" "$@" "$work/corpus" "$seeds" > "$log" 2>&1
 status=$?
 set -e

@@ -12,7 +12,8 @@ BaseWindow {
     // The newest entry of the list, once one is offered.
     property var offered: null
 
-    width: Theme.pixelRelative(400)
+    // Wide enough for the offer's buttons with a margin, in any language.
+    width: Math.max(Theme.pixelRelative(400), buttons.implicitWidth + Theme.pixelRelative(60))
     height: Theme.pixelRelative(300)
     resizable: false
     moveHeight: height
@@ -150,7 +151,7 @@ BaseWindow {
 
                 BaseButton {
                     objectName: "check_version_download"
-                    width: 100
+                    width: Math.max(100, implicitWidth)
                     height: 30
                     color: "#0366d6"
                     text: qsTr("下载更新")
@@ -158,7 +159,7 @@ BaseWindow {
                 }
                 BaseButton {
                     objectName: "check_version_skip"
-                    width: 100
+                    width: Math.max(100, implicitWidth)
                     height: 30
                     color: "#fafbfc"
                     text_color: "#333"
@@ -167,7 +168,7 @@ BaseWindow {
                 }
                 BaseButton {
                     objectName: "check_version_later"
-                    width: 100
+                    width: Math.max(100, implicitWidth)
                     height: 30
                     color: "#fafbfc"
                     text_color: "#333"

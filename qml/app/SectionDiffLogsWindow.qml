@@ -94,7 +94,6 @@ BaseWindow {
                 anchors.right: parent.right
                 anchors.rightMargin: Theme.pixelRelative(10)
                 anchors.verticalCenter: parent.verticalCenter
-                width: Theme.pixelRelative(80)
                 height: Theme.pixelRelative(25)
                 color: "#1caa53"
                 font_size: Theme.fontSize(9)

@@ -13,7 +13,9 @@ Button {
     property int text_align: Text.AlignHCenter
     property real font_size: Theme.fontSize(11)
 
-    implicitWidth: Theme.pixelRelative(80)
+    // At least the usual width; wider where a translation would not fit.
+    implicitWidth: Math.max(Theme.pixelRelative(80),
+                            contentItem.implicitWidth + leftPadding + rightPadding)
     implicitHeight: Theme.pixelRelative(36)
     font.bold: true
     font.family: Theme.defaultFontFamily()

@@ -6,8 +6,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QGuiApplication>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -25,6 +23,7 @@
 #include "course/course.h"
 #include "course/coursemanager.h"
 #include "course/section.h"
+#include "historyentry.h"
 #include "language.h"
 #include "location.h"
 #include "logcapture.h"
@@ -45,14 +44,6 @@ NoteContext *Context()
 QString Text(QObject *item)
 {
     return item ? item->property("text").toString() : QStringLiteral("<missing>");
-}
-
-// One entry of the server's history of a page, as the sync client hands it on.
-QString Entry(qint64 time, const QString &patch)
-{
-    const QJsonObject entry { { "time", double(time) }, { "md5", QString("md5-%1").arg(time) },
-        { "diff", QString::fromLatin1(patch.toUtf8().toBase64()) } };
-    return QString::fromUtf8(QJsonDocument(entry).toJson(QJsonDocument::Compact));
 }
 
 class HistoryScreens : public testing::Test
@@ -136,7 +127,7 @@ protected:
         QString before;
         for (int i = 0; i < versions.size(); ++i) {
             patches << DiffHelper::makePatch(before, versions[i]);
-            entries << Entry(1600000000000 + i * 60000, patches.last());
+            entries << HistoryEntry(1600000000000 + i * 60000, patches.last());
             before = versions[i];
         }
         Context()->diffWatcher()->onGetSectionDiffsReply(first->GetId(), entries);

@@ -15,9 +15,16 @@
 #include "appmanager.h"
 #include "appscreen.h"
 #include "backup.h"
+#include "historyentry.h"
 #include "language.h"
+#include "loopbackhttpserver.h"
 #include "notecontext.h"
+#include "option.h"
+#include "store/diff/diffhelper.h"
+#include "store/diffwatcher.h"
 #include "screentest.h"
+#include "task.h"
+#include "taskmanager.h"
 
 namespace pennaro::test {
 namespace {
@@ -35,6 +42,15 @@ QString TextOf(const ScreenWindow &window, const QString &name, const char *prop
 {
     QQuickItem *item = window.find(name);
     return item ? item->property(property).toString() : QStringLiteral("<missing>");
+}
+
+// A button whose label is not cut short: a translation longer than the
+// original widens it.
+bool ShowsWholeText(const ScreenWindow &window, const QString &name)
+{
+    QQuickItem *button = window.find(name);
+    QQuickItem *label = button ? button->property("contentItem").value<QQuickItem *>() : nullptr;
+    return label && !label->property("truncated").toBool();
 }
 
 // One language's walk through the windows.
@@ -186,11 +202,52 @@ TEST_P(WindowShots, QuickInputSnapshotsAndDisconnectDialog)
     ScreenWindow *snapshots = app.opened("section_snapshot_dialog");
     ASSERT_TRUE(snapshots);
     EXPECT_EQ(snapshots->window()->title(), pick("历史快照", "History snapshot"));
+    EXPECT_TRUE(ShowsWholeText(*snapshots, "section_snapshot_restore_0"));
+    EXPECT_TRUE(ShowsWholeText(*snapshots, "section_snapshot_view_0"));
     shoot(*snapshots, "snapshot_dialog");
 
     ScreenWindow *dialog = app.load(QUrl("qrc:/qml/app/NetDisconnectDialog.qml"));
     ASSERT_TRUE(dialog) << app.errorText().toStdString();
     shoot(*dialog, "disconnect_dialog");
+}
+
+TEST_P(WindowShots, HistoryTaskListAndVersionCheck)
+{
+    signIn();
+    NoteContext *context = AppManager::GetInstance()->GetNoteContext();
+    const qint64 id = context->getCurrentSectionId();
+    context->diffWatcher()->onGetSectionDiffsReply(id, QStringList
+        { HistoryEntry(1600000000000, DiffHelper::makePatch("", "# Draft\n\nfirst")),
+            HistoryEntry(1600000060000, DiffHelper::makePatch("# Draft\n\nfirst", "# Final\n\nfirst, edited")) });
+    ASSERT_TRUE(QTest::qWaitFor([this] { return main->click("button_history"); }, 10000));
+    ScreenWindow *history = app.opened("section_diffs_window");
+    ASSERT_TRUE(history);
+    // Not in the English table.
+    EXPECT_EQ(history->window()->title(), "历史版本");
+    ASSERT_TRUE(history->click("section_diffs_row_0"));
+    shoot(*history, "history_window");
+    EXPECT_TRUE(ShowsWholeText(*history, "section_diffs_restore"));
+
+    silk::TaskManager *tasks = AppManager::GetInstance()->GetTaskManager();
+    silk::Task *task = silk::Task::Create("download pictures", "desc");
+    tasks->addTask(task);
+    task->setProgress(0.4f);
+    shoot(*main, "task_list");
+    tasks->removeTask(task->id());
+
+    // The check as a system that installs updates runs it, offered a newer version.
+    LoopbackHttpServer server;
+    AppManager::GetInstance()->GetOption()->setAccountApiBase(server.url(""));
+    server.respond("/versions?version=1.0.0", { "200 OK", R"({"code":0,"msg":[]})" });
+    server.respond("/versions?version=1.5.3",
+        { "200 OK", R"({"code":0,"msg":[{"version_number":"2.2.0","is_must":"0"}]})" });
+    ScreenWindow *check = app.loadWrapper("import \"../base\"\nLoadingCheckVersion { device_type: \"windows\" }");
+    ASSERT_TRUE(check) << app.errorText().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([check] { return check->find("check_version_buttons")->isVisible(); }, 10000));
+    EXPECT_EQ(TextOf(*check, "check_version_status"), pick("正在检测更新", "Checking update"));
+    for (const char *button : { "check_version_download", "check_version_skip", "check_version_later" })
+        EXPECT_TRUE(ShowsWholeText(*check, button)) << button;
+    shoot(*check, "version_check");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WindowShots, testing::Values("chinese", "english"),

@@ -461,6 +461,10 @@ TEST(HtmlToMarkdown, LineBreaksStayInsideTheirBlock)
         // A line that would read as block syntax is escaped.
         { P("a" + soft + "# b" + soft + "===" + soft + "- c" + soft + "2. d"),
             "a\n\\# b\n\\===\n\\- c\n2\\. d\n\n", 1 },
+        // Under a line of cells, a line of dashes and pipes would make a
+        // table; after a hard break too, as would an underline.
+        { P("a|b" + soft + "-|-"), "a|b\n\\-|-\n\n", 1 },
+        { P("a|" + hard + "|:-" + hard + "==="), "a|  \n\\|:-  \n\\===\n\n", 1 },
     };
     for (const auto &c : cases) {
         EXPECT_EQ(Convert(c.body).toStdString(), c.markdown.toStdString());

@@ -98,6 +98,21 @@ TEST(HtmlFastReader, BuildsTheHtml5TreeOfWellNestedHtml)
         // Pasted HTML, and what the nesting bound made of it.
         "<p class=a id=x-1_2.3:4#5%6,7>b <b>c</b> <i>d</i> <s>e</s></p>",
         "<p><b id=0>x</b></p><p><b id=1>x</b></p>",
+        // The raw HTML of real-world pages: custom elements, elements HTML
+        // has no rule for, comments and numeric references.
+        "<docs-warning type=\"x\">\n<p>a <em>b</em></p>\n<ul><li>c</li></ul></docs-warning>",
+        "<ul><li><x-item><p>a</p></x-item><li-x>b</li-x></li></ul><p>a <my-el>b</my-el></p>",
+        "<p>a <cite>b</cite> <abbr title=\"t\">c</abbr> <mark>d</mark> <small>e</small></p>",
+        "<picture><source srcset=\"a.webp\" type=\"image/webp\"><img src=\"a.png\"></picture>",
+        "<details><summary>s</summary>\n<p>a</p></details><section><h2>t</h2></section>",
+        "<p>a<!-- c -->b</p><!----><!-- <p>x</p> -->\n<ul><!--x--><li>i</li></ul>",
+        "<table><!--c--><tr><!--d--><td>a</td></tr></table><pre><!--c-->\nb</pre>",
+        "<p>&#x3D; &#61; &#X2014;&#0000065; &#x1F600; &#233;</p><a href=\"a?b&#x3D;c\">l</a>",
+        "<p><strong>&#32;b&#32;</strong>&#9;c</p><table>&#32;<tr><td>a</td></tr></table>",
+        "<p>&apos;&nbsp;&copy;&reg;&trade;&mdash;&ndash;&hellip;&middot;&bull;&times;&divide;"
+        "&deg;&plusmn;&laquo;&raquo;&lsquo;&rsquo;&ldquo;&rdquo;&larr;&rarr;&uarr;&darr;&harr;"
+        "&lArr;&rArr;&hArr;&Rarr;&le;&ge;&ne;&infin;&sect;&para;&euro;&pound;&yen;&cent;&ensp;"
+        "&emsp;&thinsp;&check;&hearts;&star;&starf;</p><p title=\"&copy;&#233;\">x</p>",
     };
     for (const char *html : fragments)
         EXPECT_TRUE(ReadsAsHtml5(html, true)) << html;
@@ -146,9 +161,30 @@ TEST(HtmlFastReader, DeclinesWhatItCannotReadExactly)
         "<table>text<tr><td>a</td></tr></table>",
         "<table><td>a</td></table>", // an implied row
         "<tr><td>a</td></tr>", // a row outside a table
-        "<p>&copy; &nbsp;</p>", // references the writers do not write
+        "<p>&notin &notanentity; &COPY;</p>", // named references the reader does not know
         "<p>a &amp b</p>",
-        "<!-- c --><p>a</p>",
+        "<p>&#0;</p>", // numeric references HTML maps or treats apart
+        "<p>&#x80;</p>",
+        "<p>&#xD800;</p>",
+        "<p>&#x110000;</p>",
+        "<p>&#1;</p>",
+        "<pre>&#10;a</pre>",
+        "<p>&#65</p>",
+        "<p>&#x;</p>",
+        "<p>&#000000065;</p>",
+        "<!-- a -- b --><p>a</p>", // comments HTML reads in ways of its own
+        "<!-->a",
+        "<!--->a",
+        "<!-- a --!>b-->c",
+        "<!-- a",
+        "<!DOCTYPE html><p>a</p>",
+        "<p><x-y><div>a</div></x-y></p>", // a block inside a paragraph
+        "<x-y/>a", // a custom element stays open
+        "<X-y>a</X-y>",
+        "<annotation-xml>a</annotation-xml>",
+        "<dialog>a</dialog>",
+        "<x-y>a</x-z>",
+        "<li><main><li>a</li></main></li>", // main does not end the item search there
         "<P>a</P>",
         "<p>a < b</p>",
         "<span/>a",
@@ -186,6 +222,14 @@ TEST(HtmlFastReader, DeclinesWhatItCannotReadExactly)
     EXPECT_EQ(MHtmlFastReader::read("<html><head></head><body></body></html>x", false), nullptr);
     EXPECT_EQ(MHtmlFastReader::read("<html><p>a</p>", false), nullptr);
     EXPECT_EQ(MHtmlFastReader::read("<meta><p>a</p>", false), nullptr);
+    // A reference to white space before a document is dropped as white
+    // space.
+    for (const char *html : { "&#32;<p>a</p>", " &#9;x", "\n&amp;" }) {
+        EXPECT_EQ(MHtmlFastReader::read(html, false), nullptr) << html;
+        const auto read = silk::parseHtmlDocument(html);
+        const auto html5 = silk::parseHtmlWithHtml5ParserForTesting(html, false);
+        EXPECT_EQ(Difference(*read, *html5), "") << html;
+    }
 }
 
 // HTML that only the nesting bound makes well nested (it writes out the end
@@ -232,8 +276,9 @@ TEST(HtmlFastReader, ReadsEveryCorpusPageAsTheHtml5ParserDoes)
         const QByteArray exported = pennaro::roundtrip::exportedHtml(host.document()).toUtf8();
         exportRead += ReadsAsHtml5(exported, false) ? 1 : 0;
     }
-    // Pages with references such as "&copy;" leave their XHTML to the HTML5
-    // parser, and so does the export of a code language written with one.
-    EXPECT_GT(xhtmlRead, pages.size() * 9 / 10);
+    // Pages with links inside links or rare references leave their XHTML to
+    // the HTML5 parser, and so does the export of a code language written
+    // with one.
+    EXPECT_GT(xhtmlRead, pages.size() * 99 / 100);
     EXPECT_GT(exportRead, pages.size() * 99 / 100);
 }

@@ -146,8 +146,14 @@ const PairCase kNoLossCases[] = {
     { "CarriageReturnEndsALine", "| a |\n|:--|\r| 1 |\n", "| a |\n| --- |\n| 1 |\n", true },
     { "EntityQtDoesNotKnow", "a &mp; b\n", "a \xe2\x88\x93 b\n", true },
     { "TableUnderline", "| a |\n|:-:|\n| 1 |\n", "| a |\n| --- |\n| 1 |\n", true },
+    // Under a line with no cells, a line of dashes and pipes is text.
+    { "PipeLineOpeningAParagraph", "|-<br />s\n", "|-\n\ns\n", true },
+    { "LostPipeOfALineUnderText", "a\n|-\n", "a\n-\n", false },
     { "EmptyExtraCell", "| a | b |\n|---|---|\n| 1 | 2 ||\n",
         "| a | b |\n| --- | --- |\n| 1 | 2 |\n", true },
+    // Outside a table, a line ending in "||" is text: in a formula, say.
+    { "PipesOfADisplayFormula", "$$| f ||\nx$$\n", "$$\n| f ||\nx\n$$\n", true },
+    { "LostPipeOfALineOutsideATable", "| a ||\n", "| a |\n", false },
     { "RuleSpelling", "a\n\n***\n\n___\n", "a\n\n---\n\n---\n", true },
     { "MoreEscapes", "a * b < c\n", "a \\* b \\< c\n", true },
     { "LanguageCase", "```Python\nx\n```\n", "```python\nx\n```\n", true },

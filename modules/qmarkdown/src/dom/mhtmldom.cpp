@@ -325,6 +325,8 @@ void HandOn(const MHtmlNode &root, MHtmlSink *sink)
         const MHtmlNode &child = *node->children()[next++];
         if (child.kind() == MHtmlNode::Text) {
             sink->text(child.text());
+        } else if (child.kind() == MHtmlNode::Comment) {
+            sink->comment(child.text());
         } else if (child.kind() == MHtmlNode::Element) {
             const MHtmlAttributeList attributes = child.attributes();
             sink->startElement(child.tag(), MHtmlAttributes(attributes.begin(), attributes.end()),

@@ -154,7 +154,8 @@ private:
 MHtmlTree parseHtmlFragment(const QByteArray &utf8);
 
 // Takes the elements and texts of HTML in the order a walk of its tree meets
-// them (comments are not handed on), for readers that need no tree.
+// them, for readers that need no tree; comments only where a sink keeps
+// them.
 class MHtmlSink
 {
 public:
@@ -166,6 +167,8 @@ public:
     virtual void endElement() = 0;
     // A text, character references decoded.
     virtual void text(const QByteArray &utf8) = 0;
+    // A comment's text; dropped unless the sink keeps comments.
+    virtual void comment(const QByteArray &utf8) { Q_UNUSED(utf8) }
     // The read begins again from the start: what was handed on so far counts
     // no more.
     virtual void restart() = 0;

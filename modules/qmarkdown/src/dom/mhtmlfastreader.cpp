@@ -4,6 +4,7 @@
 #include "mhtmltreebuilder.h"
 
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -39,6 +40,11 @@ struct Tag
     unsigned flags;
     QByteArray bytes; // shared by every element of the kind
 };
+
+bool IsLowerAlpha(char c)
+{
+    return c >= 'a' && c <= 'z';
+}
 
 const std::vector<Tag> &Tags()
 {
@@ -86,6 +92,48 @@ const std::vector<Tag> &Tags()
             { "s", Phrasing | Formatting },
             { "sup", Phrasing },
             { "sub", Phrasing },
+            { "small", Phrasing | Formatting },
+            { "big", Phrasing | Formatting },
+            { "tt", Phrasing | Formatting },
+            { "strike", Phrasing | Formatting },
+            // Sections and boxes: they close an open paragraph, as div does.
+            { "article", Block | Special },
+            { "section", Block | Special },
+            { "nav", Block | Special },
+            { "aside", Block | Special },
+            { "header", Block | Special },
+            { "footer", Block | Special },
+            { "address", Block | Special | KeepsItemSearch },
+            { "center", Block | Special },
+            { "figure", Block | Special },
+            { "figcaption", Block | Special },
+            { "details", Block | Special },
+            { "summary", Block | Special },
+            // Elements without content of their own.
+            { "wbr", Void | Special },
+            { "embed", Void | Special },
+            { "input", Void | Special },
+            { "source", Void | Special },
+            { "track", Void | Special },
+            // Elements HTML has no rule for: ordinary elements, which close
+            // nothing and may hold blocks.
+            { "cite", 0 },
+            { "dfn", 0 },
+            { "abbr", 0 },
+            { "data", 0 },
+            { "var", 0 },
+            { "mark", 0 },
+            { "ins", 0 },
+            { "bdi", 0 },
+            { "bdo", 0 },
+            { "label", 0 },
+            { "picture", 0 },
+            { "video", 0 },
+            { "audio", 0 },
+            { "canvas", 0 },
+            { "meter", 0 },
+            { "progress", 0 },
+            { "output", 0 },
         };
         std::vector<Tag> made;
         for (const auto &[name, flags] : table)
@@ -97,16 +145,31 @@ const std::vector<Tag> &Tags()
 
 const Tag *FindTag(std::string_view name)
 {
-    for (const Tag &tag : Tags()) {
-        if (tag.name == name)
-            return &tag;
-    }
-    return nullptr;
+    static const std::unordered_map<std::string_view, const Tag *> byName = [] {
+        std::unordered_map<std::string_view, const Tag *> made;
+        for (const Tag &tag : Tags())
+            made.emplace(tag.name, &tag);
+        return made;
+    }();
+    const auto found = byName.find(name);
+    return found == byName.end() ? nullptr : found->second;
 }
 
-bool IsLowerAlpha(char c)
+// A name HTML leaves to pages and their scripts ("docs-warning"): a lower
+// case letter first and a hyphen in it. Such elements follow no rule of their
+// own in the tree building: ordinary elements. The names reserved for
+// drawings and formulas are not among them.
+bool IsCustomElementName(std::string_view name)
 {
-    return c >= 'a' && c <= 'z';
+    static const std::string_view kReserved[] = { "annotation-xml", "color-profile", "font-face",
+        "font-face-src", "font-face-uri", "font-face-format", "font-face-name", "missing-glyph" };
+    if (name.empty() || !IsLowerAlpha(name.front()) || name.find('-') == std::string_view::npos)
+        return false;
+    for (std::string_view reserved : kReserved) {
+        if (name == reserved)
+            return false;
+    }
+    return true;
 }
 
 bool IsTagSpace(char c)
@@ -120,14 +183,91 @@ bool IsUnquotedValueChar(char c)
         || c == '_' || c == '.' || c == ':' || c == '#' || c == '%' || c == ',';
 }
 
-// The character references the module's writers produce.
+// The character references the module's writers produce, and the named
+// ones pages use most. Ended by ";", each is read as that name alone.
 struct Reference
 {
     std::string_view text;
-    char c;
+    std::string_view utf8;
 };
-const Reference kReferences[] = { { "&amp;", '&' }, { "&lt;", '<' }, { "&gt;", '>' },
-    { "&quot;", '"' }, { "&#39;", '\'' }, { "&#x27;", '\'' } };
+const Reference kReferences[] = { { "&amp;", "&" }, { "&lt;", "<" }, { "&gt;", ">" },
+    { "&quot;", "\"" }, { "&#39;", "'" }, { "&#x27;", "'" }, { "&apos;", "'" },
+    { "&nbsp;", "\u00a0" }, { "&copy;", "\u00a9" }, { "&reg;", "\u00ae" },
+    { "&trade;", "\u2122" }, { "&mdash;", "\u2014" }, { "&ndash;", "\u2013" },
+    { "&hellip;", "\u2026" }, { "&middot;", "\u00b7" }, { "&bull;", "\u2022" },
+    { "&times;", "\u00d7" }, { "&divide;", "\u00f7" }, { "&deg;", "\u00b0" },
+    { "&plusmn;", "\u00b1" }, { "&laquo;", "\u00ab" }, { "&raquo;", "\u00bb" },
+    { "&lsquo;", "\u2018" }, { "&rsquo;", "\u2019" }, { "&ldquo;", "\u201c" },
+    { "&rdquo;", "\u201d" }, { "&larr;", "\u2190" }, { "&rarr;", "\u2192" },
+    { "&uarr;", "\u2191" }, { "&darr;", "\u2193" }, { "&harr;", "\u2194" },
+    { "&lArr;", "\u21d0" }, { "&rArr;", "\u21d2" }, { "&hArr;", "\u21d4" },
+    { "&Rarr;", "\u21a0" }, { "&le;", "\u2264" }, { "&ge;", "\u2265" }, { "&ne;", "\u2260" },
+    { "&infin;", "\u221e" }, { "&sect;", "\u00a7" }, { "&para;", "\u00b6" },
+    { "&euro;", "\u20ac" }, { "&pound;", "\u00a3" }, { "&yen;", "\u00a5" },
+    { "&cent;", "\u00a2" }, { "&ensp;", "\u2002" }, { "&emsp;", "\u2003" },
+    { "&thinsp;", "\u2009" }, { "&check;", "\u2713" }, { "&hearts;", "\u2665" },
+    { "&star;", "\u2606" }, { "&starf;", "\u2605" } };
+
+// Whether HTML reads the code point as itself, written raw or as a numeric
+// reference: not a control, surrogate or noncharacter, and not one of the
+// references HTML maps to other characters (0 and 0x80 to 0x9f). A line
+// feed is left out too: right after <pre> HTML drops it.
+bool IsPlainCodePoint(uint32_t code)
+{
+    if (code < 0x80)
+        return (code >= 0x20 && code != 0x7f) || code == '\t';
+    return code > 0x9f && code <= 0x10ffff && !(code >= 0xd800 && code <= 0xdfff)
+        && !(code >= 0xfdd0 && code <= 0xfdef) && (code & 0xfffe) != 0xfffe;
+}
+
+// "&#61;" or "&#x3D;" at the start of `text` as a plain code point: the
+// length of the reference, or 0. Only references ended by ";", with at most
+// eight digits.
+size_t NumericReference(std::string_view text, uint32_t *code)
+{
+    if (text.size() < 4 || text[0] != '&' || text[1] != '#')
+        return 0;
+    const bool hex = text[2] == 'x' || text[2] == 'X';
+    size_t at = hex ? 3 : 2;
+    const size_t first = at;
+    uint32_t value = 0;
+    for (; at < text.size() && at - first < 8; ++at) {
+        const char c = text[at];
+        uint32_t digit = 0;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<uint32_t>(c - '0');
+        else if (hex && c >= 'a' && c <= 'f')
+            digit = static_cast<uint32_t>(c - 'a' + 10);
+        else if (hex && c >= 'A' && c <= 'F')
+            digit = static_cast<uint32_t>(c - 'A' + 10);
+        else
+            break;
+        value = value * (hex ? 16 : 10) + digit;
+    }
+    if (at == first || at == text.size() || text[at] != ';' || !IsPlainCodePoint(value))
+        return 0;
+    *code = value;
+    return at + 1;
+}
+
+void AppendUtf8(uint32_t code, QByteArray *out)
+{
+    if (code < 0x80) {
+        out->append(static_cast<char>(code));
+    } else if (code < 0x800) {
+        out->append(static_cast<char>(0xc0 | (code >> 6)));
+        out->append(static_cast<char>(0x80 | (code & 0x3f)));
+    } else if (code < 0x10000) {
+        out->append(static_cast<char>(0xe0 | (code >> 12)));
+        out->append(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
+        out->append(static_cast<char>(0x80 | (code & 0x3f)));
+    } else {
+        out->append(static_cast<char>(0xf0 | (code >> 18)));
+        out->append(static_cast<char>(0x80 | ((code >> 12) & 0x3f)));
+        out->append(static_cast<char>(0x80 | ((code >> 6) & 0x3f)));
+        out->append(static_cast<char>(0x80 | (code & 0x3f)));
+    }
+}
 
 // The length of the UTF-8 sequence at `p`, or 0 when it is invalid or
 // encodes a character the HTML5 input rules treat specially (controls,
@@ -193,6 +333,9 @@ public:
                     return false;
             } else if (p_ + 1 < end_ && p_[1] == '/') {
                 if (!endTag())
+                    return false;
+            } else if (p_ + 1 < end_ && p_[1] == '!') {
+                if (!comment())
                     return false;
             } else if (!startTag()) {
                 return false;
@@ -261,8 +404,9 @@ private:
             push(&tag, tag.flags, implied, formattingWeight);
     }
 
-    // Decodes [from, to) into `out`: the references of kReferences, and
-    // nothing but well-formed characters.
+    // Decodes [from, to) into `out`: the references of kReferences and
+    // numeric references to plain characters, and nothing but well-formed
+    // characters.
     static bool decode(const char *from, const char *to, QByteArray *out)
     {
         out->reserve(static_cast<int>(to - from));
@@ -289,14 +433,20 @@ private:
             bool known = false;
             for (const Reference &reference : kReferences) {
                 if (rest.substr(0, reference.text.size()) == reference.text) {
-                    out->append(reference.c);
+                    out->append(reference.utf8.data(), static_cast<int>(reference.utf8.size()));
                     p = amp + reference.text.size();
                     known = true;
                     break;
                 }
             }
-            if (!known)
+            if (known)
+                continue;
+            uint32_t code = 0;
+            const size_t length = NumericReference(rest, &code);
+            if (length == 0)
                 return false;
+            AppendUtf8(code, out);
+            p = amp + length;
         }
         return true;
     }
@@ -311,9 +461,12 @@ private:
             ++from;
         if (stage_ == Stage::BeforeHtml) {
             // White space before the document is dropped; other text
-            // begins its body.
+            // begins its body. A reference there may stand for white space
+            // too, which HTML drops as well.
             while (from < to && IsTagSpace(*from))
                 ++from;
+            if (from != to && *from == '&')
+                return false;
             if (from != to)
                 implyDocument();
         }
@@ -336,15 +489,66 @@ private:
         return true;
     }
 
-    // "<name", or null when the name is not one of Tags().
+    // "<!--text-->", read where the text ends at its first "--": the text
+    // holds no "--" and does not begin with "-" or ">", which HTML reads in
+    // ways of their own. Comments in the body only.
+    bool comment()
+    {
+        const std::string_view rest(p_, static_cast<size_t>(end_ - p_));
+        if (rest.substr(0, 4) != "<!--" || stage_ != Stage::InBody)
+            return false;
+        const std::string_view body = rest.substr(4);
+        const size_t dashes = body.find("--");
+        if (dashes == std::string_view::npos || body.substr(dashes, 3) != "-->")
+            return false;
+        const std::string_view content = body.substr(0, dashes);
+        if (!content.empty() && (content.front() == '-' || content.front() == '>'))
+            return false;
+        const auto *from = reinterpret_cast<const unsigned char *>(content.data());
+        const auto *to = from + content.size();
+        for (const unsigned char *q = from; q < to;) {
+            const size_t length = SequenceLength(q, to);
+            if (length == 0)
+                return false;
+            q += length;
+        }
+        sink_->comment(QByteArray(content.data(), static_cast<int>(content.size())));
+        p_ = body.data() + dashes + 3;
+        return true;
+    }
+
+    // "<name", or null when the name is neither one of Tags() nor a custom
+    // element's.
     const Tag *tagName()
     {
         const char *start = p_;
-        while (p_ < end_ && (IsLowerAlpha(*p_) || (*p_ >= '0' && *p_ <= '9')))
+        while (p_ < end_ && (IsLowerAlpha(*p_) || (*p_ >= '0' && *p_ <= '9') || *p_ == '-'))
             ++p_;
         if (p_ == start || p_ == end_)
             return nullptr;
-        return FindTag(std::string_view(start, p_ - start));
+        const std::string_view name(start, p_ - start);
+        if (const Tag *tag = FindTag(name))
+            return tag;
+        return customTag(name);
+    }
+
+    // The tag of a custom element, one per name and read; null for other
+    // names, and past a number of names that no page has.
+    const Tag *customTag(std::string_view name)
+    {
+        constexpr size_t kMostNames = 256;
+        const auto found = customTags_.find(name);
+        if (found != customTags_.end())
+            return found->second.get();
+        if (!IsCustomElementName(name) || customTags_.size() >= kMostNames)
+            return nullptr;
+        auto tag = std::make_unique<Tag>();
+        tag->bytes = QByteArray(name.data(), static_cast<int>(name.size()));
+        tag->name = std::string_view(tag->bytes.constData(), name.size());
+        tag->flags = 0;
+        const Tag *made = tag.get();
+        customTags_.emplace(made->name, std::move(tag));
+        return made;
     }
 
     // The attributes up to and including the tag's end; false when they are
@@ -582,6 +786,7 @@ private:
     const bool fragment_;
     MHtmlSink *const sink_;
     QByteArray text_; // the text last handed on
+    std::unordered_map<std::string_view, std::unique_ptr<Tag>> customTags_;
     // Attribute names and values read so far, by their bytes in the input.
     SharedBytes names_;
     SharedBytes values_;

@@ -10,14 +10,19 @@
 // a document that begins with its content gets its html, head and body, the
 // end of the text ends what is still open). For such input it builds
 // exactly the tree the HTML5 parser builds, only much faster and smaller.
+// The raw HTML of real-world pages passes too where it is as tidy: custom
+// elements ("<docs-note>") and the common elements HTML has no rule for
+// ("<cite>", "<picture>"), plain comments and numeric references.
 //
 // It declines everything else rather than guess: an element it does not
-// know, a comment or doctype, an end tag that does not close the element
-// opened last, a block inside a paragraph, heading or inline element, text
-// where a table expects rows, a character reference other than the few the
-// writers use, control characters and invalid UTF-8, and nesting past the
-// bound the HTML5 parser is given (mhtmlnesting.h), where it would read tags
-// as text. The caller then parses with the HTML5 parser.
+// know, a doctype or a comment HTML reads in a way of its own, an end tag
+// that does not close the element opened last, a block inside a paragraph,
+// heading or inline element, text where a table expects rows, a named
+// character reference other than the few the writers use, a numeric one to
+// a character HTML maps or treats apart, control characters and invalid
+// UTF-8, and nesting past the bound the HTML5 parser is given
+// (mhtmlnesting.h), where it would read tags as text. The caller then parses
+// with the HTML5 parser.
 //
 // Included only by the DOM adapter and its tests.
 

@@ -24,7 +24,7 @@ public:
     void startElement(const QByteArray &tag, MHtmlAttributes &&attributes, bool selfClosed) override;
     void endElement() override;
     void text(const QByteArray &utf8) override;
-    void comment(const QByteArray &utf8);
+    void comment(const QByteArray &utf8) override;
     // Starts an empty tree again.
     void restart() override;
 

@@ -386,6 +386,7 @@ private:
             writer_->appendText(QStringLiteral("  "));
             writer_->append(QStringLiteral("\n"));
             lineStart_ = true;
+            continuationLine_ = true;
         } else if (mode_ == H2MInlineMode::Cell || mode_ == H2MInlineMode::HeaderCell) {
             writer_->appendText(QStringLiteral("<br/>"));
         } else {
@@ -659,7 +660,8 @@ private:
         const QChar next = flatAt(at + 1);
         const bool last = k == core.size() - 1;
         if (k == 0 && lineStart_
-            && (escapesLineStart(core) || (continuationLine_ && isSetextUnderline(core))))
+            && (escapesLineStart(core)
+                || (continuationLine_ && (isSetextUnderline(core) || isTableUnderline(core)))))
             return true;
         // "\\(" and "\\[" open formulas: the bracket after an escaped
         // backslash is escaped too.
@@ -746,6 +748,15 @@ private:
         static thread_local const QRegularExpression underline(QStringLiteral("^(=+|-+) *$"));
         const QChar first = core.at(0);
         return (first == QLatin1Char('=') || first == QLatin1Char('-'))
+            && underline.match(core).hasMatch();
+    }
+
+    // A line of dashes, colons and pipes under a line holding as many
+    // pipes makes the two a table.
+    static bool isTableUnderline(const QString &core)
+    {
+        static thread_local const QRegularExpression underline(QStringLiteral("^[-|:][-|: \\t]*$"));
+        return core.contains(QLatin1Char('|')) && core.contains(QLatin1Char('-'))
             && underline.match(core).hasMatch();
     }
 

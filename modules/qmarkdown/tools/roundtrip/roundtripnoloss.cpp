@@ -28,13 +28,20 @@ namespace {
 
 const QString kMarkupCharacters = QStringLiteral("#*-+=`~\\<>");
 
-bool IsStructuralLine(const QString &line)
+// A table underline, with or without outer pipes, is one only under a line
+// of cells (`before`, the line above): under anything else it is text.
+bool IsTableUnderline(const QString &line, const QString &before)
 {
-    // Rules, setext underlines and table underlines (with or without pipes).
-    static const QRegularExpression rule(QStringLiteral("^ {0,3}(?:[-*_=] *){3,}$"));
     static const QRegularExpression underline(QStringLiteral("^[ >]*[-|: ]*\\|[-|: ]*$"));
-    return rule.match(line).hasMatch()
-        || (underline.match(line).hasMatch() && line.contains(QLatin1Char('-')));
+    return line.contains(QLatin1Char('-')) && before.contains(QLatin1Char('|'))
+        && underline.match(line).hasMatch();
+}
+
+// Rules, setext underlines and table underlines.
+bool IsStructuralLine(const QString &line, const QString &before)
+{
+    static const QRegularExpression rule(QStringLiteral("^ {0,3}(?:[-*_=] *){3,}$"));
+    return rule.match(line).hasMatch() || IsTableUnderline(line, before);
 }
 
 // Where fenced code stands in `markdown`: [begin, end) of each fence's lines.
@@ -165,7 +172,7 @@ QString WithAutolinksSpelledOut(const QString &text)
 }
 
 // An empty cell past a table row's columns ("| a | b ||") is dropped by the
-// reader with its pipe: syntax, not content.
+// reader with its pipe: syntax, not content. Outside a table the line is text.
 QString WithoutEmptyExtraCell(const QString &line)
 {
     static const QRegularExpression row(QStringLiteral("^([ >]*\\|.*\\|)[ \\t]*\\|[ \\t]*$"));
@@ -193,10 +200,16 @@ QString WithLineFeeds(QString markdown)
 QString Normalised(const QString &markdown)
 {
     QStringList kept;
+    QString before;
+    bool inTable = false; // a table's rows run from its underline to a blank line
     for (const QString &line :
         WithoutReferenceSyntax(WithLineFeeds(markdown)).split(QLatin1Char('\n'))) {
-        if (!IsStructuralLine(line))
-            kept << WithFenceInfoFolded(WithoutListNumbers(WithoutEmptyExtraCell(line)));
+        inTable = (inTable && !line.trimmed().isEmpty()) || IsTableUnderline(line, before);
+        if (!IsStructuralLine(line, before)) {
+            const QString row = inTable ? WithoutEmptyExtraCell(line) : line;
+            kept << WithFenceInfoFolded(WithoutListNumbers(row));
+        }
+        before = line;
     }
     QString text = WithTitlesDoubleQuoted(
         WithAutolinksSpelledOut(WithEntitiesDecoded(kept.join(QLatin1Char('\n')))));
