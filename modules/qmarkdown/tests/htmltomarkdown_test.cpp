@@ -3,6 +3,8 @@
 // the page parser.
 #include "dom/mhtmldom.h"
 #include "h2m/h2mnode.h"
+#include "h2m/h2mspanwriter.h"
+#include "h2m/h2mwriter.h"
 #include "h2m/htmltomarkdown.h"
 #include "parser/pagexhtml.h"
 #include "render/debugobjectregistry.h"
@@ -1055,4 +1057,96 @@ TEST(HtmlToMarkdown, StyleValueKeepsColonsOfTheValue)
     EXPECT_EQ(styleValue(QStringLiteral("color: red"), QStringLiteral("language")), QString());
     EXPECT_EQ(Convert(CodeFrame("python:app.py", { "x" })),
         QStringLiteral("``` python:app.py\nx\n```\n\n"));
+}
+
+namespace {
+
+H2MInline::Item Piece(const char *text, void (*styled)(H2MStyle *) = nullptr)
+{
+    H2MInline::Item item;
+    item.text = QString::fromUtf8(text);
+    if (styled)
+        styled(&item.style);
+    return item;
+}
+
+void Bold(H2MStyle *style)
+{
+    style->bold = true;
+}
+
+void Code(H2MStyle *style)
+{
+    style->code = true;
+}
+
+void Link(H2MStyle *style)
+{
+    style->link = true;
+    style->href = QStringLiteral("https://example.com/a_b");
+}
+
+void BoldItalic(H2MStyle *style)
+{
+    style->bold = true;
+    style->italic = true;
+}
+
+QString Written(const std::vector<H2MInline::Item> &items, H2MInlineMode mode, bool minimal,
+    bool shared)
+{
+    H2MWriter writer(nullptr);
+    writeInlineItems(items, &writer, mode, minimal, shared);
+    return writer.text();
+}
+
+} // namespace
+
+// A block that writes one way is saved without being read back: that is
+// sound only where the minimal, the fully escaped and the fixed-order
+// writing are the same text. Blocks where they differ must not count.
+TEST(HtmlToMarkdown, BlocksThatWriteOneWayWriteTheSameTextEveryWay)
+{
+    using Items = std::vector<H2MInline::Item>;
+    const struct
+    {
+        const char *name;
+        Items items;
+        H2MInlineMode mode;
+        bool oneWay;
+    } cases[] = {
+        { "plain", { Piece("snake_case and a.b") }, H2MInlineMode::Paragraph, true },
+        { "code, link, bold apart",
+            { Piece("call "), Piece("f(*x)", Code), Piece(" see "), Piece("docs", Link), Piece(" "),
+                Piece("note", Bold) },
+            H2MInlineMode::ListItem, true },
+        { "bold heading", { Piece("Title", Bold), Piece(" more", BoldItalic) },
+            H2MInlineMode::Heading, true },
+        { "star in text", { Piece("a*b*c"), Piece("bold", Bold) }, H2MInlineMode::Paragraph,
+            false },
+        { "entity-like text", { Piece("x &amp; y") }, H2MInlineMode::Paragraph, false },
+        { "nested markers", { Piece("a", Bold), Piece("b", BoldItalic), Piece("c", Bold) },
+            H2MInlineMode::Paragraph, false },
+        { "code in a link", { Piece("docs", Link), Piece("x", [](H2MStyle *s) {
+                                  Link(s);
+                                  Code(s);
+                              }) },
+            H2MInlineMode::Cell, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(inlineItemsWriteOneWay(c.items, c.mode), c.oneWay);
+        const QString minimal = Written(c.items, c.mode, true, true);
+        const QString full = Written(c.items, c.mode, false, true);
+        const QString ordered = Written(c.items, c.mode, false, false);
+        if (inlineItemsWriteOneWay(c.items, c.mode)) {
+            EXPECT_EQ(full, minimal);
+            EXPECT_EQ(ordered, minimal);
+        }
+    }
+    // The case for which the check exists: escapes that only the full
+    // writing adds.
+    const Items star = { Piece("a*b*c"), Piece("bold", Bold) };
+    EXPECT_NE(Written(star, H2MInlineMode::Paragraph, true, true),
+        Written(star, H2MInlineMode::Paragraph, false, true));
 }

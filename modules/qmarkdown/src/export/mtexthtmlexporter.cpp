@@ -458,7 +458,11 @@ void MTextHtmlExporter::emitTableCells(const QTextTable *table)
 
 void MTextHtmlExporter::emitBlock(const QTextBlock &block)
 {
-    if (IsEmptyBlock(block) && isFrameStructure(block))
+    // Finding a block's fragments walks the document's fragment tree: done
+    // once per block, for the emptiness checks and the fragments alike.
+    const QTextBlock::iterator first = block.begin();
+    const bool empty = first.atEnd();
+    if (empty && isFrameStructure(block))
         return;
 
     html += QLatin1Char('\n');
@@ -493,7 +497,6 @@ void MTextHtmlExporter::emitBlock(const QTextBlock &block)
     }
     // What the attributes depend on besides the defaults (a user state is
     // rare, and written afresh).
-    const bool empty = IsEmptyBlock(block);
     const bool rightToLeft = block.textDirection() == Qt::RightToLeft;
     if (block.userState() != -1) {
         emitBlockAttributes(block, empty, rightToLeft);
@@ -510,8 +513,8 @@ void MTextHtmlExporter::emitBlock(const QTextBlock &block)
     if (empty)
         html += QLatin1String("<br/>");
 
-    QTextBlock::iterator it = block.begin();
-    if (fragmentMarkers && !it.atEnd() && block == doc->begin())
+    QTextBlock::iterator it = first;
+    if (fragmentMarkers && !empty && block == doc->begin())
         html += QLatin1String("<!--StartFragment-->");
     for (; !it.atEnd(); ++it)
         emitFragment(it.fragment());
@@ -582,18 +585,23 @@ void MTextHtmlExporter::emitListClosing(const QTextBlock &block)
         += IsOrderedStyle(list->format().style()) ? QLatin1String("</ol>") : QLatin1String("</ul>");
 }
 
-template <typename Emit>
-bool MTextHtmlExporter::emitCached(std::vector<StyleCache> *caches, quint64 key, Emit write)
+MTextHtmlExporter::StyleCache *MTextHtmlExporter::currentCache(std::vector<StyleCache> *caches)
 {
     constexpr size_t kMostDefaults = 8;
     auto cache = std::find_if(caches->begin(), caches->end(),
         [this](const StyleCache &known) { return known.defaults == defaultCharFormat; });
-    if (cache == caches->end()) {
-        if (caches->size() == kMostDefaults)
-            caches->erase(caches->begin());
-        caches->push_back({ defaultCharFormat, {} });
-        cache = caches->end() - 1;
-    }
+    if (cache != caches->end())
+        return &*cache;
+    if (caches->size() == kMostDefaults)
+        caches->erase(caches->begin());
+    caches->push_back({ defaultCharFormat, {}, {} });
+    return &caches->back();
+}
+
+template <typename Emit>
+bool MTextHtmlExporter::emitCached(std::vector<StyleCache> *caches, quint64 key, Emit write)
+{
+    StyleCache *const cache = currentCache(caches);
     const auto found = cache->written.constFind(key);
     if (found != cache->written.cend()) {
         html += found->second;
@@ -706,12 +714,15 @@ void MTextHtmlExporter::emitFragment(const QTextFragment &fragment)
     if (format.isAnchor()) {
         const QStringList names = format.anchorNames();
         if (!names.isEmpty()) {
-            html += QLatin1String("<a name=\"") + names.first().toHtmlEscaped()
-                + QLatin1String("\"></a>");
+            html += QLatin1String("<a name=\"");
+            emitEscaped(names.first(), false, false);
+            html += QLatin1String("\"></a>");
         }
         const QString href = format.anchorHref();
         if (!href.isEmpty()) {
-            html += QLatin1String("<a href=\"") + href.toHtmlEscaped() + QLatin1Char('"');
+            html += QLatin1String("<a href=\"");
+            emitEscaped(href, false, false);
+            html += QLatin1Char('"');
             if (format.hasProperty(silk::LinkTitleProperty))
                 emitAttribute("title", format.stringProperty(silk::LinkTitleProperty));
             html += QLatin1Char('>');
@@ -727,7 +738,7 @@ void MTextHtmlExporter::emitFragment(const QTextFragment &fragment)
     if (spanOpen) {
         html += spanTag;
         styled = emitCached(&spanStyles, static_cast<quint64>(fragment.charFormatIndex()),
-            [&] { return emitCharFormatStyle(format); });
+            [&] { return emitSpanStyle(currentCache(&spanStyles), format); });
         if (styled)
             html += QLatin1String("\">");
         else
@@ -762,6 +773,11 @@ void MTextHtmlExporter::emitFragment(const QTextFragment &fragment)
 // straight into the output.
 void MTextHtmlExporter::emitText(const QString &text, bool softBreaks)
 {
+    emitEscaped(text, true, softBreaks);
+}
+
+void MTextHtmlExporter::emitEscaped(const QString &text, bool breaks, bool softBreaks)
+{
     const QChar *run = text.constData();
     const QChar *const end = run + text.size();
     for (const QChar *at = run; at != end; ++at) {
@@ -780,14 +796,16 @@ void MTextHtmlExporter::emitText(const QString &text, bool softBreaks)
             replacement = "&quot;";
             break;
         case '\n':
-            replacement = "<br/>";
+            replacement = breaks ? "<br/>" : nullptr;
             break;
         case QChar::LineSeparator:
-            replacement = softBreaks ? "<br type=\"soft\"/>" : "<br/>";
+            replacement = !breaks ? nullptr : softBreaks ? "<br type=\"soft\"/>" : "<br/>";
             break;
         default:
-            continue;
+            break;
         }
+        if (!replacement)
+            continue;
         html.append(run, static_cast<int>(at - run));
         html += QLatin1String(replacement);
         run = at + 1;
@@ -888,6 +906,27 @@ bool MTextHtmlExporter::emitCharFormatStyle(const QTextCharFormat &format)
         written = true;
     }
     return written;
+}
+
+bool MTextHtmlExporter::emitSpanStyle(StyleCache *cache, const QTextCharFormat &format)
+{
+    // A few formats stand for all a page's links: a linear search.
+    constexpr size_t kMostStyles = 64;
+    QTextCharFormat style = format;
+    for (const int property : { int(QTextFormat::IsAnchor), int(QTextFormat::AnchorHref),
+             int(QTextFormat::AnchorName), int(silk::LinkTitleProperty) })
+        style.clearProperty(property);
+    for (const auto &[known, written] : cache->bySpanStyle) {
+        if (known == style) {
+            html += written.second;
+            return written.first;
+        }
+    }
+    const int from = html.length();
+    const bool result = emitCharFormatStyle(format);
+    if (cache->bySpanStyle.size() < kMostStyles)
+        cache->bySpanStyle.push_back({ style, { result, html.piece(from) } });
+    return result;
 }
 
 // Family, size, weight and slant.
@@ -991,8 +1030,11 @@ void MTextHtmlExporter::emitFontFamily(const QTextCharFormat &format)
 
 void MTextHtmlExporter::emitAttribute(const char *name, const QString &value)
 {
-    html += QLatin1Char(' ') + QLatin1String(name) + QLatin1String("=\"") + value.toHtmlEscaped()
-        + QLatin1Char('"');
+    html += QLatin1Char(' ');
+    html += QLatin1String(name);
+    html += QLatin1String("=\"");
+    emitEscaped(value, false, false);
+    html += QLatin1Char('"');
 }
 
 void MTextHtmlExporter::emitTextLength(const char *name, const QTextLength &length)

@@ -92,11 +92,17 @@ private:
     {
         QTextCharFormat defaults;
         QHash<quint64, std::pair<bool, MHtmlText::Piece>> written;
+        // Span styles by the format less what a style never shows (a
+        // link's address and title): every link of a page has a format of
+        // its own, and but a few styles among them.
+        std::vector<std::pair<QTextCharFormat, std::pair<bool, MHtmlText::Piece>>> bySpanStyle;
     };
     // Writes what `write` writes and returns what it returns, or writes what
     // it wrote before for `key` under the current defaults.
     template <typename Emit>
     bool emitCached(std::vector<StyleCache> *caches, quint64 key, Emit write);
+    // The cache of the current defaults, made when there is none.
+    StyleCache *currentCache(std::vector<StyleCache> *caches);
 
     void emitFrame(QTextFrame::iterator it);
     void emitTextFrame(const QTextFrame *frame);
@@ -108,8 +114,14 @@ private:
     bool isFrameStructure(const QTextBlock &block) const;
     void emitFragment(const QTextFragment &fragment);
     void emitText(const QString &text, bool softBreaks = false);
+    // `text` with the HTML escapes of < > & and "; with `breaks`, line
+    // feeds and line separators as breaks too (as emitText()).
+    void emitEscaped(const QString &text, bool breaks, bool softBreaks);
     void emitImage(const QTextImageFormat &format);
     bool emitCharFormatStyle(const QTextCharFormat &format);
+    // emitCharFormatStyle() of a fragment's format, under the current
+    // defaults (a span's cache entry, see StyleCache).
+    bool emitSpanStyle(StyleCache *cache, const QTextCharFormat &format);
     bool emitFontStyle(const QTextCharFormat &format);
     bool emitDecoration(const QTextCharFormat &format);
     void emitBodyStyle();

@@ -67,37 +67,6 @@ int H2MInline::removeHeadingMarker(int level)
     return marker.size();
 }
 
-namespace {
-
-// Unformatted text without a character that could start a span, in one or
-// more lines: written as it is (bar the escapes at the start of each line),
-// it cannot read back as anything else, so the check is spared.
-bool IsPlainProse(const std::vector<H2MInline::Item> &items)
-{
-    // A table, as every character of a page is looked up.
-    static const std::array<bool, 128> spanCharacter = [] {
-        std::array<bool, 128> table {};
-        for (const char *c = "\\`*_[]<>&^~$!"; *c; ++c)
-            table[static_cast<uchar>(*c)] = true;
-        return table;
-    }();
-    for (const H2MInline::Item &item : items) {
-        if (!(item.style == H2MStyle()))
-            return false;
-        if (item.kind == H2MInline::Kind::SoftBreak)
-            continue;
-        if (item.kind != H2MInline::Kind::Text)
-            return false;
-        for (QChar c : item.text) {
-            if (c.unicode() < spanCharacter.size() && spanCharacter[c.unicode()])
-                return false;
-        }
-    }
-    return true;
-}
-
-} // namespace
-
 void H2MInline::flush(H2MWriter *writer, H2MInlineMode mode)
 {
     std::vector<Item> items;
@@ -125,7 +94,9 @@ void H2MInline::writeFormatted(const std::vector<Item> &items, H2MWriter *writer
     // open across runs: the block is written that way first, then with every
     // escape that might be needed, as long as the parser reads the result
     // back as the same runs; failing both, the markers nest in a fixed order.
-    if (IsPlainProse(items)) {
+    // Where all three ways write the same text, there is nothing to choose
+    // and nothing to check: the text is what the checks would end with.
+    if (inlineItemsWriteOneWay(items, mode)) {
         writeInlineItems(items, writer, mode, true, true);
         return;
     }

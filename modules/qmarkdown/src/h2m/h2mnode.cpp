@@ -8,24 +8,6 @@
 
 #include <algorithm>
 
-namespace {
-
-bool HasTag(const silk::MHtmlNode *node, const char *tag)
-{
-    return node && node->isElement() && node->tag() == tag;
-}
-
-bool InsideHead(const silk::MHtmlNode *node)
-{
-    for (; node; node = node->parent()) {
-        if (HasTag(node, "head"))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 void H2MState::closeLooseContent()
 {
     if (!inlineContent.isEmpty()) {
@@ -137,6 +119,20 @@ bool IsBlank(const QString &text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
 }
 
+// Line feeds and blanks in ASCII between tags: told on the bytes, before
+// any text is made of them (other white space is told on the text).
+bool IsLayoutBytes(const QByteArray &bytes)
+{
+    bool lineFeed = false;
+    for (const char c : bytes) {
+        if (c == '\n')
+            lineFeed = true;
+        else if (c != ' ' && c != '\t' && c != '\r' && c != '\f' && c != '\v')
+            return false;
+    }
+    return lineFeed;
+}
+
 class H2MTextNode : public H2MNode
 {
 public:
@@ -144,9 +140,10 @@ public:
 
     void text(H2MState &state) override
     {
-        QString text = h2m::utf8(htmlNode()->text());
-        if (text.isEmpty() || InsideHead(htmlNode()))
+        const QByteArray &bytes = htmlNode()->text();
+        if (state.headDepth > 0 || bytes.isEmpty() || IsLayoutBytes(bytes))
             return;
+        QString text = h2m::utf8(bytes);
         // Line feeds between tags only lay the HTML out.
         const bool layout = IsBlank(text) && text.contains(QLatin1Char('\n'));
         if (state.inCode) {

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <utility>
 
 namespace h2m {
 
@@ -30,17 +31,47 @@ inline bool isList(const silk::MHtmlNode *node)
     return node && (node->tag() == "ol" || node->tag() == "ul");
 }
 
+// A number in an element's style, as styleValue() reads it, remembered for
+// the style last read: the lists and blocks of a page share a few styles,
+// and the indents are asked of every block.
+class StyleNumber
+{
+public:
+    explicit StyleNumber(QString key)
+        : key_(std::move(key))
+    {
+    }
+
+    int of(const QByteArray &style)
+    {
+        if (!read_ || style != style_) {
+            style_ = style;
+            value_ = styleValue(utf8(style), key_).toInt();
+            read_ = true;
+        }
+        return value_;
+    }
+
+private:
+    const QString key_;
+    QByteArray style_;
+    int value_ = 0;
+    bool read_ = false;
+};
+
 inline int listIndent(const silk::MHtmlNode *list)
 {
-    return styleValue(utf8(list->attribute("style")), QStringLiteral("-qt-list-indent")).toInt();
+    static thread_local StyleNumber indent(QStringLiteral("-qt-list-indent"));
+    return indent.of(list->attribute("style"));
 }
 
 // The indent of a paragraph or heading (a later block of a list item stands
 // at its item's level), else 0.
 inline int blockIndent(const silk::MHtmlNode *node)
 {
+    static thread_local StyleNumber indent(QStringLiteral("-qt-block-indent"));
     return node->tag() == "p" || headingLevel(node->tag()) > 0
-        ? styleValue(utf8(node->attribute("style")), QStringLiteral("-qt-block-indent")).toInt()
+        ? indent.of(node->attribute("style"))
         : 0;
 }
 

@@ -3,7 +3,6 @@
 #include "dom/mhtmldom.h"
 #include "parser/pagexhtml.h"
 
-#include <algorithm>
 #include <vector>
 
 namespace {
@@ -251,7 +250,7 @@ public:
     }
 
 private:
-    // In slices, so that a long text is not copied whole.
+    // Character by character, so that a long text is not copied whole.
     void collectText(const QByteArray &text, quint16 formats)
     {
         int from = 0;
@@ -260,12 +259,19 @@ private:
         if (afterBreak_ && text.startsWith('\n'))
             from = 1;
         afterBreak_ = false;
-        constexpr int kSlice = 1 << 16;
+        // ASCII (most of a page) goes straight on; each run of other
+        // characters is decoded on its own, as it ends where ASCII begins.
+        const char *const bytes = text.constData();
         while (from < text.size()) {
-            int to = std::min<int>(text.size(), from + kSlice);
-            while (to < text.size() && (uchar(text[to]) & 0xC0) == 0x80)
-                ++to; // not inside a character
-            for (QChar c : QString::fromUtf8(text.constData() + from, to - from))
+            if (uchar(bytes[from]) < 0x80) {
+                push(QLatin1Char(bytes[from]), formats);
+                ++from;
+                continue;
+            }
+            int to = from + 1;
+            while (to < text.size() && uchar(bytes[to]) >= 0x80)
+                ++to;
+            for (QChar c : QString::fromUtf8(bytes + from, to - from))
                 push(c, formats);
             from = to;
         }

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 
 QString markdownFence(const QString &text, QChar c, int minimum)
 {
@@ -180,6 +181,23 @@ std::vector<Marker> MarkersOf(const H2MStyle &style, bool allowBold)
     return markers;
 }
 
+// Whether `text` holds "![", looked for by its rarer first character.
+bool HasPictureOpening(const QString &text)
+{
+    for (int at = text.indexOf(QLatin1Char('!')); at >= 0 && at + 1 < text.size();
+         at = text.indexOf(QLatin1Char('!'), at + 1)) {
+        if (text.at(at + 1) == QLatin1Char('['))
+            return true;
+    }
+    return false;
+}
+
+// Whether MarkersOf() gives any marker, without making them.
+bool HasMarkers(const H2MStyle &style, bool allowBold)
+{
+    return style.link || style.strike || (style.bold && allowBold) || style.italic || style.code;
+}
+
 // A code that starts or ends with a backtick, or starts and ends with a
 // blank (and is not blanks only), is written with one blank of padding on
 // each side, which the reader takes off again.
@@ -241,9 +259,9 @@ std::vector<H2MInline::Item> WithAutolinks(std::vector<H2MInline::Item> items)
 class InlineSerializer
 {
 public:
-    InlineSerializer(
-        std::vector<Item> items, H2MWriter *writer, H2MInlineMode mode, bool minimal, bool shared)
-        : items_(WithAutolinks(std::move(items)))
+    InlineSerializer(const std::vector<Item> &items, H2MWriter *writer, H2MInlineMode mode,
+        bool minimal, bool shared)
+        : items_(items)
         , writer_(writer)
         , mode_(mode)
         , minimal_(minimal)
@@ -271,6 +289,14 @@ public:
 private:
     void buildFlatText()
     {
+        // One item's text is shared rather than copied.
+        if (items_.size() > 1) {
+            int size = 0;
+            for (const Item &item : items_)
+                size += item.kind == Kind::Text ? item.text.size() : 1;
+            flat_.reserve(size);
+        }
+        starts_.reserve(items_.size());
         for (const Item &item : items_) {
             starts_.push_back(flat_.size());
             if (item.kind == Kind::Text)
@@ -280,8 +306,10 @@ private:
                                                  : QChar(QLatin1Char('\n')); // either break
             const bool plain = item.kind == Kind::Text && !item.style.code && !item.style.escape;
             if (plain) {
-                plainStars_ += item.text.count(QLatin1Char('*'));
-                plainDollars_ += item.text.count(QLatin1Char('$'));
+                for (const QChar c : item.text) {
+                    plainStars_ += c == QLatin1Char('*') ? 1 : 0;
+                    plainDollars_ += c == QLatin1Char('$') ? 1 : 0;
+                }
             }
             if (item.kind == Kind::Atom && item.text.startsWith(QLatin1Char('$')))
                 hasFormula_ = true;
@@ -388,6 +416,12 @@ private:
     // outermost on; the rest are closed and opened again.
     void transition(const H2MStyle &style, const QString &core)
     {
+        // Plain text (most of a page) keeps and opens nothing.
+        if (!HasMarkers(style, boldAllowed())) {
+            closeDownTo(0);
+            writePending();
+            return;
+        }
         const std::vector<Marker> wanted = MarkersOf(style, boldAllowed());
         size_t keep = shared_ ? sharedPrefix(wanted) : orderedPrefix(wanted);
         std::vector<Marker> opening = missing(wanted, keep);
@@ -410,13 +444,7 @@ private:
             opening = missing(wanted, keep);
         }
         closeDownTo(keep);
-        if (lineStart_ && !pending_.isEmpty()) {
-            // Leading blanks of a block would indent it into code.
-            writer_->skipContent(pending_.size());
-            pending_.clear();
-        }
-        writer_->append(pending_);
-        pending_.clear();
+        writePending();
         for (Marker marker : opening) {
             if (marker.kind == CodeMarker)
                 marker.fence = markdownFence(core, QLatin1Char('`'), 1);
@@ -430,6 +458,18 @@ private:
             if (marker.kind != CodeMarker)
                 lineStart_ = false;
         }
+    }
+
+    // The blanks before a run, which at a line start would indent the
+    // block into code and are left out.
+    void writePending()
+    {
+        if (lineStart_ && !pending_.isEmpty()) {
+            writer_->skipContent(pending_.size());
+            pending_.clear();
+        }
+        writer_->append(pending_);
+        pending_.clear();
     }
 
     size_t orderedPrefix(const std::vector<Marker> &wanted) const
@@ -462,6 +502,8 @@ private:
 
     void closeMissing(const H2MStyle &style)
     {
+        if (stack_.empty())
+            return;
         const std::vector<Marker> wanted = MarkersOf(style, boldAllowed());
         size_t keep = 0;
         while (keep < stack_.size() && keep < wanted.size() && stack_[keep].same(wanted[keep]))
@@ -498,9 +540,13 @@ private:
                 writer_->append(QStringView(core).mid(run, end - run));
         };
         for (int k = 0; k < core.size(); ++k) {
+            const QChar c = core.at(k);
+            // Most characters need nothing wherever they stand: passed over
+            // at once.
+            if (!item.style.escape && !mayNeedEscape(c, k) && c != QLatin1Char('|'))
+                continue;
             if (!raw.empty() && raw[k])
                 continue;
-            const QChar c = core.at(k);
             if (item.style.escape) {
                 if (IsEscapable(c)) {
                     writeRun(k);
@@ -509,7 +555,8 @@ private:
                 }
                 continue;
             }
-            const QString replacement = cellReplacement(c);
+            const QString replacement
+                = c == QLatin1Char('|') ? cellReplacement(c) : QString(); // bars only
             if (!replacement.isEmpty()) {
                 writeRun(k);
                 run = k + 1;
@@ -532,7 +579,7 @@ private:
     std::vector<bool> pictureSources(const QString &core) const
     {
         std::vector<bool> raw;
-        if (!core.contains(QLatin1String("![")))
+        if (!HasPictureOpening(core))
             return raw;
         static thread_local const QRegularExpression picture(
             QStringLiteral("!\\[[^\\]\\n]*\\]\\([^()\\s]*\\)"));
@@ -590,6 +637,19 @@ private:
             return false;
         const Item &item = items_[next];
         return item.kind == Kind::Atom || (item.style.link && !items_[index_].style.link);
+    }
+
+    // False for a character that needsEscape() never escapes where it
+    // stands: most characters, told by a table.
+    bool mayNeedEscape(QChar c, int k) const
+    {
+        static const std::array<bool, 128> escaped = [] {
+            std::array<bool, 128> table {};
+            for (const char *e = "\\([`*~^$]!<&"; *e; ++e)
+                table[static_cast<uchar>(*e)] = true;
+            return table;
+        }();
+        return k == 0 || k == orderedDot_ || (c.unicode() < escaped.size() && escaped[c.unicode()]);
     }
 
     bool needsEscape(const QString &core, int k) const
@@ -712,7 +772,8 @@ private:
         return match.capturedStart(1) - 1;
     }
 
-    std::vector<Item> items_;
+    // The block's items, or a copy with its autolinks made atoms.
+    const std::vector<Item> &items_;
     H2MWriter *writer_;
     H2MInlineMode mode_;
     bool minimal_;
@@ -737,8 +798,40 @@ private:
 
 } // namespace
 
+bool inlineItemsWriteOneWay(const std::vector<H2MInline::Item> &items, H2MInlineMode mode)
+{
+    // The characters that needsEscape() escapes only when not minimal.
+    static const std::array<bool, 128> fullOnly = [] {
+        std::array<bool, 128> table {};
+        for (const char *c = "`*~^$]!<&"; *c; ++c)
+            table[static_cast<uchar>(*c)] = true;
+        return table;
+    }();
+    const bool allowBold = !isHeadingMode(mode);
+    for (const Item &item : items) {
+        const H2MStyle &style = item.style;
+        const int markers = int(style.link) + int(style.strike) + int(style.bold && allowBold)
+            + int(style.italic) + int(style.code);
+        if (markers > 1)
+            return false;
+        if (item.kind != Kind::Text || style.code || style.raw || style.escape)
+            continue;
+        for (const QChar c : item.text) {
+            if (c.unicode() < fullOnly.size() && fullOnly[c.unicode()])
+                return false;
+        }
+    }
+    return true;
+}
+
 void writeInlineItems(const std::vector<H2MInline::Item> &items, H2MWriter *writer,
     H2MInlineMode mode, bool minimal, bool shared)
 {
-    InlineSerializer(items, writer, mode, minimal, shared).run();
+    // Most blocks hold no autolink, and are written without a copy.
+    bool autolinks = false;
+    for (size_t i = 0; i < items.size() && !autolinks; ++i)
+        autolinks = IsAutolinkRun(items, i);
+    const std::vector<H2MInline::Item> linked
+        = autolinks ? WithAutolinks(items) : std::vector<H2MInline::Item>();
+    InlineSerializer(autolinks ? linked : items, writer, mode, minimal, shared).run();
 }

@@ -19,6 +19,12 @@ class H2MWriter;
 void writeInlineItems(const std::vector<H2MInline::Item> &items, H2MWriter *writer,
     H2MInlineMode mode, bool minimal, bool shared);
 
+// True when writeInlineItems() writes `items` the same whatever `minimal`
+// and `shared` are: no text holds a character that only the full escaping
+// escapes, and no run has more than one marker, so that no marker nests in
+// another and the order of nesting never matters.
+bool inlineItemsWriteOneWay(const std::vector<H2MInline::Item> &items, H2MInlineMode mode);
+
 // `c` repeated once more than its longest run in `text`, at least `minimum`
 // times: a fence that nothing inside closes.
 QString markdownFence(const QString &text, QChar c, int minimum);

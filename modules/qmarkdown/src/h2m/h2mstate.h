@@ -38,6 +38,9 @@ struct H2MState
         return H2MInlineMode::Paragraph;
     }
     int headingLevel = 0; // 0 outside headings
+    // Head elements open around the node being walked: the texts in a
+    // document's head (its title) are no content.
+    int headDepth = 0;
     bool inTable = false;
     int tableRowCount = 0;
     // The delimiter of each column of the table, read from its header row's

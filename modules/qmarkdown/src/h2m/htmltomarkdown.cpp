@@ -12,11 +12,16 @@ namespace {
 void Walk(const silk::MHtmlNode *node, H2MNode *parent, H2MState &state)
 {
     H2MNode *converter = createH2MNode(node, state, parent);
+    // Told once per element rather than by every text looking up its
+    // ancestors.
+    const bool head = node->isElement() && node->tag() == "head";
+    state.headDepth += head ? 1 : 0;
     converter->begin(state);
     converter->text(state);
     for (const silk::MHtmlNode *child : node->children())
         Walk(child, converter, state);
     converter->end(state);
+    state.headDepth -= head ? 1 : 0;
     delete converter;
 }
 
