@@ -142,7 +142,8 @@ bool MdSpanIndex::matches(int kind, size_t i, bool escaped) const
     case kQuoteAfterSpace:
         return !escaped && (c == '"' || c == '\'') && i >= 1 && isSpaceOrNewline(data_[i - 1]);
     default:
-        return c == kRawBytes[kind];
+        // Only the raw channels are left; the bound keeps the table read in range.
+        return size_t(kind) < sizeof(kRawBytes) && c == kRawBytes[kind];
     }
 }
 
