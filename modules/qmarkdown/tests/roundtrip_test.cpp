@@ -476,6 +476,10 @@ const SavedPageCase kReadAlikeCases[] = {
     // A backslash ending a line inside emphasis stays as typed: others read
     // a line break there, this reader the backslash.
     { "BackslashEndingLineInEmphasis", "*foo\\\nbar*\n", "*foo\\\nbar*\n\n" },
+    // An autolink holds no escapes: the backslash before ">" is its last
+    // character.
+    { "AutolinkEndingInBackslash", "<https://example.com/\\[\\>\n",
+        "<https://example.com/\\[\\>\n\n" },
     // The info string stands in an attribute of the export: its quote and
     // its entity stay as written.
     { "FenceInfoWithQuoteAndEntity", "```a\"b c\nx\n```\n\n```a&amp;b\ny\n```\n",
