@@ -423,6 +423,9 @@ const SavedPageCase kWrittenElsewhereCases[] = {
     { "IndentedCodeInItem", "- item\n\n        indented code\n",
         "- item\n\n    ```\n      indented code\n    ```\n\n" },
     { "EmptyItem", "1. one\n2.\n3. three\n", "1. one\n2. \n3. three\n\n" },
+    // An empty item that ends the page stays an item in its list.
+    { "EmptyItemEndingThePage", "- a\n-\n", "- a\n- \n\n" },
+    { "EmptyItemAlone", "*\n", "- \n\n" },
     // A fence of one blank line and an empty one both load as an empty
     // frame; each is saved as it was.
     { "FenceOfOneBlankLine", "```{note}\n\n```\ntext\n", "``` {note}\n\n```\n\ntext\n\n" },

@@ -10,6 +10,7 @@
 #include "mticker.h"
 
 #include <QDebug>
+#include <QTextBlock>
 #include <QTextCursor>
 
 namespace {
@@ -22,6 +23,25 @@ void DestroyNode(MRendererNode *node)
     for (MRendererNode *child : node->children())
         DestroyNode(child);
     delete node;
+}
+
+// Removes the empty block the last node left after what it inserted. When
+// the block before it is empty too, the document removes that one instead:
+// its formats (an empty list item's list, an empty heading's level) go to
+// the block that stays, as a merge would keep them.
+void DeleteLeftOverBlock(QTextCursor *cursor)
+{
+    const QTextBlock previous = cursor->block().previous();
+    const bool keepPrevious = previous.isValid() && previous.length() == 1
+        && cursor->block().length() == 1
+        && QTextCursor(previous).currentFrame() == cursor->currentFrame();
+    const QTextBlockFormat blockFormat = previous.blockFormat();
+    const QTextCharFormat charFormat = previous.charFormat();
+    cursor->deletePreviousChar();
+    if (keepPrevious) {
+        cursor->setBlockFormat(blockFormat);
+        cursor->setBlockCharFormat(charFormat);
+    }
 }
 
 } // namespace
@@ -143,7 +163,7 @@ silk::MRendererTree *insertNodeTree(qint64 textId, silk::MTextEditHost *editor, 
     cursor->beginEditBlock();
     tree->insertDocument(editor, cursor);
     if (options.deletePrevious)
-        cursor->deletePreviousChar();
+        DeleteLeftOverBlock(cursor);
     cursor->endEditBlock();
     editor->endInsert();
     qDebug() << "main insert end";
