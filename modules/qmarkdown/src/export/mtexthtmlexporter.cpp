@@ -720,8 +720,9 @@ void MTextHtmlExporter::emitFragment(const QTextFragment &fragment)
             emitEscaped(names.first(), false, false);
             html += QLatin1String("\"></a>");
         }
+        // A link loaded with an empty address ("[x]()") is still a link.
         const QString href = format.anchorHref();
-        if (!href.isEmpty()) {
+        if (!href.isEmpty() || format.hasProperty(QTextFormat::AnchorHref)) {
             html += QLatin1String("<a href=\"");
             emitEscaped(href, false, false);
             html += QLatin1Char('"');
