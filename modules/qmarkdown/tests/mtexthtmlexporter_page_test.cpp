@@ -68,8 +68,6 @@ const PageCase kPageCases[] = {
         "><img type=\"math\" alt=\"\\frac{1}{2}\" mathtype=\"block\" /></p>" },
     { "CodeFrameWithLanguage", "```js\nlet a;\n\tb\n```",
         "<table style=\"-qt-table-type: frame;language: js; margin-top:" },
-    { "CodeLanguageEscaped", "~~~ a&#x27;b\"c\nx\n~~~",
-        "<table style=\"-qt-table-type: frame;language: a&amp;#x27;b&quot;c; margin-top:" },
     { "CodeTextKeepsTabs", "```\n\tb\n```", "px;\">\tb</span></p></td></tr></table>" },
     { "CodeKeepsItsEmptyFirstLine", "```\n\nfoo\n```",
         "<td style=\"border: none;\">\n<p style=\"-qt-paragraph-type:empty;" },

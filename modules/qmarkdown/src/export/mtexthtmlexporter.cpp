@@ -332,8 +332,7 @@ void MTextHtmlExporter::emitFrameStyle(const QTextFrameFormat &format, FrameType
         html += QLatin1String("-qt-table-type: frame;");
         if (format.hasProperty(silk::FrameTypeProperty)
             && format.stringProperty(silk::FrameTypeProperty) == QLatin1String("blockcode")) {
-            // The language is the fence's first word as written: a quote
-            // would end the attribute, an "&" start a reference.
+            // Escaped: a fence's info may hold quotes and entities.
             html += QLatin1String("language: ");
             emitEscaped(format.stringProperty(silk::FrameLanguageProperty), false, false);
             html += QLatin1Char(';');
