@@ -312,10 +312,8 @@ size_t SequenceLength(const unsigned char *p, const unsigned char *end)
 class MHtmlFastReader::Reader
 {
 public:
-    Reader(const QByteArray &utf8, bool fragment, MHtmlSink *sink)
-        : p_(utf8.constData())
-        , end_(utf8.constData() + utf8.size())
-        , fragment_(fragment)
+    Reader(bool fragment, MHtmlSink *sink)
+        : fragment_(fragment)
         , sink_(sink)
     {
         stage_ = fragment ? Stage::InBody : Stage::BeforeHtml;
@@ -323,12 +321,19 @@ public:
     }
 
     // False when the reader declines.
-    bool run()
+    bool run(const QByteArray &utf8) { return read(utf8.constData(), utf8.size()) && finish(); }
+
+    // Reads on through the next piece of the HTML; false when the reader
+    // declines.
+    bool read(const char *utf8, int size)
     {
+        p_ = utf8;
+        end_ = utf8 + size;
         while (p_ < end_) {
             const bool dropLineFeed = dropLineFeed_;
             dropLineFeed_ = false;
-            if (*p_ != '<') {
+            endedInText_ = *p_ != '<';
+            if (endedInText_) {
                 if (!text(dropLineFeed))
                     return false;
             } else if (p_ + 1 < end_ && p_[1] == '/') {
@@ -341,8 +346,17 @@ public:
                 return false;
             }
         }
-        // The end of the text leaves the tree as it is: elements still open
-        // end there, as the document's body and html element do.
+        return true;
+    }
+
+    // Whether the HTML read so far ends in a text, which more HTML might
+    // go on with.
+    bool endedInText() const { return endedInText_; }
+
+    // The end of the text leaves the tree as it is: elements still open
+    // end there, as the document's body and html element do.
+    bool finish() const
+    {
         return fragment_ || stage_ == Stage::InBody || stage_ == Stage::AfterBody
             || stage_ == Stage::AfterHtml;
     }
@@ -638,7 +652,14 @@ private:
     // decode): the same array for the same bytes. Every block and span of
     // a page carries one of a few names and styles, which are then stored
     // once rather than once per element. Long or many values are not kept.
-    using SharedBytes = std::unordered_map<std::string_view, QByteArray>;
+    // A key views bytes of its own, not the HTML, which may come in pieces
+    // that do not outlive their read.
+    struct Shared
+    {
+        QByteArray key;
+        QByteArray value;
+    };
+    using SharedBytes = std::unordered_map<std::string_view, Shared>;
     static QByteArray shared(SharedBytes *known, const char *from, const char *to, bool decoded)
     {
         constexpr size_t kLongest = 512;
@@ -646,7 +667,7 @@ private:
         const std::string_view bytes(from, static_cast<size_t>(to - from));
         const auto found = known->find(bytes);
         if (found != known->end())
-            return found->second;
+            return found->second.value;
         QByteArray made;
         if (!decoded)
             made = QByteArray(from, static_cast<int>(bytes.size()));
@@ -654,8 +675,11 @@ private:
             return QByteArray();
         if (made.isNull())
             made = QByteArray("");
-        if (bytes.size() <= kLongest && known->size() < kMost)
-            known->emplace(bytes, made);
+        if (bytes.size() <= kLongest && known->size() < kMost) {
+            Shared kept { decoded ? QByteArray(from, static_cast<int>(bytes.size())) : made, made };
+            const std::string_view key(kept.key.constData(), bytes.size());
+            known->emplace(key, std::move(kept));
+        }
         return made;
     }
 
@@ -781,8 +805,8 @@ private:
         return close(Stage::InBody);
     }
 
-    const char *p_;
-    const char *end_;
+    const char *p_ = nullptr;
+    const char *end_ = nullptr;
     const bool fragment_;
     MHtmlSink *const sink_;
     QByteArray text_; // the text last handed on
@@ -797,17 +821,39 @@ private:
     int formatting_ = 0; // the weight of the open formatting elements
     int implied_ = 0; // implied table bodies open
     bool dropLineFeed_ = false;
+    bool endedInText_ = false;
 };
 
 MHtmlTree MHtmlFastReader::read(const QByteArray &utf8, bool fragment)
 {
     MHtmlTreeBuilder tree;
-    return Reader(utf8, fragment, &tree).run() ? tree.take() : MHtmlTree();
+    return Reader(fragment, &tree).run(utf8) ? tree.take() : MHtmlTree();
 }
 
 bool MHtmlFastReader::read(const QByteArray &utf8, bool fragment, MHtmlSink *sink)
 {
-    return Reader(utf8, fragment, sink).run();
+    return Reader(fragment, sink).run(utf8);
+}
+
+MHtmlFastReader::Pieces::Pieces(MHtmlSink *sink)
+    : reader_(std::make_unique<Reader>(false, sink))
+{
+}
+
+MHtmlFastReader::Pieces::~Pieces() = default;
+
+bool MHtmlFastReader::Pieces::read(const char *utf8, int size)
+{
+    // A piece that ends in a text would split it in two where the next
+    // one goes on with it.
+    declined_ = declined_ || !reader_->read(utf8, size) || reader_->endedInText();
+    return !declined_;
+}
+
+bool MHtmlFastReader::Pieces::finish()
+{
+    declined_ = declined_ || !reader_->finish();
+    return !declined_;
 }
 
 } // namespace silk

@@ -15,6 +15,10 @@
 
 namespace {
 
+// The size of a piece of HTML handed on as it is written: small enough that
+// it is read again while it is still in the processor's cache.
+constexpr int kPieceBytes = 32 * 1024;
+
 QString Number(qreal value)
 {
     return QString::number(value);
@@ -198,6 +202,29 @@ QByteArray MTextHtmlExporter::toUtf8Html(QByteArray encoding, int mode)
     html.reserve(8 * doc->characterCount());
     emitDocument(encoding, mode);
     return html.takeUtf8();
+}
+
+bool MTextHtmlExporter::writeUtf8Html(
+    QByteArray encoding, int mode, const PieceTaker &takePiece)
+{
+    html = MHtmlText(MHtmlText::Encoding::Utf8);
+    html.reserve(2 * kPieceBytes);
+    pieceTaker = &takePiece;
+    piecesTaken = true;
+    emitDocument(encoding, mode);
+    handOnPiece(true);
+    pieceTaker = nullptr;
+    html = MHtmlText(MHtmlText::Encoding::Utf8);
+    return piecesTaken;
+}
+
+void MTextHtmlExporter::handOnPiece(bool last)
+{
+    if (!pieceTaker || (!last && html.length() < kPieceBytes))
+        return;
+    const QByteArray &written = html.utf8();
+    piecesTaken = piecesTaken && (*pieceTaker)(written.constData(), written.size());
+    html.clearKeepingRoom();
 }
 
 void MTextHtmlExporter::emitDocument(const QByteArray &encoding, int mode)
@@ -465,6 +492,8 @@ void MTextHtmlExporter::emitBlock(const QTextBlock &block)
     if (empty && isFrameStructure(block))
         return;
 
+    // Between two blocks the HTML ends with a tag: a piece may end there.
+    handOnPiece(false);
     html += QLatin1Char('\n');
     const QTextCharFormat savedDefault = defaultCharFormat;
     const QTextList *list = block.textList();
