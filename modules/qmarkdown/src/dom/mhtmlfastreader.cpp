@@ -408,7 +408,7 @@ private:
 
     // Hands the element on; one without content ends at once, any other
     // stays open until its end tag.
-    void openElement(const Tag &tag, Attributes attributes, bool selfClosed, bool implied = false,
+    void openElement(const Tag &tag, Attributes &&attributes, bool selfClosed, bool implied = false,
         int formattingWeight = 0)
     {
         sink_->startElement(tag.bytes, std::move(attributes), selfClosed);
@@ -488,10 +488,16 @@ private:
             return true;
         if (stage_ != Stage::InBody)
             return false;
-        // A fresh array: the last one may be held by the sink.
-        text_ = QByteArray();
-        if (!decode(from, to, &text_))
-            return false;
+        // A fresh array: the last one may be held by the sink. The line
+        // feed that lays out every block of an export is one array.
+        static const QByteArray lineFeed("\n");
+        if (to - from == 1 && *from == '\n') {
+            text_ = lineFeed;
+        } else {
+            text_ = QByteArray();
+            if (!decode(from, to, &text_))
+                return false;
+        }
         // Rows and tables hold white space between their elements, nothing else.
         if (currentFlags() & TableRows) {
             for (char c : text_) {
@@ -690,7 +696,10 @@ private:
         if (!tag)
             return false;
         const char *nameEnd = p_;
-        Attributes attributes;
+        // One list for every tag: the tree copies the attributes out and
+        // leaves it its room.
+        Attributes &attributes = attributes_;
+        attributes.clear();
         bool selfClosed = false;
         if (!this->attributes(&attributes, &selfClosed))
             return false;
@@ -753,7 +762,7 @@ private:
         stage_ = Stage::InBody;
     }
 
-    bool documentStartTag(const Tag &tag, Attributes attributes, bool selfClosed)
+    bool documentStartTag(const Tag &tag, Attributes &&attributes, bool selfClosed)
     {
         const std::string_view name = tag.name;
         const auto open = [&](Stage next) {
@@ -822,6 +831,7 @@ private:
     int implied_ = 0; // implied table bodies open
     bool dropLineFeed_ = false;
     bool endedInText_ = false;
+    Attributes attributes_; // of the start tag being read
 };
 
 MHtmlTree MHtmlFastReader::read(const QByteArray &utf8, bool fragment)

@@ -300,7 +300,10 @@ void MTextHtmlExporter::emitFrame(QTextFrame::iterator it)
             return;
         }
     }
-    for (; !it.atEnd(); ++it) {
+    // Each step of the iterator looks the document up: one step per item,
+    // the next item known before the current one is written.
+    for (QTextFrame::iterator next = it; !it.atEnd(); it = next) {
+        ++next;
         if (QTextFrame *frame = it.currentFrame()) {
             if (auto *table = qobject_cast<QTextTable *>(frame))
                 emitTable(table);
@@ -313,8 +316,6 @@ void MTextHtmlExporter::emitFrame(QTextFrame::iterator it)
         // Inserting a table leaves an empty block in front of it, which is no
         // paragraph of the user's; text typed there is, and must be saved. An
         // empty list item stays: skipping it would leave its list unclosed.
-        QTextFrame::iterator next = it;
-        ++next;
         if (!next.atEnd() && qobject_cast<QTextTable *>(next.currentFrame())
             && IsEmptyBlock(it.currentBlock()) && !it.currentBlock().textList()) {
             continue;
@@ -595,14 +596,20 @@ void MTextHtmlExporter::emitListOpening(const QTextBlock &block)
     const int heading = block.blockFormat().headingLevel();
     if (heading >= 1 && heading <= 6)
         emitAttribute("heading", QString::number(heading));
-    const QTextCharFormat own
-        = FormatDifference(defaultCharFormat, block.charFormat()).toCharFormat();
-    if (!own.properties().isEmpty()) {
-        html += QLatin1String(" style=\"");
-        emitCharFormatStyle(own);
-        html += QLatin1Char('"');
+    // The items of a page share a few character formats.
+    const bool styled = emitCached(
+        &itemStyles, static_cast<quint64>(block.charFormatIndex()), [&] {
+            const QTextCharFormat own
+                = FormatDifference(defaultCharFormat, block.charFormat()).toCharFormat();
+            if (own.properties().isEmpty())
+                return false;
+            html += QLatin1String(" style=\"");
+            emitCharFormatStyle(own);
+            html += QLatin1Char('"');
+            return true;
+        });
+    if (styled)
         defaultCharFormat.merge(block.charFormat());
-    }
 }
 
 void MTextHtmlExporter::emitListClosing(const QTextBlock &block)

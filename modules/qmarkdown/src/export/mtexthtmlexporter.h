@@ -147,6 +147,7 @@ private:
     MHtmlText html;
     std::vector<StyleCache> spanStyles; // by character format index
     std::vector<StyleCache> blockStyles; // by block format and state, see emitBlockAttributes
+    std::vector<StyleCache> itemStyles; // a list item's own style, by its character format
     QTextCharFormat defaultCharFormat;
     const QTextDocument *doc;
     bool fragmentMarkers = false;
