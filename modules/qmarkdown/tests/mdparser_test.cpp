@@ -296,6 +296,8 @@ const MarkdownCase kSpansCases[] = {
     { "AutolinkTakenLiterally", "<http://a.b/\\_x> <a.b_c+d@x-y.org>\n",
         "<p><a href=\"http://a.b/%5C_x\">http://a.b/\\_x</a> <a "
         "href=\"mailto:a.b_c+d@x-y.org\">a.b_c+d@x-y.org</a></p>\n" },
+    { "AutolinkEndingInBackslash", "<http://a.b/\\[\\>\n",
+        "<p><a href=\"http://a.b/%5C%5B%5C\">http://a.b/\\[\\</a></p>\n" },
     { "QuotationKeepsItsSpaces", "a \" b \" c\n", "<p>a <q> b </q> c</p>\n" },
     { "InlineHtml", "<span>x</span> <3 ok\n", "<p><span>x</span> &lt;3 ok</p>\n" },
     { "InlineComment", "a <!-- c --> b\n", "<p>a <!-- c --> b</p>\n" },

@@ -473,6 +473,17 @@ const SavedPageCase kReadAlikeCases[] = {
         "```\nchunk1\n  \n  chunk2\n```\n\n" },
     { "UnpairedParenthesesInAddress", "[l](foo\\(and\\(bar\\))\n", "[l](foo\\(and\\(bar\\))\n\n" },
     { "TitleWithDoubleQuotes", "[m](/u 'say \"hi\"')\n", "[m](/u 'say \"hi\"')\n\n" },
+    // A backslash ending a line inside emphasis stays as typed: others read
+    // a line break there, this reader the backslash.
+    { "BackslashEndingLineInEmphasis", "*foo\\\nbar*\n", "*foo\\\nbar*\n\n" },
+    // An autolink holds no escapes: the backslash before ">" is its last
+    // character.
+    { "AutolinkEndingInBackslash", "<https://example.com/\\[\\>\n",
+        "<https://example.com/\\[\\>\n\n" },
+    // The info string stands in an attribute of the export: its quote and
+    // its entity stay as written.
+    { "FenceInfoWithQuoteAndEntity", "```a\"b c\nx\n```\n\n```a&amp;b\ny\n```\n",
+        "``` a\"b c\nx\n```\n\n``` a&amp;b\ny\n```\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);

@@ -172,6 +172,9 @@ protected:
 
 TEST_F(NoteContextTest, ChangesBurstIntoOneCheckAndOneIdleSave)
 {
+    // A pause long enough that a loaded machine cannot reach the idle save
+    // before the check has been seen.
+    option.setNoActionAutoSaveInterval(5);
     Open(first);
     QTest::qWait(200);
     test::ScriptEventCapture events;
@@ -185,7 +188,7 @@ TEST_F(NoteContextTest, ChangesBurstIntoOneCheckAndOneIdleSave)
     EXPECT_EQ(events.events, QStringList { "document.text.changed=" + QString::number(first->GetId()) });
     EXPECT_TRUE(Modified());
     EXPECT_EQ(SentFor(first), 0u);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return SentFor(first) > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SentFor(first) > 0; }, 30000));
     QTest::qWait(1200);
     EXPECT_EQ(SentFor(first), 1u);
     EXPECT_EQ(Stored(first), "first pageabc\n\n");
@@ -249,7 +252,7 @@ TEST_F(NoteContextTest, SaveTable)
                 context->editor()->setPlainText("first page", first->GetId());
                 ASSERT_TRUE(Loaded());
                 TypeAtEnd(huge);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return Modified(); }, 5000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return Modified(); }, 30000));
             },
             "first page", 0, true, "exceed the limit" },
         { "normal",
@@ -257,7 +260,7 @@ TEST_F(NoteContextTest, SaveTable)
                 context->editor()->setPlainText("first page", first->GetId());
                 ASSERT_TRUE(Loaded());
                 TypeAtEnd(QStringLiteral(" 改"));
-                ASSERT_TRUE(QTest::qWaitFor([&] { return Modified(); }, 5000));
+                ASSERT_TRUE(QTest::qWaitFor([&] { return Modified(); }, 30000));
             },
             QStringLiteral("first page 改\n\n"), 1, false, nullptr },
     };

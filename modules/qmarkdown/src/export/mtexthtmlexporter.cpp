@@ -332,8 +332,10 @@ void MTextHtmlExporter::emitFrameStyle(const QTextFrameFormat &format, FrameType
         html += QLatin1String("-qt-table-type: frame;");
         if (format.hasProperty(silk::FrameTypeProperty)
             && format.stringProperty(silk::FrameTypeProperty) == QLatin1String("blockcode")) {
-            html += QStringLiteral("language: %1;")
-                        .arg(format.stringProperty(silk::FrameLanguageProperty));
+            // Escaped: a fence's info may hold quotes and entities.
+            html += QLatin1String("language: ");
+            emitEscaped(format.stringProperty(silk::FrameLanguageProperty), false, false);
+            html += QLatin1Char(';');
         }
     } else if (type == FrameType::Root) {
         html += QLatin1String("-qt-table-type: root;");

@@ -623,11 +623,12 @@ private:
     }
 
     // True when a soft line break follows the current run, no marker closing
-    // in between.
+    // in between: none is open, or the break keeps the run's style.
     bool endsLine() const
     {
         const size_t next = index_ + 1;
-        return stack_.empty() && next < items_.size() && items_[next].kind == Kind::SoftBreak;
+        return next < items_.size() && items_[next].kind == Kind::SoftBreak
+            && (stack_.empty() || items_[next].style == items_[index_].style);
     }
 
     bool nextItemOpensLink() const

@@ -73,7 +73,7 @@ void MdSpanIndex::buildEscaped()
 
 bool MdSpanIndex::usesEscapes(int kind)
 {
-    return kind == kEscQuote || kind == kEscApostrophe || kind == kEscParenClose || kind == kUrlStop
+    return kind == kEscQuote || kind == kEscApostrophe || kind == kEscParenClose
         || kind == kQuoteAfterSpace;
 }
 
@@ -136,7 +136,8 @@ bool MdSpanIndex::matches(int kind, size_t i, bool escaped) const
     case kSpaceOrNewline:
         return isSpaceOrNewline(c);
     case kUrlStop:
-        return !escaped && (c == '>' || c == '\'' || c == '"' || c == ' ' || c == '\n');
+        // An autolink holds no escapes: "\\>" ends it like ">".
+        return c == '>' || c == '\'' || c == '"' || c == ' ' || c == '\n';
     case kCommentEnd:
         return c == '>' && i >= 2 && data_[i - 1] == '-' && data_[i - 2] == '-';
     case kQuoteAfterSpace:
