@@ -454,6 +454,13 @@ const SavedPageCase kWrittenElsewhereCases[] = {
     // Link text of blanks only is text: what follows stays on the page.
     { "TaskBoxBeforeParentheses", "- [ ] (not yet automatic) post it\n",
         "- [ ] (not yet automatic) post it\n\n" },
+    // A line without quote markers that opens a block, or follows one that
+    // closed the quote's paragraph, stands after the quote.
+    { "RuleAfterQuote", "> Foo\n---\n", "> Foo\n\n---\n\n" },
+    { "ListAfterQuote", "> - foo\n- bar\n", "> - foo\n\n- bar\n\n" },
+    { "TextAfterQuotedEmptyLine", "> bar\n>\nbaz\n", "> bar\n\nbaz\n\n" },
+    { "FenceAfterQuoteInItem", "- a\n  > b\n  ```\n  c\n  ```\n- d\n",
+        "- a\n\n    > b\n\n    ```\n    c\n    ```\n\n- d\n\n" },
     { "TableAlignment", "| left | centre | right | none |\n|:--|:-:|--:|---|\n| a | b | c | d |\n",
         "| left | centre | right | none | \n| :-- | :-: | --: | --- |\n| a | b | c | d | \n\n" },
 };

@@ -969,13 +969,39 @@ size_t MdParserCore::parseQuote(MdBuffer *ob, uint8_t *data, size_t size)
     // lines are being moved, and where its end stood before.
     KeptDefinition *moving = nullptr;
     const uint8_t *movingEnd = nullptr;
+    bool closedParagraph = false; // the last quoted line leaves no paragraph open
+    uint8_t fenceChar = 0; // of the quote's open fence, 0 when none is
+    size_t fenceLength = 0;
     while (beg < size) {
         const size_t end = lineEndAfter(data, beg, size);
         const size_t pre = quotePrefix(data + beg, end - beg);
         // A blank line ends the quote: "> a", a blank line and "> b" are two
-        // quotes, as every reader of markdown shows them.
-        if (!pre && isEmptyLine(data + beg, end - beg))
+        // quotes, as every reader of markdown shows them. A line without
+        // markers is the quote's only as more of its paragraph: after a
+        // quoted line that is blank or a block of one line, in a fence or
+        // where it opens a block of its own ("---", "- item") it stands
+        // after the quote.
+        if (!pre
+            && (isEmptyLine(data + beg, end - beg) || closedParagraph || fenceChar
+                || endsParagraph(data + beg, end - beg)))
             break;
+        if (pre) {
+            const uint8_t *line = data + beg + pre;
+            const size_t n = end - beg - pre;
+            uint8_t c = 0;
+            size_t len = 0;
+            const bool fence = isFenceLine(line, n, &c, &len) != 0;
+            closedParagraph = fence || isEmptyLine(line, n) || isHorizontalRule(line, n)
+                || isAtxHeading(line, n);
+            if (fence) {
+                if (!fenceChar) {
+                    fenceChar = c;
+                    fenceLength = len;
+                } else if (c == fenceChar && len >= fenceLength) {
+                    fenceChar = 0;
+                }
+            }
+        }
         if (KeptDefinition *kept = keptDefinitionAt(data + beg)) {
             moving = kept;
             movingEnd = text_->data + kept->textEnd;
@@ -1168,6 +1194,14 @@ bool MdParserCore::interruptsParagraph(const uint8_t *data, size_t size) const
         && (!marker.ordered || marker.start == 1);
 }
 
+// A line that ends a paragraph where it stands: a heading, a rule, a quote
+// or a block that interrupts one.
+bool MdParserCore::endsParagraph(const uint8_t *data, size_t size) const
+{
+    return isAtxHeading(data, size) || isHorizontalRule(data, size) || quotePrefix(data, size)
+        || interruptsParagraph(data, size);
+}
+
 size_t MdParserCore::parseParagraph(MdBuffer *ob, uint8_t *data, size_t size, bool bare)
 {
     size_t i = 0;
@@ -1182,9 +1216,7 @@ size_t MdParserCore::parseParagraph(MdBuffer *ob, uint8_t *data, size_t size, bo
             break;
         // The first line is the paragraph's whatever it looks like: the
         // blocks it could start have refused it.
-        if (i > 0
-            && (isAtxHeading(data + i, size - i) || isHorizontalRule(data + i, size - i)
-                || quotePrefix(data + i, size - i) || interruptsParagraph(data + i, size - i))) {
+        if (i > 0 && endsParagraph(data + i, size - i)) {
             end = i;
             break;
         }

@@ -247,6 +247,7 @@ private:
     // `bare`: the text is written without its paragraph (a tight item's).
     size_t parseParagraph(MdBuffer *ob, uint8_t *data, size_t size, bool bare = false);
     bool interruptsParagraph(const uint8_t *data, size_t size) const;
+    bool endsParagraph(const uint8_t *data, size_t size) const;
     // `info` is the fence's info string; a front-matter block has none.
     void writeCodeBlock(MdBuffer *ob, const uint8_t *code, size_t n, const uint8_t *info,
         size_t infoSize, bool frontMatter = false);
