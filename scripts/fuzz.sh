@@ -10,8 +10,9 @@
 # The targets are taken from ${PENNARO_FUZZ_BIN:-<build>/fuzz-build/fuzz};
 # the corpus, the log, the findings and the running total live in
 # ${PENNARO_FUZZ_WORK:-<build>/fuzz-work}/<target>. The seed corpus in the
-# source tree is read, never written. Runs at the lowest priority; several
-# runs of the same target may share the work directory at once.
+# source tree is read, never written. Runs at the lowest priority (or at the
+# niceness in PENNARO_FUZZ_NICE); several runs of the same target may share
+# the work directory at once.
 #
 # Leaks are not looked for (libFuzzer would run again every input that ends
 # with more allocations than frees, as the Qt targets' caches make many), and
@@ -28,7 +29,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${PENNARO_BUILD_DIR:-$root/build}
 if [ $# -lt 2 ]; then
-  sed -n '2,27p' "$0" >&2
+  sed -n '2,28p' "$0" >&2
   exit 2
 fi
 target=$1
@@ -49,6 +50,7 @@ if [ ! -x "$binary" ]; then
 fi
 work=${PENNARO_FUZZ_WORK:-$build/fuzz-work}/$target
 mkdir -p "$work/corpus" "$work/findings"
+niceness=${PENNARO_FUZZ_NICE:-19}
 log=$work/run-$(date -u +%Y%m%dT%H%M%S)-$$.log
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=4:malloc_fill_byte=0:max_malloc_fill_size=0:malloc_context_size=0
@@ -56,7 +58,7 @@ export ASAN_OPTIONS=detect_leaks=0:quarantine_size_mb=4:malloc_fill_byte=0:max_m
 if [ "$seconds" = merge ]; then
   rm -rf "$work/corpus.merged"
   mkdir "$work/corpus.merged"
-  nice -n 19 "$binary" -merge=1 -max_len=$max_len "$work/corpus.merged" "$work/corpus" "$seeds" \
+  nice -n "$niceness" "$binary" -merge=1 -max_len=$max_len "$work/corpus.merged" "$work/corpus" "$seeds" \
     > "$log" 2>&1
   rm -rf "$work/corpus.before-merge"
   mv "$work/corpus" "$work/corpus.before-merge"
@@ -67,7 +69,7 @@ if [ "$seconds" = merge ]; then
 fi
 
 set +e
-nice -n 19 "$binary" -max_total_time="$seconds" -max_len=$max_len -print_final_stats=1 \
+nice -n "$niceness" "$binary" -max_total_time="$seconds" -max_len=$max_len -print_final_stats=1 \
     -detect_leaks=0 -reload=60 \
     -artifact_prefix="$work/findings/" "$@" "$work/corpus" "$seeds" > "$log" 2>&1
 status=$?

@@ -7,6 +7,7 @@
 
 #include "dom/mhtmldom.h"
 #include "dom/mhtmlnesting.h"
+#include "export/mtexthtmlexporter.h"
 #include "parser/pagexhtml.h"
 
 #include <QDir>
@@ -253,6 +254,48 @@ TEST(HtmlFastReader, ReadsWhatTheNestingBoundMadeWellNested)
     }
 }
 
+// A document read a piece at a time, as the save reads the export while it
+// is written, is the document read whole; a piece that ends inside a tag or
+// a text is declined.
+TEST(HtmlPieceReader, ReadsPiecesCutAfterTagsAsTheWholeDocument)
+{
+    const QByteArray html = "<html><head><meta></head><body style=\" font-weight:400;\">"
+                            "\n<p style=\" margin-top:0px;\">a &amp; b<span "
+                            "style=\" font-weight:600;\">c</span></p>\n<table style=\"-qt-table-"
+                            "type: frame;\">\n<tr>\n<td style=\"border: none;\">\n<pre>\nx</pre>"
+                            "</td></tr></table>\n<ul><li>y</li></ul></body></html>";
+    const auto whole = silk::parseHtmlDocument(html);
+    const auto read = [](const QList<QByteArray> &pieces) {
+        silk::MHtmlPieceReader reader;
+        for (const QByteArray &piece : pieces) {
+            if (!reader.read(piece.constData(), piece.size()))
+                break;
+        }
+        return reader.take();
+    };
+    // Cut after each tag, and after every tag at once.
+    QList<QByteArray> everyTag;
+    for (int end = html.indexOf('>'); end >= 0; end = html.indexOf('>', end + 1)) {
+        const auto pieces = read({ html.left(end + 1), html.mid(end + 1) });
+        ASSERT_NE(pieces, nullptr) << end;
+        EXPECT_EQ(Difference(*pieces, *whole), "") << end;
+    }
+    for (int from = 0, end = html.indexOf('>'); end >= 0; end = html.indexOf('>', end + 1)) {
+        everyTag << html.mid(from, end + 1 - from);
+        from = end + 1;
+    }
+    const auto pieces = read(everyTag);
+    ASSERT_NE(pieces, nullptr);
+    EXPECT_EQ(Difference(*pieces, *whole), "");
+    // Cut inside a text, and inside a tag.
+    for (const char *cut : { "a &amp;", "<span st" }) {
+        const int end = html.indexOf(cut) + static_cast<int>(qstrlen(cut));
+        EXPECT_EQ(read({ html.left(end), html.mid(end) }), nullptr) << cut;
+    }
+    // What the fast reader declines whole, it declines in pieces.
+    EXPECT_EQ(read({ "<html><head></head><body><p>a<p>b</p>", "</p></body></html>" }), nullptr);
+}
+
 // Every page of the round-trip corpus and of the real-world corpus (when
 // fetched): the parser's XHTML of the page, and the HTML the editor's
 // document of it exports, are read as the HTML5 parser reads them, and
@@ -275,6 +318,24 @@ TEST(HtmlFastReader, ReadsEveryCorpusPageAsTheHtml5ParserDoes)
         pennaro::roundtrip::loadMarkdown(QString::fromUtf8(markdown), &host);
         const QByteArray exported = pennaro::roundtrip::exportedHtml(host.document()).toUtf8();
         exportRead += ReadsAsHtml5(exported, false) ? 1 : 0;
+
+        // As the save reads it: a piece at a time while it is written, each
+        // ending with a tag; the same HTML and, where read, the same tree.
+        silk::MHtmlPieceReader reader;
+        QByteArray joined;
+        const bool read = MTextHtmlExporter(host.document())
+                              .writeUtf8Html("utf-8", 0, [&](const char *utf8, int size) {
+                                  joined.append(utf8, size);
+                                  EXPECT_EQ(utf8[size - 1], '>') << path.toStdString();
+                                  return reader.read(utf8, size);
+                              });
+        EXPECT_EQ(joined, exported) << path.toStdString();
+        const auto pieces = read ? reader.take() : silk::MHtmlTree();
+        const auto whole = MHtmlFastReader::read(exported, false);
+        EXPECT_EQ(pieces == nullptr, whole == nullptr) << path.toStdString();
+        if (pieces && whole) {
+            EXPECT_EQ(Difference(*pieces, *whole), "") << path.toStdString();
+        }
     }
     // Pages with links inside links or rare references leave their XHTML to
     // the HTML5 parser, and so does the export of a code language written

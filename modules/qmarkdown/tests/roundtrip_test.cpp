@@ -148,6 +148,9 @@ const PairCase kNoLossCases[] = {
     { "TildeFence", "~~~\nc\n~~~\n", "```\nc\n```\n", true },
     { "IndentedCode", "    c\n", "```\nc\n```\n", true },
     { "Entity", "&amp; &copy;\n", "\\& \xc2\xa9\n", true },
+    // The text "&#2;" or "&amp;", its "&" escaped: no entity, every character counts.
+    { "EscapedEntitySpelling", "&amp;#2; &amp;amp; \\\\&amp;\n", "\\&#2; \\&amp; \\\\\\&\n", true },
+    { "LostTextOfEscapedEntitySpelling", "\\&amp;\n", "&amp;\n", false },
     { "CarriageReturnEndsALine", "| a |\n|:--|\r| 1 |\n", "| a |\n| --- |\n| 1 |\n", true },
     { "EntityQtDoesNotKnow", "a &mp; b\n", "a \xe2\x88\x93 b\n", true },
     { "TableUnderline", "| a |\n|:-:|\n| 1 |\n", "| a |\n| --- |\n| 1 |\n", true },

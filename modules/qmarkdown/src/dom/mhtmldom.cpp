@@ -365,6 +365,29 @@ MHtmlTree parseHtmlDocument(const QByteArray &utf8)
     return Parse(utf8, false);
 }
 
+struct MHtmlPieceReader::State
+{
+    MHtmlTreeBuilder tree;
+    MHtmlFastReader::Pieces pieces { &tree };
+};
+
+MHtmlPieceReader::MHtmlPieceReader()
+    : state_(std::make_unique<State>())
+{
+}
+
+MHtmlPieceReader::~MHtmlPieceReader() = default;
+
+bool MHtmlPieceReader::read(const char *utf8, int size)
+{
+    return state_->pieces.read(utf8, size);
+}
+
+MHtmlTree MHtmlPieceReader::take()
+{
+    return state_->pieces.finish() ? state_->tree.take() : MHtmlTree();
+}
+
 bool acceptOutsideInput(qint64 bytes, const char *what)
 {
     if (bytes <= kMaxOutsideInputBytes)

@@ -192,6 +192,30 @@ bool isCharacterReferenceText(const uint8_t *utf8, size_t size);
 // its head and body, which HTML5 supplies when the text lacks them.
 MHtmlTree parseHtmlDocument(const QByteArray &utf8);
 
+// Reads a document the module writes itself (the editor's export) as it is
+// written, piece by piece, so that its whole HTML is never held: each piece
+// but the last ends right after a tag, and the tree is the one
+// parseHtmlDocument() builds of the pieces joined. Only the fast reader of
+// the module's own HTML reads so; where it declines (read() or take() says
+// so), the caller parses the whole HTML with parseHtmlDocument().
+class MHtmlPieceReader
+{
+public:
+    MHtmlPieceReader();
+    ~MHtmlPieceReader();
+    MHtmlPieceReader(const MHtmlPieceReader &) = delete;
+    MHtmlPieceReader &operator=(const MHtmlPieceReader &) = delete;
+
+    // False once the reader declines; later pieces are not read.
+    bool read(const char *utf8, int size);
+    // The tree of every piece read, or null when the reader declined.
+    MHtmlTree take();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // parseHtmlFragment() (fragment true) or parseHtmlDocument() always through
 // the HTML5 parser, never the fast reader of the module's own HTML.
 MHtmlTree parseHtmlWithHtml5ParserForTesting(

@@ -312,10 +312,8 @@ size_t SequenceLength(const unsigned char *p, const unsigned char *end)
 class MHtmlFastReader::Reader
 {
 public:
-    Reader(const QByteArray &utf8, bool fragment, MHtmlSink *sink)
-        : p_(utf8.constData())
-        , end_(utf8.constData() + utf8.size())
-        , fragment_(fragment)
+    Reader(bool fragment, MHtmlSink *sink)
+        : fragment_(fragment)
         , sink_(sink)
     {
         stage_ = fragment ? Stage::InBody : Stage::BeforeHtml;
@@ -323,12 +321,19 @@ public:
     }
 
     // False when the reader declines.
-    bool run()
+    bool run(const QByteArray &utf8) { return read(utf8.constData(), utf8.size()) && finish(); }
+
+    // Reads on through the next piece of the HTML; false when the reader
+    // declines.
+    bool read(const char *utf8, int size)
     {
+        p_ = utf8;
+        end_ = utf8 + size;
         while (p_ < end_) {
             const bool dropLineFeed = dropLineFeed_;
             dropLineFeed_ = false;
-            if (*p_ != '<') {
+            endedInText_ = *p_ != '<';
+            if (endedInText_) {
                 if (!text(dropLineFeed))
                     return false;
             } else if (p_ + 1 < end_ && p_[1] == '/') {
@@ -341,8 +346,17 @@ public:
                 return false;
             }
         }
-        // The end of the text leaves the tree as it is: elements still open
-        // end there, as the document's body and html element do.
+        return true;
+    }
+
+    // Whether the HTML read so far ends in a text, which more HTML might
+    // go on with.
+    bool endedInText() const { return endedInText_; }
+
+    // The end of the text leaves the tree as it is: elements still open
+    // end there, as the document's body and html element do.
+    bool finish() const
+    {
         return fragment_ || stage_ == Stage::InBody || stage_ == Stage::AfterBody
             || stage_ == Stage::AfterHtml;
     }
@@ -394,7 +408,7 @@ private:
 
     // Hands the element on; one without content ends at once, any other
     // stays open until its end tag.
-    void openElement(const Tag &tag, Attributes attributes, bool selfClosed, bool implied = false,
+    void openElement(const Tag &tag, Attributes &&attributes, bool selfClosed, bool implied = false,
         int formattingWeight = 0)
     {
         sink_->startElement(tag.bytes, std::move(attributes), selfClosed);
@@ -474,10 +488,16 @@ private:
             return true;
         if (stage_ != Stage::InBody)
             return false;
-        // A fresh array: the last one may be held by the sink.
-        text_ = QByteArray();
-        if (!decode(from, to, &text_))
-            return false;
+        // A fresh array: the last one may be held by the sink. The line
+        // feed that lays out every block of an export is one array.
+        static const QByteArray lineFeed("\n");
+        if (to - from == 1 && *from == '\n') {
+            text_ = lineFeed;
+        } else {
+            text_ = QByteArray();
+            if (!decode(from, to, &text_))
+                return false;
+        }
         // Rows and tables hold white space between their elements, nothing else.
         if (currentFlags() & TableRows) {
             for (char c : text_) {
@@ -638,7 +658,14 @@ private:
     // decode): the same array for the same bytes. Every block and span of
     // a page carries one of a few names and styles, which are then stored
     // once rather than once per element. Long or many values are not kept.
-    using SharedBytes = std::unordered_map<std::string_view, QByteArray>;
+    // A key views bytes of its own, not the HTML, which may come in pieces
+    // that do not outlive their read.
+    struct Shared
+    {
+        QByteArray key;
+        QByteArray value;
+    };
+    using SharedBytes = std::unordered_map<std::string_view, Shared>;
     static QByteArray shared(SharedBytes *known, const char *from, const char *to, bool decoded)
     {
         constexpr size_t kLongest = 512;
@@ -646,7 +673,7 @@ private:
         const std::string_view bytes(from, static_cast<size_t>(to - from));
         const auto found = known->find(bytes);
         if (found != known->end())
-            return found->second;
+            return found->second.value;
         QByteArray made;
         if (!decoded)
             made = QByteArray(from, static_cast<int>(bytes.size()));
@@ -654,8 +681,11 @@ private:
             return QByteArray();
         if (made.isNull())
             made = QByteArray("");
-        if (bytes.size() <= kLongest && known->size() < kMost)
-            known->emplace(bytes, made);
+        if (bytes.size() <= kLongest && known->size() < kMost) {
+            Shared kept { decoded ? QByteArray(from, static_cast<int>(bytes.size())) : made, made };
+            const std::string_view key(kept.key.constData(), bytes.size());
+            known->emplace(key, std::move(kept));
+        }
         return made;
     }
 
@@ -666,7 +696,10 @@ private:
         if (!tag)
             return false;
         const char *nameEnd = p_;
-        Attributes attributes;
+        // One list for every tag: the tree copies the attributes out and
+        // leaves it its room.
+        Attributes &attributes = attributes_;
+        attributes.clear();
         bool selfClosed = false;
         if (!this->attributes(&attributes, &selfClosed))
             return false;
@@ -729,7 +762,7 @@ private:
         stage_ = Stage::InBody;
     }
 
-    bool documentStartTag(const Tag &tag, Attributes attributes, bool selfClosed)
+    bool documentStartTag(const Tag &tag, Attributes &&attributes, bool selfClosed)
     {
         const std::string_view name = tag.name;
         const auto open = [&](Stage next) {
@@ -781,8 +814,8 @@ private:
         return close(Stage::InBody);
     }
 
-    const char *p_;
-    const char *end_;
+    const char *p_ = nullptr;
+    const char *end_ = nullptr;
     const bool fragment_;
     MHtmlSink *const sink_;
     QByteArray text_; // the text last handed on
@@ -797,17 +830,40 @@ private:
     int formatting_ = 0; // the weight of the open formatting elements
     int implied_ = 0; // implied table bodies open
     bool dropLineFeed_ = false;
+    bool endedInText_ = false;
+    Attributes attributes_; // of the start tag being read
 };
 
 MHtmlTree MHtmlFastReader::read(const QByteArray &utf8, bool fragment)
 {
     MHtmlTreeBuilder tree;
-    return Reader(utf8, fragment, &tree).run() ? tree.take() : MHtmlTree();
+    return Reader(fragment, &tree).run(utf8) ? tree.take() : MHtmlTree();
 }
 
 bool MHtmlFastReader::read(const QByteArray &utf8, bool fragment, MHtmlSink *sink)
 {
-    return Reader(utf8, fragment, sink).run();
+    return Reader(fragment, sink).run(utf8);
+}
+
+MHtmlFastReader::Pieces::Pieces(MHtmlSink *sink)
+    : reader_(std::make_unique<Reader>(false, sink))
+{
+}
+
+MHtmlFastReader::Pieces::~Pieces() = default;
+
+bool MHtmlFastReader::Pieces::read(const char *utf8, int size)
+{
+    // A piece that ends in a text would split it in two where the next
+    // one goes on with it.
+    declined_ = declined_ || !reader_->read(utf8, size) || reader_->endedInText();
+    return !declined_;
+}
+
+bool MHtmlFastReader::Pieces::finish()
+{
+    declined_ = declined_ || !reader_->finish();
+    return !declined_;
 }
 
 } // namespace silk

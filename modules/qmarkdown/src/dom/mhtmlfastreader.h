@@ -38,6 +38,8 @@ namespace silk {
 
 class MHtmlFastReader
 {
+    class Reader;
+
 public:
     // The tree of `utf8` as parseHtmlFragment() or parseHtmlDocument()
     // builds it (see there), or null when the reader declines.
@@ -46,9 +48,28 @@ public:
     // False when the reader declines; `sink` then holds a part of the nodes.
     static bool read(const QByteArray &utf8, bool fragment, MHtmlSink *sink);
 
+    // A document read as MHtmlPieceReader takes it (see there): the same
+    // nodes as read() hands on for the pieces joined.
+    class Pieces
+    {
+    public:
+        explicit Pieces(MHtmlSink *sink);
+        ~Pieces();
+        Pieces(const Pieces &) = delete;
+        Pieces &operator=(const Pieces &) = delete;
+
+        // False when the reader declines, from then on.
+        bool read(const char *utf8, int size);
+        // False when the reader declines the end of the document there.
+        bool finish();
+
+    private:
+        std::unique_ptr<Reader> reader_;
+        bool declined_ = false;
+    };
+
 private:
     using Attributes = MHtmlAttributes;
-    class Reader;
 };
 
 } // namespace silk

@@ -1,7 +1,6 @@
 #include "mhtmltreebuilder.h"
 
 #include <algorithm>
-#include <deque>
 #include <memory>
 
 namespace silk {
@@ -36,11 +35,39 @@ private:
     size_t freeSize_ = 0;
 };
 
+// Items made one at a time, in blocks that double in size up to kLast: a
+// small fragment costs a small block, a page's hundred thousand nodes a
+// hundred blocks rather than ten thousand.
+template <typename T, size_t kFirst, size_t kLast>
+class GrowingBlocks
+{
+public:
+    T &add()
+    {
+        if (free_ == 0) {
+            const size_t size = blocks_.empty() ? kFirst : std::min(2 * size_, kLast);
+            blocks_.push_back(std::make_unique<T[]>(size));
+            next_ = blocks_.back().get();
+            free_ = size_ = size;
+        }
+        --free_;
+        return *next_++;
+    }
+    T &front() { return blocks_.front()[0]; }
+    const T &front() const { return blocks_.front()[0]; }
+
+private:
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    T *next_ = nullptr;
+    size_t free_ = 0;
+    size_t size_ = 0;
+};
+
 } // namespace
 
 struct MHtmlTree::Store
 {
-    std::deque<MHtmlNode> nodes; // the root first
+    GrowingBlocks<MHtmlNode, 16, 1024> nodes; // the root first
     Blocks<const MHtmlNode *, 2048> children;
     Blocks<MHtmlAttribute, 256> attributes;
 };
@@ -65,14 +92,14 @@ MHtmlTreeBuilder::~MHtmlTreeBuilder() = default;
 void MHtmlTreeBuilder::restart()
 {
     tree_.store_ = std::make_unique<MHtmlTree::Store>();
-    open_.assign(1, &tree_.store_->nodes.emplace_back());
+    open_.assign(1, &tree_.store_->nodes.add());
     children_.resize(1);
     children_[0].clear();
 }
 
 MHtmlNode *MHtmlTreeBuilder::append(MHtmlNode::Kind kind, const QByteArray &value)
 {
-    MHtmlNode &node = tree_.store_->nodes.emplace_back();
+    MHtmlNode &node = tree_.store_->nodes.add();
     node.kind_ = kind;
     node.value_ = value;
     node.parent_ = open_.back();

@@ -1,9 +1,24 @@
 #include "documentmarkdown.h"
 
+#include "dom/mhtmldom.h"
 #include "export/mtexthtmlexporter.h"
 #include "h2m/htmltomarkdown.h"
 
 QString documentToMarkdown(const QTextDocument *document)
 {
+    // The HTML is read as it is written, a piece at a time, while each
+    // piece is still in the processor's cache; a page's HTML is several
+    // times its text, and written whole and read again it is not.
+    silk::MHtmlPieceReader reader;
+    int htmlBytes = 0;
+    const bool read = MTextHtmlExporter(document).writeUtf8Html(
+        "utf-8", 0, [&](const char *utf8, int size) {
+            htmlBytes += size;
+            return reader.read(utf8, size);
+        });
+    const silk::MHtmlTree tree = read ? reader.take() : silk::MHtmlTree();
+    if (tree)
+        return documentTreeToMarkdown(tree, htmlBytes);
+    // HTML the fast reader declines is read whole, by the HTML5 parser.
     return documentUtf8HtmlToMarkdown(MTextHtmlExporter(document).toUtf8Html("utf-8", 0));
 }

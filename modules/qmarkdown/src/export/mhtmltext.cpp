@@ -153,6 +153,14 @@ QString MHtmlText::toString() const
     return encoding_ == Encoding::Utf16 ? utf16_ : QString::fromUtf8(utf8_);
 }
 
+void MHtmlText::clearKeepingRoom()
+{
+    // A reserved array keeps its room when it is resized to nothing.
+    utf16_.resize(0);
+    utf8_.resize(0);
+    loneHighAt_ = -1;
+}
+
 QByteArray MHtmlText::takeUtf8()
 {
     if (encoding_ == Encoding::Utf16)

@@ -43,6 +43,10 @@ public:
     // The whole text; the UTF-8 bytes are left empty by takeUtf8().
     QString toString() const;
     QByteArray takeUtf8();
+    // The UTF-8 bytes written so far (empty in UTF-16).
+    const QByteArray &utf8() const { return utf8_; }
+    // Forgets what was written, keeping the room reserved for it.
+    void clearKeepingRoom();
 
 private:
     void appendUtf8(const ushort *text, const ushort *end);

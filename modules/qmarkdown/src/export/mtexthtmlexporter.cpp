@@ -15,6 +15,10 @@
 
 namespace {
 
+// The size of a piece of HTML handed on as it is written: small enough that
+// it is read again while it is still in the processor's cache.
+constexpr int kPieceBytes = 32 * 1024;
+
 QString Number(qreal value)
 {
     return QString::number(value);
@@ -200,6 +204,29 @@ QByteArray MTextHtmlExporter::toUtf8Html(QByteArray encoding, int mode)
     return html.takeUtf8();
 }
 
+bool MTextHtmlExporter::writeUtf8Html(
+    QByteArray encoding, int mode, const PieceTaker &takePiece)
+{
+    html = MHtmlText(MHtmlText::Encoding::Utf8);
+    html.reserve(2 * kPieceBytes);
+    pieceTaker = &takePiece;
+    piecesTaken = true;
+    emitDocument(encoding, mode);
+    handOnPiece(true);
+    pieceTaker = nullptr;
+    html = MHtmlText(MHtmlText::Encoding::Utf8);
+    return piecesTaken;
+}
+
+void MTextHtmlExporter::handOnPiece(bool last)
+{
+    if (!pieceTaker || (!last && html.length() < kPieceBytes))
+        return;
+    const QByteArray &written = html.utf8();
+    piecesTaken = piecesTaken && (*pieceTaker)(written.constData(), written.size());
+    html.clearKeepingRoom();
+}
+
 void MTextHtmlExporter::emitDocument(const QByteArray &encoding, int mode)
 {
     html += QLatin1String("<html><head><meta>");
@@ -273,7 +300,10 @@ void MTextHtmlExporter::emitFrame(QTextFrame::iterator it)
             return;
         }
     }
-    for (; !it.atEnd(); ++it) {
+    // Each step of the iterator looks the document up: one step per item,
+    // the next item known before the current one is written.
+    for (QTextFrame::iterator next = it; !it.atEnd(); it = next) {
+        ++next;
         if (QTextFrame *frame = it.currentFrame()) {
             if (auto *table = qobject_cast<QTextTable *>(frame))
                 emitTable(table);
@@ -286,8 +316,6 @@ void MTextHtmlExporter::emitFrame(QTextFrame::iterator it)
         // Inserting a table leaves an empty block in front of it, which is no
         // paragraph of the user's; text typed there is, and must be saved. An
         // empty list item stays: skipping it would leave its list unclosed.
-        QTextFrame::iterator next = it;
-        ++next;
         if (!next.atEnd() && qobject_cast<QTextTable *>(next.currentFrame())
             && IsEmptyBlock(it.currentBlock()) && !it.currentBlock().textList()) {
             continue;
@@ -467,6 +495,8 @@ void MTextHtmlExporter::emitBlock(const QTextBlock &block)
     if (empty && isFrameStructure(block))
         return;
 
+    // Between two blocks the HTML ends with a tag: a piece may end there.
+    handOnPiece(false);
     html += QLatin1Char('\n');
     const QTextCharFormat savedDefault = defaultCharFormat;
     const QTextList *list = block.textList();
@@ -568,14 +598,20 @@ void MTextHtmlExporter::emitListOpening(const QTextBlock &block)
     const int heading = block.blockFormat().headingLevel();
     if (heading >= 1 && heading <= 6)
         emitAttribute("heading", QString::number(heading));
-    const QTextCharFormat own
-        = FormatDifference(defaultCharFormat, block.charFormat()).toCharFormat();
-    if (!own.properties().isEmpty()) {
-        html += QLatin1String(" style=\"");
-        emitCharFormatStyle(own);
-        html += QLatin1Char('"');
+    // The items of a page share a few character formats.
+    const bool styled = emitCached(
+        &itemStyles, static_cast<quint64>(block.charFormatIndex()), [&] {
+            const QTextCharFormat own
+                = FormatDifference(defaultCharFormat, block.charFormat()).toCharFormat();
+            if (own.properties().isEmpty())
+                return false;
+            html += QLatin1String(" style=\"");
+            emitCharFormatStyle(own);
+            html += QLatin1Char('"');
+            return true;
+        });
+    if (styled)
         defaultCharFormat.merge(block.charFormat());
-    }
 }
 
 void MTextHtmlExporter::emitListClosing(const QTextBlock &block)

@@ -47,6 +47,7 @@
 #include <QString>
 #include <QTextCharFormat>
 
+#include <functional>
 #include <utility>
 #include <vector>
 #include <QTextFrame>
@@ -73,6 +74,12 @@ public:
     // toHtml() as UTF-8, written as such: the same bytes as
     // toHtml(...).toUtf8(), without the string. The exporter keeps nothing.
     QByteArray toUtf8Html(QByteArray encoding, int mode);
+    // toUtf8Html() handed to `takePiece` in pieces as it is written, each
+    // but the last ending right after a tag, so that the page's HTML is
+    // never held whole. False when `takePiece` returned false for a piece
+    // (the rest is then written but not handed on).
+    using PieceTaker = std::function<bool(const char *utf8, int size)>;
+    bool writeUtf8Html(QByteArray encoding, int mode, const PieceTaker &takePiece);
 
     // Appends one block, or one table with everything in its cells.
     void emitBlock(const QTextBlock &block);
@@ -85,6 +92,8 @@ private:
     enum class FrameType { Text, Table, Root };
 
     void emitDocument(const QByteArray &encoding, int mode);
+    // Hands what was written so far on as a piece, once it is long enough.
+    void handOnPiece(bool last);
 
     // The styles written for each format under one set of defaults: a page
     // has a few formats of its own, each met at thousands of blocks.
@@ -138,7 +147,10 @@ private:
     MHtmlText html;
     std::vector<StyleCache> spanStyles; // by character format index
     std::vector<StyleCache> blockStyles; // by block format and state, see emitBlockAttributes
+    std::vector<StyleCache> itemStyles; // a list item's own style, by its character format
     QTextCharFormat defaultCharFormat;
     const QTextDocument *doc;
     bool fragmentMarkers = false;
+    const PieceTaker *pieceTaker = nullptr;
+    bool piecesTaken = true;
 };

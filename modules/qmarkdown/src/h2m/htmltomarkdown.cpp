@@ -25,15 +25,11 @@ void Walk(const silk::MHtmlNode *node, H2MNode *parent, H2MState &state)
     delete converter;
 }
 
-QString Convert(QByteArray utf8, int *mark, int flags)
+QString ConvertTree(const silk::MHtmlTree &document, int htmlBytes, int *mark, int flags)
 {
-    const silk::MHtmlTree document = silk::parseHtmlDocument(utf8);
-    // Markdown takes about a quarter of the bytes of its HTML: room for it
-    // where the HTML was.
-    const int expected = utf8.size() / 4;
-    utf8 = QByteArray(); // the tree holds all that is read from here on
     H2MState state(mark, flags);
-    state.writer.reserve(expected);
+    // Markdown takes about a quarter of the bytes of its HTML.
+    state.writer.reserve(htmlBytes / 4);
     H2MNode root(nullptr, nullptr);
     for (const silk::MHtmlNode *node : document->children())
         Walk(node, &root, state);
@@ -42,6 +38,14 @@ QString Convert(QByteArray utf8, int *mark, int flags)
         state.pendingBreaks = 0;
     state.closeLooseContent();
     return state.writer.text();
+}
+
+QString Convert(QByteArray utf8, int *mark, int flags)
+{
+    const silk::MHtmlTree document = silk::parseHtmlDocument(utf8);
+    const int htmlBytes = utf8.size();
+    utf8 = QByteArray(); // the tree holds all that is read from here on
+    return ConvertTree(document, htmlBytes, mark, flags);
 }
 
 } // namespace
@@ -69,6 +73,12 @@ QString documentUtf8HtmlToMarkdown(const QByteArray &utf8)
 {
     int mark = 0;
     return Convert(utf8, &mark, 2);
+}
+
+QString documentTreeToMarkdown(const silk::MHtmlTree &document, int htmlBytes)
+{
+    int mark = 0;
+    return ConvertTree(document, htmlBytes, &mark, 2);
 }
 
 bool outsideHtmlToMarkdown(const QString &html, QString *markdown)

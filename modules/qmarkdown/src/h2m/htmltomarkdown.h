@@ -34,6 +34,13 @@ QString documentHtmlToMarkdown(const QString &html);
 // them for the save.
 QString documentUtf8HtmlToMarkdown(const QByteArray &utf8);
 
+namespace silk {
+class MHtmlTree;
+}
+// The same of the document's HTML read already (MHtmlPieceReader), which
+// was `htmlBytes` long.
+QString documentTreeToMarkdown(const silk::MHtmlTree &document, int htmlBytes);
+
 // The conversion of outside HTML, such as an extension hands in: as
 // htmlFragmentToMarkdown(), but HTML larger than kMaxOutsideInputBytes
 // (mhtmldom.h) is refused: false, the refusal logged, `markdown` untouched.

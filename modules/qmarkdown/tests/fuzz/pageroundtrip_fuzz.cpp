@@ -3,8 +3,9 @@
 // must come through without a crash or a sanitizer report, and no
 // character that is not markdown syntax may be lost by either save (the
 // round-trip harness's no-loss rule). Control characters other than white
-// space (tab, line ends, form feed) are no text: a page shows them as U+FFFD,
-// so the check reads them as that on both sides.
+// space (tab, line ends, form feed) and noncharacters (U+FFFF, U+FDD0, ...)
+// are no text: a page shows them as U+FFFD, so the check reads them as that
+// on both sides.
 //
 // "--crashes-only" (libFuzzer leaves arguments with two dashes to the
 // target) drops the loss check: the test command's short run looks for
@@ -16,6 +17,7 @@
 #include "roundtriphost.h"
 
 #include <QString>
+#include <QVector>
 
 #include <cstdint>
 #include <cstdio>
@@ -35,20 +37,22 @@ QString LoadAndSave(const QString &markdown)
     return saveMarkdown(host.document());
 }
 
-QString ControlsReplaced(QString text)
+QString NoTextReplaced(const QString &text)
 {
-    for (QChar &c : text) {
-        if (c.category() == QChar::Other_Control && !c.isSpace())
+    QVector<uint> codes = text.toUcs4();
+    for (uint &c : codes) {
+        if ((QChar::category(c) == QChar::Other_Control && !QChar::isSpace(c))
+            || QChar::isNonCharacter(c))
             c = QChar::ReplacementCharacter;
     }
-    return text;
+    return QString::fromUcs4(codes.constData(), codes.size());
 }
 
 void CheckNoLoss(const QString &before, const QString &after, const char *step)
 {
     if (!g_check_loss)
         return;
-    const QString lost = checkNoLoss(ControlsReplaced(before), ControlsReplaced(after));
+    const QString lost = checkNoLoss(NoTextReplaced(before), NoTextReplaced(after));
     if (lost.isEmpty())
         return;
     std::fprintf(stderr, "%s: %s\n", step, qPrintable(lost));

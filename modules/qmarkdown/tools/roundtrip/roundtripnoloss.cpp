@@ -145,9 +145,20 @@ QString WithoutListNumbers(const QString &line)
     return result.replace(marker, QStringLiteral("\\1"));
 }
 
+// Whether the character at `at` follows an odd run of backslashes: it is
+// escaped, and stands for itself.
+bool IsEscaped(const QString &text, int at)
+{
+    int backslashes = 0;
+    while (at - backslashes > 0 && text.at(at - backslashes - 1) == QLatin1Char('\\'))
+        ++backslashes;
+    return backslashes % 2 == 1;
+}
+
 // "&amp;", "&#233;", "&eacute;" stand for one character, which md1 may
 // write as itself. Decoded by the HTML reader a page load uses, which knows
-// every HTML5 name ("&mp;" is U+2213), not only Qt's.
+// every HTML5 name ("&mp;" is U+2213), not only Qt's. After a backslash
+// ("\&#2;", as md1 writes the text "&#2;") the spelling is text.
 QString WithEntitiesDecoded(const QString &text)
 {
     static const QRegularExpression entity(QStringLiteral("&#?[A-Za-z0-9]{1,32};"));
@@ -156,6 +167,8 @@ QString WithEntitiesDecoded(const QString &text)
     auto it = entity.globalMatch(text);
     while (it.hasNext()) {
         const auto match = it.next();
+        if (IsEscaped(text, match.capturedStart()))
+            continue;
         const QString decoded = QString::fromUtf8(
             silk::parseHtmlFragment(match.captured().toUtf8())->innerText());
         out += text.midRef(last, match.capturedStart() - last);
