@@ -2,17 +2,22 @@
 // a Flickable of a shown window, beside the page benchmarks of
 // page_bench.cpp on the same pages and sizes in the same run:
 //   BM_EditorOpenPage/<page>/<bytes>        as the page loader opens a page:
-//       the render tree into a scratch document (not laid out), one
-//       insertFragment into the editor's document, then the editor
-//       document's laid-out size
+//       the render tree into a scratch document (not laid out, no undo
+//       history), the scratch copied into a fragment and dropped, the
+//       fragment inserted by the editor (insertRenderedPage), then the
+//       editor document's laid-out size
 //   BM_EditorInsertMarkdown/<page>/<bytes>  the render tree straight into
 //       the editor's document, then its laid-out size
+// The editor's document has the item's text width, so Qt lays the page out
+// as it goes in, as in the application; the size then finishes whatever is
+// left. Setting the width again, as the page benchmarks do for their
+// documents without one, would lay the whole page out a second time, which
+// no open in the application does.
 // Pictures come from a cache delegate, formulas from the round trip's stand-
 // in typesetter, as in BM_OpenPage. The editor is emptied (resetEditor)
 // before each open, untimed. The ratios to BM_ReferenceQtSetMarkdown and to
 // BM_OpenPage, and from 100 KB to 1 MB, are printed after the run. Needs a
 // display (xvfb-run -a).
-#include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -80,12 +85,6 @@ private:
     BaseTextEdit *edit_ = nullptr;
 };
 
-qreal laidOutHeight(QTextDocument *document)
-{
-    pennaro::pagebench::layOut(document, pennaro::pagebench::kPageWidth);
-    return document->documentLayout()->documentSize().height();
-}
-
 // The formulas' answers queued for the main thread run while the editor
 // still holds the page they belong to.
 void settle()
@@ -105,6 +104,10 @@ void runEditorOpen(benchmark::State &state, const QString &markdown, qreal (*ope
         return;
     }
     BaseTextEdit *edit = window->edit();
+    if (edit->document()->textWidth() != pennaro::pagebench::kPageWidth) {
+        state.SkipWithError("the editor's text width is not the page width");
+        return;
+    }
     TimeOpen(
         state, markdown, [edit, open](const QString &page) { return open(edit, page); },
         [edit] {
@@ -117,10 +120,14 @@ void runEditorOpen(benchmark::State &state, const QString &markdown, qreal (*ope
 
 qreal openAsTheLoader(BaseTextEdit *edit, const QString &markdown)
 {
-    pennaro::roundtrip::RoundTripHost scratch;
-    pennaro::roundtrip::loadMarkdown(markdown, &scratch);
-    QTextCursor(edit->document()).insertFragment(QTextDocumentFragment(scratch.document()));
-    return laidOutHeight(edit->document());
+    auto scratch = std::make_unique<pennaro::roundtrip::RoundTripHost>();
+    // As the loader's scratch document (EditorSnapshot::makeScratchDocument).
+    scratch->document()->setUndoRedoEnabled(false);
+    pennaro::roundtrip::loadMarkdown(markdown, scratch.get());
+    const QTextDocumentFragment page(scratch->document());
+    scratch.reset();
+    edit->insertRenderedPage(page);
+    return pennaro::pagebench::finishLayout(edit->document());
 }
 
 qreal insertIntoTheEditor(BaseTextEdit *edit, const QString &markdown)
@@ -130,7 +137,7 @@ qreal insertIntoTheEditor(BaseTextEdit *edit, const QString &markdown)
     options.deletePrevious = true;
     insertMarkdown(edit->currentTextId(), edit, &cursor, markdown, options)->destroy();
     pennaro::roundtrip::StubFormulaRenderer::completeFormulas(edit->document());
-    return laidOutHeight(edit->document());
+    return pennaro::pagebench::finishLayout(edit->document());
 }
 
 void EditorOpenPage(benchmark::State &state, const QString &markdown)

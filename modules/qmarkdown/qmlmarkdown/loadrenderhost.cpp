@@ -24,6 +24,9 @@ EditorSnapshot EditorSnapshot::take(MTextEditHost *editor)
 std::unique_ptr<QTextDocument> EditorSnapshot::makeScratchDocument() const
 {
     auto document = std::make_unique<QTextDocument>();
+    // Thrown away once inserted: an undo history of the render would only
+    // cost time and memory.
+    document->setUndoRedoEnabled(false);
     document->setDefaultFont(defaultFont);
     document->setDocumentMargin(documentMargin);
     document->setTextWidth(textWidth);

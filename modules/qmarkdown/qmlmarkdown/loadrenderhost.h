@@ -34,7 +34,8 @@ struct EditorSnapshot
     QThread *uiThread = nullptr;
 
     static EditorSnapshot take(MTextEditHost *editor);
-    // A new empty document with the editor document's settings.
+    // A new empty document with the editor document's settings, without
+    // undo history.
     std::unique_ptr<QTextDocument> makeScratchDocument() const;
 };
 

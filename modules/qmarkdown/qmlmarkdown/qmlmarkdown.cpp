@@ -173,11 +173,11 @@ void QmlMarkdown::onTextThreadFinishLoadDocument(const std::shared_ptr<TextTaskI
     }
     qDebug() << "main insert begin";
     const QTextDocumentFragment fragment(record->scratch.get());
+    // The fragment holds the page now: the scratch's memory serves the
+    // insert and the layout.
+    record->scratch.reset();
     qDebug() << "main insert frag";
-    editor_->beginInsert();
-    QTextCursor cursor(editor_->document());
-    cursor.insertFragment(fragment);
-    editor_->endInsert();
+    editor_->insertRenderedPage(fragment);
     qDebug() << "main insert end";
     finishLoad(record->textId);
 }

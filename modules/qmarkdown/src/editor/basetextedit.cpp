@@ -18,6 +18,7 @@
 #include <QDebug>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextFrame>
 
 namespace {
@@ -92,6 +93,17 @@ void BaseTextEdit::endInsert()
 {
     inserting_ = false;
     holdTextChanges(false);
+}
+
+void BaseTextEdit::insertRenderedPage(const QTextDocumentFragment &page)
+{
+    beginInsert();
+    // Turning undo off empties its stacks, as the loader does after loading.
+    const bool undo = document_->isUndoRedoEnabled();
+    document_->setUndoRedoEnabled(false);
+    QTextCursor(document_).insertFragment(page);
+    document_->setUndoRedoEnabled(undo);
+    endInsert();
 }
 
 void BaseTextEdit::refresh()

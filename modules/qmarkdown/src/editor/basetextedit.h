@@ -14,6 +14,7 @@ class BaseDocumentLayout;
 class MEventContext;
 class MTextEditCacheDelegate;
 class QTextDocument;
+class QTextDocumentFragment;
 class ShortcutAdapter;
 
 namespace silk {
@@ -75,6 +76,11 @@ public:
     // Before a page is loaded: empties the document, sets the loading
     // counter to 0 and hides the popups the page declares.
     void resetEditor();
+    // The page loader's insert: a page rendered into a scratch document goes
+    // in at the start of the emptied document as one edit, which the item
+    // handles once. It records no undo step: a page just opened has nothing
+    // to undo, and the loader drops the history after loading anyway.
+    void insertRenderedPage(const QTextDocumentFragment &page);
 
     // Pastes the clipboard's picture, or its picture files, through the
     // cache delegate; true when at least one picture was inserted.

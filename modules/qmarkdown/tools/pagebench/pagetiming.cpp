@@ -14,6 +14,11 @@ namespace pennaro::pagebench {
 void layOut(QTextDocument *document, qreal width)
 {
     document->setTextWidth(width);
+    finishLayout(document);
+}
+
+qreal finishLayout(QTextDocument *document)
+{
     // Asked for its size, the layout works through the document in steps of
     // about a thousand characters, and each step first visits every frame
     // of the document: quadratic on a page of many frames. Asked to reach a
@@ -21,7 +26,7 @@ void layOut(QTextDocument *document, qreal width)
     // fixed-point coordinates hold.
     if (auto *layout = qobject_cast<QTextDocumentLayout *>(document->documentLayout()))
         layout->ensureLayouted(std::numeric_limits<int>::max() / 64 - 1);
-    document->documentLayout()->documentSize();
+    return document->documentLayout()->documentSize().height();
 }
 
 std::unique_ptr<roundtrip::RoundTripHost> openPage(const QString &markdown)

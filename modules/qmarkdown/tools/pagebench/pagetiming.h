@@ -35,5 +35,8 @@ QString qtSavePage(const QTextDocument *document);
 
 // Lays the whole document out at `width` now, not lazily as it is shown.
 void layOut(QTextDocument *document, qreal width);
+// Completes the layout of a document whose width is set (a document laid
+// out as it was edited has little or nothing left); returns its height.
+qreal finishLayout(QTextDocument *document);
 
 } // namespace pennaro::pagebench
