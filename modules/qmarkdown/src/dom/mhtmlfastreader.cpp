@@ -3,6 +3,8 @@
 #include "mhtmlnesting.h"
 #include "mhtmltreebuilder.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -659,21 +661,42 @@ private:
     // a page carries one of a few names and styles, which are then stored
     // once rather than once per element. Long or many values are not kept.
     // A key views bytes of its own, not the HTML, which may come in pieces
-    // that do not outlive their read.
+    // that do not outlive their read. The values met last are found again
+    // by their length and ends, without hashing all their bytes (a block's
+    // style is a hundred of them).
     struct Shared
     {
         QByteArray key;
         QByteArray value;
     };
-    using SharedBytes = std::unordered_map<std::string_view, Shared>;
+    struct SharedBytes
+    {
+        std::unordered_map<std::string_view, Shared> byBytes;
+        std::array<const Shared *, 64> recent {};
+    };
+    static size_t RecentSlot(std::string_view bytes)
+    {
+        uint64_t head = 0;
+        uint64_t tail = 0;
+        const size_t edge = std::min<size_t>(bytes.size(), 8);
+        std::memcpy(&head, bytes.data(), edge);
+        std::memcpy(&tail, bytes.data() + bytes.size() - edge, edge);
+        const uint64_t mixed = (head ^ (tail * 31) ^ bytes.size()) * 0x9E3779B97F4A7C15ull;
+        return static_cast<size_t>(mixed >> 58);
+    }
     static QByteArray shared(SharedBytes *known, const char *from, const char *to, bool decoded)
     {
         constexpr size_t kLongest = 512;
         constexpr size_t kMost = 1024;
         const std::string_view bytes(from, static_cast<size_t>(to - from));
-        const auto found = known->find(bytes);
-        if (found != known->end())
+        const Shared *&recent = known->recent[RecentSlot(bytes)];
+        if (recent && std::string_view(recent->key.constData(), recent->key.size()) == bytes)
+            return recent->value;
+        const auto found = known->byBytes.find(bytes);
+        if (found != known->byBytes.end()) {
+            recent = &found->second;
             return found->second.value;
+        }
         QByteArray made;
         if (!decoded)
             made = QByteArray(from, static_cast<int>(bytes.size()));
@@ -681,10 +704,10 @@ private:
             return QByteArray();
         if (made.isNull())
             made = QByteArray("");
-        if (bytes.size() <= kLongest && known->size() < kMost) {
+        if (bytes.size() <= kLongest && known->byBytes.size() < kMost) {
             Shared kept { decoded ? QByteArray(from, static_cast<int>(bytes.size())) : made, made };
             const std::string_view key(kept.key.constData(), bytes.size());
-            known->emplace(key, std::move(kept));
+            recent = &known->byBytes.emplace(key, std::move(kept)).first->second;
         }
         return made;
     }
