@@ -28,6 +28,39 @@ namespace {
 
 const QString kMarkupCharacters = QStringLiteral("#*-+=`~\\<>");
 
+// Where the text of `line` starts: past its quote markers, indentation and
+// list markers.
+int ContentColumn(const QString &line)
+{
+    static const QRegularExpression prefix(
+        QStringLiteral("^[ >]*(?:(?:\\d{1,9}[.)]|[-+*])[ \t]+)*"));
+    return prefix.match(line).capturedLength();
+}
+
+// Told line by line, from the first: whether a line continues the text of
+// the block above it, being indented four columns or more past where that
+// block's first line has its text. Such a line opens no block, nor makes
+// one of the lines above.
+class ContinuationLines
+{
+public:
+    bool continues(const QString &line)
+    {
+        static const QRegularExpression indent(QStringLiteral("^[ >]*"));
+        if (line.trimmed().isEmpty()) {
+            column_ = -1;
+            return false;
+        }
+        if (column_ >= 0 && indent.match(line).capturedLength() >= column_ + 4)
+            return true;
+        column_ = ContentColumn(line);
+        return false;
+    }
+
+private:
+    int column_ = -1; // of the block's first line; -1 after a blank line
+};
+
 // A table underline, with or without outer pipes, is one only under a line
 // of cells (`before`, the line above): under anything else it is text.
 bool IsTableUnderline(const QString &line, const QString &before)
@@ -37,11 +70,11 @@ bool IsTableUnderline(const QString &line, const QString &before)
         && underline.match(line).hasMatch();
 }
 
-// Rules, setext underlines and table underlines.
-bool IsStructuralLine(const QString &line, const QString &before)
+// Rules and setext underlines.
+bool IsRule(const QString &line)
 {
     static const QRegularExpression rule(QStringLiteral("^ {0,3}(?:[-*_=] *){3,}$"));
-    return rule.match(line).hasMatch() || IsTableUnderline(line, before);
+    return rule.match(line).hasMatch();
 }
 
 // "```REQUIRE``` fails" opens a paragraph with code, not a fence: a
@@ -54,24 +87,27 @@ bool OpensFence(const QString &run, const QString &rest)
 // Where fenced code stands in `markdown`: [begin, end) of each fence's lines.
 std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
 {
-    static const QRegularExpression fence(
-        QStringLiteral("^[ >]*(`{3,}|~{3,})(.*)$"), QRegularExpression::MultilineOption);
+    static const QRegularExpression fence(QStringLiteral("^[ >]*(`{3,}|~{3,})(.*)$"));
     std::vector<std::pair<int, int>> ranges;
     QString open; // the opening fence while inside one
-    auto it = fence.globalMatch(markdown);
-    while (it.hasNext()) {
-        const auto match = it.next();
+    ContinuationLines continuation;
+    for (int start = 0; start <= markdown.size();) {
+        int end = markdown.indexOf(QLatin1Char('\n'), start);
+        end = end < 0 ? markdown.size() : end;
+        const QString line = markdown.mid(start, end - start);
+        const bool continues = continuation.continues(line);
+        const auto match = fence.match(line);
         const QString run = match.captured(1);
-        if (open.isEmpty()) {
-            if (!OpensFence(run, match.captured(2)))
-                continue;
+        if (match.hasMatch() && open.isEmpty() && OpensFence(run, match.captured(2))
+            && !continues) {
             open = run;
-            ranges.emplace_back(match.capturedStart(), markdown.size());
-        } else if (run.at(0) == open.at(0) && run.size() >= open.size()
-            && match.captured(2).trimmed().isEmpty()) {
+            ranges.emplace_back(start, markdown.size());
+        } else if (match.hasMatch() && !open.isEmpty() && run.at(0) == open.at(0)
+            && run.size() >= open.size() && match.captured(2).trimmed().isEmpty()) {
             open.clear();
-            ranges.back().second = match.capturedEnd();
+            ranges.back().second = end;
         }
+        start = end + 1;
     }
     return ranges;
 }
@@ -224,12 +260,15 @@ QString Normalised(const QString &markdown)
     QStringList kept;
     QString before;
     bool inTable = false; // a table's rows run from its underline to a blank line
+    ContinuationLines continuation;
     for (const QString &line :
         WithoutReferenceSyntax(WithLineFeeds(markdown)).split(QLatin1Char('\n'))) {
-        inTable = (inTable && !line.trimmed().isEmpty()) || IsTableUnderline(line, before);
-        if (!IsStructuralLine(line, before)) {
+        const bool continues = continuation.continues(line);
+        const bool underline = !continues && IsTableUnderline(line, before);
+        inTable = (inTable && !line.trimmed().isEmpty()) || underline;
+        if (!underline && !IsRule(line)) {
             const QString row = inTable ? WithoutEmptyExtraCell(line) : line;
-            kept << WithFenceInfoFolded(WithoutListNumbers(row));
+            kept << (continues ? row : WithFenceInfoFolded(WithoutListNumbers(row)));
         }
         before = line;
     }
