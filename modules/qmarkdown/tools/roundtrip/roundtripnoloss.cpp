@@ -112,16 +112,27 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
     return ranges;
 }
 
+// A definition: "[id]:", its address and its title. The address may stand
+// on the next line, and so may the title, with any text after it; on the
+// address's line nothing but a title may follow it ("[e]:<br/>\"" is text
+// and a break).
+QString DefinitionPattern()
+{
+    const QString address = QStringLiteral("(?:<[^>\\n]*>|[^<\\s]\\S*)");
+    const QString title = QStringLiteral(
+        "(?:\"(?:[^\"\\\\\\n]|\\\\.)*\"|'(?:[^'\\\\\\n]|\\\\.)*'|\\((?:[^()\\\\\\n]|\\\\.)*\\))");
+    return QStringLiteral("^(?: {0,3}> ?)* {0,3}\\[([^\\]\\n]+)\\]:[ \\t]*(")
+        + QStringLiteral("(?:\\n[ \\t]*)?") + address + QStringLiteral("[ \\t]*\\n[ \\t]*[\"'(].*")
+        + QStringLiteral("|\\n[ \\t]*") + address + QStringLiteral(".*|") + address
+        + QStringLiteral("[ \\t]*") + title + QStringLiteral("?[ \\t]*)$");
+}
+
 // Reference definitions keep their address and title; full references
 // "[text][id]" lose the id, as the inline link that replaces them has none.
-// A definition's address, or its title, may stand on the line after.
 QString WithoutReferenceSyntax(const QString &markdown)
 {
     static const QRegularExpression definition(
-        QStringLiteral("^(?: {0,3}> ?)* {0,3}\\[([^\\]\\n]+)\\]:[ \\t]*("
-                       "(?:\\n[ \\t]*)?(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*[\"'(].*"
-                       "|\\n[ \\t]*(?:<[^>\\n]*>|\\S+).*|.*)$"),
-        QRegularExpression::MultilineOption);
+        DefinitionPattern(), QRegularExpression::MultilineOption);
     QSet<QString> ids;
     QString text;
     int from = 0;
