@@ -188,6 +188,8 @@ const PairCase kNoLossCases[] = {
     // text: no fence, no table underline.
     { "FenceLikeLineContinuingText", "`[``\n`D\n", "```[``\n    ```D\n", true },
     { "LostCaseOfFenceLikeLineContinuingText", "a\n    ```X\n", "a\n    ```x\n", false },
+    { "ListInQuoteAfterABlankQuoteLine", "> a\n>\n>    1. b\n>    1. c\n",
+        "> a\n>\n> 1. b\n> 2. c\n", true },
     { "FenceInItemUnderItsText", "- a\n    ```Js\n    x\n    ```\n",
         "- a\n\n    ``` js\n    x\n    ```\n", true },
     { "UnderlineLikeLinesOfAFormula", "$$|\n|-$$\n", "$$\n    |\n    |-\n$$\n", true },

@@ -28,37 +28,35 @@ namespace {
 
 const QString kMarkupCharacters = QStringLiteral("#*-+=`~\\<>");
 
-// Where the text of `line` starts: past its quote markers, indentation and
-// list markers.
-int ContentColumn(const QString &line)
-{
-    static const QRegularExpression prefix(
-        QStringLiteral("^[ >]*(?:(?:\\d{1,9}[.)]|[-+*])[ \t]+)*"));
-    return prefix.match(line).capturedLength();
-}
-
 // Told line by line, from the first: whether a line continues the text of
 // the block above it, being indented four columns or more past where that
-// block's first line has its text. Such a line opens no block, nor makes
-// one of the lines above.
+// block's first line has its text, inside as many quotes. Such a line opens
+// no block, nor makes one of the lines above.
 class ContinuationLines
 {
 public:
     bool continues(const QString &line)
     {
-        static const QRegularExpression indent(QStringLiteral("^[ >]*"));
-        if (line.trimmed().isEmpty()) {
+        // Quote markers, the blanks after them, then list markers.
+        static const QRegularExpression start(
+            QStringLiteral("^((?: *>)*)( *)((?:(?:\\d{1,9}[.)]|[-+*])[ \t]+)*)"));
+        const auto match = start.match(line);
+        const int quotes = match.captured(1).count(QLatin1Char('>'));
+        const int indent = match.capturedLength(2);
+        if (line.midRef(match.capturedEnd(2)).trimmed().isEmpty()) {
             column_ = -1;
             return false;
         }
-        if (column_ >= 0 && indent.match(line).capturedLength() >= column_ + 4)
+        if (column_ >= 0 && quotes == quotes_ && indent >= column_ + 4)
             return true;
-        column_ = ContentColumn(line);
+        quotes_ = quotes;
+        column_ = indent + match.capturedLength(3);
         return false;
     }
 
 private:
-    int column_ = -1; // of the block's first line; -1 after a blank line
+    int quotes_ = 0;
+    int column_ = -1; // of the block's first line's text; -1 after a blank line
 };
 
 // A table underline, with or without outer pipes, is one only under a line
