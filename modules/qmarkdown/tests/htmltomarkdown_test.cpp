@@ -477,6 +477,10 @@ TEST(HtmlToMarkdown, LineBreaksStayInsideTheirBlock)
         { P(Span(kCode, "a") + Span(kCode, soft) + Span(kCode, "# b") + Span(kCode, soft)
               + Span(kCode, "c")),
             "`a\n    # b\nc`\n\n", 1 },
+        // Three backticks opening the block with none after them on its
+        // line would open fenced code: the code ends with that line.
+        { P(Span(kCode, "a") + Span(kCode, soft) + Span(kCode, "` ``")),
+            "`a`\n``` ` `` ```\n\n", 1 },
     };
     for (const auto &c : cases) {
         EXPECT_EQ(Convert(c.body).toStdString(), c.markdown.toStdString());

@@ -138,6 +138,7 @@ struct Marker
     QString title;
     QString fence; // code only
     bool padded = false; // code only: a blank inside each fence
+    bool endsWithItsLine = false; // code only: closed before a soft break
     int openedAt = 0; // output length before and after its opening text
     int openEnd = 0;
 
@@ -417,6 +418,8 @@ private:
     void writeSoftBreak(const H2MStyle &style)
     {
         closeMissing(style);
+        if (!stack_.empty() && stack_.back().endsWithItsLine)
+            closeDownTo(stack_.size() - 1);
         writer_->skipContent(pending_.size());
         pending_.clear();
         if (keepsLines()) {
@@ -492,8 +495,16 @@ private:
         }
         closeDownTo(keep);
         writePending();
-        const QString code = style.code ? codeSpanText(core) : QString();
+        QString code = style.code ? codeSpanText(core) : QString();
+        // Three backticks or more that open a line with none after them on
+        // it open fenced code: such code ends with its line instead.
+        const bool endsWithItsLine = lineStart_ && code.contains(QLatin1Char('\n'))
+            && !code.left(code.indexOf(QLatin1Char('\n'))).contains(QLatin1Char('`'))
+            && markdownFence(code, QLatin1Char('`'), 1).size() >= 3;
+        if (endsWithItsLine)
+            code = code.left(code.indexOf(QLatin1Char('\n')));
         for (Marker marker : opening) {
+            marker.endsWithItsLine = marker.kind == CodeMarker && endsWithItsLine;
             if (marker.kind == CodeMarker)
                 marker.fence = markdownFence(code, QLatin1Char('`'), 1);
             marker.openedAt = writer_->text().size();
