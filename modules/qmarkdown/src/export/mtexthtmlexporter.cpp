@@ -539,8 +539,9 @@ void MTextHtmlExporter::emitBlock(const QTextBlock &block)
     html += QLatin1Char('\n');
     const QTextCharFormat savedDefault = defaultCharFormat;
     const QTextList *list = block.textList();
+    const int item = list ? listItemNumber(list, block) : -1;
     if (list)
-        emitListOpening(block);
+        emitListOpening(block, list, item);
 
     const QTextBlockFormat format = block.blockFormat();
     if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
@@ -605,14 +606,24 @@ void MTextHtmlExporter::emitBlock(const QTextBlock &block)
         html += QLatin1String("</li>");
 
     if (list)
-        emitListClosing(block);
+        emitListClosing(list, item);
     defaultCharFormat = savedDefault;
 }
 
-void MTextHtmlExporter::emitListOpening(const QTextBlock &block)
+int MTextHtmlExporter::listItemNumber(const QTextList *list, const QTextBlock &block)
 {
-    const QTextList *list = block.textList();
-    if (list->itemNumber(block) == 0) {
+    // A list's items come in order: the one after the item met last is
+    // tried first (QTextList::itemNumber() searches the whole list).
+    int &next = nextListItems[list];
+    const int number
+        = next < list->count() && list->item(next) == block ? next : list->itemNumber(block);
+    next = number + 1;
+    return number;
+}
+
+void MTextHtmlExporter::emitListOpening(const QTextBlock &block, const QTextList *list, int item)
+{
+    if (item == 0) {
         const QTextListFormat format = list->format();
         html += ListOpeningTag(format.style());
         if (format.hasProperty(silk::ListStartProperty))
@@ -657,10 +668,9 @@ void MTextHtmlExporter::emitListOpening(const QTextBlock &block)
         defaultCharFormat.merge(block.charFormat());
 }
 
-void MTextHtmlExporter::emitListClosing(const QTextBlock &block)
+void MTextHtmlExporter::emitListClosing(const QTextList *list, int item)
 {
-    const QTextList *list = block.textList();
-    if (list->itemNumber(block) != list->count() - 1)
+    if (item != list->count() - 1)
         return;
     html
         += IsOrderedStyle(list->format().style()) ? QLatin1String("</ol>") : QLatin1String("</ul>");

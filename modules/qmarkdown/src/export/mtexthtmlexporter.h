@@ -56,6 +56,7 @@ class QTextBlock;
 class QTextDocument;
 class QTextFragment;
 class QTextImageFormat;
+class QTextList;
 class QTextLength;
 class QTextTable;
 
@@ -117,8 +118,11 @@ private:
     void emitTextFrame(const QTextFrame *frame);
     void emitFrameStyle(const QTextFrameFormat &format, FrameType type);
     void emitTableCells(const QTextTable *table);
-    void emitListOpening(const QTextBlock &block);
-    void emitListClosing(const QTextBlock &block);
+    // The number of `block` among the items of its list.
+    int listItemNumber(const QTextList *list, const QTextBlock &block);
+    // `item` is the block's number in `list`.
+    void emitListOpening(const QTextBlock &block, const QTextList *list, int item);
+    void emitListClosing(const QTextList *list, int item);
     void emitBlockAttributes(const QTextBlock &block, bool empty, bool rightToLeft);
     bool isFrameStructure(const QTextBlock &block) const;
     // `text` is the fragment's text.
@@ -149,6 +153,7 @@ private:
     std::vector<StyleCache> spanStyles; // by character format index
     std::vector<StyleCache> blockStyles; // by block format and state, see emitBlockAttributes
     std::vector<StyleCache> itemStyles; // a list item's own style, by its character format
+    QHash<const QTextList *, int> nextListItems; // the item after the one written last
     QTextCharFormat defaultCharFormat;
     const QTextDocument *doc;
     bool fragmentMarkers = false;
