@@ -65,6 +65,76 @@ QString styleValue(const QString &style, const QString &key)
 
 // --- Base ------------------------------------------------------------------
 
+namespace {
+
+// The memory of deleted nodes, by size, for the nodes made next. A walk
+// holds only the nodes around the one it is at, so a few blocks of each
+// size serve a whole page, which would otherwise ask the heap for a block
+// per HTML node. Nodes are made and deleted on the thread of their walk.
+class NodeMemory
+{
+public:
+    NodeMemory() = default;
+    NodeMemory(const NodeMemory &) = delete;
+    NodeMemory &operator=(const NodeMemory &) = delete;
+    ~NodeMemory()
+    {
+        for (std::vector<void *> &blocks : kept_) {
+            for (void *block : blocks)
+                ::operator delete(block);
+        }
+    }
+
+    void *take(std::size_t size)
+    {
+        const std::size_t sizeClass = SizeClass(size);
+        if (sizeClass >= kClasses)
+            return ::operator new(size);
+        std::vector<void *> &blocks = kept_[sizeClass];
+        if (blocks.empty())
+            return ::operator new(sizeClass * kGranule);
+        void *block = blocks.back();
+        blocks.pop_back();
+        return block;
+    }
+
+    void give(void *block, std::size_t size)
+    {
+        const std::size_t sizeClass = SizeClass(size);
+        if (sizeClass < kClasses && kept_[sizeClass].size() < kMostKept) {
+            kept_[sizeClass].push_back(block);
+            return;
+        }
+        ::operator delete(block);
+    }
+
+private:
+    static constexpr std::size_t kGranule = 16;
+    static constexpr std::size_t kClasses = 32;
+    static constexpr std::size_t kMostKept = 64;
+    static std::size_t SizeClass(std::size_t size) { return (size + kGranule - 1) / kGranule; }
+
+    std::vector<void *> kept_[kClasses];
+};
+
+NodeMemory &ThreadNodeMemory()
+{
+    static thread_local NodeMemory memory;
+    return memory;
+}
+
+} // namespace
+
+void *H2MNode::operator new(std::size_t size)
+{
+    return ThreadNodeMemory().take(size);
+}
+
+void H2MNode::operator delete(void *memory, std::size_t size)
+{
+    ThreadNodeMemory().give(memory, size);
+}
+
 H2MNode::H2MNode(H2MNode *parent, const silk::MHtmlNode *htmlNode)
     : parent_(parent)
     , htmlNode_(htmlNode)

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <vector>
 
 namespace silk {
@@ -19,6 +20,10 @@ public:
     H2MNode(H2MNode *parent, const silk::MHtmlNode *htmlNode);
     virtual ~H2MNode();
     H2MNode(const H2MNode &) = delete;
+    // A walk makes and deletes a node per HTML node: their memory is kept
+    // and used again (see h2mnode.cpp).
+    static void *operator new(std::size_t size);
+    static void operator delete(void *memory, std::size_t size);
     H2MNode &operator=(const H2MNode &) = delete;
 
     virtual void begin(H2MState &state);

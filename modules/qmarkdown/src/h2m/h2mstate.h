@@ -91,7 +91,12 @@ struct H2MState
     // (-1 until one is met): lists in a quote are nested from there.
     std::vector<int> quoteListBases;
 
-    H2MStyle currentStyle() const { return styles.empty() ? H2MStyle() : styles.back(); }
+    // The style of the text being walked (a reference: asked for every text).
+    const H2MStyle &currentStyle() const
+    {
+        static const H2MStyle none;
+        return styles.empty() ? none : styles.back();
+    }
 
     // The formats a span's style attribute gives its text.
     struct SpanMarks
