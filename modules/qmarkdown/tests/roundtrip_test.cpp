@@ -498,6 +498,15 @@ const SavedPageCase kReadAlikeCases[] = {
     // its entity stay as written.
     { "FenceInfoWithQuoteAndEntity", "```a\"b c\nx\n```\n\n```a&amp;b\ny\n```\n",
         "``` a\"b c\nx\n```\n\n``` a&amp;b\ny\n```\n\n" },
+    // A character the save cannot write as itself is written as its
+    // reference: a tab (the load reads one as spaces) and a line feed that
+    // would leave an empty line. A single line feed, carriage return or
+    // paragraph separator is a line feed inside the paragraph.
+    { "TabReference", "a&#9;b *c*&#9;d\n", "a&#9;b *c*&#9;d\n\n" },
+    { "LineFeedReferences", "foo&#10;&#10;bar\n", "foo\n&#10;bar\n\n" },
+    { "LineFeedReferenceAfterHardBreak", "a  \n&#10;b\n", "a  \n&#10;b\n\n" },
+    { "LineFeedReferencesInItem", "- a&#10;&#10;&#10;b\n", "- a\n  &#10;\n  b\n\n" },
+    { "LineEndReferences", "a&#10;b&#13;c&#x2029;d\n", "a\nb\nc\nd\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);
