@@ -429,6 +429,10 @@ const SavedPageCase kWrittenElsewhereCases[] = {
     // An empty item that ends the page stays an item in its list.
     { "EmptyItemEndingThePage", "- a\n-\n", "- a\n- \n\n" },
     { "EmptyItemAlone", "*\n", "- \n\n" },
+    // An empty item nested in an empty one follows it on the next line: a
+    // blank line between would end the outer item.
+    { "NestedEmptyItems", "1. - 2. foo\n", "1. \n    - \n        2. foo\n\n" },
+    { "NestedEmptyItemsInQuote", "> - - - c\n", "> - \n>     - \n>         - c\n\n" },
     // A fence of one blank line and an empty one both load as an empty
     // frame; each is saved as it was.
     { "FenceOfOneBlankLine", "```{note}\n\n```\ntext\n", "``` {note}\n\n```\n\ntext\n\n" },

@@ -303,9 +303,11 @@ public:
             indent -= base;
         }
         // An empty item cannot break into the text of the item it is nested
-        // in: a blank line goes first.
+        // in: a blank line goes first. After an empty item, which has no
+        // text, that blank line would end the item instead.
         if (indent > 1 && h2m::holdsNoContent(htmlNode()) && !state.writer.endsWithBlankLine()
-            && list && h2m::previousElement(htmlNode()) == nullptr)
+            && list && h2m::previousElement(htmlNode()) == nullptr
+            && !state.writer.onlyLineEndsFrom(state.emptyItem.end))
             state.writer.ensureBlankLine();
         if (indent > 1)
             appendText(state, QString(4 * (indent - 1), QLatin1Char(' ')));

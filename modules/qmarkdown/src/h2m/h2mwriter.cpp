@@ -46,7 +46,7 @@ void H2MWriter::ensureBlankLine()
         append(QStringLiteral("\n"));
 }
 
-bool H2MWriter::resumeLine(int at, int spaces)
+bool H2MWriter::onlyLineEndsFrom(int at) const
 {
     if (at < 0 || at > out_.size())
         return false;
@@ -55,6 +55,13 @@ bool H2MWriter::resumeLine(int at, int spaces)
         if (c != QLatin1Char('\n') && c != QLatin1Char('>') && c != QLatin1Char(' '))
             return false;
     }
+    return true;
+}
+
+bool H2MWriter::resumeLine(int at, int spaces)
+{
+    if (!onlyLineEndsFrom(at))
+        return false;
     const int removed = out_.size() - at;
     out_.truncate(at);
     if (mark_ && *mark_ > at)
