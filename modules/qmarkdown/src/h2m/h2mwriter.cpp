@@ -58,7 +58,7 @@ bool H2MWriter::onlyLineEndsFrom(int at) const
     return true;
 }
 
-bool H2MWriter::resumeLine(int at, int spaces)
+bool H2MWriter::takeBackTo(int at)
 {
     if (!onlyLineEndsFrom(at))
         return false;
@@ -67,6 +67,13 @@ bool H2MWriter::resumeLine(int at, int spaces)
     if (mark_ && *mark_ > at)
         *mark_ = qMax(at, *mark_ - removed);
     atLineStart_ = true;
+    return true;
+}
+
+bool H2MWriter::resumeLine(int at, int spaces)
+{
+    if (!takeBackTo(at))
+        return false;
     beginIndent(spaces);
     resumedPrefixes_ = prefixes_.size();
     return true;
