@@ -22,6 +22,13 @@
 # target going) keeps only the inputs that add coverage, which every run
 # reads at its start.
 #
+# libFuzzer's scheduler favours inputs that hit rare features, and by default
+# a feature is rare until it has been hit 255 times. After every run it looks
+# each feature the run hit up in the list of rare ones, entry by entry: with
+# the round trip's 48,000 features that list held most of them and the
+# look-ups took half of the time. Here a feature is rare until hit 8 times
+# (the 100 rarest still count as rare).
+#
 # Allocation stacks are left out of sanitizer reports (a third of the time of
 # a run went to recording them); run the target on the finding alone for a
 # report with them:  ASAN_OPTIONS=detect_leaks=0 <target> <finding>
@@ -29,7 +36,7 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${PENNARO_BUILD_DIR:-$root/build}
 if [ $# -lt 2 ]; then
-  sed -n '2,28p' "$0" >&2
+  sed -n '2,34p' "$0" >&2
   exit 2
 fi
 target=$1
@@ -70,7 +77,7 @@ fi
 
 set +e
 nice -n "$niceness" "$binary" -max_total_time="$seconds" -max_len=$max_len -print_final_stats=1 \
-    -detect_leaks=0 -reload=60 \
+    -detect_leaks=0 -reload=60 -entropic_feature_frequency_threshold=8 \
     -artifact_prefix="$work/findings/" "$@" "$work/corpus" "$seeds" > "$log" 2>&1
 status=$?
 set -e

@@ -16,9 +16,10 @@ if(NOT EXISTS "${FUZZER}")
 endif()
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/corpus")
+# The scheduler's threshold is scripts/fuzz.sh's (its comment says why).
 execute_process(
   COMMAND "${FUZZER}" -seed=1 -runs=${RUNS} -max_len=${MAX_LEN} -print_final_stats=1
-    "-artifact_prefix=${WORK}/" ${ARGS} "${WORK}/corpus" "${CORPUS}"
+    -entropic_feature_frequency_threshold=8 "-artifact_prefix=${WORK}/" ${ARGS} "${WORK}/corpus" "${CORPUS}"
   RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${FUZZER} failed (${result}); the input is in ${WORK}")

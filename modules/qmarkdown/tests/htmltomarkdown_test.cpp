@@ -237,6 +237,11 @@ std::vector<H2MCase> ContractCases()
             QStringLiteral("$$a+b$$\n\n") },
         { "BlockFormulaLines", P("<img type=\"math\" alt=\"a\nb\" mathtype=\"block\" />"),
             QStringLiteral("$$\na\nb\n$$\n\n") },
+        // A formula line that would read as block syntax is indented.
+        { "FormulaLinesLikeBlocks",
+            P("<img type=\"math\" alt=\"# a\n  - b\n\\c\n\" mathtype=\"block\" />"
+              " and <img type=\"math\" alt=\"d\n|-\" mathtype=\"span\" />"),
+            QStringLiteral("$$\n    # a\n    - b\n\\c\n$$ and $d\n    |-$\n\n") },
         { "UnderlineIsBareText", P(Span(kUnderline, "u")), QStringLiteral("u\n\n") },
         { "Strike", P(Span(kStrike, "s")), QStringLiteral("~~s~~\n\n") },
         { "HorizontalRule",
@@ -465,6 +470,13 @@ TEST(HtmlToMarkdown, LineBreaksStayInsideTheirBlock)
         // table; after a hard break too, as would an underline.
         { P("a|b" + soft + "-|-"), "a|b\n\\-|-\n\n", 1 },
         { P("a|" + hard + "|:-" + hard + "==="), "a|  \n\\|:-  \n\\===\n\n", 1 },
+        // Code cannot be escaped: such a line of it is indented instead, and
+        // so is a fence that closes it at a line's start.
+        { P("|" + Span(kCode, "x") + Span(kCode, soft) + Span(kCode, "-|") + Span(kCode, soft)),
+            "|`x\n    -|\n    `\n\n", 1 },
+        { P(Span(kCode, "a") + Span(kCode, soft) + Span(kCode, "# b") + Span(kCode, soft)
+              + Span(kCode, "c")),
+            "`a\n    # b\nc`\n\n", 1 },
     };
     for (const auto &c : cases) {
         EXPECT_EQ(Convert(c.body).toStdString(), c.markdown.toStdString());

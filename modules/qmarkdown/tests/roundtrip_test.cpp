@@ -82,6 +82,8 @@ const PairCase kStructureCases[] = {
     { "FormulaKind", "a $x$ b\n", "a $$x$$ b\n", false },
     { "FormulaSource", "$x$\n", "$y$\n", false },
     { "FormulaThatFails", "$x$\n", "${x$\n", false },
+    { "FormulaLineIndent", "$$\na\n|-\n$$\n", "$$\na\n    |-\n$$\n", true },
+    { "FormulaLineSpacing", "$$\na b\n$$\n", "$$\na\n    b\n$$\n", false },
     { "BoldFlag", "**a** b\n", "*a* b\n", false },
     { "StrikeFlag", "~~a~~ b\n", "a b\n", false },
     { "InlineCodeFlag", "`a` b\n", "a b\n", false },
@@ -177,6 +179,21 @@ const PairCase kNoLossCases[] = {
     { "LostDigit", "version 1.2.3\n", "version 1.2.\n", false },
     { "LostTitle", "[a](http://example.com \"Title\")\n", "[a](http://example.com)\n", false },
     { "LostCaseOutsideFence", "Python\n", "python\n", false },
+    // On the address's line only a title may follow a definition's address:
+    // "[e]:" with a break after it is text.
+    { "BreakAfterTextLikeADefinition", "[e]:<br/>\"\n[2]:s<br />\n",
+        "\\[e]:\n\n\"\n\n\\[2]:s\n\n<br/>\n", true },
+    { "LostLabelOfTextLikeADefinition", "[e]:<br/>\"\n", ":\n\n\"\n", false },
+    // A line indented four columns past the text above it continues that
+    // text: no fence, no table underline.
+    { "FenceLikeLineContinuingText", "`[``\n`D\n", "```[``\n    ```D\n", true },
+    { "LostCaseOfFenceLikeLineContinuingText", "a\n    ```X\n", "a\n    ```x\n", false },
+    { "ListInQuoteAfterABlankQuoteLine", "> a\n>\n>    1. b\n>    1. c\n",
+        "> a\n>\n> 1. b\n> 2. c\n", true },
+    { "FenceInItemUnderItsText", "- a\n    ```Js\n    x\n    ```\n",
+        "- a\n\n    ``` js\n    x\n    ```\n", true },
+    { "UnderlineLikeLinesOfAFormula", "$$|\n|-$$\n", "$$\n    |\n    |-\n$$\n", true },
+    { "LostPipeOfUnderlineLikeLineContinuingText", "a|\n    |-\n", "a|\n-\n", false },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);
@@ -531,5 +548,21 @@ const SavedPageCase kReadAlikeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);
+
+// A line of code or of a formula cannot be escaped: one that would read as
+// block syntax, or make the line above a heading or a table, is indented
+// past where blocks start.
+const SavedPageCase kUnescapableLineCases[] = {
+    { "CodeClosingAtALineStart", "`[``\n`D\n", "```[``\n    ```D\n\n" },
+    { "TextAfterCodeClosingAtALineStart", "x ``a\n`` b``` c\n",
+        "x `a\n    ` b\\`\\`\\` c\n\n" },
+    { "CodeLineLikeAHeading", "x `a\n    # b` c\n", "x `a\n    # b` c\n\n" },
+    // The fence suits the code's every line.
+    { "BacktickOnALaterLineOfCode", "x ``a\n` b`` c\n", "x ``a\n    ` b`` c\n\n" },
+    { "FormulaLinesLikeATable", "$$|\n|-$$\n", "$$\n    |\n    |-\n$$\n\n" },
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    UnescapableLine, SavedPage, testing::ValuesIn(kUnescapableLineCases), SavedPageName);
 
 } // namespace

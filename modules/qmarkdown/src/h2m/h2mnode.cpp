@@ -225,6 +225,19 @@ public:
     }
 
 private:
+    // A formula's lines after its first go on the paragraph's lines of their
+    // own: none may read as block syntax. Blanks at a line's start mean
+    // nothing to the typesetter.
+    static QString WithContinuationIndents(const QString &source)
+    {
+        if (!source.contains(QLatin1Char('\n')))
+            return source;
+        QStringList lines = source.split(QLatin1Char('\n'));
+        for (int i = 1; i < lines.size(); ++i)
+            lines[i].prepend(continuationIndent(lines[i]));
+        return lines.join(QLatin1Char('\n'));
+    }
+
     QString markdownText() const
     {
         const QString type = attribute("type");
@@ -239,11 +252,13 @@ private:
         // An empty formula keeps a space between its delimiters: "$$" alone
         // would open a display formula.
         const QString source = alt.trimmed().isEmpty() ? QStringLiteral(" ") : alt.trimmed();
+        const QString lines = WithContinuationIndents(source);
         if (attribute("mathtype") == QLatin1String("block")) {
-            return alt.contains(QLatin1Char('\n')) ? QStringLiteral("$$\n%1\n$$").arg(source)
-                                                   : QStringLiteral("$$%1$$").arg(source);
+            return alt.contains(QLatin1Char('\n'))
+                ? QStringLiteral("$$\n%1%2\n$$").arg(continuationIndent(source), lines)
+                : QStringLiteral("$$%1$$").arg(lines);
         }
-        return QStringLiteral("$%1$").arg(source);
+        return QStringLiteral("$%1$").arg(lines);
     }
 };
 

@@ -85,6 +85,24 @@ QString markdownDestination(const QString &href, const QString &title)
     return destination;
 }
 
+QString continuationIndent(QStringView line)
+{
+    int columns = 0;
+    for (const QChar c : line) {
+        if (columns >= 4)
+            return QString();
+        if (c == QLatin1Char(' '))
+            ++columns;
+        else if (c == QLatin1Char('\t'))
+            columns += 4 - columns % 4;
+        else if (c.isLetter() || c == QLatin1Char('\\'))
+            return QString();
+        else
+            break;
+    }
+    return columns >= 4 ? QString() : QString(4 - columns, QLatin1Char(' '));
+}
+
 namespace {
 
 using Item = H2MInline::Item;
@@ -409,11 +427,40 @@ private:
             lineStart_ = false;
         } else if (keepsLines()) {
             writer_->append(QStringLiteral("\n"));
+            if (!stack_.empty() && stack_.back().kind == CodeMarker)
+                writer_->appendText(continuationIndent(nextCodeLine(stack_.back())));
             lineStart_ = true;
             continuationLine_ = true;
         } else {
             writer_->append(QStringLiteral(" "));
         }
+    }
+
+    // The text of the code that opens with `core`, over the soft breaks
+    // that keep it going: its fence and padding suit all of it.
+    QString codeSpanText(const QString &core) const
+    {
+        QString text = core;
+        for (size_t i = index_ + 1; i < items_.size() && items_[i].style.code; ++i) {
+            if (items_[i].kind == Kind::SoftBreak)
+                text += QLatin1Char('\n');
+            else if (items_[i].kind == Kind::Text)
+                text += items_[i].text;
+            else
+                break;
+        }
+        return text;
+    }
+
+    // What starts the line after a soft break inside code: the code's next
+    // run, or the fence that closes it.
+    QString nextCodeLine(const Marker &code) const
+    {
+        const size_t next = index_ + 1;
+        if (next < items_.size() && items_[next].kind == Kind::Text && items_[next].style.code
+            && !items_[next].text.isEmpty())
+            return items_[next].text;
+        return code.fence;
     }
 
     // Markers always nest in one order (link, strike, bold, italic, code):
@@ -451,12 +498,13 @@ private:
         }
         closeDownTo(keep);
         writePending();
+        const QString code = style.code ? codeSpanText(core) : QString();
         for (Marker marker : opening) {
             if (marker.kind == CodeMarker)
-                marker.fence = markdownFence(core, QLatin1Char('`'), 1);
+                marker.fence = markdownFence(code, QLatin1Char('`'), 1);
             marker.openedAt = writer_->text().size();
             writer_->appendText(OpeningText(marker));
-            marker.padded = marker.kind == CodeMarker && NeedsCodePadding(core);
+            marker.padded = marker.kind == CodeMarker && NeedsCodePadding(code);
             if (marker.padded)
                 writer_->appendText(QStringLiteral(" "));
             marker.openEnd = writer_->text().size();
@@ -538,8 +586,11 @@ private:
         closeDownTo(keep);
     }
 
+    // Blanks after a closing marker are not at the line's start.
     void closeDownTo(size_t keep)
     {
+        if (stack_.size() > keep)
+            lineStart_ = false;
         while (stack_.size() > keep) {
             const Marker &top = stack_.back();
             if (top.kind == CodeMarker

@@ -6,6 +6,7 @@
 #include "h2minline.h"
 
 #include <QString>
+#include <QStringView>
 
 #include <vector>
 
@@ -32,3 +33,11 @@ QString markdownFence(const QString &text, QChar c, int minimum);
 // A link or picture destination with its title, in angle brackets when the
 // address holds spaces or paired parentheses, with unpaired ones escaped.
 QString markdownDestination(const QString &href, const QString &title);
+
+// Spaces to write before a paragraph's continuation line that starts with
+// `line`, text that cannot be escaped (code, a formula's source), so that
+// the line opens no block and makes no heading or table of the line above:
+// enough for four columns, past which nothing starts a block inside a
+// paragraph. Empty when the line starts with a letter or a backslash, or is
+// indented that far already.
+QString continuationIndent(QStringView line);

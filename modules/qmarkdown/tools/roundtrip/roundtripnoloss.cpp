@@ -28,6 +28,37 @@ namespace {
 
 const QString kMarkupCharacters = QStringLiteral("#*-+=`~\\<>");
 
+// Told line by line, from the first: whether a line continues the text of
+// the block above it, being indented four columns or more past where that
+// block's first line has its text, inside as many quotes. Such a line opens
+// no block, nor makes one of the lines above.
+class ContinuationLines
+{
+public:
+    bool continues(const QString &line)
+    {
+        // Quote markers, the blanks after them, then list markers.
+        static const QRegularExpression start(
+            QStringLiteral("^((?: *>)*)( *)((?:(?:\\d{1,9}[.)]|[-+*])[ \t]+)*)"));
+        const auto match = start.match(line);
+        const int quotes = match.captured(1).count(QLatin1Char('>'));
+        const int indent = match.capturedLength(2);
+        if (line.midRef(match.capturedEnd(2)).trimmed().isEmpty()) {
+            column_ = -1;
+            return false;
+        }
+        if (column_ >= 0 && quotes == quotes_ && indent >= column_ + 4)
+            return true;
+        quotes_ = quotes;
+        column_ = indent + match.capturedLength(3);
+        return false;
+    }
+
+private:
+    int quotes_ = 0;
+    int column_ = -1; // of the block's first line's text; -1 after a blank line
+};
+
 // A table underline, with or without outer pipes, is one only under a line
 // of cells (`before`, the line above): under anything else it is text.
 bool IsTableUnderline(const QString &line, const QString &before)
@@ -37,11 +68,11 @@ bool IsTableUnderline(const QString &line, const QString &before)
         && underline.match(line).hasMatch();
 }
 
-// Rules, setext underlines and table underlines.
-bool IsStructuralLine(const QString &line, const QString &before)
+// Rules and setext underlines.
+bool IsRule(const QString &line)
 {
     static const QRegularExpression rule(QStringLiteral("^ {0,3}(?:[-*_=] *){3,}$"));
-    return rule.match(line).hasMatch() || IsTableUnderline(line, before);
+    return rule.match(line).hasMatch();
 }
 
 // "```REQUIRE``` fails" opens a paragraph with code, not a fence: a
@@ -54,38 +85,52 @@ bool OpensFence(const QString &run, const QString &rest)
 // Where fenced code stands in `markdown`: [begin, end) of each fence's lines.
 std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
 {
-    static const QRegularExpression fence(
-        QStringLiteral("^[ >]*(`{3,}|~{3,})(.*)$"), QRegularExpression::MultilineOption);
+    static const QRegularExpression fence(QStringLiteral("^[ >]*(`{3,}|~{3,})(.*)$"));
     std::vector<std::pair<int, int>> ranges;
     QString open; // the opening fence while inside one
-    auto it = fence.globalMatch(markdown);
-    while (it.hasNext()) {
-        const auto match = it.next();
+    ContinuationLines continuation;
+    for (int start = 0; start <= markdown.size();) {
+        int end = markdown.indexOf(QLatin1Char('\n'), start);
+        end = end < 0 ? markdown.size() : end;
+        const QString line = markdown.mid(start, end - start);
+        const bool continues = continuation.continues(line);
+        const auto match = fence.match(line);
         const QString run = match.captured(1);
-        if (open.isEmpty()) {
-            if (!OpensFence(run, match.captured(2)))
-                continue;
+        if (match.hasMatch() && open.isEmpty() && OpensFence(run, match.captured(2))
+            && !continues) {
             open = run;
-            ranges.emplace_back(match.capturedStart(), markdown.size());
-        } else if (run.at(0) == open.at(0) && run.size() >= open.size()
-            && match.captured(2).trimmed().isEmpty()) {
+            ranges.emplace_back(start, markdown.size());
+        } else if (match.hasMatch() && !open.isEmpty() && run.at(0) == open.at(0)
+            && run.size() >= open.size() && match.captured(2).trimmed().isEmpty()) {
             open.clear();
-            ranges.back().second = match.capturedEnd();
+            ranges.back().second = end;
         }
+        start = end + 1;
     }
     return ranges;
 }
 
+// A definition: "[id]:", its address and its title. The address may stand
+// on the next line, and so may the title, with any text after it; on the
+// address's line nothing but a title may follow it ("[e]:<br/>\"" is text
+// and a break).
+QString DefinitionPattern()
+{
+    const QString address = QStringLiteral("(?:<[^>\\n]*>|[^<\\s]\\S*)");
+    const QString title = QStringLiteral(
+        "(?:\"(?:[^\"\\\\\\n]|\\\\.)*\"|'(?:[^'\\\\\\n]|\\\\.)*'|\\((?:[^()\\\\\\n]|\\\\.)*\\))");
+    return QStringLiteral("^(?: {0,3}> ?)* {0,3}\\[([^\\]\\n]+)\\]:[ \\t]*(")
+        + QStringLiteral("(?:\\n[ \\t]*)?") + address + QStringLiteral("[ \\t]*\\n[ \\t]*[\"'(].*")
+        + QStringLiteral("|\\n[ \\t]*") + address + QStringLiteral(".*|") + address
+        + QStringLiteral("[ \\t]*") + title + QStringLiteral("?[ \\t]*)$");
+}
+
 // Reference definitions keep their address and title; full references
 // "[text][id]" lose the id, as the inline link that replaces them has none.
-// A definition's address, or its title, may stand on the line after.
 QString WithoutReferenceSyntax(const QString &markdown)
 {
     static const QRegularExpression definition(
-        QStringLiteral("^(?: {0,3}> ?)* {0,3}\\[([^\\]\\n]+)\\]:[ \\t]*("
-                       "(?:\\n[ \\t]*)?(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*[\"'(].*"
-                       "|\\n[ \\t]*(?:<[^>\\n]*>|\\S+).*|.*)$"),
-        QRegularExpression::MultilineOption);
+        DefinitionPattern(), QRegularExpression::MultilineOption);
     QSet<QString> ids;
     QString text;
     int from = 0;
@@ -224,12 +269,15 @@ QString Normalised(const QString &markdown)
     QStringList kept;
     QString before;
     bool inTable = false; // a table's rows run from its underline to a blank line
+    ContinuationLines continuation;
     for (const QString &line :
         WithoutReferenceSyntax(WithLineFeeds(markdown)).split(QLatin1Char('\n'))) {
-        inTable = (inTable && !line.trimmed().isEmpty()) || IsTableUnderline(line, before);
-        if (!IsStructuralLine(line, before)) {
+        const bool continues = continuation.continues(line);
+        const bool underline = !continues && IsTableUnderline(line, before);
+        inTable = (inTable && !line.trimmed().isEmpty()) || underline;
+        if (!underline && !IsRule(line)) {
             const QString row = inTable ? WithoutEmptyExtraCell(line) : line;
-            kept << WithFenceInfoFolded(WithoutListNumbers(row));
+            kept << (continues ? row : WithFenceInfoFolded(WithoutListNumbers(row)));
         }
         before = line;
     }

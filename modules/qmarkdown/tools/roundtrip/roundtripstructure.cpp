@@ -7,6 +7,7 @@
 #include "render/mtextdocumentwalk.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -69,6 +70,15 @@ QString RunFlags(const QTextCharFormat &format, bool heading, QChar c)
     return flags.join(QLatin1Char(','));
 }
 
+// White space around a formula's source, or at the start of its lines,
+// means nothing to the typesetter: the save path trims the source and
+// indents a line that would read as block syntax.
+QString FormulaSource(const QTextCharFormat &format)
+{
+    static const QRegularExpression lineIndent(QStringLiteral("\n[ \t]+"));
+    return format.toolTip().trimmed().replace(lineIndent, QStringLiteral("\n"));
+}
+
 QString ObjectRun(const QTextCharFormat &format)
 {
     if (format.isAnchor()) {
@@ -76,13 +86,10 @@ QString ObjectRun(const QTextCharFormat &format)
         inside.setAnchor(false);
         return ObjectRun(inside) + QStringLiteral("{link=%1}").arg(format.anchorHref());
     }
-    // White space around a formula's source means nothing to the typesetter,
-    // and the save path trims it.
     if (format.property(silk::MathImageProperty).toBool()) {
         return QStringLiteral("[%1 %2 %3]")
             .arg(format.isImageFormat() ? QStringLiteral("math") : QStringLiteral("math-failed"),
-                format.property(silk::MathTypeProperty).toString(),
-                Quoted(format.toolTip().trimmed()));
+                format.property(silk::MathTypeProperty).toString(), Quoted(FormulaSource(format)));
     }
     if (format.isImageFormat()) {
         return QStringLiteral("[img src=%1 alt=%2]")
