@@ -179,11 +179,10 @@ const PairCase kNoLossCases[] = {
     { "LostDigit", "version 1.2.3\n", "version 1.2.\n", false },
     { "LostTitle", "[a](http://example.com \"Title\")\n", "[a](http://example.com)\n", false },
     { "LostCaseOutsideFence", "Python\n", "python\n", false },
-    // On the address's line only a title may follow a definition's address:
-    // "[e]:" with a break after it is text.
+    // A break mark on a line like a definition's is a break, not an address.
     { "BreakAfterTextLikeADefinition", "[e]:<br/>\"\n[2]:s<br />\n",
         "\\[e]:\n\n\"\n\n\\[2]:s\n\n<br/>\n", true },
-    { "LostLabelOfTextLikeADefinition", "[e]:<br/>\"\n", ":\n\n\"\n", false },
+    { "LostTextAfterABreakOnADefinitionLine", "[e]:<br/>x\n", "\\[e]:\n\n\n", false },
     // A line indented four columns past the text above it continues that
     // text: no fence, no table underline.
     { "FenceLikeLineContinuingText", "`[``\n`D\n", "```[``\n    ```D\n", true },

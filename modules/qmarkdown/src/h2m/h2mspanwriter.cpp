@@ -138,6 +138,7 @@ struct Marker
     QString title;
     QString fence; // code only
     bool padded = false; // code only: a blank inside each fence
+    bool endsWithItsLine = false; // code only: closed before a soft break
     int openedAt = 0; // output length before and after its opening text
     int openEnd = 0;
 
@@ -420,6 +421,8 @@ private:
     void writeSoftBreak(const H2MStyle &style)
     {
         closeMissing(style);
+        if (!stack_.empty() && stack_.back().endsWithItsLine)
+            closeDownTo(stack_.size() - 1);
         writer_->skipContent(pending_.size());
         pending_.clear();
         if (keepsLines() && lineStart_) {
@@ -498,8 +501,16 @@ private:
         }
         closeDownTo(keep);
         writePending();
-        const QString code = style.code ? codeSpanText(core) : QString();
+        QString code = style.code ? codeSpanText(core) : QString();
+        // Three backticks or more that open a line with none after them on
+        // it open fenced code: such code ends with its line instead.
+        const bool endsWithItsLine = lineStart_ && code.contains(QLatin1Char('\n'))
+            && !code.left(code.indexOf(QLatin1Char('\n'))).contains(QLatin1Char('`'))
+            && markdownFence(code, QLatin1Char('`'), 1).size() >= 3;
+        if (endsWithItsLine)
+            code = code.left(code.indexOf(QLatin1Char('\n')));
         for (Marker marker : opening) {
+            marker.endsWithItsLine = marker.kind == CodeMarker && endsWithItsLine;
             if (marker.kind == CodeMarker)
                 marker.fence = markdownFence(code, QLatin1Char('`'), 1);
             marker.openedAt = writer_->text().size();
@@ -883,6 +894,17 @@ private:
 
 } // namespace
 
+bool inlineItemsNestOneWay(const std::vector<H2MInline::Item> &items, H2MInlineMode mode)
+{
+    const bool allowBold = !isHeadingMode(mode);
+    return std::all_of(items.begin(), items.end(), [allowBold](const Item &item) {
+        const H2MStyle &style = item.style;
+        return int(style.link) + int(style.strike) + int(style.bold && allowBold)
+            + int(style.italic) + int(style.code)
+            <= 1;
+    });
+}
+
 bool inlineItemsWriteOneWay(const std::vector<H2MInline::Item> &items, H2MInlineMode mode)
 {
     // The characters that needsEscape() escapes only when not minimal.
@@ -892,13 +914,10 @@ bool inlineItemsWriteOneWay(const std::vector<H2MInline::Item> &items, H2MInline
             table[static_cast<uchar>(*c)] = true;
         return table;
     }();
-    const bool allowBold = !isHeadingMode(mode);
+    if (!inlineItemsNestOneWay(items, mode))
+        return false;
     for (const Item &item : items) {
         const H2MStyle &style = item.style;
-        const int markers = int(style.link) + int(style.strike) + int(style.bold && allowBold)
-            + int(style.italic) + int(style.code);
-        if (markers > 1)
-            return false;
         if (item.kind != Kind::Text || style.code || style.raw || style.escape)
             continue;
         for (const QChar c : item.text) {

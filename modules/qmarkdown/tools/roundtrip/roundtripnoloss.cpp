@@ -110,27 +110,23 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
     return ranges;
 }
 
-// A definition: "[id]:", its address and its title. The address may stand
-// on the next line, and so may the title, with any text after it; on the
-// address's line nothing but a title may follow it ("[e]:<br/>\"" is text
-// and a break).
-QString DefinitionPattern()
+// "<br/>" is the save path's own mark of a break.
+const QRegularExpression &LineBreakMark()
 {
-    const QString address = QStringLiteral("(?:<[^>\\n]*>|[^<\\s]\\S*)");
-    const QString title = QStringLiteral(
-        "(?:\"(?:[^\"\\\\\\n]|\\\\.)*\"|'(?:[^'\\\\\\n]|\\\\.)*'|\\((?:[^()\\\\\\n]|\\\\.)*\\))");
-    return QStringLiteral("^(?: {0,3}> ?)* {0,3}\\[([^\\]\\n]+)\\]:[ \\t]*(")
-        + QStringLiteral("(?:\\n[ \\t]*)?") + address + QStringLiteral("[ \\t]*\\n[ \\t]*[\"'(].*")
-        + QStringLiteral("|\\n[ \\t]*") + address + QStringLiteral(".*|") + address
-        + QStringLiteral("[ \\t]*") + title + QStringLiteral("?[ \\t]*)$");
+    static const QRegularExpression mark(QStringLiteral("<br ?/>"));
+    return mark;
 }
 
 // Reference definitions keep their address and title; full references
 // "[text][id]" lose the id, as the inline link that replaces them has none.
+// A definition's address, or its title, may stand on the line after.
 QString WithoutReferenceSyntax(const QString &markdown)
 {
     static const QRegularExpression definition(
-        DefinitionPattern(), QRegularExpression::MultilineOption);
+        QStringLiteral("^(?: {0,3}> ?)* {0,3}\\[([^\\]\\n]+)\\]:[ \\t]*("
+                       "(?:\\n[ \\t]*)?(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*[\"'(].*"
+                       "|\\n[ \\t]*(?:<[^>\\n]*>|\\S+).*|.*)$"),
+        QRegularExpression::MultilineOption);
     QSet<QString> ids;
     QString text;
     int from = 0;
@@ -145,10 +141,11 @@ QString WithoutReferenceSyntax(const QString &markdown)
         if (nextFence != fenced.end() && nextFence->first <= match.capturedStart())
             continue;
         ids.insert(match.captured(1).toCaseFolded());
-        // The title may be quoted three ways; md1 chooses its own.
+        // The title may be quoted three ways; md1 chooses its own. A break
+        // mark is no address ("[e]:<br/>x" is text, a break and more text).
         static const QRegularExpression titleQuotes(QStringLiteral("[\"'()<>]"));
         text += markdown.midRef(from, match.capturedStart() - from);
-        text += match.captured(2).remove(titleQuotes);
+        text += match.captured(2).remove(LineBreakMark()).remove(titleQuotes);
         from = match.capturedEnd();
     }
     text += markdown.midRef(from);
@@ -283,9 +280,7 @@ QString Normalised(const QString &markdown)
     }
     QString text = WithTitlesDoubleQuoted(
         WithAutolinksSpelledOut(WithEntitiesDecoded(kept.join(QLatin1Char('\n')))));
-    // "<br/>" is the save path's own mark of a break.
-    static const QRegularExpression lineBreak(QStringLiteral("<br ?/>"));
-    text.remove(lineBreak);
+    text.remove(LineBreakMark());
     // \\( \\) \\[ \\] delimit formulas, which md1 writes with dollars.
     static const QRegularExpression formulaDelimiter(QStringLiteral("\\\\\\\\[()\\[\\]]"));
     text.replace(formulaDelimiter, QStringLiteral("$"));
