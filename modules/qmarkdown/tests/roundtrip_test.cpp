@@ -192,6 +192,7 @@ const PairCase kNoLossCases[] = {
     { "FenceInItemUnderItsText", "- a\n    ```Js\n    x\n    ```\n",
         "- a\n\n    ``` js\n    x\n    ```\n", true },
     { "UnderlineLikeLinesOfAFormula", "$$|\n|-$$\n", "$$\n    |\n    |-\n$$\n", true },
+    { "ItemOfAPipeUnderAnItemWithPipes", "- --| x\n\n- |\n", "- --| x\n- |\n", true },
     { "LostPipeOfUnderlineLikeLineContinuingText", "a|\n    |-\n", "a|\n-\n", false },
 };
 

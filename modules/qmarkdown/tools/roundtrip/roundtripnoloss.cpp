@@ -60,12 +60,14 @@ private:
 };
 
 // A table underline, with or without outer pipes, is one only under a line
-// of cells (`before`, the line above): under anything else it is text.
+// of cells (`before`, the line above): under anything else it is text. A
+// dash and a blank open a list item ("- |"), not an underline.
 bool IsTableUnderline(const QString &line, const QString &before)
 {
     static const QRegularExpression underline(QStringLiteral("^[ >]*[-|: ]*\\|[-|: ]*$"));
+    static const QRegularExpression item(QStringLiteral("^[ >]*-[ \\t]"));
     return line.contains(QLatin1Char('-')) && before.contains(QLatin1Char('|'))
-        && underline.match(line).hasMatch();
+        && underline.match(line).hasMatch() && !item.match(line).hasMatch();
 }
 
 // Rules and setext underlines.
