@@ -1102,6 +1102,11 @@ void Link(H2MStyle *style)
     style->href = QStringLiteral("https://example.com/a_b");
 }
 
+void Italic(H2MStyle *style)
+{
+    style->italic = true;
+}
+
 void BoldItalic(H2MStyle *style)
 {
     style->bold = true;
@@ -1165,4 +1170,49 @@ TEST(HtmlToMarkdown, BlocksThatWriteOneWayWriteTheSameTextEveryWay)
     const Items star = { Piece("a*b*c"), Piece("bold", Bold) };
     EXPECT_NE(Written(star, H2MInlineMode::Paragraph, true, true),
         Written(star, H2MInlineMode::Paragraph, false, true));
+}
+
+// A block whose runs hold one marker each nests no marker in another: the
+// fixed-order writing is the shared one, so where the minimal and the fully
+// escaped writings agree (a "!" or "&" that needs no escape where it
+// stands), the block is saved as that text without being read back.
+TEST(HtmlToMarkdown, BlocksWithOneMarkerPerRunNestOneWay)
+{
+    using Items = std::vector<H2MInline::Item>;
+    const struct
+    {
+        const char *name;
+        Items items;
+        H2MInlineMode mode;
+        bool nestOneWay;
+    } cases[] = {
+        { "exclamation and ampersand in prose", { Piece("Done! Tom & Jerry"), Piece("x", Bold) },
+            H2MInlineMode::Paragraph, true },
+        { "runs of different markers side by side",
+            { Piece("a", Bold), Piece("b", Italic), Piece("c", Code), Piece("d", Link) },
+            H2MInlineMode::ListItem, true },
+        { "bold heading with italic", { Piece("Title", Bold), Piece(" more", BoldItalic) },
+            H2MInlineMode::Heading, true },
+        { "bold around bold italic", { Piece("a", Bold), Piece("b", BoldItalic), Piece("c", Bold) },
+            H2MInlineMode::Paragraph, false },
+        { "italic around bold italic",
+            { Piece("a", Italic), Piece("b", BoldItalic), Piece("c", Italic) },
+            H2MInlineMode::Paragraph, false },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(inlineItemsNestOneWay(c.items, c.mode), c.nestOneWay);
+        if (c.nestOneWay) {
+            EXPECT_EQ(Written(c.items, c.mode, false, false), Written(c.items, c.mode, false, true));
+            EXPECT_EQ(Written(c.items, c.mode, true, false), Written(c.items, c.mode, true, true));
+        }
+    }
+    // Where markers nest, the order can matter: the check must refuse.
+    const Items nested = { Piece("a", Bold), Piece("b", [](H2MStyle *s) {
+        Bold(s);
+        s->strike = true;
+    }) };
+    EXPECT_FALSE(inlineItemsNestOneWay(nested, H2MInlineMode::Paragraph));
+    EXPECT_NE(Written(nested, H2MInlineMode::Paragraph, false, false),
+        Written(nested, H2MInlineMode::Paragraph, false, true));
 }

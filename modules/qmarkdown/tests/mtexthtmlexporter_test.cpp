@@ -729,4 +729,65 @@ TEST(MTextHtmlExporter, SingleBlockAndTableForTheEventContext)
             .toStdString());
 }
 
+// A block is marked right to left when its format, or else the document,
+// says so, or else its first character with a strong direction is right to
+// left, wherever that stands among the block's fragments.
+struct DirectionCase
+{
+    const char *name;
+    QString text;
+    Qt::LayoutDirection blockDirection;
+    Qt::LayoutDirection documentDirection;
+    bool rightToLeft;
+};
+
+TEST(MTextHtmlExporter, BlockDirectionMarksRightToLeftBlocks)
+{
+    const QString hebrew = QStringLiteral("\u05e9\u05dc\u05d5\u05dd");
+    // U+10900, a right-to-left letter beyond the first plane.
+    const QString phoenician = QString::fromUcs4(U"\U00010900");
+    const Qt::LayoutDirection automatic = Qt::LayoutDirectionAuto;
+    const DirectionCase cases[] = {
+        { "latin", QStringLiteral("plain"), automatic, automatic, false },
+        { "hebrew", hebrew, automatic, automatic, true },
+        { "neutral before hebrew", QStringLiteral("12, (") + hebrew, automatic, automatic, true },
+        { "latin before hebrew", QStringLiteral("a ") + hebrew, automatic, automatic, false },
+        { "bold neutral fragment, then hebrew", QStringLiteral("** 1 **") + hebrew, automatic,
+            automatic, true },
+        { "beyond the first plane", phoenician + QStringLiteral(" x"), automatic, automatic,
+            true },
+        { "neutral only", QStringLiteral("123 ..."), automatic, automatic, false },
+        { "format says left to right", hebrew, Qt::LeftToRight, automatic, false },
+        { "format says right to left", QStringLiteral("plain"), Qt::RightToLeft, automatic,
+            true },
+        { "document says right to left", QStringLiteral("plain"), automatic, Qt::RightToLeft,
+            true },
+        { "format over document", hebrew, Qt::LeftToRight, Qt::RightToLeft, false },
+    };
+    for (const DirectionCase &c : cases) {
+        QTextDocument document;
+        SetUpDocument(&document);
+        QTextOption option = document.defaultTextOption();
+        option.setTextDirection(c.documentDirection);
+        document.setDefaultTextOption(option);
+        QTextCursor cursor(&document);
+        QTextBlockFormat blockFormat;
+        blockFormat.setLayoutDirection(c.blockDirection);
+        cursor.setBlockFormat(blockFormat);
+        // Text between "**" pairs is bold: a fragment of its own.
+        const QStringList parts = c.text.split(QStringLiteral("**"));
+        for (int i = 0; i < parts.size(); ++i) {
+            QTextCharFormat format;
+            format.setFontWeight(i % 2 ? QFont::Bold : QFont::Normal);
+            cursor.insertText(parts.at(i), format);
+        }
+        const QString body = ExportBody(&document);
+        EXPECT_EQ(body.contains(QLatin1String(" dir='rtl'")), c.rightToLeft)
+            << c.name << ": " << body.toStdString();
+        // The same as Qt's own reading of the block.
+        EXPECT_EQ(document.firstBlock().textDirection() == Qt::RightToLeft, c.rightToLeft)
+            << c.name;
+    }
+}
+
 } // namespace

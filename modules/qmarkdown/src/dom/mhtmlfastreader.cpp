@@ -145,16 +145,27 @@ const std::vector<Tag> &Tags()
     return tags;
 }
 
+// Found among the few names with the same first letter and length: asked
+// at every tag of a page, cheaper than hashing the name.
 const Tag *FindTag(std::string_view name)
 {
-    static const std::unordered_map<std::string_view, const Tag *> byName = [] {
-        std::unordered_map<std::string_view, const Tag *> made;
-        for (const Tag &tag : Tags())
-            made.emplace(tag.name, &tag);
+    constexpr size_t kLongest = 16;
+    using Names = std::array<std::array<std::vector<const Tag *>, kLongest>, 26>;
+    static const Names byLetterAndLength = [] {
+        Names made;
+        for (const Tag &tag : Tags()) {
+            Q_ASSERT(IsLowerAlpha(tag.name.front()) && tag.name.size() < kLongest);
+            made[tag.name.front() - 'a'][tag.name.size()].push_back(&tag);
+        }
         return made;
     }();
-    const auto found = byName.find(name);
-    return found == byName.end() ? nullptr : found->second;
+    if (name.empty() || name.size() >= kLongest || !IsLowerAlpha(name.front()))
+        return nullptr;
+    for (const Tag *tag : byLetterAndLength[name.front() - 'a'][name.size()]) {
+        if (tag->name == name)
+            return tag;
+    }
+    return nullptr;
 }
 
 // A name HTML leaves to pages and their scripts ("docs-warning"): a lower

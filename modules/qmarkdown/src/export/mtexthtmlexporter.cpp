@@ -173,6 +173,45 @@ bool IsFrameMarker(QChar c)
     return c == QChar(0xfdd0) || c == QChar(0xfdd1);
 }
 
+// A block's fragments with their texts, fetched once: the block's direction
+// is told from the texts, which are then written.
+using BlockFragments = QVarLengthArray<std::pair<QTextFragment, QString>, 8>;
+
+// The direction QTextBlock::textDirection() gives the block, told from the
+// fragments already fetched instead of finding them in the document again:
+// the one set in the format or the document's, or else that of the first
+// character with a strong direction (left to right when there is none).
+bool IsRightToLeft(const QTextDocument *document, const QTextBlockFormat &format,
+    const BlockFragments &fragments)
+{
+    Qt::LayoutDirection direction = format.layoutDirection();
+    if (direction == Qt::LayoutDirectionAuto)
+        direction = document->defaultTextOption().textDirection();
+    if (direction != Qt::LayoutDirectionAuto)
+        return direction == Qt::RightToLeft;
+    for (const auto &fragment : fragments) {
+        const QString &text = fragment.second;
+        for (int i = 0; i < text.size(); ++i) {
+            uint code = text.at(i).unicode();
+            if (QChar::isHighSurrogate(code) && i + 1 < text.size()
+                && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+                code = QChar::surrogateToUcs4(static_cast<ushort>(code), text.at(i + 1).unicode());
+                ++i;
+            }
+            switch (QChar::direction(code)) {
+            case QChar::DirL:
+                return false;
+            case QChar::DirR:
+            case QChar::DirAL:
+                return true;
+            default:
+                break;
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 MTextHtmlExporter::MTextHtmlExporter(const QTextDocument *document)
@@ -527,9 +566,14 @@ void MTextHtmlExporter::emitBlock(const QTextBlock &block)
     } else if (!list) {
         html += heading ? QLatin1String("<h") + QString::number(level) : QLatin1String("<p");
     }
+    BlockFragments fragments;
+    for (QTextBlock::iterator it = first; !it.atEnd(); ++it) {
+        const QTextFragment fragment = it.fragment();
+        fragments.append({ fragment, fragment.text() });
+    }
     // What the attributes depend on besides the defaults (a user state is
     // rare, and written afresh).
-    const bool rightToLeft = block.textDirection() == Qt::RightToLeft;
+    const bool rightToLeft = IsRightToLeft(doc, format, fragments);
     if (block.userState() != -1) {
         emitBlockAttributes(block, empty, rightToLeft);
     } else {
@@ -545,11 +589,10 @@ void MTextHtmlExporter::emitBlock(const QTextBlock &block)
     if (empty)
         html += QLatin1String("<br/>");
 
-    QTextBlock::iterator it = first;
     if (fragmentMarkers && !empty && block == doc->begin())
         html += QLatin1String("<!--StartFragment-->");
-    for (; !it.atEnd(); ++it)
-        emitFragment(it.fragment());
+    for (const auto &fragment : fragments)
+        emitFragment(fragment.first, fragment.second);
     if (fragmentMarkers && block.position() + block.length() == doc->characterCount())
         html += QLatin1String("<!--EndFragment-->");
 
@@ -745,7 +788,7 @@ bool MTextHtmlExporter::isFrameStructure(const QTextBlock &block) const
 // ---------------------------------------------------------------------------
 // Fragments
 
-void MTextHtmlExporter::emitFragment(const QTextFragment &fragment)
+void MTextHtmlExporter::emitFragment(const QTextFragment &fragment, const QString &text)
 {
     const QTextCharFormat format = fragment.charFormat();
     bool anchorOpen = false;
@@ -769,7 +812,6 @@ void MTextHtmlExporter::emitFragment(const QTextFragment &fragment)
         }
     }
 
-    const QString text = fragment.text();
     const bool hasObject = text.contains(QChar::ObjectReplacementCharacter);
     const bool spanOpen = !hasObject || !format.isImageFormat();
     const QLatin1String spanTag("<span style=\"");

@@ -121,7 +121,8 @@ private:
     void emitListClosing(const QTextBlock &block);
     void emitBlockAttributes(const QTextBlock &block, bool empty, bool rightToLeft);
     bool isFrameStructure(const QTextBlock &block) const;
-    void emitFragment(const QTextFragment &fragment);
+    // `text` is the fragment's text.
+    void emitFragment(const QTextFragment &fragment, const QString &text);
     void emitText(const QString &text, bool softBreaks = false);
     // `text` with the HTML escapes of < > & and "; with `breaks`, line
     // feeds and line separators as breaks too (as emitText()).

@@ -100,19 +100,38 @@ void H2MInline::writeFormatted(const std::vector<Item> &items, H2MWriter *writer
         writeInlineItems(items, writer, mode, true, true);
         return;
     }
-    for (const bool minimal : { true, false }) {
-        H2MWriter scratch(nullptr);
-        writeInlineItems(items, &scratch, mode, minimal, true);
-        if (readBack_->readsBackAs(scratch.text(), items, mode)) {
-            // Where the mark cannot move, the text checked is the text to
-            // write: the writer puts the prefixes of quotes and list items
-            // in the same places whether it gets it in pieces or whole.
-            if (writer->markStaysBefore())
-                writer->append(scratch.text());
-            else
-                writeInlineItems(items, writer, mode, minimal, true);
+    // Where the mark cannot move, the text checked is the text to write: the
+    // writer puts the prefixes of quotes and list items in the same places
+    // whether it gets it in pieces or whole.
+    const auto writeChecked = [&](const H2MWriter &scratch, bool minimal) {
+        if (writer->markStaysBefore())
+            writer->append(scratch.text());
+        else
+            writeInlineItems(items, writer, mode, minimal, true);
+    };
+    H2MWriter minimalText(nullptr);
+    writeInlineItems(items, &minimalText, mode, true, true);
+    // The characters that only the full escaping may escape often need no
+    // escape where they stand: the two writings are then one text, and
+    // with no marker inside another, so is the fixed-order one.
+    H2MWriter fullText(nullptr);
+    const bool nestOneWay = inlineItemsNestOneWay(items, mode);
+    if (nestOneWay) {
+        writeInlineItems(items, &fullText, mode, false, true);
+        if (fullText.text() == minimalText.text()) {
+            writeChecked(minimalText, true);
             return;
         }
+    }
+    if (readBack_->readsBackAs(minimalText.text(), items, mode)) {
+        writeChecked(minimalText, true);
+        return;
+    }
+    if (!nestOneWay)
+        writeInlineItems(items, &fullText, mode, false, true);
+    if (readBack_->readsBackAs(fullText.text(), items, mode)) {
+        writeChecked(fullText, false);
+        return;
     }
     writeInlineItems(items, writer, mode, false, false);
 }

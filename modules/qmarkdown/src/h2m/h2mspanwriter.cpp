@@ -861,6 +861,17 @@ private:
 
 } // namespace
 
+bool inlineItemsNestOneWay(const std::vector<H2MInline::Item> &items, H2MInlineMode mode)
+{
+    const bool allowBold = !isHeadingMode(mode);
+    return std::all_of(items.begin(), items.end(), [allowBold](const Item &item) {
+        const H2MStyle &style = item.style;
+        return int(style.link) + int(style.strike) + int(style.bold && allowBold)
+            + int(style.italic) + int(style.code)
+            <= 1;
+    });
+}
+
 bool inlineItemsWriteOneWay(const std::vector<H2MInline::Item> &items, H2MInlineMode mode)
 {
     // The characters that needsEscape() escapes only when not minimal.
@@ -870,13 +881,10 @@ bool inlineItemsWriteOneWay(const std::vector<H2MInline::Item> &items, H2MInline
             table[static_cast<uchar>(*c)] = true;
         return table;
     }();
-    const bool allowBold = !isHeadingMode(mode);
+    if (!inlineItemsNestOneWay(items, mode))
+        return false;
     for (const Item &item : items) {
         const H2MStyle &style = item.style;
-        const int markers = int(style.link) + int(style.strike) + int(style.bold && allowBold)
-            + int(style.italic) + int(style.code);
-        if (markers > 1)
-            return false;
         if (item.kind != Kind::Text || style.code || style.raw || style.escape)
             continue;
         for (const QChar c : item.text) {

@@ -20,6 +20,11 @@ class H2MWriter;
 void writeInlineItems(const std::vector<H2MInline::Item> &items, H2MWriter *writer,
     H2MInlineMode mode, bool minimal, bool shared);
 
+// True when no run of `items` has more than one marker, so that no marker
+// nests in another: writeInlineItems() then writes the same whatever
+// `shared` is.
+bool inlineItemsNestOneWay(const std::vector<H2MInline::Item> &items, H2MInlineMode mode);
+
 // True when writeInlineItems() writes `items` the same whatever `minimal`
 // and `shared` are: no text holds a character that only the full escaping
 // escapes, and no run has more than one marker, so that no marker nests in

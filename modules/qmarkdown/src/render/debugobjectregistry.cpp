@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <array>
 #include <mutex>
 #include <vector>
 
@@ -51,6 +52,7 @@ public:
             if (slots_[i].address == address) {
                 slots_[i].address = removed();
                 --live_;
+                clearRunEnd(i);
                 // A closed page gives its room back.
                 if (slots_.size() > 1024 && live_ * 8 < slots_.size())
                     rehash();
@@ -101,13 +103,45 @@ private:
         return static_cast<size_t>((bits * 0x9E3779B97F4A7C15ull) >> 32) & mask();
     }
 
+    // Objects are named by a few strings, mostly the very same ones (a
+    // literal per type): those met last are told by their address, without
+    // hashing them. The copies kept hold the strings alive, so an address
+    // seen again is the same text.
     quint32 nameIndex(const QString &typeName)
+    {
+        for (const RecentName &recent : recentNames_) {
+            if (typeName.constData() == recent.name.constData()
+                && typeName.size() == recent.name.size() && !recent.name.isNull())
+                return recent.index;
+        }
+        RecentName &oldest = recentNames_[nextRecent_];
+        nextRecent_ = (nextRecent_ + 1) % recentNames_.size();
+        oldest = { typeName, lookUpName(typeName) };
+        return oldest.index;
+    }
+
+    quint32 lookUpName(const QString &typeName)
     {
         const auto known = nameIndices_.constFind(typeName);
         if (known != nameIndices_.constEnd())
             return *known;
         names_.push_back(typeName);
         return *nameIndices_.insert(typeName, static_cast<quint32>(names_.size() - 1));
+    }
+
+    // An erased slot that ends a probe run (an empty slot follows it) is
+    // no longer needed to lead a probe on, nor are the erased ones right
+    // before it: they are emptied, so that objects made and freed again
+    // and again (a walk's nodes) leave no trail of erased slots behind.
+    void clearRunEnd(size_t i)
+    {
+        if (slots_[(i + 1) & mask()].address)
+            return;
+        while (slots_[i].address == removed()) {
+            slots_[i].address = nullptr;
+            --used_;
+            i = (i - 1) & mask();
+        }
     }
 
     // Sized for twice the live entries, erased slots dropped.
@@ -137,6 +171,13 @@ private:
     size_t live_ = 0;
     std::vector<QString> names_;
     QHash<QString, quint32> nameIndices_;
+    struct RecentName
+    {
+        QString name;
+        quint32 index = 0;
+    };
+    std::array<RecentName, 4> recentNames_;
+    size_t nextRecent_ = 0;
 };
 
 std::mutex &Mutex()

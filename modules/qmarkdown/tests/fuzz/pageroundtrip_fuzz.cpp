@@ -16,6 +16,7 @@
 #include "roundtrip.h"
 #include "roundtriphost.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QVector>
 
@@ -76,5 +77,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString md1 = LoadAndSave(md0);
     CheckNoLoss(md0, md1, "first save");
     CheckNoLoss(md1, LoadAndSave(md1), "second save");
+    // What the editor's event loop does between two page loads. Without it
+    // the queue kept an entry for every answer a load had delivered (only a
+    // full pass removes them) and walked them all at each load, a run slowing
+    // down as it went; and every table's layout timer stayed registered.
+    QCoreApplication::processEvents();
     return 0;
 }
