@@ -172,11 +172,15 @@ QString WithoutReferenceSyntax(const QString &markdown)
     return out;
 }
 
-// An inline title may be in single quotes; md1 writes double quotes.
+// An inline title may be in single quotes; md1 writes double quotes, and
+// none for an empty title.
 QString WithTitlesDoubleQuoted(QString text)
 {
+    static const QRegularExpression empty(
+        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^\\s()]*))\\s+(?:''|\"\")(\\s*\\))"));
     static const QRegularExpression single(
         QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^\\s()]*)\\s+)'([^'\\n]*)'(\\s*\\))"));
+    text.replace(empty, QStringLiteral("\\1\\2"));
     return text.replace(single, QStringLiteral("\\1\"\\2\"\\3"));
 }
 
