@@ -146,6 +146,8 @@ const PairCase kNoLossCases[] = {
         true },
     { "LostCaseAfterTripleBacktickCode", "```x``` Again\n", "`x` again\n", false },
     { "InlineTitleQuotes", "[a](u 'T') ![c](w 'P')\n", "[a](u \"T\") ![c](w \"P\")\n", true },
+    { "QuotesInASingleQuotedTitle", "[a](u ''') [b](v 'x')\n", "[a](u \"'\") [b](v \"x\")\n",
+        true },
     { "EmptyTitles", "[f](\n'') [g](u \"\")\n", "[f]() [g](u)\n", true },
     { "BreakMark", "a<br/>b <br />c\n", "a\n\nb\n\nc\n", true },
     { "TildeFence", "~~~\nc\n~~~\n", "```\nc\n```\n", true },

@@ -178,8 +178,10 @@ QString WithTitlesDoubleQuoted(QString text)
 {
     static const QRegularExpression empty(
         QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^\\s()]*))\\s+(?:''|\"\")(\\s*\\))"));
+    // The title ends at the first quote before the ")": "[a](u ''')" has
+    // a title of one quote.
     static const QRegularExpression single(
-        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^\\s()]*)\\s+)'([^'\\n]*)'(\\s*\\))"));
+        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^\\s()]*)\\s+)'([^\\n]*?)'(\\s*\\))"));
     text.replace(empty, QStringLiteral("\\1\\2"));
     return text.replace(single, QStringLiteral("\\1\"\\2\"\\3"));
 }
