@@ -350,6 +350,14 @@ const MarkdownCase kNoLossCases[] = {
     { "EmptyFootnoteStaysText", "[^1]:note\n", "<p><samp>[</samp><samp>^</samp>1]:note</p>\n" },
     { "UsedAndUnusedDefinitions", "[a]\n\n[a]: /a\n[b]: /b\n",
         "<p><a href=\"/a\">a</a></p>\n\n<p><samp>[</samp>b]: /b</p>\n" },
+    { "DeeperQuotesReadEscapesAndEntities", ">>>>>>>>>>>>>>>>>> \\*t\\* &deg; \\q\n",
+        "<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<"
+        "blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<"
+        "blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<p>&gt; "
+        "<samp>*</samp>t<samp>*</samp> &deg; \\q</p>\n</blockquote>\n</blockquote>\n</blockquote>\n"
+        "</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n"
+        "</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n"
+        "</blockquote>\n</blockquote>\n" },
     { "SixteenQuotesKeepTextPlain", ">>>>>>>>>>>>>>>> *t*\n",
         "<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<"
         "blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<"
@@ -463,12 +471,27 @@ const MarkdownCase kEditorCases[] = {
         "<blockquote>\n<p>q</p>\n\n<pre class=\"html\"><code>[u]: /u &#39;T&#39;\n</code></pre>\n\n"
         "<blockquote>\n<pre class=\"html\"><code>[v]: /v\n</code></pre>\n</blockquote>\n"
         "</blockquote>\n" },
+    // In a list item too, without the item's indentation, also as its first
+    // block; but not in a quote of an item.
+    { "UnusedDefinitionInItemIsItsSource", "- a\n\n  [u]: /u\n  [v]: /v\n\n  b\n- c\n",
+        "<ul>\n<li><p>a</p>\n\n<pre class=\"html\"><code>[u]: /u\n[v]: /v\n</code></pre>\n\n"
+        "<p>b</p></li>\n<li><p>c</p></li>\n</ul>\n" },
+    { "UnusedDefinitionOpeningItemIsItsSource", "-\n  [u]: /u\n",
+        "<ul>\n<li><pre class=\"html\"><code>[u]: /u\n</code></pre></li>\n</ul>\n" },
+    { "UnusedDefinitionInQuotedItemIsItsSource", "> 1. a\n>\n>    [u]: /u\n",
+        "<blockquote>\n<ol>\n<li><p>a</p>\n\n<pre class=\"html\"><code>[u]: /u\n</code></pre></li>\n"
+        "</ol>\n</blockquote>\n" },
+    { "UnusedDefinitionInQuoteInItemStaysText", "- a\n\n  > [u]: /u\n",
+        "<ul>\n<li><p>a</p>\n\n<blockquote>\n<p><samp>[</samp>u]: /u</p>\n</blockquote></li>\n"
+        "</ul>\n" },
     // Of two definitions of one id the last is used.
     { "EarlierDuplicateInQuoteIsItsSource", "[a]\n\n> [a]: /one\n\n> [a]: /two\n",
         "<p><a href=\"/two\">a</a></p>\n\n<blockquote>\n<pre class=\"html\"><code>[a]: /one\n"
         "</code></pre>\n</blockquote>\n" },
     { "UnusedDefinitionInsideParagraphStaysText", "text\n[u]: /u\n",
         "<p>text\n<samp>[</samp>u]: /u</p>\n" },
+    { "UnusedDefinitionTextReadsEntities", "text\n[]:&bull;\n[u]: /u&amp;v\n",
+        "<p>text\n<samp>[</samp>]:&bull;\n<samp>[</samp>u]: /u&amp;v</p>\n" },
     { "OtherSpansUnchanged", "*a* `b` $c$ \\*\n",
         "<p><em>a</em> <code>b</code> <time type=\"span\">c</time> <samp>*</samp></p>\n" },
 };

@@ -58,6 +58,10 @@ const SpanCase kSpanCases[] = {
         { "a", "\u2028: soft", "b: italic", "\u2028: soft", "c" } },
     { "SoftBreakInsideSpan", "<p><strong>a\nb</strong></p>",
         { "a: bold", "\u2028: bold soft", "b: bold" } },
+    // A carriage return or paragraph separator in the text (a character
+    // reference wrote it) breaks the line inside the block as a line feed.
+    { "ReferencedLineEndsAreSoftBreaks", "<p>a&#13;b&#x2029;c</p>",
+        { "a", "\u2028: soft", "b", "\u2028: soft", "c" } },
     { "ParagraphTextKeepsItsSpaces", "<p>x<em> a </em></p>", { "x", " a : italic" } },
     { "HeaderTextIsTrimmed", "<h3> t </h3>", { "t: bold px=22.4" } },
     // Trimming takes the white space at the block's edges, never the spaces

@@ -261,6 +261,9 @@ const PairCase kCommonMarkCases[] = {
     { "BackslashFormulaIsDollar", "a \\\\(x\\\\) b \\\\[y\\\\]\n", "a $x$ b $$y$$\n", true },
     { "DisplayFormulaBlanks", "$$ x $$\n", "$$x$$\n", true },
     { "AutolinkIsInlineLinkToo", "<http://a.b/c>\n", "[http://a.b/c](http://a.b/c)\n", true },
+    // A control character, which XML cannot hold, is shown as U+FFFD.
+    { "ControlCharacterIsReplacement", "a&#3;b\n", "a\xEF\xBF\xBD"
+                                                  "b\n", true },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, CommonMarkCheck, testing::ValuesIn(kCommonMarkCases), CaseName);
@@ -449,6 +452,10 @@ const SavedPageCase kWrittenElsewhereCases[] = {
     // An empty item that ends the page stays an item in its list.
     { "EmptyItemEndingThePage", "- a\n-\n", "- a\n- \n\n" },
     { "EmptyItemAlone", "*\n", "- \n\n" },
+    // An empty item nested in an empty one follows it on the next line: a
+    // blank line between would end the outer item.
+    { "NestedEmptyItems", "1. - 2. foo\n", "1. \n    - \n        2. foo\n\n" },
+    { "NestedEmptyItemsInQuote", "> - - - c\n", "> - \n>     - \n>         - c\n\n" },
     // A fence of one blank line and an empty one both load as an empty
     // frame; each is saved as it was.
     { "FenceOfOneBlankLine", "```{note}\n\n```\ntext\n", "``` {note}\n\n```\n\ntext\n\n" },
@@ -502,6 +509,14 @@ const SavedPageCase kReadAlikeCases[] = {
         "[a](/two)\n\n> x\n>\n> [a]: /one\n\n> y\n\n" },
     { "UnusedDefinitionsInNestedQuotes", "> note\n>\n> [u]: /u\n> > [v]: /v\n",
         "> note\n>\n> [u]: /u\n> > [v]: /v\n\n" },
+    // In a list item an unused definition stays a definition at the item's
+    // content column (at most three in, where one is read).
+    { "UnusedDefinitionInItem", "- a\n- b\n\n  [ref]: /url\n- d\n",
+        "- a\n- b\n\n  [ref]: /url\n\n- d\n\n" },
+    { "UnusedDefinitionsInNumberedItem", "1. a\n\n   [u]: /u\n   [v]: /v 'T'\n\n   b\n2. c\n",
+        "1. a\n\n   [u]: /u\n   [v]: /v 'T'\n\n    b\n\n2. c\n\n" },
+    { "UnusedDefinitionOpeningItem", "- a\n-\n  [r]: /u\n- c\n", "- a\n- \n  [r]: /u\n\n- c\n\n" },
+    { "UnusedDefinitionInItemInQuote", "> - a\n>\n>   [r]: /u\n", "> - a\n>\n>   [r]: /u\n\n" },
     { "IndentedCodeBlankLineWithBlanks", "    chunk1\n      \n      chunk2\n",
         "```\nchunk1\n  \n  chunk2\n```\n\n" },
     { "UnpairedParenthesesInAddress", "[l](foo\\(and\\(bar\\))\n", "[l](foo\\(and\\(bar\\))\n\n" },
@@ -518,6 +533,21 @@ const SavedPageCase kReadAlikeCases[] = {
     // its entity stay as written.
     { "FenceInfoWithQuoteAndEntity", "```a\"b c\nx\n```\n\n```a&amp;b\ny\n```\n",
         "``` a\"b c\nx\n```\n\n``` a&amp;b\ny\n```\n\n" },
+    // A character the save cannot write as itself is written as its
+    // reference: a tab (the load reads one as spaces) and a line feed that
+    // would leave an empty line. A single line feed, carriage return or
+    // paragraph separator is a line feed inside the paragraph.
+    { "TabReference", "a&#9;b *c*&#9;d\n", "a&#9;b *c*&#9;d\n\n" },
+    { "LineFeedReferences", "foo&#10;&#10;bar\n", "foo\n&#10;bar\n\n" },
+    { "LineFeedReferenceAfterHardBreak", "a  \n&#10;b\n", "a  \n&#10;b\n\n" },
+    { "LineFeedReferencesInItem", "- a&#10;&#10;&#10;b\n", "- a\n  &#10;\n  b\n\n" },
+    { "LineEndReferences", "a&#10;b&#13;c&#x2029;d\n", "a\nb\nc\nd\n\n" },
+    // Past the nesting limit the text is plain, yet its escapes and
+    // entities are read: the save's escapes read back as they were meant.
+    { "EntityAndEscapesBeyondQuoteLimit", ">>>>>>>>>>>>>>>>&deg; d<r>](\n",
+        "> > > > > > > > > > > > > > > > \xC2\xB0 d\\<r>\\](\n\n" },
+    // "[]:" defines nothing: its entity is its character.
+    { "EntityAfterEmptyLabel", "x\n[]:&bull;\n", "x\n\\[]:\xE2\x80\xA2\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);

@@ -24,7 +24,10 @@ H2MInlineMode CellMode(const H2MState &state)
 class H2MListBlock
 {
 public:
-    void enter(H2MState &state, const silk::MHtmlNode *node)
+    // A definition is read as one only on a line of its own indented at
+    // most three columns: in an item of the first level it stands at the
+    // item's content column when that is no further in.
+    void enter(H2MState &state, const silk::MHtmlNode *node, bool definition = false)
     {
         const int level = state.listContext.enclosingListLevel(node);
         if (level == 0)
@@ -32,14 +35,20 @@ public:
         state.closeLooseContent();
         const bool first = h2m::followsEmptyItem(node, level);
         resumedMarker_ = QChar();
-        if (first && state.writer.resumeLine(state.emptyItem.end, state.emptyItem.column)) {
+        if (first && !definition
+            && state.writer.resumeLine(state.emptyItem.end, state.emptyItem.column)) {
             resumedMarker_ = state.emptyItem.marker;
         } else {
+            // A definition is read only on a line of its own: it follows an
+            // empty item's marker line directly.
+            if (first && definition && state.emptyItem.end >= 0)
+                state.writer.takeBackTo(state.emptyItem.end + 1);
             if (!first)
                 state.writer.ensureBlankLine();
             else if (!state.writer.atLineStart())
                 state.writer.append(QStringLiteral("\n"));
-            state.writer.beginIndent(4 * level);
+            const bool near = definition && level == 1 && state.firstLevelItemColumn <= 3;
+            state.writer.beginIndent(near ? state.firstLevelItemColumn : 4 * level);
         }
         state.emptyItem = H2MState::EmptyItem();
         entered_ = true;
@@ -303,9 +312,11 @@ public:
             indent -= base;
         }
         // An empty item cannot break into the text of the item it is nested
-        // in: a blank line goes first.
+        // in: a blank line goes first. After an empty item, which has no
+        // text, that blank line would end the item instead.
         if (indent > 1 && h2m::holdsNoContent(htmlNode()) && !state.writer.endsWithBlankLine()
-            && list && h2m::previousElement(htmlNode()) == nullptr)
+            && list && h2m::previousElement(htmlNode()) == nullptr
+            && !state.writer.onlyLineEndsFrom(state.emptyItem.end))
             state.writer.ensureBlankLine();
         if (indent > 1)
             appendText(state, QString(4 * (indent - 1), QLatin1Char(' ')));
@@ -333,6 +344,8 @@ public:
         // content's column.
         state.writer.beginIndent(width);
         column_ = width;
+        if (indent <= 1)
+            state.firstLevelItemColumn = width;
         marker_ = open.marker;
     }
 
@@ -362,7 +375,7 @@ public:
     void begin(H2MState &state) override
     {
         state.closeLooseContent();
-        listBlock_.enter(state, htmlNode());
+        listBlock_.enter(state, htmlNode(), isDefinition());
         state.inCode = true;
         state.codeLines.clear();
         state.codeLine.clear();
@@ -395,6 +408,14 @@ public:
     }
 
 private:
+    // An HTML block starts with "<": a source block starting with "[" is an
+    // unused link definition kept as written.
+    bool isDefinition() const
+    {
+        return attribute("htmlblock") == QLatin1String("true")
+            && htmlNode()->innerText().trimmed().startsWith('[');
+    }
+
     void writeFenced(
         H2MState &state, const QString &open, const QString &info, const QString &close)
     {

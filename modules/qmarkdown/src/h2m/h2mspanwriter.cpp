@@ -298,7 +298,7 @@ public:
         // A paragraph keeps its trailing spaces; elsewhere they would run
         // into the syntax that follows.
         if (mode_ == H2MInlineMode::Paragraph)
-            writer_->append(pending_);
+            appendBlanks(pending_);
         else
             writer_->skipContent(pending_.size());
         if (mode_ == H2MInlineMode::Heading && writer_->text().endsWith(QLatin1Char('#')))
@@ -415,6 +415,9 @@ private:
 
     // A soft break: the line feed the page was wrapped with, inside the
     // markers around it. The spaces before it are dropped, as a reader does.
+    // One that would leave its line empty (a line feed written as a
+    // character reference, or two of them) would end the block: it is
+    // written as the reference.
     void writeSoftBreak(const H2MStyle &style)
     {
         closeMissing(style);
@@ -422,7 +425,10 @@ private:
             closeDownTo(stack_.size() - 1);
         writer_->skipContent(pending_.size());
         pending_.clear();
-        if (keepsLines()) {
+        if (keepsLines() && lineStart_) {
+            appendReference(QStringLiteral("&#10;"));
+            lineStart_ = false;
+        } else if (keepsLines()) {
             writer_->append(QStringLiteral("\n"));
             if (!stack_.empty() && stack_.back().kind == CodeMarker)
                 writer_->appendText(continuationIndent(nextCodeLine(stack_.back())));
@@ -527,8 +533,29 @@ private:
             writer_->skipContent(pending_.size());
             pending_.clear();
         }
-        writer_->append(pending_);
+        appendBlanks(pending_);
         pending_.clear();
+    }
+
+    // The load reads a tab outside code as spaces: its reference keeps it.
+    void appendBlanks(const QString &blanks)
+    {
+        int run = 0;
+        for (int k = blanks.indexOf(QLatin1Char('\t')); k != -1;
+             k = blanks.indexOf(QLatin1Char('\t'), run)) {
+            writer_->append(QStringView(blanks).mid(run, k - run));
+            appendReference(QStringLiteral("&#9;"));
+            run = k + 1;
+        }
+        writer_->append(QStringView(blanks).mid(run));
+    }
+
+    // A character reference standing for one character of the document:
+    // the mark moves past it as past that character.
+    void appendReference(const QString &reference)
+    {
+        writer_->appendText(reference.left(reference.size() - 1));
+        writer_->append(reference.right(1));
     }
 
     size_t orderedPrefix(const std::vector<Marker> &wanted) const
@@ -605,10 +632,17 @@ private:
             const QChar c = core.at(k);
             // Most characters need nothing wherever they stand: passed over
             // at once.
-            if (!item.style.escape && !mayNeedEscape(c, k) && c != QLatin1Char('|'))
+            if (!item.style.escape && !mayNeedEscape(c, k) && c != QLatin1Char('|')
+                && c != QLatin1Char('\t'))
                 continue;
             if (!raw.empty() && raw[k])
                 continue;
+            if (c == QLatin1Char('\t')) {
+                writeRun(k);
+                run = k + 1;
+                appendReference(QStringLiteral("&#9;"));
+                continue;
+            }
             if (item.style.escape) {
                 if (IsEscapable(c)) {
                     writeRun(k);
@@ -622,8 +656,7 @@ private:
             if (!replacement.isEmpty()) {
                 writeRun(k);
                 run = k + 1;
-                writer_->appendText(replacement.left(replacement.size() - 1));
-                writer_->append(replacement.right(1));
+                appendReference(replacement);
                 continue;
             }
             if (needsEscape(core, k)) {

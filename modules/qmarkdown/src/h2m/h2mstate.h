@@ -80,6 +80,8 @@ struct H2MState
         QChar marker;
     };
     EmptyItem emptyItem;
+    // The content column of the item written last at the first list level.
+    int firstLevelItemColumn = 0;
     // The code block being collected: its finished lines and the open one.
     QStringList codeLines;
     QString codeLine;

@@ -46,7 +46,7 @@ void H2MWriter::ensureBlankLine()
         append(QStringLiteral("\n"));
 }
 
-bool H2MWriter::resumeLine(int at, int spaces)
+bool H2MWriter::onlyLineEndsFrom(int at) const
 {
     if (at < 0 || at > out_.size())
         return false;
@@ -55,11 +55,25 @@ bool H2MWriter::resumeLine(int at, int spaces)
         if (c != QLatin1Char('\n') && c != QLatin1Char('>') && c != QLatin1Char(' '))
             return false;
     }
+    return true;
+}
+
+bool H2MWriter::takeBackTo(int at)
+{
+    if (!onlyLineEndsFrom(at))
+        return false;
     const int removed = out_.size() - at;
     out_.truncate(at);
     if (mark_ && *mark_ > at)
         *mark_ = qMax(at, *mark_ - removed);
     atLineStart_ = true;
+    return true;
+}
+
+bool H2MWriter::resumeLine(int at, int spaces)
+{
+    if (!takeBackTo(at))
+        return false;
     beginIndent(spaces);
     resumedPrefixes_ = prefixes_.size();
     return true;

@@ -38,6 +38,11 @@ public:
     bool endsWithBlankLine() const;
     // Starts a blank line unless the text already ends with one.
     void ensureBlankLine();
+    // True when only line ends and prefixes follow `at`.
+    bool onlyLineEndsFrom(int at) const;
+    // Takes the text back to `at`, the start of a line, when only line
+    // ends and prefixes follow it. False (nothing changed) otherwise.
+    bool takeBackTo(int at);
     // Takes the text back to `at`, the end of a line, when only line ends
     // and prefixes follow it, so that the next block starts on that line
     // and its later lines are indented by `spaces` more (as beginIndent()):

@@ -288,7 +288,7 @@ void MdParserCore::writeBeyondLimit(MdBuffer *ob, const uint8_t *data, size_t si
     if (!size)
         return;
     MdBuffer *plain = newBuffer(64);
-    writeText(plain, data, size);
+    writePlainSpans(plain, data, size);
     writeBlock(ob, MdBlock::Paragraph, plain);
     freeBuffer(plain);
 }
@@ -337,38 +337,65 @@ void MdParserCore::parseBlocks(MdBuffer *ob, uint8_t *data, size_t size)
 }
 
 // Unused definitions that start a block of the page itself, or of a quote
-// in it, are shown as the lines the user wrote and saved as such, so that
-// every reader still takes them as definitions. Adjacent ones form one
-// block. Returns the bytes of the prepared text they cover, 0 when no such
-// definition starts at `data`.
+// or list item in it, are shown as the lines the user wrote and saved as
+// such, so that every reader still takes them as definitions. Adjacent ones
+// form one block. Returns the bytes of the text being read that they cover,
+// 0 when no such definition starts at `data`.
 size_t MdParserCore::parseKeptDefinitions(MdBuffer *ob, const uint8_t *data)
 {
     KeptDefinition *first = renderer_.onSourceBlock ? keptDefinitionAt(data) : nullptr;
     // One in a quote is the quote's block once the quote has taken the
     // markers off its lines.
-    if (!first || quotePrefix(data, text_->size - static_cast<size_t>(data - text_->data)))
+    if (!first || quotePrefix(data, static_cast<size_t>(first->end - data)))
         return 0;
     KeptDefinition *last = first;
     KeptDefinition *end = keptDefinitions_.data() + keptDefinitions_.size();
-    while (last + 1 != end && (last + 1)->textBegin == last->textEnd
-        && (last + 1)->inputBegin == last->inputEnd && (last + 1)->quoteDepth == first->quoteDepth)
+    while (last + 1 != end && (last + 1)->begin == last->end
+        && (last + 1)->inputBegin == last->inputEnd && (last + 1)->quoteDepth == first->quoteDepth
+        && (last + 1)->indent == first->indent)
         ++last;
     MdBuffer *work = takeWorkBuffer(1);
     appendKeptSource(work, *first, *last);
     renderer_.onSourceBlock(ob, work, data_);
     releaseWorkBuffer(1);
-    return last->textEnd - first->textBegin;
+    return static_cast<size_t>(last->end - first->begin);
 }
 
-// The kept definition whose prepared text starts at `data`, or null.
+// The kept definition that starts at `data` in the text being read, or null.
 MdParserCore::KeptDefinition *MdParserCore::keptDefinitionAt(const uint8_t *data)
 {
-    if (keptDefinitions_.empty() || data < text_->data || data >= text_->data + text_->size)
+    if (keptDefinitionsAt_.empty())
         return nullptr;
-    const size_t offset = static_cast<size_t>(data - text_->data);
-    auto it = std::lower_bound(keptDefinitions_.begin(), keptDefinitions_.end(), offset,
-        [](const KeptDefinition &kept, size_t at) { return kept.textBegin < at; });
-    return it == keptDefinitions_.end() || it->textBegin != offset ? nullptr : &*it;
+    const auto it = keptDefinitionsAt_.find(data);
+    return it == keptDefinitionsAt_.end() ? nullptr : it->second;
+}
+
+// Where the kept definitions stand in the prepared text, which no longer
+// moves.
+void MdParserCore::locateKeptDefinitions()
+{
+    keptDefinitionsAt_.clear();
+    for (KeptDefinition &kept : keptDefinitions_) {
+        kept.begin = text_->data + kept.textBegin;
+        kept.end = text_->data + kept.textEnd;
+        keptDefinitionsAt_[kept.begin] = &kept;
+    }
+}
+
+void MdParserCore::moveKeptDefinition(
+    KeptDefinition *kept, const uint8_t *begin, const uint8_t *end)
+{
+    forgetKeptDefinition(kept);
+    kept->begin = begin;
+    kept->end = end;
+    keptDefinitionsAt_[begin] = kept;
+}
+
+void MdParserCore::forgetKeptDefinition(KeptDefinition *kept)
+{
+    const auto it = keptDefinitionsAt_.find(kept->begin);
+    if (it != keptDefinitionsAt_.end() && it->second == kept)
+        keptDefinitionsAt_.erase(it);
 }
 
 // True when a definition taken out of the page stood between `from` and
@@ -392,8 +419,22 @@ void MdParserCore::appendKeptSource(
     for (size_t beg = 0; beg < size;) {
         const size_t end = lineEndAfter(input, beg, size);
         size_t from = beg;
-        for (size_t depth = 0; depth < first.quoteDepth; ++depth)
-            from += quotePrefix(input + from, end - from);
+        size_t quotes = first.quoteDepth;
+        size_t column = 0; // of the item indentation taken off
+        for (;;) {
+            const bool blank = from < end && (input[from] == ' ' || input[from] == '\t');
+            const size_t next = blank && input[from] == '\t' ? (column / 4 + 1) * 4 : column + 1;
+            if (blank && next <= first.indent) {
+                column = next;
+                ++from;
+                continue;
+            }
+            const size_t marker = quotes ? quotePrefix(input + from, end - from) : 0;
+            if (marker == 0)
+                break;
+            from += marker;
+            --quotes;
+        }
         work->append(input + from, end - from);
         beg = end;
     }
@@ -966,9 +1007,9 @@ size_t MdParserCore::parseQuote(MdBuffer *ob, uint8_t *data, size_t size)
     size_t beg = 0;
     size_t joined = 0; // the quote's lines are joined in place at the start
     // A kept definition in the quote moves with its lines: the one whose
-    // lines are being moved, and where its end stood before.
+    // lines are being moved, and where they start now.
     KeptDefinition *moving = nullptr;
-    const uint8_t *movingEnd = nullptr;
+    const uint8_t *movingBegin = nullptr;
     bool closedParagraph = false; // the last quoted line leaves no paragraph open
     uint8_t fenceChar = 0; // of the quote's open fence, 0 when none is
     size_t fenceLength = 0;
@@ -1004,8 +1045,7 @@ size_t MdParserCore::parseQuote(MdBuffer *ob, uint8_t *data, size_t size)
         }
         if (KeptDefinition *kept = keptDefinitionAt(data + beg)) {
             moving = kept;
-            movingEnd = text_->data + kept->textEnd;
-            kept->textBegin = static_cast<size_t>(data + joined - text_->data);
+            movingBegin = data + joined;
             ++kept->quoteDepth;
         }
         const size_t from = beg + pre;
@@ -1014,11 +1054,14 @@ size_t MdParserCore::parseQuote(MdBuffer *ob, uint8_t *data, size_t size)
             joined += end - from;
         }
         beg = end;
-        if (moving && data + beg == movingEnd) {
-            moving->textEnd = static_cast<size_t>(data + joined - text_->data);
+        if (moving && data + beg >= moving->end) {
+            moveKeptDefinition(moving, movingBegin, data + joined);
             moving = nullptr;
         }
     }
+    // One whose blank line after it ends the quote.
+    if (moving)
+        moveKeptDefinition(moving, movingBegin, data + joined);
     openBlock(ob, MdBlock::Quote);
     parseBlocks(ob, data, joined);
     closeBlock(ob, MdBlock::Quote);
@@ -1144,13 +1187,30 @@ void MdParserCore::parseListItem(
     const size_t first = std::min(marker.width, end);
     if (!marker.empty)
         work->append(data + first, end - first);
+    // The kept definitions among the item's lines move with them: each
+    // one's place in the work buffer, which may still grow.
+    struct Moved
+    {
+        KeptDefinition *kept;
+        size_t begin;
+        size_t end;
+    };
+    std::vector<Moved> moved;
     for (size_t beg = end; beg < size; beg = end) {
         end = lineEndAfter(data, beg, size);
         const size_t n = end - beg;
         // A blank line keeps its blanks past the content column: inside
         // code they are the code's.
         const size_t indent = leadingSpaces(data + beg, n, marker.width);
+        // One in a quote of the item stays text: the quote is saved four
+        // columns in, where no definition is read.
+        KeptDefinition *kept = keptDefinitionAt(data + beg);
+        if (kept && !quotePrefix(data + beg + indent, n - indent))
+            moved.push_back({ kept, work->size, work->size });
         work->append(data + beg + indent, n - indent);
+        // A definition's lines, as far as they are the item's.
+        if (!moved.empty() && data + beg < moved.back().kept->end)
+            moved.back().end = work->size;
     }
     // Blank lines at the end are not the item's.
     while (work->size > 1 && work->data[work->size - 1] == '\n') {
@@ -1161,11 +1221,21 @@ void MdParserCore::parseListItem(
             break;
         work->size = lineStart;
     }
+    for (Moved &m : moved) {
+        m.end = std::min(m.end, work->size);
+        if (m.end > m.begin) {
+            m.kept->indent += marker.width;
+            moveKeptDefinition(m.kept, work->data + m.begin, work->data + m.end);
+        }
+    }
     openBlock(ob, MdBlock::ListItem, flags);
     unwrapFirstParagraph_ = !(flags & MdListFlags::ItemBlock);
     parseBlocks(ob, work->data, work->size);
     unwrapFirstParagraph_ = false;
     closeBlock(ob, MdBlock::ListItem, flags);
+    // Their places go with the work buffer.
+    for (const Moved &m : moved)
+        forgetKeptDefinition(m.kept);
     releaseWorkBuffer(0);
 }
 

@@ -237,6 +237,7 @@ void MdParserCore::renderOnce(MdBuffer *ob, const uint8_t *data, size_t size,
         const uint8_t last = text->data[text->size - 1];
         if (last != '\n' && last != '\r')
             text->appendChar('\n');
+        locateKeptDefinitions();
         const size_t frontMatter = parseFrontMatter(ob, text->data, text->size);
         parseBlocks(ob, text->data + frontMatter, text->size - frontMatter);
     }
@@ -477,6 +478,7 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
 {
     restorePrepareState(PrepareState());
     keptDefinitions_.clear();
+    keptDefinitionsAt_.clear();
     takenDefinitions_.clear();
     lineEnds_ = LineEnds { data, size };
     pendingFrom_ = pendingTo_ = 0;
@@ -665,7 +667,9 @@ size_t MdParserCore::parseDefinition(const uint8_t *data, size_t begin, size_t s
 // Copies one line with its tabs expanded, then its line ends as "\n" each
 // ("\r\n" counting once). Returns the start of the next line. A literal line
 // (an unused definition) gets its span triggers escaped outside fenced code,
-// so that it shows exactly as typed.
+// so that it shows exactly as typed; an entity in it is its character, as
+// anywhere else (escaped, it would be saved as its spelling, which every
+// other reader shows where this is no definition).
 size_t MdParserCore::copyLine(
     MdBuffer *text, const uint8_t *data, size_t begin, size_t size, bool literal)
 {
@@ -735,7 +739,7 @@ void MdParserCore::expandTabs(
             column += codePointsIn(line + start, i - start);
         if (escapeTriggers) {
             for (size_t k = start; k < i; ++k) {
-                if (spanTriggers_[line[k]] && line[k] != '\n')
+                if (spanTriggers_[line[k]] && line[k] != '\n' && line[k] != '&')
                     text->appendChar('\\');
                 text->appendChar(line[k]);
             }

@@ -89,14 +89,18 @@ private:
         bool used = false;
     };
     // An unused definition copied into the prepared text: where it landed
-    // there and where it stands in the input.
+    // there, where it stands while the blocks are read (the lines of a quote
+    // or list item it belongs to move) and where it stands in the input.
     struct KeptDefinition
     {
         size_t textBegin = 0;
         size_t textEnd = 0;
+        const uint8_t *begin = nullptr;
+        const uint8_t *end = nullptr;
         size_t inputBegin = 0;
         size_t inputEnd = 0;
         size_t quoteDepth = 0; // quote markers its input lines open with
+        size_t indent = 0; // and columns of list item indentation
     };
     struct HtmlEndCache; // per parseBlocks call, mdblocks.cpp
 
@@ -204,6 +208,9 @@ private:
     size_t quotePrefix(const uint8_t *data, size_t size) const;
     size_t parseKeptDefinitions(MdBuffer *ob, const uint8_t *data);
     KeptDefinition *keptDefinitionAt(const uint8_t *data);
+    void locateKeptDefinitions();
+    void moveKeptDefinition(KeptDefinition *kept, const uint8_t *begin, const uint8_t *end);
+    void forgetKeptDefinition(KeptDefinition *kept);
     bool definitionTakenBetween(const uint8_t *from, const uint8_t *to) const;
     void appendKeptSource(MdBuffer *work, const KeptDefinition &first, const KeptDefinition &last);
     size_t codePrefix(const uint8_t *data, size_t size) const;
@@ -277,6 +284,8 @@ private:
     size_t charAngleBracket(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
     size_t charEscape(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
     size_t charEntity(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
+    size_t charBackslash(MdBuffer *ob, const uint8_t *data, size_t size);
+    void writePlainSpans(MdBuffer *ob, const uint8_t *data, size_t size);
     size_t charSuperscript(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
     size_t charQuotation(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
     size_t charFormula(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
@@ -295,6 +304,8 @@ private:
 
     std::vector<Definition> definitions_;
     std::vector<KeptDefinition> keptDefinitions_; // in text order
+    // Each kept definition by where it now begins.
+    std::unordered_map<const uint8_t *, KeptDefinition *> keptDefinitionsAt_;
     // Where the preparation took out a definition written at the start of
     // a line of the page (not in a quote or a list item): offsets in the
     // prepared text, in order. Such a definition ends a list.

@@ -111,7 +111,7 @@ void MdParserCore::parseSpansIn(MdBuffer *ob, const uint8_t *data, size_t size)
 {
     // Beyond the nesting limit the text stays plain text instead of vanishing.
     if (isBeyondNestingLimit()) {
-        writeText(ob, data, size);
+        writePlainSpans(ob, data, size);
         return;
     }
     // Every byte that may be a trigger: "!" to "&", "*", "<", "[" to "^",
@@ -141,6 +141,27 @@ void MdParserCore::parseSpansIn(MdBuffer *ob, const uint8_t *data, size_t size)
             consumed = i;
         }
     }
+}
+
+// Text read for its escapes and entities only: beyond the nesting limit a
+// save's escapes still read back as the characters they escape (and an
+// entity as its character), or every save would add escapes.
+void MdParserCore::writePlainSpans(MdBuffer *ob, const uint8_t *data, size_t size)
+{
+    size_t from = 0;
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] != '\\' && data[i] != '&')
+            continue;
+        writeText(ob, data + from, i - from);
+        from = i;
+        const size_t n = data[i] == '\\' ? charBackslash(ob, data + i, size - i)
+                                          : charEntity(ob, data + i, 0, size - i);
+        if (n) {
+            i += n - 1;
+            from = i + 1;
+        }
+    }
+    writeText(ob, data + from, size - from);
 }
 
 size_t MdParserCore::runTrigger(
@@ -652,6 +673,12 @@ size_t MdParserCore::charEscape(MdBuffer *ob, const uint8_t *data, size_t, size_
         if (n)
             return n;
     }
+    return charBackslash(ob, data, size);
+}
+
+// A backslash escape, or a backslash ending the text as itself.
+size_t MdParserCore::charBackslash(MdBuffer *ob, const uint8_t *data, size_t size)
+{
     if (size < 2) {
         writeText(ob, data, 1);
         return 1;

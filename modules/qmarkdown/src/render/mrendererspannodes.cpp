@@ -89,9 +89,13 @@ QString WithoutLeadingSpaces(const QString &text)
 // A line feed of markdown text is a soft break: it stays inside the block as
 // a line separator marked as one (the editor shows a new line, the save
 // writes a line feed). The spaces around it are the page's layout, which no
-// reader shows.
-void InsertWithSoftBreaks(QTextCursor *cursor, const QString &text)
+// reader shows. A carriage return or paragraph separator (only a character
+// reference writes one) is a soft break too: inserted as itself it would
+// split the block.
+void InsertWithSoftBreaks(QTextCursor *cursor, QString text)
 {
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         QString line = lines.at(i);

@@ -204,6 +204,19 @@ private:
     QStringList lines_;
 };
 
+// cmark-gfm writes the control characters that XML cannot hold as they
+// are; they are read as U+FFFD, as an HTML reader shows them.
+QByteArray WithoutControls(QByteArray xml)
+{
+    static const QByteArray replacement = QByteArrayLiteral("\xEF\xBF\xBD");
+    for (int i = xml.size() - 1; i >= 0; --i) {
+        const auto c = static_cast<unsigned char>(xml.at(i));
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            xml.replace(i, 1, replacement);
+    }
+    return xml;
+}
+
 } // namespace
 
 QStringList describeCommonMarkBlocks(const QString &markdown, QString *error)
@@ -222,7 +235,7 @@ QStringList describeCommonMarkBlocks(const QString &markdown, QString *error)
             *error = QStringLiteral("cmark-gfm did not run: ") + cmark.errorString();
         return {};
     }
-    QXmlStreamReader xml(cmark.readAllStandardOutput());
+    QXmlStreamReader xml(WithoutControls(cmark.readAllStandardOutput()));
     const QStringList lines = BlockWriter(&xml).run();
     if (xml.hasError() && error)
         *error = QStringLiteral("cmark-gfm wrote unreadable XML: ") + xml.errorString();
