@@ -107,6 +107,17 @@ public:
 testing::Environment *const kDrainFinishedDownloads
     = testing::AddGlobalTestEnvironment(new DrainFinishedDownloads);
 
+// A page put in place of the document's empty block, its tasks run when
+// the test says.
+MRendererTreeOptions DeferredTasks(pennaro::test::FakeRendererDelegate *delegate)
+{
+    MRendererTreeOptions options;
+    options.deferTasks = true;
+    options.deletePrevious = true;
+    options.delegate = delegate;
+    return options;
+}
+
 const QString kPlaceholderText
     = QStringLiteral("ab") + QChar(QChar::ObjectReplacementCharacter) + "cd";
 
@@ -163,10 +174,7 @@ TEST(PictureNode, DownloadedPictureReplacesExactlyItsPlaceholderLater)
     FakeEditorHost host(1, &cache);
     pennaro::test::FakeRendererDelegate delegate;
     QTextCursor cursor(host.document());
-    MRendererTreeOptions options;
-    options.deferTasks = true;
-    options.deletePrevious = true;
-    options.delegate = &delegate;
+    const MRendererTreeOptions options = DeferredTasks(&delegate);
     MThemePrivate::setScale(1);
     silk::MRendererTree *tree = insertNodeTree(
         1, &host, &cursor, xhtmlToNodeTree(PictureXhtml(server.url("/p.png"))), options);
@@ -195,10 +203,7 @@ TEST(PictureNode, DownloadedPictureKeepsTheCombiningMarkAfterIt)
     FakeEditorHost host(1, &cache);
     pennaro::test::FakeRendererDelegate delegate;
     QTextCursor cursor(host.document());
-    MRendererTreeOptions options;
-    options.deferTasks = true;
-    options.deletePrevious = true;
-    options.delegate = &delegate;
+    const MRendererTreeOptions options = DeferredTasks(&delegate);
     const QString xhtml
         = QStringLiteral("<p>ab<img src=\"%1\" alt=\"A\"/>\u0301cd</p>").arg(server.url("/p.png"));
     silk::MRendererTree *tree
