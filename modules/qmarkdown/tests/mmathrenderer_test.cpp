@@ -272,6 +272,18 @@ TEST_F(WriteFormulaTest, PictureReplacesThePlaceholderWithItsProperties)
     EXPECT_EQ(resource.value<QImage>().size(), image_.size());
 }
 
+TEST_F(WriteFormulaTest, CombiningMarkAfterThePlaceholderStays)
+{
+    QTextCursor cursor(&document_);
+    cursor.setPosition(2);
+    cursor.insertText(QStringLiteral("\u0301"));
+    ASSERT_TRUE(MMathRenderer::writeFormulaImage(
+        &document_, base_, 1, document_.firstBlock(), 9, "span", "x^2", image_));
+    EXPECT_EQ(document_.toPlainText(),
+        QString("a") + QChar(0xFFFC) + QChar(0x0301) + "b" + QChar(0xFFFC));
+    EXPECT_TRUE(formatAt(1).isImageFormat());
+}
+
 TEST_F(WriteFormulaTest, TwoFormulasGetDistinctResourceNames)
 {
     const QTextBlock block = document_.firstBlock();

@@ -13,8 +13,8 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
-#include <QTextBlock>
 #include <QTcpSocket>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -107,6 +107,17 @@ public:
 testing::Environment *const kDrainFinishedDownloads
     = testing::AddGlobalTestEnvironment(new DrainFinishedDownloads);
 
+// A page put in place of the document's empty block, its tasks run when
+// the test says.
+MRendererTreeOptions DeferredTasks(pennaro::test::FakeRendererDelegate *delegate)
+{
+    MRendererTreeOptions options;
+    options.deferTasks = true;
+    options.deletePrevious = true;
+    options.delegate = delegate;
+    return options;
+}
+
 const QString kPlaceholderText
     = QStringLiteral("ab") + QChar(QChar::ObjectReplacementCharacter) + "cd";
 
@@ -163,10 +174,7 @@ TEST(PictureNode, DownloadedPictureReplacesExactlyItsPlaceholderLater)
     FakeEditorHost host(1, &cache);
     pennaro::test::FakeRendererDelegate delegate;
     QTextCursor cursor(host.document());
-    MRendererTreeOptions options;
-    options.deferTasks = true;
-    options.deletePrevious = true;
-    options.delegate = &delegate;
+    const MRendererTreeOptions options = DeferredTasks(&delegate);
     MThemePrivate::setScale(1);
     silk::MRendererTree *tree = insertNodeTree(
         1, &host, &cursor, xhtmlToNodeTree(PictureXhtml(server.url("/p.png"))), options);
@@ -183,6 +191,29 @@ TEST(PictureNode, DownloadedPictureReplacesExactlyItsPlaceholderLater)
     EXPECT_TRUE(ImageAt(host.document(), 4).isValid());
     EXPECT_EQ(cache.storedImages, QStringList({ server.url("/p.png") }));
     EXPECT_EQ(delegate.calls, QStringList({ "queue 1", "begin 1 1/1", "end 1 1/1" }));
+    tree->destroy();
+}
+
+// The picture replaces its placeholder alone, not a combining mark after it.
+TEST(PictureNode, DownloadedPictureKeepsTheCombiningMarkAfterIt)
+{
+    LoopbackHttpServer server;
+    server.respond("/p.png", { "200 OK", PngBytes(30, 10) });
+    FakeCacheDelegate cache;
+    FakeEditorHost host(1, &cache);
+    pennaro::test::FakeRendererDelegate delegate;
+    QTextCursor cursor(host.document());
+    const MRendererTreeOptions options = DeferredTasks(&delegate);
+    const QString xhtml
+        = QStringLiteral("<p>ab<img src=\"%1\" alt=\"A\"/>\u0301cd</p>").arg(server.url("/p.png"));
+    silk::MRendererTree *tree
+        = insertNodeTree(1, &host, &cursor, xhtmlToNodeTree(xhtml.toUtf8()), options);
+    delegate.runTasks();
+    ASSERT_TRUE(WaitUntil([&] { return host.loadingObjects() == 0; }));
+
+    EXPECT_TRUE(ImageAt(host.document(), 2).isValid());
+    EXPECT_EQ(FirstBlockText(host),
+        QStringLiteral("ab") + QChar(QChar::ObjectReplacementCharacter) + QChar(0x0301) + "cd");
     tree->destroy();
 }
 

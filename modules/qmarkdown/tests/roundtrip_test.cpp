@@ -146,6 +146,9 @@ const PairCase kNoLossCases[] = {
         true },
     { "LostCaseAfterTripleBacktickCode", "```x``` Again\n", "`x` again\n", false },
     { "InlineTitleQuotes", "[a](u 'T') ![c](w 'P')\n", "[a](u \"T\") ![c](w \"P\")\n", true },
+    { "QuotesInASingleQuotedTitle", "[a](u ''') [b](v 'x')\n", "[a](u \"'\") [b](v \"x\")\n",
+        true },
+    { "EmptyTitles", "[f](\n'') [g](u \"\")\n", "[f]() [g](u)\n", true },
     { "BreakMark", "a<br/>b <br />c\n", "a\n\nb\n\nc\n", true },
     { "TildeFence", "~~~\nc\n~~~\n", "```\nc\n```\n", true },
     { "IndentedCode", "    c\n", "```\nc\n```\n", true },
@@ -192,6 +195,7 @@ const PairCase kNoLossCases[] = {
     { "FenceInItemUnderItsText", "- a\n    ```Js\n    x\n    ```\n",
         "- a\n\n    ``` js\n    x\n    ```\n", true },
     { "UnderlineLikeLinesOfAFormula", "$$|\n|-$$\n", "$$\n    |\n    |-\n$$\n", true },
+    { "ItemOfAPipeUnderAnItemWithPipes", "- --| x\n\n- |\n", "- --| x\n- |\n", true },
     { "LostPipeOfUnderlineLikeLineContinuingText", "a|\n    |-\n", "a|\n-\n", false },
 };
 

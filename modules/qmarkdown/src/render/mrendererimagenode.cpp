@@ -71,6 +71,14 @@ qreal ScreenRatio()
     return screen ? screen->devicePixelRatio() : 1;
 }
 
+// The placeholder at the cursor alone: deleteChar() takes a whole grapheme,
+// so a combining mark after the picture would go with it.
+void RemovePlaceholder(QTextCursor *cursor)
+{
+    cursor->setPosition(cursor->position() + 1, QTextCursor::KeepAnchor);
+    cursor->removeSelectedText();
+}
+
 void ReplaceWithPicture(
     silk::MTextEditHost *editor, QTextCursor *cursor, const PictureJob &job, const QImage &image)
 {
@@ -90,7 +98,7 @@ void ReplaceWithPicture(
         if (!job.linkTitle.isEmpty())
             format.setProperty(silk::LinkTitleProperty, job.linkTitle);
     }
-    cursor->deleteChar();
+    RemovePlaceholder(cursor);
     cursor->insertImage(format);
 }
 
@@ -115,7 +123,7 @@ void InsertFetchedPicture(const PictureJob &job, const QByteArray &bytes)
     cursor.setPosition(position);
     const QImage image = silk::decodePicture(bytes);
     if (image.isNull()) {
-        cursor.deleteChar();
+        RemovePlaceholder(&cursor);
         const QString title
             = job.title.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(job.title);
         cursor.insertText(QStringLiteral("![%1](%2%3)").arg(job.alt, job.url, title));

@@ -60,12 +60,14 @@ private:
 };
 
 // A table underline, with or without outer pipes, is one only under a line
-// of cells (`before`, the line above): under anything else it is text.
+// of cells (`before`, the line above): under anything else it is text. A
+// dash and a blank open a list item ("- |"), not an underline.
 bool IsTableUnderline(const QString &line, const QString &before)
 {
     static const QRegularExpression underline(QStringLiteral("^[ >]*[-|: ]*\\|[-|: ]*$"));
+    static const QRegularExpression item(QStringLiteral("^[ >]*-[ \\t]"));
     return line.contains(QLatin1Char('-')) && before.contains(QLatin1Char('|'))
-        && underline.match(line).hasMatch();
+        && underline.match(line).hasMatch() && !item.match(line).hasMatch();
 }
 
 // Rules and setext underlines.
@@ -170,11 +172,17 @@ QString WithoutReferenceSyntax(const QString &markdown)
     return out;
 }
 
-// An inline title may be in single quotes; md1 writes double quotes.
+// An inline title may be in single quotes; md1 writes double quotes, and
+// none for an empty title.
 QString WithTitlesDoubleQuoted(QString text)
 {
+    static const QRegularExpression empty(
+        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^\\s()]*))\\s+(?:''|\"\")(\\s*\\))"));
+    // The title ends at the first quote before the ")": "[a](u ''')" has
+    // a title of one quote.
     static const QRegularExpression single(
-        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^\\s()]*)\\s+)'([^'\\n]*)'(\\s*\\))"));
+        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^\\s()]*)\\s+)'([^\\n]*?)'(\\s*\\))"));
+    text.replace(empty, QStringLiteral("\\1\\2"));
     return text.replace(single, QStringLiteral("\\1\"\\2\"\\3"));
 }
 

@@ -162,8 +162,11 @@ bool MMathRenderer::writeFormulaImage(QTextDocument *document, const QTextCharFo
     }
     QTextCursor cursor(document);
     cursor.setCharFormat(baseFormat);
+    // The placeholder alone: deleteChar() takes a whole grapheme, so a
+    // combining mark after the formula would go with it.
     cursor.setPosition(block.position() + offset);
-    cursor.deleteChar();
+    cursor.setPosition(block.position() + offset + 1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 
     const QString name = QStringLiteral("img_mathjax_%1").arg(serial);
     const QUrl url(QStringLiteral("file://%1").arg(name));
