@@ -277,14 +277,32 @@ const MarkdownCase kSpansCases[] = {
         "<p><a href=\"C:%5Cdir%5Ca\">t</a></p>\n" },
     { "LinkContentIsParsed", "[*a* `b`](/u)\n",
         "<p><a href=\"/u\"><em>a</em> <code>b</code></a></p>\n" },
-    // An HTML reader would end the outer link at the inner one for good, so
-    // the outer link is closed around each inner link and opened again.
+    // A link holds no link: the innermost one stands, the outer brackets and
+    // what follows them are text, wherever the inner link stands.
     { "LinkInsideLinkText", "[a [b](u1) c](u2) [[d](u3) e](u4) [f [g](u5)](u6)\n",
-        "<p><a href=\"u2\">a </a><a href=\"u1\">b</a><a href=\"u2\"> c</a> <a "
-        "href=\"u3\">d</a><a href=\"u4\"> e</a> <a href=\"u6\">f </a><a "
-        "href=\"u5\">g</a></p>\n" },
+        "<p>[a <a href=\"u1\">b</a> c](u2) [<a href=\"u3\">d</a> e](u4) [f <a "
+        "href=\"u5\">g</a>](u6)</p>\n" },
+    { "LinkIsAllOfTheLinkText", "I [[a](u)](v)\n", "<p>I [<a href=\"u\">a</a>](v)</p>\n" },
     { "LinkInsideEmphasisInLinkText", "[a *b [c](u1) d*](u2)\n",
-        "<p><a href=\"u2\">a <em>b </a><a href=\"u1\">c</a><a href=\"u2\"> d</em></a></p>\n" },
+        "<p>[a <em>b <a href=\"u1\">c</a> d</em>](u2)</p>\n" },
+    { "LinksNestedThreeDeep", "[[[a](u)](v)](w) [x [y [z](u)]](v)\n",
+        "<p>[[<a href=\"u\">a</a>](v)](w) [x [y <a href=\"u\">z</a>]](v)</p>\n" },
+    // After the outer text's "]" a reference label is read on its own.
+    { "LinkInsideReferenceLinkText", "[a [b](u)][r], [c [d][r]][r], [[e]][r]\n\n[r]: /r\n",
+        "<p>[a <a href=\"u\">b</a>]<a href=\"/r\">r</a>, [c <a href=\"/r\">d</a>]<a "
+        "href=\"/r\">r</a>, <a href=\"/r\">[e]</a></p>\n" },
+    // A picture is no link: link text may hold one, and a picture's
+    // description may hold a link.
+    { "PictureInsideLinkText", "[![a](p) b](v) [c ![d](p)][r]\n\n[r]: /r\n",
+        "<p><a href=\"v\"><img src=\"p\" alt=\"a\"/> b</a> <a href=\"/r\">c <img src=\"p\" "
+        "alt=\"d\"/></a></p>\n" },
+    { "LinkInsidePictureDescription", "![a [b](u)](p) ![[c](u)](p)\n",
+        "<p><img src=\"p\" alt=\"a [b](u)\"/> <img src=\"p\" alt=\"[c](u)\"/></p>\n" },
+    // An HTML reader would end the outer link at an autolink inside it for
+    // good, so the outer link is closed around it and opened again.
+    { "AutolinkInsideLinkText", "[a <http://x> b](u)\n",
+        "<p><a href=\"u\">a </a><a href=\"http://x\">http://x</a><a href=\"u\"> "
+        "b</a></p>\n" },
     { "ReferenceAndShortcutLinks", "[x][r] [r][] [r]\n\n[r]: /r\n",
         "<p><a href=\"/r\">x</a> <a href=\"/r\">r</a> <a href=\"/r\">r</a></p>\n" },
     { "ShortcutWithLineBreakInId", "[a\nb] and [c \nd]\n\n[a b]: /ab\n[c d]: /cd\n",

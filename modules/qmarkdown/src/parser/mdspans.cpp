@@ -560,20 +560,42 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
         hasTitle = title.size > 0;
     }
 
-    int r = 0;
+    size_t n = 0;
     if (isPicture) {
         const MdBuffer alt = MdBuffer::view(data + 1, textEnd - 1);
-        r = renderer_.onImage(
-            ob, hasLink ? &link : nullptr, hasTitle ? &title : nullptr, &alt, data_);
+        n = renderer_.onImage(
+                ob, hasLink ? &link : nullptr, hasTitle ? &title : nullptr, &alt, data_)
+            ? i
+            : 0;
     } else {
-        MdBuffer *content = takeWorkBuffer(1);
-        parseNestedSpans(content, data + 1, textEnd - 1);
-        r = renderer_.onLink(
-            ob, content, hasLink ? &link : nullptr, hasTitle ? &title : nullptr, data_);
-        releaseWorkBuffer(1);
+        n = writeLinkOrItsText(
+            ob, data, textEnd, hasLink ? &link : nullptr, hasTitle ? &title : nullptr, i);
     }
     releaseWorkBuffer(1);
-    return r ? i : 0;
+    return n;
+}
+
+// A link holds no other link: when its text holds one, the innermost link
+// stands and the outer "[" and "]", and what follows, are text, as other
+// markdown readers show them. The text's spans are read once either way.
+// Returns the bytes consumed: up to the "]" when the brackets are text.
+size_t MdParserCore::writeLinkOrItsText(MdBuffer *ob, const uint8_t *data, size_t textEnd,
+    const MdBuffer *link, const MdBuffer *title, size_t linkEnd)
+{
+    MdBuffer *content = takeWorkBuffer(1);
+    const size_t linksBefore = linksWritten_;
+    parseNestedSpans(content, data + 1, textEnd - 1);
+    size_t n = 0;
+    if (linksWritten_ != linksBefore) {
+        writeText(ob, data, 1);
+        ob->append(content->data, content->size);
+        n = textEnd;
+    } else if (renderer_.onLink(ob, content, link, title, data_)) {
+        ++linksWritten_;
+        n = linkEnd;
+    }
+    releaseWorkBuffer(1);
+    return n;
 }
 
 // ---------------------------------------------------------------------------
