@@ -275,6 +275,12 @@ const MarkdownCase kSpansCases[] = {
     { "LinkUnescapesDestination", "[t](/a\\)b)\n", "<p><a href=\"/a)b\">t</a></p>\n" },
     { "LinkKeepsBackslashBeforeLetter", "[t](C:\\dir\\a)\n",
         "<p><a href=\"C:%5Cdir%5Ca\">t</a></p>\n" },
+    // An escaped closer after an unclosed code span or "[" is text: taken
+    // for the closer it would vanish as markup.
+    { "EscapedCloserAfterUnclosedCode",
+        "[`\\]()\n\n*a `b\\* c*\n\n[`x\\] y](/u)\n\n*d [e\\* f*\n",
+        "<p>[`<samp>]</samp>()</p>\n\n<p><em>a `b<samp>*</samp> c</em></p>\n\n<p><a "
+        "href=\"/u\">`x<samp>]</samp> y</a></p>\n\n<p><em>d [e<samp>*</samp> f</em></p>\n" },
     { "LinkContentIsParsed", "[*a* `b`](/u)\n",
         "<p><a href=\"/u\"><em>a</em> <code>b</code></a></p>\n" },
     // A link holds no link: the innermost one stands, the outer brackets and
@@ -339,6 +345,10 @@ const MarkdownCase kSpansCases[] = {
         "<samp>_</samp></p>\n" },
     { "BackslashAtEnd", "a\\\n", "<p>a\\</p>\n" },
     { "Entities", "&amp; & b &#35; &copy;\n", "<p>&amp; &amp; b &#35; &copy;</p>\n" },
+    // Seven decimal or six hexadecimal digits at most; a longer spelling,
+    // or one without digits, is text.
+    { "NumericReferenceDigits", "&#1234567; &#12345678; &#x10fFfF; &#x1234567; &#x; &#xg;\n",
+        "<p>&#1234567; &amp;#12345678; &#x10fFfF; &amp;#x1234567; &amp;#x; &amp;#xg;</p>\n" },
     { "Superscript", "x^2 y x^(a b)\n", "<p>x<sup>2</sup> y x<sup>a b</sup></p>\n" },
     { "Quotation", "\"hi\" and \" lone\n", "<p><q>hi</q> and &quot; lone</p>\n" },
     // Marks past the first on each side are text inside the quotation.

@@ -546,6 +546,12 @@ const SavedPageCase kReadAlikeCases[] = {
     // entities are read: the save's escapes read back as they were meant.
     { "EntityAndEscapesBeyondQuoteLimit", ">>>>>>>>>>>>>>>>&deg; d<r>](\n",
         "> > > > > > > > > > > > > > > > \xC2\xB0 d\\<r>\\](\n\n" },
+    // An escaped "]" or "*" after an unclosed code span closes nothing.
+    { "EscapedCloserAfterUnclosedCode", "[`\\]() and *a `b\\* c* d\n",
+        "[`\\]() and *a `b\\* c* d\n\n" },
+    // A numeric reference of more digits than any is text, for every reader.
+    { "LongNumericReferences", "&#12345678; and &#x1234567; stay, &#1234; is read\n",
+        "&#12345678; and &#x1234567; stay, \xD3\x92 is read\n\n" },
     // "[]:" defines nothing: its entity is its character.
     { "EntityAfterEmptyLabel", "x\n[]:&bull;\n", "x\n\\[]:\xE2\x80\xA2\n\n" },
 };
