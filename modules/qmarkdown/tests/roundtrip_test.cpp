@@ -197,6 +197,20 @@ const PairCase kNoLossCases[] = {
     { "UnderlineLikeLinesOfAFormula", "$$|\n|-$$\n", "$$\n    |\n    |-\n$$\n", true },
     { "ItemOfAPipeUnderAnItemWithPipes", "- --| x\n\n- |\n", "- --| x\n- |\n", true },
     { "LostPipeOfUnderlineLikeLineContinuingText", "a|\n    |-\n", "a|\n-\n", false },
+    // An item with nothing after its marker has its text on the next line:
+    // a fence there opens, four columns further in it is code.
+    { "FenceUnderAnItemOfNoText", "-\r    ```Js\n    x\n    ```\n", "- ``` js\n  x\n  ```\n",
+        true },
+    { "LostCaseOfCodeUnderAnItemOfNoText", "-\n      ```X\n", "-\n      ```x\n", false },
+    // Inside a table a line like an underline is a row, its colons text.
+    { "UnderlineLikeRowOfATable", "a|b\n-|-\n:-\n", "| a | b |\n| --- | --- |\n| :- |  |\n",
+        true },
+    { "LostColonOfAnUnderlineLikeRow", "| a |\n|---|\n| :- |\n", "| a |\n| --- |\n| - |\n", false },
+    { "EmptyExtraCellOfARowWithoutOuterPipes", "|||\n-|-\n[|||\n",
+        "|  |  |\n| --- | --- |\n| [ |  |\n", true },
+    // An escaped break mark is text.
+    { "EscapedBreakMark", "[5]:<br /&gt;\n", "\\[5\\]:\\<br />\n", true },
+    { "LostEscapedBreakMark", "a \\<br/> b\n", "a b\n", false },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);

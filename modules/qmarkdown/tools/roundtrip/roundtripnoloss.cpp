@@ -39,7 +39,7 @@ public:
     {
         // Quote markers, the blanks after them, then list markers.
         static const QRegularExpression start(
-            QStringLiteral("^((?: *>)*)( *)((?:(?:\\d{1,9}[.)]|[-+*])[ \t]+)*)"));
+            QStringLiteral("^((?: *>)*)( *)((?:(?:\\d{1,9}[.)]|[-+*])(?:[ \t]+|$))*)"));
         const auto match = start.match(line);
         const int quotes = match.captured(1).count(QLatin1Char('>'));
         const int indent = match.capturedLength(2);
@@ -50,7 +50,11 @@ public:
         if (column_ >= 0 && quotes == quotes_ && indent >= column_ + 4)
             return true;
         quotes_ = quotes;
-        column_ = indent + match.capturedLength(3);
+        // An item with nothing after its marker has its text one column
+        // past the marker, on the lines below ("-" then "  ```x" is a fence).
+        const QString markers = match.captured(3);
+        const bool empty = !markers.isEmpty() && line.midRef(match.capturedEnd(3)).trimmed().isEmpty();
+        column_ = indent + (empty ? markers.trimmed().size() + 1 : markers.size());
         return false;
     }
 
@@ -112,11 +116,33 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
     return ranges;
 }
 
-// "<br/>" is the save path's own mark of a break.
-const QRegularExpression &LineBreakMark()
+// Whether the character at `at` follows an odd run of backslashes: it is
+// escaped, and stands for itself.
+bool IsEscaped(const QString &text, int at)
+{
+    int backslashes = 0;
+    while (at - backslashes > 0 && text.at(at - backslashes - 1) == QLatin1Char('\\'))
+        ++backslashes;
+    return backslashes % 2 == 1;
+}
+
+// "<br/>" is the save path's own mark of a break; escaped ("\<br />"), it
+// is text.
+QString WithoutBreakMarks(const QString &text)
 {
     static const QRegularExpression mark(QStringLiteral("<br ?/>"));
-    return mark;
+    QString out;
+    int last = 0;
+    auto it = mark.globalMatch(text);
+    while (it.hasNext()) {
+        const auto match = it.next();
+        if (IsEscaped(text, match.capturedStart()))
+            continue;
+        out += text.midRef(last, match.capturedStart() - last);
+        last = match.capturedEnd();
+    }
+    out += text.midRef(last);
+    return out;
 }
 
 // Reference definitions keep their address and title; full references
@@ -147,7 +173,7 @@ QString WithoutReferenceSyntax(const QString &markdown)
         // mark is no address ("[e]:<br/>x" is text, a break and more text).
         static const QRegularExpression titleQuotes(QStringLiteral("[\"'()<>]"));
         text += markdown.midRef(from, match.capturedStart() - from);
-        text += match.captured(2).remove(LineBreakMark()).remove(titleQuotes);
+        text += WithoutBreakMarks(match.captured(2)).remove(titleQuotes);
         from = match.capturedEnd();
     }
     text += markdown.midRef(from);
@@ -195,16 +221,6 @@ QString WithoutListNumbers(const QString &line)
     return result.replace(marker, QStringLiteral("\\1"));
 }
 
-// Whether the character at `at` follows an odd run of backslashes: it is
-// escaped, and stands for itself.
-bool IsEscaped(const QString &text, int at)
-{
-    int backslashes = 0;
-    while (at - backslashes > 0 && text.at(at - backslashes - 1) == QLatin1Char('\\'))
-        ++backslashes;
-    return backslashes % 2 == 1;
-}
-
 // "&amp;", "&#233;", "&eacute;" stand for one character, which md1 may
 // write as itself. Decoded by the HTML reader a page load uses, which knows
 // every HTML5 name ("&mp;" is U+2213), not only Qt's. After a backslash
@@ -243,11 +259,12 @@ QString WithAutolinksSpelledOut(const QString &text)
     return out.replace(mail, QStringLiteral("[\\1](mailto:\\1)"));
 }
 
-// An empty cell past a table row's columns ("| a | b ||") is dropped by the
-// reader with its pipe: syntax, not content. Outside a table the line is text.
+// An empty cell past a table row's columns ("| a | b ||", "a | b ||") is
+// dropped by the reader with its pipe: syntax, not content. Outside a table
+// the line is text.
 QString WithoutEmptyExtraCell(const QString &line)
 {
-    static const QRegularExpression row(QStringLiteral("^([ >]*\\|.*\\|)[ \\t]*\\|[ \\t]*$"));
+    static const QRegularExpression row(QStringLiteral("^(.*\\|)[ \\t]*\\|[ \\t]*$"));
     const auto match = row.match(line);
     return match.hasMatch() ? match.captured(1) : line;
 }
@@ -278,7 +295,8 @@ QString Normalised(const QString &markdown)
     for (const QString &line :
         WithoutReferenceSyntax(WithLineFeeds(markdown)).split(QLatin1Char('\n'))) {
         const bool continues = continuation.continues(line);
-        const bool underline = !continues && IsTableUnderline(line, before);
+        // Inside a table a line like an underline is a row.
+        const bool underline = !continues && !inTable && IsTableUnderline(line, before);
         inTable = (inTable && !line.trimmed().isEmpty()) || underline;
         if (!underline && !IsRule(line)) {
             const QString row = inTable ? WithoutEmptyExtraCell(line) : line;
@@ -288,7 +306,7 @@ QString Normalised(const QString &markdown)
     }
     QString text = WithTitlesDoubleQuoted(
         WithAutolinksSpelledOut(WithEntitiesDecoded(kept.join(QLatin1Char('\n')))));
-    text.remove(LineBreakMark());
+    text = WithoutBreakMarks(text);
     // \\( \\) \\[ \\] delimit formulas, which md1 writes with dollars.
     static const QRegularExpression formulaDelimiter(QStringLiteral("\\\\\\\\[()\\[\\]]"));
     text.replace(formulaDelimiter, QStringLiteral("$"));
