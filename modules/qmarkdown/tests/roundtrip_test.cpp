@@ -211,6 +211,26 @@ const PairCase kNoLossCases[] = {
     // An escaped break mark is text.
     { "EscapedBreakMark", "[5]:<br /&gt;\n", "\\[5\\]:\\<br />\n", true },
     { "LostEscapedBreakMark", "a \\<br/> b\n", "a b\n", false },
+    // A break mark ends the block: a fence may open after it.
+    { "FenceAfterABreakMark", "<br/>~~~V\n", "``` V\n```\n", true },
+    { "LostCaseAfterABreakMark", "a<br/>B\n", "a\n\nb\n", false },
+    { "TabInATableUnderline", "t|||\n:-\t|-|-\n", "| t |  |  |\n| :-- | --- | --- |\n", true },
+    // A label holds no bracket unless escaped: "[[\]:" opens no definition.
+    { "BracketsLikeALabel", ":[d<br/>[]:]()\n", ":[d]()\n\n[[\\]:]()\n", true },
+    { "LostBracketOfTextLikeALabel", "[[\\]: x\n", "[\\]: x\n", false },
+    // Only a definition's delimiters are syntax: parentheses and quotes
+    // elsewhere on its line are content.
+    { "LinkAddressOverALineLikeADefinition", "[e](h\n[1]:e\n)\n", "[e](h\n[1]:e)\n", true },
+    { "EntityAcrossADefinitionsBracket", "x\n[1]:&#<39;\n", "x\n\\[1]:&#\\<39;\n", true },
+    { "FenceLikeAddress", "\v\n[1]:```T\n", "\\[1]:\\`\\`\\`T\n", true },
+    { "FenceLikeLinePastTheNestingLimit", ">>>>>>>>>>>>>>>>>```E\n",
+        "> > > > > > > > > > > > > > > > > \\`\\`\\`E\n", true },
+    { "LostCaseOfAFenceLikeLinePastTheNestingLimit", ">>>>>>>>>>>>>>>>>```E\n",
+        "> > > > > > > > > > > > > > > > > ```e\n", false },
+    { "LostParenthesisOfADefinitionsAddress", "[1]: /a(b) (T)\n", "\\[1]: /ab T\n", false },
+    // The page takes blanks and line ends into an address.
+    { "EmptyTitleAfterAnAddressWithBlanks", "[d](x f \"\") [`](i\nj\n'')\n",
+        "[d](<x f>) [`](i\nj)\n", true },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);

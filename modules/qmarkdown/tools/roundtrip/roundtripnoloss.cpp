@@ -68,7 +68,7 @@ private:
 // dash and a blank open a list item ("- |"), not an underline.
 bool IsTableUnderline(const QString &line, const QString &before)
 {
-    static const QRegularExpression underline(QStringLiteral("^[ >]*[-|: ]*\\|[-|: ]*$"));
+    static const QRegularExpression underline(QStringLiteral("^[ >]*[-|: \\t]*\\|[-|: \\t]*$"));
     static const QRegularExpression item(QStringLiteral("^[ >]*-[ \\t]"));
     return line.contains(QLatin1Char('-')) && before.contains(QLatin1Char('|'))
         && underline.match(line).hasMatch() && !item.match(line).hasMatch();
@@ -82,10 +82,13 @@ bool IsRule(const QString &line)
 }
 
 // "```REQUIRE``` fails" opens a paragraph with code, not a fence: a
-// backtick fence's info string holds no backtick.
-bool OpensFence(const QString &run, const QString &rest)
+// backtick fence's info string holds no backtick. The page nests blocks 16
+// deep: past 16 quote markers (`before`, with the blanks between them) a
+// fence is text.
+bool OpensFence(const QStringRef &before, const QString &run, const QString &rest)
 {
-    return run.at(0) != QLatin1Char('`') || !rest.contains(QLatin1Char('`'));
+    return (run.at(0) != QLatin1Char('`') || !rest.contains(QLatin1Char('`')))
+        && before.count(QLatin1Char('>')) <= 16;
 }
 
 // Where fenced code stands in `markdown`: [begin, end) of each fence's lines.
@@ -102,7 +105,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
         const bool continues = continuation.continues(line);
         const auto match = fence.match(line);
         const QString run = match.captured(1);
-        if (match.hasMatch() && open.isEmpty() && OpensFence(run, match.captured(2))
+        if (match.hasMatch() && open.isEmpty() && OpensFence(line.leftRef(match.capturedStart(1)), run, match.captured(2))
             && !continues) {
             open = run;
             ranges.emplace_back(start, markdown.size());
@@ -126,9 +129,9 @@ bool IsEscaped(const QString &text, int at)
     return backslashes % 2 == 1;
 }
 
-// "<br/>" is the save path's own mark of a break; escaped ("\<br />"), it
-// is text.
-QString WithoutBreakMarks(const QString &text)
+// "<br/>" is the save path's own mark of a break, which ends the block
+// ("<br/>~~~V" opens a fence); escaped ("\<br />"), it is text.
+QString WithBreakMarksAsLineEnds(const QString &text)
 {
     static const QRegularExpression mark(QStringLiteral("<br ?/>"));
     QString out;
@@ -139,10 +142,29 @@ QString WithoutBreakMarks(const QString &text)
         if (IsEscaped(text, match.capturedStart()))
             continue;
         out += text.midRef(last, match.capturedStart() - last);
+        out += QLatin1Char('\n');
         last = match.capturedEnd();
     }
     out += text.midRef(last);
     return out;
+}
+
+// A definition's address and title without their delimiters: the address
+// may be in angle brackets, the title quoted three ways; md1 chooses its
+// own. Parentheses and quotes elsewhere are content ("[1]:e)" under a line
+// ending in a link's open address is text for the page).
+QString WithoutDefinitionDelimiters(const QString &text)
+{
+    static const QRegularExpression parts(QStringLiteral("^(\\s*)(?:<([^>\\n]*)>|(\\S*))(.*)$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QString open = QStringLiteral("\"'(");
+    static const QString close = QStringLiteral("\"')");
+    const auto match = parts.match(text);
+    QString title = match.captured(4).trimmed();
+    const int kind = title.size() >= 2 ? open.indexOf(title.at(0)) : -1;
+    if (kind >= 0 && title.endsWith(close.at(kind)))
+        title = title.mid(1, title.size() - 2);
+    return match.captured(1) + match.captured(2) + match.captured(3) + QLatin1Char(' ') + title;
 }
 
 // Reference definitions keep their address and title; full references
@@ -151,7 +173,7 @@ QString WithoutBreakMarks(const QString &text)
 QString WithoutReferenceSyntax(const QString &markdown)
 {
     static const QRegularExpression definition(
-        QStringLiteral("^(?: {0,3}> ?)* {0,3}\\[([^\\]\\n]+)\\]:[ \\t]*("
+        QStringLiteral("^(?: {0,3}> ?)* {0,3}\\[((?:[^\\[\\]\\\\\\n]|\\\\.)+)\\]:[ \\t]*("
                        "(?:\\n[ \\t]*)?(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*[\"'(].*"
                        "|\\n[ \\t]*(?:<[^>\\n]*>|\\S+).*|.*)$"),
         QRegularExpression::MultilineOption);
@@ -169,11 +191,10 @@ QString WithoutReferenceSyntax(const QString &markdown)
         if (nextFence != fenced.end() && nextFence->first <= match.capturedStart())
             continue;
         ids.insert(match.captured(1).toCaseFolded());
-        // The title may be quoted three ways; md1 chooses its own. A break
-        // mark is no address ("[e]:<br/>x" is text, a break and more text).
-        static const QRegularExpression titleQuotes(QStringLiteral("[\"'()<>]"));
         text += markdown.midRef(from, match.capturedStart() - from);
-        text += WithoutBreakMarks(match.captured(2)).remove(titleQuotes);
+        // "=" (syntax) keeps what follows from reading as a line's start:
+        // "[1]:```T" opens no fence.
+        text += QLatin1Char('=') + WithoutDefinitionDelimiters(match.captured(2));
         from = match.capturedEnd();
     }
     text += markdown.midRef(from);
@@ -199,15 +220,16 @@ QString WithoutReferenceSyntax(const QString &markdown)
 }
 
 // An inline title may be in single quotes; md1 writes double quotes, and
-// none for an empty title.
+// none for an empty title. The page takes blanks and line ends into an
+// address ("[d](x f \"\")" links to "x f").
 QString WithTitlesDoubleQuoted(QString text)
 {
     static const QRegularExpression empty(
-        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^\\s()]*))\\s+(?:''|\"\")(\\s*\\))"));
+        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^()]*?))\\s+(?:''|\"\")(\\s*\\))"));
     // The title ends at the first quote before the ")": "[a](u ''')" has
     // a title of one quote.
     static const QRegularExpression single(
-        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^\\s()]*)\\s+)'([^\\n]*?)'(\\s*\\))"));
+        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^()]*?)\\s+)'([^\\n]*?)'(\\s*\\))"));
     text.replace(empty, QStringLiteral("\\1\\2"));
     return text.replace(single, QStringLiteral("\\1\"\\2\"\\3"));
 }
@@ -274,7 +296,8 @@ QString WithFenceInfoFolded(const QString &line)
 {
     static const QRegularExpression fence(QStringLiteral("^[ >]*(```+|~~~+)"));
     const auto match = fence.match(line);
-    return match.hasMatch() && OpensFence(match.captured(1), line.mid(match.capturedEnd()))
+    return match.hasMatch() && OpensFence(line.leftRef(match.capturedStart(1)), match.captured(1),
+               line.mid(match.capturedEnd()))
         ? line.left(match.capturedEnd()) + line.mid(match.capturedEnd()).toLower()
         : line;
 }
@@ -293,7 +316,8 @@ QString Normalised(const QString &markdown)
     bool inTable = false; // a table's rows run from its underline to a blank line
     ContinuationLines continuation;
     for (const QString &line :
-        WithoutReferenceSyntax(WithLineFeeds(markdown)).split(QLatin1Char('\n'))) {
+        WithoutReferenceSyntax(WithBreakMarksAsLineEnds(WithLineFeeds(markdown)))
+            .split(QLatin1Char('\n'))) {
         const bool continues = continuation.continues(line);
         // Inside a table a line like an underline is a row.
         const bool underline = !continues && !inTable && IsTableUnderline(line, before);
@@ -306,7 +330,6 @@ QString Normalised(const QString &markdown)
     }
     QString text = WithTitlesDoubleQuoted(
         WithAutolinksSpelledOut(WithEntitiesDecoded(kept.join(QLatin1Char('\n')))));
-    text = WithoutBreakMarks(text);
     // \\( \\) \\[ \\] delimit formulas, which md1 writes with dollars.
     static const QRegularExpression formulaDelimiter(QStringLiteral("\\\\\\\\[()\\[\\]]"));
     text.replace(formulaDelimiter, QStringLiteral("$"));
