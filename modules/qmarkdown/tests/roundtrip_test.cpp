@@ -227,6 +227,18 @@ const PairCase kNoLossCases[] = {
         "> > > > > > > > > > > > > > > > > \\`\\`\\`E\n", true },
     { "LostCaseOfAFenceLikeLinePastTheNestingLimit", ">>>>>>>>>>>>>>>>>```E\n",
         "> > > > > > > > > > > > > > > > > ```e\n", false },
+    // "6)" alone is text for the page, not an item.
+    { "NumberAndParenthesisAlone", "6)&#10;\n", "6)\n\n\n", true },
+    { "LostNumberAndParenthesisAlone", "6)\n", "6\n", false },
+    // A lone "\\)" in an address ends no formula.
+    { "BackslashesEndingAnAddress", "[i](t \\\\)\n", "[i](<t \\\\>)\n", true },
+    { "BackslashesBeforeTheEndOfAnAddress", "[s](\\\\\n)\n", "[s](\\\\)\n", true },
+    { "LostParenthesisAfterBackslashes", "[s](\\\\)\n", "[s](\\\\\n", false },
+    // A quote marker indented four columns past the text above continues it.
+    { "IndentedQuoteMarkerInAFormula", "$$$$$$$$$$>|\n|-$$\n", "$$ $$$$ $$$$\n    >|\n    |-\n$$\n",
+        true },
+    { "SingleQuotedTitleOverLines", "[d](\n'\n')\n", "[d]( \"\n\")\n", true },
+    { "TitleOverLinesSingleQuoted", "[e]( \"\nn\"\")\n", "[e]( '\nn\"')\n", true },
     { "LostParenthesisOfADefinitionsAddress", "[1]: /a(b) (T)\n", "\\[1]: /ab T\n", false },
     // The page takes blanks and line ends into an address.
     { "EmptyTitleAfterAnAddressWithBlanks", "[d](x f \"\") [`](i\nj\n'')\n",
@@ -567,6 +579,9 @@ const SavedPageCase kReadAlikeCases[] = {
     // its entity stay as written.
     { "FenceInfoWithQuoteAndEntity", "```a\"b c\nx\n```\n\n```a&amp;b\ny\n```\n",
         "``` a\"b c\nx\n```\n\n``` a&amp;b\ny\n```\n\n" },
+    // A form feed opening the info string is part of the language's word.
+    { "FenceInfoOpeningWithAFormFeed", "~~~\f .\nx\n~~~\n",
+        "``` \f .\nx\n```\n\n" },
     // A character the save cannot write as itself is written as its
     // reference: a tab (the load reads one as spaces) and a line feed that
     // would leave an empty line. A single line feed, carriage return or

@@ -28,6 +28,11 @@ namespace {
 
 const QString kMarkupCharacters = QStringLiteral("#*-+=`~\\<>");
 
+// A list marker and the blanks after it. "6)" is one only before text: the
+// page reads "6)" alone as text.
+const QString kListMarker
+    = QStringLiteral("(?:(?:\\d{1,9}\\.|[-+*])(?:[ \\t]+|$)|\\d{1,9}\\)[ \\t]+)");
+
 // Told line by line, from the first: whether a line continues the text of
 // the block above it, being indented four columns or more past where that
 // block's first line has its text, inside as many quotes. Such a line opens
@@ -39,7 +44,7 @@ public:
     {
         // Quote markers, the blanks after them, then list markers.
         static const QRegularExpression start(
-            QStringLiteral("^((?: *>)*)( *)((?:(?:\\d{1,9}[.)]|[-+*])(?:[ \t]+|$))*)"));
+            QStringLiteral("^((?: *>)*)( *)((?:") + kListMarker + ")*)");
         const auto match = start.match(line);
         const int quotes = match.captured(1).count(QLatin1Char('>'));
         const int indent = match.capturedLength(2);
@@ -47,6 +52,12 @@ public:
             column_ = -1;
             return false;
         }
+        // Indented so far, a quote marker is text too ("    >|").
+        int lead = 0;
+        while (lead < line.size() && line.at(lead) == QLatin1Char(' '))
+            ++lead;
+        if (column_ >= 0 && quotes_ == 0 && lead >= column_ + 4)
+            return true;
         if (column_ >= 0 && quotes == quotes_ && indent >= column_ + 4)
             return true;
         quotes_ = quotes;
@@ -229,7 +240,7 @@ QString WithTitlesDoubleQuoted(QString text)
     // The title ends at the first quote before the ")": "[a](u ''')" has
     // a title of one quote.
     static const QRegularExpression single(
-        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^()]*?)\\s+)'([^\\n]*?)'(\\s*\\))"));
+        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^()]*?)\\s+)'([\\s\\S]*?)'(\\s*\\))"));
     text.replace(empty, QStringLiteral("\\1\\2"));
     return text.replace(single, QStringLiteral("\\1\"\\2\"\\3"));
 }
@@ -237,8 +248,7 @@ QString WithTitlesDoubleQuoted(QString text)
 // Every list marker that opens the line, nested ones ("3. 1. x") included.
 QString WithoutListNumbers(const QString &line)
 {
-    static const QRegularExpression marker(
-        QStringLiteral("^([ >]*)(?:(?:\\d{1,9}[.)]|[-+*])(?:[ \\t]+|$))+"));
+    static const QRegularExpression marker(QStringLiteral("^([ >]*)(?:") + kListMarker + ")+");
     QString result = line;
     return result.replace(marker, QStringLiteral("\\1"));
 }
@@ -330,9 +340,11 @@ QString Normalised(const QString &markdown)
     }
     QString text = WithTitlesDoubleQuoted(
         WithAutolinksSpelledOut(WithEntitiesDecoded(kept.join(QLatin1Char('\n')))));
-    // \\( \\) \\[ \\] delimit formulas, which md1 writes with dollars.
-    static const QRegularExpression formulaDelimiter(QStringLiteral("\\\\\\\\[()\\[\\]]"));
-    text.replace(formulaDelimiter, QStringLiteral("$"));
+    // \\( \\) and \\[ \\] delimit formulas, which md1 writes with dollars;
+    // alone ("[i](t \\)") they are text.
+    static const QRegularExpression formula(
+        QStringLiteral("\\\\\\\\\\(([\\s\\S]*?)\\\\\\\\\\)|\\\\\\\\\\[([\\s\\S]*?)\\\\\\\\\\]"));
+    text.replace(formula, QStringLiteral("$\\1\\2$"));
     return text;
 }
 
