@@ -249,6 +249,12 @@ const PairCase kNoLossCases[] = {
     { "FenceLikeLineUnderAnIndentedParagraph", " z\n    ```H\n", "z\n\\`\\`\\`H\n", true },
     { "FenceUnderAnItemsParagraph", "- a\n\n  b\n    ```Js\n    x\n    ```\n",
         "- a\n\n  b\n\n  ``` js\n  x\n  ```\n", true },
+    // The page takes the line after an item of no text into the item.
+    { "FenceUnderTheLineAfterAnEmptyItem", "-\rm\n    ```I\n", "- m\n\n    ``` I\n    ```\n", true },
+    // An underline has as many cells as the line above, or is text.
+    { "UnderlineOfOtherCells", "e||\n-|\n|||R\n-|-:|-\n",
+        "e||\n\\-|\n\n|  |  | R | \n| --- | --- | --- |\n", true },
+    { "RuleInAQuote", ">___\n", "> ---\n", true },
     { "LostParenthesisOfADefinitionsAddress", "[1]: /a(b) (T)\n", "\\[1]: /ab T\n", false },
     // The page takes blanks and line ends into an address.
     { "EmptyTitleAfterAnAddressWithBlanks", "[d](x f \"\") [`](i\nj\n'')\n",

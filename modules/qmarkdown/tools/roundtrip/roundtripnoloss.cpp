@@ -41,6 +41,16 @@ int LeadingBlanks(const QString &line)
     return blanks;
 }
 
+// Whether the character at `at` follows an odd run of backslashes: it is
+// escaped, and stands for itself.
+bool IsEscaped(const QString &text, int at)
+{
+    int backslashes = 0;
+    while (at - backslashes > 0 && text.at(at - backslashes - 1) == QLatin1Char('\\'))
+        ++backslashes;
+    return backslashes % 2 == 1;
+}
+
 // Told line by line, from the first: whether a line continues the text of
 // the block above it, being indented four columns or more past where that
 // block's first line has its text (a list item's, or none's: a paragraph's
@@ -60,6 +70,7 @@ public:
         const int indent = match.capturedLength(2);
         if (line.midRef(match.capturedEnd(2)).trimmed().isEmpty()) {
             column_ = -1;
+            afterEmptyItem_ = false;
             return false;
         }
         // Indented so far, a quote marker is text too ("    >|").
@@ -72,10 +83,12 @@ public:
         // past the marker, on the lines below ("-" then "  ```x" is a fence).
         const QString markers = match.captured(3);
         const bool empty = !markers.isEmpty() && line.midRef(match.capturedEnd(3)).trimmed().isEmpty();
+        // The page takes the line after an item of no text into the item.
         if (!markers.isEmpty())
             item_ = indent + (empty ? markers.trimmed().size() + 1 : markers.size());
-        else if (indent < item_)
+        else if (indent < item_ && !afterEmptyItem_)
             item_ = 0;
+        afterEmptyItem_ = empty;
         column_ = !markers.isEmpty() || quotes == 0 ? item_ : indent;
         return false;
     }
@@ -86,23 +99,39 @@ private:
     int quotes_ = 0;
     int column_ = -1; // of the block's first line's text; -1 after a blank line
     int item_ = 0;
+    bool afterEmptyItem_ = false;
 };
 
+// The cells of a table line: its pipes that no backslash escapes, less an
+// outer one at either end.
+int CellCount(const QString &line)
+{
+    static const QRegularExpression quotes(QStringLiteral("^[ >]*"));
+    const QString cells = line.mid(quotes.match(line).capturedEnd()).trimmed();
+    int pipes = 0;
+    for (int i = 0; i < cells.size(); ++i)
+        pipes += cells.at(i) == QLatin1Char('|') && !IsEscaped(cells, i);
+    pipes -= cells.startsWith(QLatin1Char('|'));
+    pipes -= cells.size() > 1 && cells.endsWith(QLatin1Char('|')) && !IsEscaped(cells, cells.size() - 1);
+    return pipes + 1;
+}
+
 // A table underline, with or without outer pipes, is one only under a line
-// of cells (`before`, the line above): under anything else it is text. A
-// dash and a blank open a list item ("- |"), not an underline.
+// of as many cells (`before`, the line above): under anything else it is
+// text. A dash and a blank open a list item ("- |"), not an underline.
 bool IsTableUnderline(const QString &line, const QString &before)
 {
     static const QRegularExpression underline(QStringLiteral("^[ >]*[-|: \\t]*\\|[-|: \\t]*$"));
     static const QRegularExpression item(QStringLiteral("^[ >]*-[ \\t]"));
     return line.contains(QLatin1Char('-')) && before.contains(QLatin1Char('|'))
-        && underline.match(line).hasMatch() && !item.match(line).hasMatch();
+        && underline.match(line).hasMatch() && !item.match(line).hasMatch()
+        && CellCount(line) == CellCount(before);
 }
 
 // Rules and setext underlines.
 bool IsRule(const QString &line)
 {
-    static const QRegularExpression rule(QStringLiteral("^ {0,3}(?:[-*_=] *){3,}$"));
+    static const QRegularExpression rule(QStringLiteral("^(?: {0,3}> ?)* {0,3}(?:[-*_=] *){3,}$"));
     return rule.match(line).hasMatch();
 }
 
@@ -154,16 +183,6 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
         start = end + 1;
     }
     return ranges;
-}
-
-// Whether the character at `at` follows an odd run of backslashes: it is
-// escaped, and stands for itself.
-bool IsEscaped(const QString &text, int at)
-{
-    int backslashes = 0;
-    while (at - backslashes > 0 && text.at(at - backslashes - 1) == QLatin1Char('\\'))
-        ++backslashes;
-    return backslashes % 2 == 1;
 }
 
 // "<br/>" is the save path's own mark of a break, which ends the block
