@@ -16,7 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
+#include <sys/resource.h>
 #include <utility>
 
 #include "benchgui.h"
@@ -56,14 +58,31 @@ const QString &PageText(const PageSource &source, size_t bytes)
     return it->second;
 }
 
+long MinorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 template <typename Open, typename Save>
 void TimeSave(benchmark::State &state, const QString &markdown, Open open, Save save)
 {
     const auto page = open(markdown);
+    const long faultsBefore = MinorFaults();
+    size_t peak = 0;
     for (auto _ : state) {
+        const size_t before = HeapInUse();
+        ResetHeapPeak();
         QString saved = save(page);
         benchmark::DoNotOptimize(saved);
+        peak = std::max(peak, HeapPeak() - before);
     }
+    // Pages the saves touched first: each costs a trap into the kernel.
+    state.counters["page_faults"] = benchmark::Counter(
+        static_cast<double>(MinorFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
+    if (HeapCounting())
+        state.counters["peak_bytes"] = static_cast<double>(peak);
 }
 
 void OpenPage(benchmark::State &state, const QString &markdown)
