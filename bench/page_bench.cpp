@@ -7,7 +7,8 @@
 // <page> is "mixed", "frames" (frame after frame) or "docs" (real-world
 // documentation, third_party/corpus/docs). Open benchmarks count the heap's
 // high-water mark during the open ("peak_bytes") and what the open page
-// keeps ("held_bytes"). The ratios to the references and from 100 KB to
+// keeps ("held_bytes"); save benchmarks the high-water mark during a save
+// ("peak_bytes") and the pages it touched first ("page_faults"). The ratios to the references and from 100 KB to
 // 1 MB are printed after the run.
 #include <QElapsedTimer>
 #include <QGuiApplication>
