@@ -19,7 +19,6 @@
 
 #include <algorithm>
 #include <map>
-#include <sys/resource.h>
 #include <utility>
 
 #include "benchgui.h"
@@ -57,13 +56,6 @@ const QString &PageText(const PageSource &source, size_t bytes)
     if (it == pages.end())
         it = pages.emplace(key, QString::fromStdString(source.make(bytes))).first;
     return it->second;
-}
-
-long MinorFaults()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_minflt;
 }
 
 template <typename Open, typename Save>
