@@ -197,6 +197,52 @@ const PairCase kNoLossCases[] = {
     { "UnderlineLikeLinesOfAFormula", "$$|\n|-$$\n", "$$\n    |\n    |-\n$$\n", true },
     { "ItemOfAPipeUnderAnItemWithPipes", "- --| x\n\n- |\n", "- --| x\n- |\n", true },
     { "LostPipeOfUnderlineLikeLineContinuingText", "a|\n    |-\n", "a|\n-\n", false },
+    // An item with nothing after its marker has its text on the next line:
+    // a fence there opens, four columns further in it is code.
+    { "FenceUnderAnItemOfNoText", "-\r    ```Js\n    x\n    ```\n", "- ``` js\n  x\n  ```\n",
+        true },
+    { "LostCaseOfCodeUnderAnItemOfNoText", "-\n      ```X\n", "-\n      ```x\n", false },
+    // Inside a table a line like an underline is a row, its colons text.
+    { "UnderlineLikeRowOfATable", "a|b\n-|-\n:-\n", "| a | b |\n| --- | --- |\n| :- |  |\n",
+        true },
+    { "LostColonOfAnUnderlineLikeRow", "| a |\n|---|\n| :- |\n", "| a |\n| --- |\n| - |\n", false },
+    { "EmptyExtraCellOfARowWithoutOuterPipes", "|||\n-|-\n[|||\n",
+        "|  |  |\n| --- | --- |\n| [ |  |\n", true },
+    // An escaped break mark is text.
+    { "EscapedBreakMark", "[5]:<br /&gt;\n", "\\[5\\]:\\<br />\n", true },
+    { "LostEscapedBreakMark", "a \\<br/> b\n", "a b\n", false },
+    // A break mark ends the block: a fence may open after it.
+    { "FenceAfterABreakMark", "<br/>~~~V\n", "``` V\n```\n", true },
+    { "LostCaseAfterABreakMark", "a<br/>B\n", "a\n\nb\n", false },
+    { "TabInATableUnderline", "t|||\n:-\t|-|-\n", "| t |  |  |\n| :-- | --- | --- |\n", true },
+    // A label holds no bracket unless escaped: "[[\]:" opens no definition.
+    { "BracketsLikeALabel", ":[d<br/>[]:]()\n", ":[d]()\n\n[[\\]:]()\n", true },
+    { "LostBracketOfTextLikeALabel", "[[\\]: x\n", "[\\]: x\n", false },
+    // Only a definition's delimiters are syntax: parentheses and quotes
+    // elsewhere on its line are content.
+    { "LinkAddressOverALineLikeADefinition", "[e](h\n[1]:e\n)\n", "[e](h\n[1]:e)\n", true },
+    { "EntityAcrossADefinitionsBracket", "x\n[1]:&#<39;\n", "x\n\\[1]:&#\\<39;\n", true },
+    { "FenceLikeAddress", "\v\n[1]:```T\n", "\\[1]:\\`\\`\\`T\n", true },
+    { "FenceLikeLinePastTheNestingLimit", ">>>>>>>>>>>>>>>>>```E\n",
+        "> > > > > > > > > > > > > > > > > \\`\\`\\`E\n", true },
+    { "LostCaseOfAFenceLikeLinePastTheNestingLimit", ">>>>>>>>>>>>>>>>>```E\n",
+        "> > > > > > > > > > > > > > > > > ```e\n", false },
+    // "6)" alone is text for the page, not an item.
+    { "NumberAndParenthesisAlone", "6)&#10;\n", "6)\n\n\n", true },
+    { "LostNumberAndParenthesisAlone", "6)\n", "6\n", false },
+    // A lone "\\)" in an address ends no formula.
+    { "BackslashesEndingAnAddress", "[i](t \\\\)\n", "[i](<t \\\\>)\n", true },
+    { "BackslashesBeforeTheEndOfAnAddress", "[s](\\\\\n)\n", "[s](\\\\)\n", true },
+    { "LostParenthesisAfterBackslashes", "[s](\\\\)\n", "[s](\\\\\n", false },
+    // A quote marker indented four columns past the text above continues it.
+    { "IndentedQuoteMarkerInAFormula", "$$$$$$$$$$>|\n|-$$\n", "$$ $$$$ $$$$\n    >|\n    |-\n$$\n",
+        true },
+    { "SingleQuotedTitleOverLines", "[d](\n'\n')\n", "[d]( \"\n\")\n", true },
+    { "TitleOverLinesSingleQuoted", "[e]( \"\nn\"\")\n", "[e]( '\nn\"')\n", true },
+    { "LostParenthesisOfADefinitionsAddress", "[1]: /a(b) (T)\n", "\\[1]: /ab T\n", false },
+    // The page takes blanks and line ends into an address.
+    { "EmptyTitleAfterAnAddressWithBlanks", "[d](x f \"\") [`](i\nj\n'')\n",
+        "[d](<x f>) [`](i\nj)\n", true },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);
@@ -533,6 +579,9 @@ const SavedPageCase kReadAlikeCases[] = {
     // its entity stay as written.
     { "FenceInfoWithQuoteAndEntity", "```a\"b c\nx\n```\n\n```a&amp;b\ny\n```\n",
         "``` a\"b c\nx\n```\n\n``` a&amp;b\ny\n```\n\n" },
+    // A form feed opening the info string is part of the language's word.
+    { "FenceInfoOpeningWithAFormFeed", "~~~\f .\nx\n~~~\n",
+        "``` \f .\nx\n```\n\n" },
     // A character the save cannot write as itself is written as its
     // reference: a tab (the load reads one as spaces) and a line feed that
     // would leave an empty line. A single line feed, carriage return or

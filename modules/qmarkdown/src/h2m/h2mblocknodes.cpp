@@ -434,9 +434,12 @@ private:
         if (!htmlNode()->hasAttribute("info"))
             return language;
         const QString info = attribute("info");
-        // The style ends the language at a ";" ("on;" is kept as "on").
-        const QString named
-            = info.section(QLatin1Char(' '), 0, 0).section(QLatin1Char(';'), 0, 0).toLower();
+        // The style ends the language at a ";" ("on;" is kept as "on") and
+        // trims it of blanks a word holds (a form feed, say).
+        const QString named = info.section(QLatin1Char(' '), 0, 0)
+                                  .section(QLatin1Char(';'), 0, 0)
+                                  .toLower()
+                                  .trimmed();
         const bool unchanged
             = named == language || (info.isEmpty() && language == QLatin1String("c++"));
         return unchanged ? info : language;

@@ -28,6 +28,11 @@ namespace {
 
 const QString kMarkupCharacters = QStringLiteral("#*-+=`~\\<>");
 
+// A list marker and the blanks after it. "6)" is one only before text: the
+// page reads "6)" alone as text.
+const QString kListMarker
+    = QStringLiteral("(?:(?:\\d{1,9}\\.|[-+*])(?:[ \\t]+|$)|\\d{1,9}\\)[ \\t]+)");
+
 // Told line by line, from the first: whether a line continues the text of
 // the block above it, being indented four columns or more past where that
 // block's first line has its text, inside as many quotes. Such a line opens
@@ -39,7 +44,7 @@ public:
     {
         // Quote markers, the blanks after them, then list markers.
         static const QRegularExpression start(
-            QStringLiteral("^((?: *>)*)( *)((?:(?:\\d{1,9}[.)]|[-+*])[ \t]+)*)"));
+            QStringLiteral("^((?: *>)*)( *)((?:") + kListMarker + ")*)");
         const auto match = start.match(line);
         const int quotes = match.captured(1).count(QLatin1Char('>'));
         const int indent = match.capturedLength(2);
@@ -47,10 +52,20 @@ public:
             column_ = -1;
             return false;
         }
+        // Indented so far, a quote marker is text too ("    >|").
+        int lead = 0;
+        while (lead < line.size() && line.at(lead) == QLatin1Char(' '))
+            ++lead;
+        if (column_ >= 0 && quotes_ == 0 && lead >= column_ + 4)
+            return true;
         if (column_ >= 0 && quotes == quotes_ && indent >= column_ + 4)
             return true;
         quotes_ = quotes;
-        column_ = indent + match.capturedLength(3);
+        // An item with nothing after its marker has its text one column
+        // past the marker, on the lines below ("-" then "  ```x" is a fence).
+        const QString markers = match.captured(3);
+        const bool empty = !markers.isEmpty() && line.midRef(match.capturedEnd(3)).trimmed().isEmpty();
+        column_ = indent + (empty ? markers.trimmed().size() + 1 : markers.size());
         return false;
     }
 
@@ -64,7 +79,7 @@ private:
 // dash and a blank open a list item ("- |"), not an underline.
 bool IsTableUnderline(const QString &line, const QString &before)
 {
-    static const QRegularExpression underline(QStringLiteral("^[ >]*[-|: ]*\\|[-|: ]*$"));
+    static const QRegularExpression underline(QStringLiteral("^[ >]*[-|: \\t]*\\|[-|: \\t]*$"));
     static const QRegularExpression item(QStringLiteral("^[ >]*-[ \\t]"));
     return line.contains(QLatin1Char('-')) && before.contains(QLatin1Char('|'))
         && underline.match(line).hasMatch() && !item.match(line).hasMatch();
@@ -78,10 +93,13 @@ bool IsRule(const QString &line)
 }
 
 // "```REQUIRE``` fails" opens a paragraph with code, not a fence: a
-// backtick fence's info string holds no backtick.
-bool OpensFence(const QString &run, const QString &rest)
+// backtick fence's info string holds no backtick. The page nests blocks 16
+// deep: past 16 quote markers (`before`, with the blanks between them) a
+// fence is text.
+bool OpensFence(const QStringRef &before, const QString &run, const QString &rest)
 {
-    return run.at(0) != QLatin1Char('`') || !rest.contains(QLatin1Char('`'));
+    return (run.at(0) != QLatin1Char('`') || !rest.contains(QLatin1Char('`')))
+        && before.count(QLatin1Char('>')) <= 16;
 }
 
 // Where fenced code stands in `markdown`: [begin, end) of each fence's lines.
@@ -98,7 +116,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
         const bool continues = continuation.continues(line);
         const auto match = fence.match(line);
         const QString run = match.captured(1);
-        if (match.hasMatch() && open.isEmpty() && OpensFence(run, match.captured(2))
+        if (match.hasMatch() && open.isEmpty() && OpensFence(line.leftRef(match.capturedStart(1)), run, match.captured(2))
             && !continues) {
             open = run;
             ranges.emplace_back(start, markdown.size());
@@ -112,11 +130,52 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
     return ranges;
 }
 
-// "<br/>" is the save path's own mark of a break.
-const QRegularExpression &LineBreakMark()
+// Whether the character at `at` follows an odd run of backslashes: it is
+// escaped, and stands for itself.
+bool IsEscaped(const QString &text, int at)
+{
+    int backslashes = 0;
+    while (at - backslashes > 0 && text.at(at - backslashes - 1) == QLatin1Char('\\'))
+        ++backslashes;
+    return backslashes % 2 == 1;
+}
+
+// "<br/>" is the save path's own mark of a break, which ends the block
+// ("<br/>~~~V" opens a fence); escaped ("\<br />"), it is text.
+QString WithBreakMarksAsLineEnds(const QString &text)
 {
     static const QRegularExpression mark(QStringLiteral("<br ?/>"));
-    return mark;
+    QString out;
+    int last = 0;
+    auto it = mark.globalMatch(text);
+    while (it.hasNext()) {
+        const auto match = it.next();
+        if (IsEscaped(text, match.capturedStart()))
+            continue;
+        out += text.midRef(last, match.capturedStart() - last);
+        out += QLatin1Char('\n');
+        last = match.capturedEnd();
+    }
+    out += text.midRef(last);
+    return out;
+}
+
+// A definition's address and title without their delimiters: the address
+// may be in angle brackets, the title quoted three ways; md1 chooses its
+// own. Parentheses and quotes elsewhere are content ("[1]:e)" under a line
+// ending in a link's open address is text for the page).
+QString WithoutDefinitionDelimiters(const QString &text)
+{
+    static const QRegularExpression parts(QStringLiteral("^(\\s*)(?:<([^>\\n]*)>|(\\S*))(.*)$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QString open = QStringLiteral("\"'(");
+    static const QString close = QStringLiteral("\"')");
+    const auto match = parts.match(text);
+    QString title = match.captured(4).trimmed();
+    const int kind = title.size() >= 2 ? open.indexOf(title.at(0)) : -1;
+    if (kind >= 0 && title.endsWith(close.at(kind)))
+        title = title.mid(1, title.size() - 2);
+    return match.captured(1) + match.captured(2) + match.captured(3) + QLatin1Char(' ') + title;
 }
 
 // Reference definitions keep their address and title; full references
@@ -125,7 +184,7 @@ const QRegularExpression &LineBreakMark()
 QString WithoutReferenceSyntax(const QString &markdown)
 {
     static const QRegularExpression definition(
-        QStringLiteral("^(?: {0,3}> ?)* {0,3}\\[([^\\]\\n]+)\\]:[ \\t]*("
+        QStringLiteral("^(?: {0,3}> ?)* {0,3}\\[((?:[^\\[\\]\\\\\\n]|\\\\.)+)\\]:[ \\t]*("
                        "(?:\\n[ \\t]*)?(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*[\"'(].*"
                        "|\\n[ \\t]*(?:<[^>\\n]*>|\\S+).*|.*)$"),
         QRegularExpression::MultilineOption);
@@ -143,11 +202,10 @@ QString WithoutReferenceSyntax(const QString &markdown)
         if (nextFence != fenced.end() && nextFence->first <= match.capturedStart())
             continue;
         ids.insert(match.captured(1).toCaseFolded());
-        // The title may be quoted three ways; md1 chooses its own. A break
-        // mark is no address ("[e]:<br/>x" is text, a break and more text).
-        static const QRegularExpression titleQuotes(QStringLiteral("[\"'()<>]"));
         text += markdown.midRef(from, match.capturedStart() - from);
-        text += match.captured(2).remove(LineBreakMark()).remove(titleQuotes);
+        // "=" (syntax) keeps what follows from reading as a line's start:
+        // "[1]:```T" opens no fence.
+        text += QLatin1Char('=') + WithoutDefinitionDelimiters(match.captured(2));
         from = match.capturedEnd();
     }
     text += markdown.midRef(from);
@@ -173,15 +231,16 @@ QString WithoutReferenceSyntax(const QString &markdown)
 }
 
 // An inline title may be in single quotes; md1 writes double quotes, and
-// none for an empty title.
+// none for an empty title. The page takes blanks and line ends into an
+// address ("[d](x f \"\")" links to "x f").
 QString WithTitlesDoubleQuoted(QString text)
 {
     static const QRegularExpression empty(
-        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^\\s()]*))\\s+(?:''|\"\")(\\s*\\))"));
+        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^()]*?))\\s+(?:''|\"\")(\\s*\\))"));
     // The title ends at the first quote before the ")": "[a](u ''')" has
     // a title of one quote.
     static const QRegularExpression single(
-        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^\\s()]*)\\s+)'([^\\n]*?)'(\\s*\\))"));
+        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^()]*?)\\s+)'([\\s\\S]*?)'(\\s*\\))"));
     text.replace(empty, QStringLiteral("\\1\\2"));
     return text.replace(single, QStringLiteral("\\1\"\\2\"\\3"));
 }
@@ -189,20 +248,9 @@ QString WithTitlesDoubleQuoted(QString text)
 // Every list marker that opens the line, nested ones ("3. 1. x") included.
 QString WithoutListNumbers(const QString &line)
 {
-    static const QRegularExpression marker(
-        QStringLiteral("^([ >]*)(?:(?:\\d{1,9}[.)]|[-+*])(?:[ \\t]+|$))+"));
+    static const QRegularExpression marker(QStringLiteral("^([ >]*)(?:") + kListMarker + ")+");
     QString result = line;
     return result.replace(marker, QStringLiteral("\\1"));
-}
-
-// Whether the character at `at` follows an odd run of backslashes: it is
-// escaped, and stands for itself.
-bool IsEscaped(const QString &text, int at)
-{
-    int backslashes = 0;
-    while (at - backslashes > 0 && text.at(at - backslashes - 1) == QLatin1Char('\\'))
-        ++backslashes;
-    return backslashes % 2 == 1;
 }
 
 // "&amp;", "&#233;", "&eacute;" stand for one character, which md1 may
@@ -243,11 +291,12 @@ QString WithAutolinksSpelledOut(const QString &text)
     return out.replace(mail, QStringLiteral("[\\1](mailto:\\1)"));
 }
 
-// An empty cell past a table row's columns ("| a | b ||") is dropped by the
-// reader with its pipe: syntax, not content. Outside a table the line is text.
+// An empty cell past a table row's columns ("| a | b ||", "a | b ||") is
+// dropped by the reader with its pipe: syntax, not content. Outside a table
+// the line is text.
 QString WithoutEmptyExtraCell(const QString &line)
 {
-    static const QRegularExpression row(QStringLiteral("^([ >]*\\|.*\\|)[ \\t]*\\|[ \\t]*$"));
+    static const QRegularExpression row(QStringLiteral("^(.*\\|)[ \\t]*\\|[ \\t]*$"));
     const auto match = row.match(line);
     return match.hasMatch() ? match.captured(1) : line;
 }
@@ -257,7 +306,8 @@ QString WithFenceInfoFolded(const QString &line)
 {
     static const QRegularExpression fence(QStringLiteral("^[ >]*(```+|~~~+)"));
     const auto match = fence.match(line);
-    return match.hasMatch() && OpensFence(match.captured(1), line.mid(match.capturedEnd()))
+    return match.hasMatch() && OpensFence(line.leftRef(match.capturedStart(1)), match.captured(1),
+               line.mid(match.capturedEnd()))
         ? line.left(match.capturedEnd()) + line.mid(match.capturedEnd()).toLower()
         : line;
 }
@@ -276,9 +326,11 @@ QString Normalised(const QString &markdown)
     bool inTable = false; // a table's rows run from its underline to a blank line
     ContinuationLines continuation;
     for (const QString &line :
-        WithoutReferenceSyntax(WithLineFeeds(markdown)).split(QLatin1Char('\n'))) {
+        WithoutReferenceSyntax(WithBreakMarksAsLineEnds(WithLineFeeds(markdown)))
+            .split(QLatin1Char('\n'))) {
         const bool continues = continuation.continues(line);
-        const bool underline = !continues && IsTableUnderline(line, before);
+        // Inside a table a line like an underline is a row.
+        const bool underline = !continues && !inTable && IsTableUnderline(line, before);
         inTable = (inTable && !line.trimmed().isEmpty()) || underline;
         if (!underline && !IsRule(line)) {
             const QString row = inTable ? WithoutEmptyExtraCell(line) : line;
@@ -288,10 +340,11 @@ QString Normalised(const QString &markdown)
     }
     QString text = WithTitlesDoubleQuoted(
         WithAutolinksSpelledOut(WithEntitiesDecoded(kept.join(QLatin1Char('\n')))));
-    text.remove(LineBreakMark());
-    // \\( \\) \\[ \\] delimit formulas, which md1 writes with dollars.
-    static const QRegularExpression formulaDelimiter(QStringLiteral("\\\\\\\\[()\\[\\]]"));
-    text.replace(formulaDelimiter, QStringLiteral("$"));
+    // \\( \\) and \\[ \\] delimit formulas, which md1 writes with dollars;
+    // alone ("[i](t \\)") they are text.
+    static const QRegularExpression formula(
+        QStringLiteral("\\\\\\\\\\(([\\s\\S]*?)\\\\\\\\\\)|\\\\\\\\\\[([\\s\\S]*?)\\\\\\\\\\]"));
+    text.replace(formula, QStringLiteral("$\\1\\2$"));
     return text;
 }
 
