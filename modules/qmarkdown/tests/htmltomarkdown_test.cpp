@@ -781,6 +781,10 @@ TEST(HtmlToMarkdown, CodeKeepsTheInfoStringItWasWrittenWith)
     EXPECT_EQ(code("py", "tsx title=a"), QStringLiteral("``` py\nx\n```\n\n"));
     EXPECT_EQ(code("js", QString()), QStringLiteral("``` js\nx\n```\n\n"));
     EXPECT_EQ(code("a`b", "a`b"), QStringLiteral("~~~ a`b\nx\n~~~\n\n"));
+    // The style's language is trimmed (of a form feed, say); blanks before
+    // the info are the fence's.
+    EXPECT_EQ(code("\f", "\f ."), QStringLiteral("``` \f .\nx\n```\n\n"));
+    EXPECT_EQ(code("f", "  f ("), QStringLiteral("``` f (\nx\n```\n\n"));
 }
 
 // Front matter is written between its "---" lines while it opens the page;

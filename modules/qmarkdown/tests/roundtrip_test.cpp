@@ -239,6 +239,22 @@ const PairCase kNoLossCases[] = {
         true },
     { "SingleQuotedTitleOverLines", "[d](\n'\n')\n", "[d]( \"\n\")\n", true },
     { "TitleOverLinesSingleQuoted", "[e]( \"\nn\"\")\n", "[e]( '\nn\"')\n", true },
+    // A fence opened in a list item ends with the item.
+    { "FenceInAnItemEndsWithIt", "- ```\n```\r[n]:\n", "- ```\n  ```\n\n```\n[n]:\n```\n", true },
+    { "DefinitionAfterAnItemsFence", "- i\n  ```\n<i\n[0]:>\n",
+        "- i\n\n    ```\n    ```\n\n<i\n[0]:>\n", true },
+    { "LostTextOfCodeInAnItem", "- ```\n  [n]: x\n  ```\n", "- ```\n  [n]:\n  ```\n", false },
+    // A paragraph's own blanks move no block: four columns in, a line
+    // continues it; in an item, four past the item's text.
+    { "FenceLikeLineUnderAnIndentedParagraph", " z\n    ```H\n", "z\n\\`\\`\\`H\n", true },
+    { "FenceUnderAnItemsParagraph", "- a\n\n  b\n    ```Js\n    x\n    ```\n",
+        "- a\n\n  b\n\n  ``` js\n  x\n  ```\n", true },
+    // The page takes the line after an item of no text into the item.
+    { "FenceUnderTheLineAfterAnEmptyItem", "-\rm\n    ```I\n", "- m\n\n    ``` I\n    ```\n", true },
+    // An underline has as many cells as the line above, or is text.
+    { "UnderlineOfOtherCells", "e||\n-|\n|||R\n-|-:|-\n",
+        "e||\n\\-|\n\n|  |  | R | \n| --- | --- | --- |\n", true },
+    { "RuleInAQuote", ">___\n", "> ---\n", true },
     { "LostParenthesisOfADefinitionsAddress", "[1]: /a(b) (T)\n", "\\[1]: /ab T\n", false },
     // The page takes blanks and line ends into an address.
     { "EmptyTitleAfterAnAddressWithBlanks", "[d](x f \"\") [`](i\nj\n'')\n",

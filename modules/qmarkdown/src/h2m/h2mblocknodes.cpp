@@ -436,13 +436,19 @@ private:
         const QString info = attribute("info");
         // The style ends the language at a ";" ("on;" is kept as "on") and
         // trims it of blanks a word holds (a form feed, say).
-        const QString named = info.section(QLatin1Char(' '), 0, 0)
+        const QString named = info.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty)
                                   .section(QLatin1Char(';'), 0, 0)
                                   .toLower()
                                   .trimmed();
         const bool unchanged
             = named == language || (info.isEmpty() && language == QLatin1String("c++"));
-        return unchanged ? info : language;
+        if (!unchanged)
+            return language;
+        // Blanks before the info are the fence's (a tab read as one, say).
+        int blanks = 0;
+        while (blanks < info.size() && info.at(blanks) == QLatin1Char(' '))
+            ++blanks;
+        return info.mid(blanks);
     }
 
     // The page's front matter, still opening the page and holding no line

@@ -33,10 +33,30 @@ const QString kMarkupCharacters = QStringLiteral("#*-+=`~\\<>");
 const QString kListMarker
     = QStringLiteral("(?:(?:\\d{1,9}\\.|[-+*])(?:[ \\t]+|$)|\\d{1,9}\\)[ \\t]+)");
 
+int LeadingBlanks(const QString &line)
+{
+    int blanks = 0;
+    while (blanks < line.size() && line.at(blanks) == QLatin1Char(' '))
+        ++blanks;
+    return blanks;
+}
+
+// Whether the character at `at` follows an odd run of backslashes: it is
+// escaped, and stands for itself.
+bool IsEscaped(const QString &text, int at)
+{
+    int backslashes = 0;
+    while (at - backslashes > 0 && text.at(at - backslashes - 1) == QLatin1Char('\\'))
+        ++backslashes;
+    return backslashes % 2 == 1;
+}
+
 // Told line by line, from the first: whether a line continues the text of
 // the block above it, being indented four columns or more past where that
-// block's first line has its text, inside as many quotes. Such a line opens
-// no block, nor makes one of the lines above.
+// block's first line has its text (a list item's, or none's: a paragraph's
+// own few blanks move no block), inside as many quotes. Such a line opens no
+// block, nor makes one of the lines above. Also told: where the text of the
+// list item the line is in starts (0 when in none).
 class ContinuationLines
 {
 public:
@@ -50,13 +70,11 @@ public:
         const int indent = match.capturedLength(2);
         if (line.midRef(match.capturedEnd(2)).trimmed().isEmpty()) {
             column_ = -1;
+            afterEmptyItem_ = false;
             return false;
         }
         // Indented so far, a quote marker is text too ("    >|").
-        int lead = 0;
-        while (lead < line.size() && line.at(lead) == QLatin1Char(' '))
-            ++lead;
-        if (column_ >= 0 && quotes_ == 0 && lead >= column_ + 4)
+        if (column_ >= 0 && quotes_ == 0 && LeadingBlanks(line) >= column_ + 4)
             return true;
         if (column_ >= 0 && quotes == quotes_ && indent >= column_ + 4)
             return true;
@@ -65,30 +83,55 @@ public:
         // past the marker, on the lines below ("-" then "  ```x" is a fence).
         const QString markers = match.captured(3);
         const bool empty = !markers.isEmpty() && line.midRef(match.capturedEnd(3)).trimmed().isEmpty();
-        column_ = indent + (empty ? markers.trimmed().size() + 1 : markers.size());
+        // The page takes the line after an item of no text into the item.
+        if (!markers.isEmpty())
+            item_ = indent + (empty ? markers.trimmed().size() + 1 : markers.size());
+        else if (indent < item_ && !afterEmptyItem_)
+            item_ = 0;
+        afterEmptyItem_ = empty;
+        column_ = !markers.isEmpty() || quotes == 0 ? item_ : indent;
         return false;
     }
+
+    int item() const { return item_; }
 
 private:
     int quotes_ = 0;
     int column_ = -1; // of the block's first line's text; -1 after a blank line
+    int item_ = 0;
+    bool afterEmptyItem_ = false;
 };
 
+// The cells of a table line: its pipes that no backslash escapes, less an
+// outer one at either end.
+int CellCount(const QString &line)
+{
+    static const QRegularExpression quotes(QStringLiteral("^[ >]*"));
+    const QString cells = line.mid(quotes.match(line).capturedEnd()).trimmed();
+    int pipes = 0;
+    for (int i = 0; i < cells.size(); ++i)
+        pipes += cells.at(i) == QLatin1Char('|') && !IsEscaped(cells, i);
+    pipes -= cells.startsWith(QLatin1Char('|'));
+    pipes -= cells.size() > 1 && cells.endsWith(QLatin1Char('|')) && !IsEscaped(cells, cells.size() - 1);
+    return pipes + 1;
+}
+
 // A table underline, with or without outer pipes, is one only under a line
-// of cells (`before`, the line above): under anything else it is text. A
-// dash and a blank open a list item ("- |"), not an underline.
+// of as many cells (`before`, the line above): under anything else it is
+// text. A dash and a blank open a list item ("- |"), not an underline.
 bool IsTableUnderline(const QString &line, const QString &before)
 {
     static const QRegularExpression underline(QStringLiteral("^[ >]*[-|: \\t]*\\|[-|: \\t]*$"));
     static const QRegularExpression item(QStringLiteral("^[ >]*-[ \\t]"));
     return line.contains(QLatin1Char('-')) && before.contains(QLatin1Char('|'))
-        && underline.match(line).hasMatch() && !item.match(line).hasMatch();
+        && underline.match(line).hasMatch() && !item.match(line).hasMatch()
+        && CellCount(line) == CellCount(before);
 }
 
 // Rules and setext underlines.
 bool IsRule(const QString &line)
 {
-    static const QRegularExpression rule(QStringLiteral("^ {0,3}(?:[-*_=] *){3,}$"));
+    static const QRegularExpression rule(QStringLiteral("^(?: {0,3}> ?)* {0,3}(?:[-*_=] *){3,}$"));
     return rule.match(line).hasMatch();
 }
 
@@ -105,39 +148,41 @@ bool OpensFence(const QStringRef &before, const QString &run, const QString &res
 // Where fenced code stands in `markdown`: [begin, end) of each fence's lines.
 std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
 {
-    static const QRegularExpression fence(QStringLiteral("^[ >]*(`{3,}|~{3,})(.*)$"));
+    // A fence may open on an item's marker line ("- ```").
+    static const QRegularExpression fence(
+        QStringLiteral("^([ >]*(?:") + kListMarker + "[ >]*)*)(`{3,}|~{3,})(.*)$");
+    static const QRegularExpression noMarker(QStringLiteral("^[ >]*$"));
     std::vector<std::pair<int, int>> ranges;
     QString open; // the opening fence while inside one
+    int item = 0; // where the text of the open fence's list item starts
     ContinuationLines continuation;
     for (int start = 0; start <= markdown.size();) {
         int end = markdown.indexOf(QLatin1Char('\n'), start);
         end = end < 0 ? markdown.size() : end;
         const QString line = markdown.mid(start, end - start);
+        // A line less indented than the item's text ends the item, and its code.
+        if (!open.isEmpty() && item > 0 && !line.trimmed().isEmpty()
+            && LeadingBlanks(line) < item) {
+            open.clear();
+            ranges.back().second = start - 1;
+        }
         const bool continues = continuation.continues(line);
         const auto match = fence.match(line);
-        const QString run = match.captured(1);
-        if (match.hasMatch() && open.isEmpty() && OpensFence(line.leftRef(match.capturedStart(1)), run, match.captured(2))
-            && !continues) {
+        const QString run = match.captured(2);
+        if (match.hasMatch() && open.isEmpty()
+            && OpensFence(match.capturedRef(1), run, match.captured(3)) && !continues) {
             open = run;
+            item = continuation.item();
             ranges.emplace_back(start, markdown.size());
         } else if (match.hasMatch() && !open.isEmpty() && run.at(0) == open.at(0)
-            && run.size() >= open.size() && match.captured(2).trimmed().isEmpty()) {
+            && run.size() >= open.size() && match.captured(3).trimmed().isEmpty()
+            && noMarker.match(match.capturedRef(1)).hasMatch()) {
             open.clear();
             ranges.back().second = end;
         }
         start = end + 1;
     }
     return ranges;
-}
-
-// Whether the character at `at` follows an odd run of backslashes: it is
-// escaped, and stands for itself.
-bool IsEscaped(const QString &text, int at)
-{
-    int backslashes = 0;
-    while (at - backslashes > 0 && text.at(at - backslashes - 1) == QLatin1Char('\\'))
-        ++backslashes;
-    return backslashes % 2 == 1;
 }
 
 // "<br/>" is the save path's own mark of a break, which ends the block
