@@ -336,14 +336,19 @@ QString WithAutolinksSpelledOut(const QString &text)
     return out.replace(mail, QStringLiteral("[\\1](mailto:\\1)"));
 }
 
-// An empty cell past a table row's columns ("| a | b ||", "a | b ||") is
-// dropped by the reader with its pipe: syntax, not content. Outside a table
-// the line is text.
-QString WithoutEmptyExtraCell(const QString &line)
+// Empty cells past a table row's columns ("| a | b ||", "a | b ||" of two
+// columns) are dropped by the reader with their pipes: syntax, not content.
+// Outside a table the line is text.
+QString WithoutEmptyExtraCells(QString line, int columns)
 {
     static const QRegularExpression row(QStringLiteral("^(.*\\|)[ \\t]*\\|[ \\t]*$"));
-    const auto match = row.match(line);
-    return match.hasMatch() ? match.captured(1) : line;
+    while (CellCount(line) > columns) {
+        const auto match = row.match(line);
+        if (!match.hasMatch())
+            break;
+        line = match.captured(1);
+    }
+    return line;
 }
 
 // The editor keys code languages in lower case.
@@ -369,6 +374,7 @@ QString Normalised(const QString &markdown)
     QStringList kept;
     QString before;
     bool inTable = false; // a table's rows run from its underline to a blank line
+    int columns = 0; // of the table
     ContinuationLines continuation;
     for (const QString &line :
         WithoutReferenceSyntax(WithBreakMarksAsLineEnds(WithLineFeeds(markdown)))
@@ -377,8 +383,9 @@ QString Normalised(const QString &markdown)
         // Inside a table a line like an underline is a row.
         const bool underline = !continues && !inTable && IsTableUnderline(line, before);
         inTable = (inTable && !line.trimmed().isEmpty()) || underline;
+        columns = underline ? CellCount(line) : columns;
         if (!underline && !IsRule(line)) {
-            const QString row = inTable ? WithoutEmptyExtraCell(line) : line;
+            const QString row = inTable ? WithoutEmptyExtraCells(line, columns) : line;
             kept << (continues ? row : WithFenceInfoFolded(WithoutListNumbers(row)));
         }
         before = line;
