@@ -587,10 +587,6 @@ const SavedPageCase kReadAlikeCases[] = {
     { "IndentedCodeBlankLineWithBlanks", "    chunk1\n      \n      chunk2\n",
         "```\nchunk1\n  \n  chunk2\n```\n\n" },
     { "UnpairedParenthesesInAddress", "[l](foo\\(and\\(bar\\))\n", "[l](foo\\(and\\(bar\\))\n\n" },
-    // An address's own entity spelling stays a spelling; a "&" alone needs
-    // no escape.
-    { "EntitySpellingInAddress", "[t](\\&amp;) [u](a&b;c&#1) [v](\\\\&lt;)\n",
-        "[t](\\&amp;) [u](a\\&b;c&#1) [v](\\\\\\&lt;)\n\n" },
     { "LinkWithEmptyAddress", "[link]() and [other](<>)\n", "[link]() and [other]()\n\n" },
     { "TitleWithDoubleQuotes", "[m](/u 'say \"hi\"')\n", "[m](/u 'say \"hi\"')\n\n" },
     // A backslash ending a line inside emphasis stays as typed: others read

@@ -28,14 +28,6 @@ QString WithBackslashesKept(QString href)
     return href.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
 }
 
-// A reader decodes an entity's spelling in a destination ("&amp;" reads as
-// "&"): the "&" of an address's own spelling is escaped.
-QString WithEntitySpellingsKept(QString href)
-{
-    static const QRegularExpression spelling(QStringLiteral("&(?=#?[A-Za-z0-9]+;)"));
-    return href.replace(spelling, QStringLiteral("\\&"));
-}
-
 // True when every ")" closes an earlier "(" and every "(" is closed: only
 // then does a reader end the destination at the ")" that closes the link.
 bool BalancedParentheses(const QString &href)
@@ -78,7 +70,7 @@ QString QuotedTitle(const QString &title)
 QString markdownDestination(const QString &href, const QString &title)
 {
     const bool paired = BalancedParentheses(href);
-    QString destination = WithEntitySpellingsKept(WithBackslashesKept(href));
+    QString destination = WithBackslashesKept(href);
     if (!paired)
         destination = Escaped(destination, QStringLiteral("()"));
     // A ">" that ends the address would be taken for the closing bracket.
