@@ -7,7 +7,8 @@
 // <page> is "mixed", "frames" (frame after frame) or "docs" (real-world
 // documentation, third_party/corpus/docs). Open benchmarks count the heap's
 // high-water mark during the open ("peak_bytes") and what the open page
-// keeps ("held_bytes"). The ratios to the references and from 100 KB to
+// keeps ("held_bytes"); save benchmarks the high-water mark during a save
+// ("peak_bytes") and the pages it touched first ("page_faults"). The ratios to the references and from 100 KB to
 // 1 MB are printed after the run.
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -16,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -60,10 +62,20 @@ template <typename Open, typename Save>
 void TimeSave(benchmark::State &state, const QString &markdown, Open open, Save save)
 {
     const auto page = open(markdown);
+    const long faultsBefore = MinorFaults();
+    size_t peak = 0;
     for (auto _ : state) {
+        const size_t before = HeapInUse();
+        ResetHeapPeak();
         QString saved = save(page);
         benchmark::DoNotOptimize(saved);
+        peak = std::max(peak, HeapPeak() - before);
     }
+    // Pages the saves touched first: each costs a trap into the kernel.
+    state.counters["page_faults"] = benchmark::Counter(
+        static_cast<double>(MinorFaults() - faultsBefore), benchmark::Counter::kAvgIterations);
+    if (HeapCounting())
+        state.counters["peak_bytes"] = static_cast<double>(peak);
 }
 
 void OpenPage(benchmark::State &state, const QString &markdown)

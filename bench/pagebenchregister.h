@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 
 #include "heapcounter.h"
@@ -25,22 +27,34 @@ void RegisterPageBenchmark(const char *function, PageBody body, bool manualTime)
 std::string LargePageSize();
 std::string SmallPageSize();
 
+// The process's minor page faults so far: pages it touched first.
+inline long MinorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
 // Times `open(markdown)` alone: neither `prepare()`, run before each open,
 // nor freeing what the open returns. Counters "peak_bytes" (the heap's
-// high-water mark during the open) and "held_bytes" (what the open keeps).
+// high-water mark during the open), "held_bytes" (what the open keeps) and
+// "page_faults" (pages the open touched first).
 template <typename Open, typename Prepare>
 void TimeOpen(benchmark::State &state, const QString &markdown, Open open, Prepare prepare)
 {
     double peak = 0;
     double held = 0;
+    long faults = 0;
     for (auto _ : state) {
         prepare();
         const size_t before = HeapInUse();
         ResetHeapPeak();
         QElapsedTimer clock;
+        const long faultsBefore = MinorFaults();
         clock.start();
         auto page = open(markdown);
         state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        faults += MinorFaults() - faultsBefore;
         peak = static_cast<double>(HeapPeak() - before);
         held = static_cast<double>(HeapInUse() - before);
         benchmark::DoNotOptimize(page);
@@ -49,6 +63,8 @@ void TimeOpen(benchmark::State &state, const QString &markdown, Open open, Prepa
         state.counters["peak_bytes"] = peak;
         state.counters["held_bytes"] = held;
     }
+    state.counters["page_faults"]
+        = benchmark::Counter(static_cast<double>(faults), benchmark::Counter::kAvgIterations);
 }
 
 template <typename Open> void TimeOpen(benchmark::State &state, const QString &markdown, Open open)

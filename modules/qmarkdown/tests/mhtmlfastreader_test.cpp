@@ -296,6 +296,30 @@ TEST(HtmlPieceReader, ReadsPiecesCutAfterTagsAsTheWholeDocument)
     EXPECT_EQ(read({ "<html><head></head><body><p>a<p>b</p>", "</p></body></html>" }), nullptr);
 }
 
+// The tree the save reads keeps its texts in blocks of its own: thousands
+// of texts, and one longer than any block, read as the document read whole;
+// a copy of a text that is then changed leaves the tree's text as it was.
+TEST(HtmlPieceReader, KeepsItsTextsAsTheWholeDocumentReadsThem)
+{
+    QByteArray html = "<html><head></head><body>";
+    for (int i = 0; i < 5000; ++i)
+        html += "\n<p>text " + QByteArray::number(i) + " &amp; more</p>";
+    html += "\n<pre>" + QByteArray(200 * 1024, 'x') + "</pre></body></html>";
+    const auto whole = silk::parseHtmlWithHtml5ParserForTesting(html, false);
+    silk::MHtmlPieceReader reader;
+    ASSERT_TRUE(reader.read(html.constData(), html.size()));
+    const auto pieces = reader.take();
+    ASSERT_NE(pieces, nullptr);
+    EXPECT_EQ(Difference(*pieces, *whole), "");
+    const MHtmlNode *body = pieces->children()[0]->children()[1];
+    const MHtmlNode *text = body->children()[1]->children()[0];
+    ASSERT_EQ(text->text(), "text 0 & more");
+    QByteArray copy = text->text();
+    copy[0] = 'T';
+    EXPECT_EQ(copy, "Text 0 & more");
+    EXPECT_EQ(text->text(), "text 0 & more");
+}
+
 // Every page of the round-trip corpus and of the real-world corpus (when
 // fetched): the parser's XHTML of the page, and the HTML the editor's
 // document of it exports, are read as the HTML5 parser reads them, and

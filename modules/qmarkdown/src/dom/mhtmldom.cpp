@@ -367,7 +367,7 @@ MHtmlTree parseHtmlDocument(const QByteArray &utf8)
 
 struct MHtmlPieceReader::State
 {
-    MHtmlTreeBuilder tree;
+    MHtmlTreeBuilder tree { MHtmlTreeBuilder::Texts::Kept };
     MHtmlFastReader::Pieces pieces { &tree };
 };
 

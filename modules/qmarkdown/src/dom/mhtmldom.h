@@ -87,7 +87,8 @@ public:
     // Lower-case element name; "#text" and "#comment" for the other kinds.
     const QByteArray &tag() const;
     // Text and comment contents, character references decoded; empty for
-    // elements.
+    // elements. The texts of a tree an MHtmlPieceReader read live in the
+    // tree's own memory: a copy of one must not outlive the tree.
     const QByteArray &text() const;
     // True when the element's start tag was written "<name .../>".
     bool selfClosed() const { return selfClosed_; }
@@ -197,7 +198,8 @@ MHtmlTree parseHtmlDocument(const QByteArray &utf8);
 // but the last ends right after a tag, and the tree is the one
 // parseHtmlDocument() builds of the pieces joined. Only the fast reader of
 // the module's own HTML reads so; where it declines (read() or take() says
-// so), the caller parses the whole HTML with parseHtmlDocument().
+// so), the caller parses the whole HTML with parseHtmlDocument(). The
+// tree keeps its texts in blocks of its own (see MHtmlNode::text()).
 class MHtmlPieceReader
 {
 public:

@@ -501,24 +501,29 @@ private:
             return true;
         if (stage_ != Stage::InBody)
             return false;
-        // A fresh array: the last one may be held by the sink. The line
-        // feed that lays out every block of an export is one array.
+        // The line feed that lays out every block of an export is one
+        // array. Other texts are decoded into the array of the last one
+        // unless the sink holds that (a tree that keeps texts of its own
+        // copies them), so that a page's texts cost no allocation each.
         static const QByteArray lineFeed("\n");
-        if (to - from == 1 && *from == '\n') {
-            text_ = lineFeed;
-        } else {
-            text_ = QByteArray();
+        const QByteArray *text = &lineFeed;
+        if (to - from != 1 || *from != '\n') {
+            if (text_.isDetached())
+                text_.resize(0);
+            else
+                text_ = QByteArray();
             if (!decode(from, to, &text_))
                 return false;
+            text = &text_;
         }
         // Rows and tables hold white space between their elements, nothing else.
         if (currentFlags() & TableRows) {
-            for (char c : text_) {
+            for (char c : *text) {
                 if (!IsTagSpace(c))
                     return false;
             }
         }
-        sink_->text(text_);
+        sink_->text(*text);
         return true;
     }
 
@@ -852,7 +857,7 @@ private:
     const char *end_ = nullptr;
     const bool fragment_;
     MHtmlSink *const sink_;
-    QByteArray text_; // the text last handed on
+    QByteArray text_; // the text last decoded
     std::unordered_map<std::string_view, std::unique_ptr<Tag>> customTags_;
     // Attribute names and values read so far, by their bytes in the input.
     SharedBytes names_;

@@ -1,7 +1,10 @@
 #include "mhtmltreebuilder.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <memory>
+#include <new>
 
 namespace silk {
 
@@ -63,10 +66,64 @@ private:
     size_t size_ = 0;
 };
 
+// Texts kept in blocks of bytes, each behind a header that marks it static
+// for Qt's sharing, as a literal's is: an array made of it views the block
+// and is never counted nor freed, one block is freed for a few thousand
+// texts.
+class TextBlocks
+{
+public:
+    QByteArray keep(const char *bytes, int size)
+    {
+        const size_t room = (sizeof(QByteArrayData) + size_t(size) + 1 + 7) & ~size_t(7);
+        char *at = take(room);
+        auto *header = new (at) QByteArrayData {
+            Q_REFCOUNT_INITIALIZE_STATIC, size, 0, 0, sizeof(QByteArrayData)
+        };
+        char *data = at + sizeof(QByteArrayData);
+        std::memcpy(data, bytes, size_t(size));
+        data[size] = '\0';
+        return QByteArray(QByteArrayDataPtr { header });
+    }
+
+private:
+    static constexpr size_t kFirst = 4096;
+    static constexpr size_t kLast = 64 * 1024;
+
+    char *take(size_t room)
+    {
+        if (room > free_) {
+            size_ = blocks_.empty() ? kFirst : std::min(2 * size_, kLast);
+            // A text longer than a block gets one of its own; the block
+            // being filled stays in use.
+            const size_t size = std::max(size_, room);
+            blocks_.push_back(std::make_unique<std::max_align_t[]>(
+                (size + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t)));
+            char *block = reinterpret_cast<char *>(blocks_.back().get());
+            if (size != size_)
+                return block;
+            next_ = block;
+            free_ = size;
+        }
+        char *at = next_;
+        next_ += room;
+        free_ -= room;
+        return at;
+    }
+
+    std::vector<std::unique_ptr<std::max_align_t[]>> blocks_;
+    char *next_ = nullptr;
+    size_t free_ = 0;
+    size_t size_ = 0;
+};
+
 } // namespace
 
 struct MHtmlTree::Store
 {
+    // When the builder keeps texts; freed last, as the nodes' arrays look
+    // at their headers as they go.
+    TextBlocks texts;
     GrowingBlocks<MHtmlNode, 16, 1024> nodes; // the root first
     Blocks<const MHtmlNode *, 2048> children;
     Blocks<MHtmlAttribute, 256> attributes;
@@ -82,7 +139,8 @@ const MHtmlNode *MHtmlTree::get() const
     return store_ ? &store_->nodes.front() : nullptr;
 }
 
-MHtmlTreeBuilder::MHtmlTreeBuilder()
+MHtmlTreeBuilder::MHtmlTreeBuilder(Texts texts)
+    : keepsTexts_(texts == Texts::Kept)
 {
     restart();
 }
@@ -135,7 +193,14 @@ void MHtmlTreeBuilder::endElement()
 
 void MHtmlTreeBuilder::text(const QByteArray &utf8)
 {
-    append(MHtmlNode::Text, utf8);
+    // The line feed that lays out every block of an export is one array.
+    static const QByteArray lineFeed("\n");
+    if (!keepsTexts_)
+        append(MHtmlNode::Text, utf8);
+    else if (utf8.size() == 1 && utf8.at(0) == '\n')
+        append(MHtmlNode::Text, lineFeed);
+    else
+        append(MHtmlNode::Text, tree_.store_->texts.keep(utf8.constData(), utf8.size()));
 }
 
 void MHtmlTreeBuilder::comment(const QByteArray &utf8)

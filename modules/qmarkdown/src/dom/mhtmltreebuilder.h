@@ -18,7 +18,13 @@ namespace silk {
 class MHtmlTreeBuilder : public MHtmlSink
 {
 public:
-    MHtmlTreeBuilder();
+    // Texts::Shared: a text node shares the array the reader hands on.
+    // Texts::Kept: the tree copies every text into blocks of its own, one
+    // allocation for thousands of texts, and an array a text node holds
+    // views the tree's memory (MHtmlNode::text()); for readers that decode
+    // each text into the same array.
+    enum class Texts { Shared, Kept };
+    explicit MHtmlTreeBuilder(Texts texts = Texts::Shared);
     ~MHtmlTreeBuilder() override;
 
     void startElement(const QByteArray &tag, MHtmlAttributes &&attributes, bool selfClosed) override;
@@ -37,6 +43,7 @@ private:
     void close(size_t depth);
 
     MHtmlTree tree_;
+    const bool keepsTexts_;
     // The open elements, the root first, and the children each has so far;
     // the lists of closed levels keep their room for the next element.
     std::vector<MHtmlNode *> open_;

@@ -872,6 +872,9 @@ void MTextHtmlExporter::emitEscaped(const QString &text, bool breaks, bool softB
     const QChar *run = text.constData();
     const QChar *const end = run + text.size();
     for (const QChar *at = run; at != end; ++at) {
+        // Letters and most other characters come after every one escaped.
+        if (at->unicode() > '>' && at->unicode() != QChar::LineSeparator)
+            continue;
         const char *replacement = nullptr;
         switch (at->unicode()) {
         case '<':
