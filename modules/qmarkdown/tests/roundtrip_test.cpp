@@ -255,6 +255,11 @@ const PairCase kNoLossCases[] = {
     { "UnderlineOfOtherCells", "e||\n-|\n|||R\n-|-:|-\n",
         "e||\n\\-|\n\n|  |  | R | \n| --- | --- | --- |\n", true },
     { "RuleInAQuote", ">___\n", "> ---\n", true },
+    // A row's last cell, empty, is no extra one ("|  |  | " of two columns).
+    { "EmptyLastCellOfARow", "|||\n-|-\n||||\n", "|  |  | \n| --- | --- |\n|  |  | \n", true },
+    { "TwoEmptyExtraCells", "| a |\n|---|\n| 1 |||\n", "| a |\n| --- |\n| 1 |\n", true },
+    { "LostPipeOfALastCell", "| a | b |\n|---|---|\n| \\| | |\n", "| a | b |\n| --- | --- |\n|  |  |\n",
+        false },
     { "LostParenthesisOfADefinitionsAddress", "[1]: /a(b) (T)\n", "\\[1]: /ab T\n", false },
     // The page takes blanks and line ends into an address.
     { "EmptyTitleAfterAnAddressWithBlanks", "[d](x f \"\") [`](i\nj\n'')\n",

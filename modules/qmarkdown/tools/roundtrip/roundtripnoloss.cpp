@@ -33,6 +33,29 @@ const QString kMarkupCharacters = QStringLiteral("#*-+=`~\\<>");
 const QString kListMarker
     = QStringLiteral("(?:(?:\\d{1,9}\\.|[-+*])(?:[ \\t]+|$)|\\d{1,9}\\)[ \\t]+)");
 
+// A regular expression match costs its set-up each time: the ones asked of
+// every line are asked only of lines whose start could match (most lines
+// of a page start with a letter).
+QChar FirstMark(const QString &line) // past quote markers and blanks
+{
+    for (const QChar c : line) {
+        if (c != QLatin1Char(' ') && c != QLatin1Char('>'))
+            return c;
+    }
+    return QChar();
+}
+
+bool MayOpenItem(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-')
+        || c == QLatin1Char('+') || c == QLatin1Char('*');
+}
+
+bool MayOpenFence(const QString &line)
+{
+    return line.contains(QLatin1String("```")) || line.contains(QLatin1String("~~~"));
+}
+
 int LeadingBlanks(const QString &line)
 {
     int blanks = 0;
@@ -65,10 +88,22 @@ public:
         // Quote markers, the blanks after them, then list markers.
         static const QRegularExpression start(
             QStringLiteral("^((?: *>)*)( *)((?:") + kListMarker + ")*)");
-        const auto match = start.match(line);
-        const int quotes = match.captured(1).count(QLatin1Char('>'));
-        const int indent = match.capturedLength(2);
-        if (line.midRef(match.capturedEnd(2)).trimmed().isEmpty()) {
+        int quotes = 0;
+        int indent = 0;
+        int textStart = 0; // past quote markers and blanks
+        int markersEnd = 0;
+        QString markers;
+        if (!line.isEmpty()
+            && (line.at(0) == QLatin1Char(' ') || line.at(0) == QLatin1Char('>')
+                || MayOpenItem(line.at(0)))) {
+            const auto match = start.match(line);
+            quotes = match.captured(1).count(QLatin1Char('>'));
+            indent = match.capturedLength(2);
+            textStart = match.capturedEnd(2);
+            markers = match.captured(3);
+            markersEnd = match.capturedEnd(3);
+        }
+        if (line.midRef(textStart).trimmed().isEmpty()) {
             column_ = -1;
             afterEmptyItem_ = false;
             return false;
@@ -81,8 +116,7 @@ public:
         quotes_ = quotes;
         // An item with nothing after its marker has its text one column
         // past the marker, on the lines below ("-" then "  ```x" is a fence).
-        const QString markers = match.captured(3);
-        const bool empty = !markers.isEmpty() && line.midRef(match.capturedEnd(3)).trimmed().isEmpty();
+        const bool empty = !markers.isEmpty() && line.midRef(markersEnd).trimmed().isEmpty();
         // The page takes the line after an item of no text into the item.
         if (!markers.isEmpty())
             item_ = indent + (empty ? markers.trimmed().size() + 1 : markers.size());
@@ -132,7 +166,10 @@ bool IsTableUnderline(const QString &line, const QString &before)
 bool IsRule(const QString &line)
 {
     static const QRegularExpression rule(QStringLiteral("^(?: {0,3}> ?)* {0,3}(?:[-*_=] *){3,}$"));
-    return rule.match(line).hasMatch();
+    const QChar first = FirstMark(line);
+    return (first == QLatin1Char('-') || first == QLatin1Char('*') || first == QLatin1Char('_')
+               || first == QLatin1Char('='))
+        && rule.match(line).hasMatch();
 }
 
 // "```REQUIRE``` fails" opens a paragraph with code, not a fence: a
@@ -167,7 +204,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
             ranges.back().second = start - 1;
         }
         const bool continues = continuation.continues(line);
-        const auto match = fence.match(line);
+        const auto match = MayOpenFence(line) ? fence.match(line) : QRegularExpressionMatch();
         const QString run = match.captured(2);
         if (match.hasMatch() && open.isEmpty()
             && OpensFence(match.capturedRef(1), run, match.captured(3)) && !continues) {
@@ -294,6 +331,8 @@ QString WithTitlesDoubleQuoted(QString text)
 QString WithoutListNumbers(const QString &line)
 {
     static const QRegularExpression marker(QStringLiteral("^([ >]*)(?:") + kListMarker + ")+");
+    if (!MayOpenItem(FirstMark(line)))
+        return line;
     QString result = line;
     return result.replace(marker, QStringLiteral("\\1"));
 }
@@ -336,20 +375,27 @@ QString WithAutolinksSpelledOut(const QString &text)
     return out.replace(mail, QStringLiteral("[\\1](mailto:\\1)"));
 }
 
-// An empty cell past a table row's columns ("| a | b ||", "a | b ||") is
-// dropped by the reader with its pipe: syntax, not content. Outside a table
-// the line is text.
-QString WithoutEmptyExtraCell(const QString &line)
+// Empty cells past a table row's columns ("| a | b ||", "a | b ||" of two
+// columns) are dropped by the reader with their pipes: syntax, not content.
+// Outside a table the line is text.
+QString WithoutEmptyExtraCells(QString line, int columns)
 {
     static const QRegularExpression row(QStringLiteral("^(.*\\|)[ \\t]*\\|[ \\t]*$"));
-    const auto match = row.match(line);
-    return match.hasMatch() ? match.captured(1) : line;
+    while (CellCount(line) > columns) {
+        const auto match = row.match(line);
+        if (!match.hasMatch())
+            break;
+        line = match.captured(1);
+    }
+    return line;
 }
 
 // The editor keys code languages in lower case.
 QString WithFenceInfoFolded(const QString &line)
 {
     static const QRegularExpression fence(QStringLiteral("^[ >]*(```+|~~~+)"));
+    if (!MayOpenFence(line))
+        return line;
     const auto match = fence.match(line);
     return match.hasMatch() && OpensFence(line.leftRef(match.capturedStart(1)), match.captured(1),
                line.mid(match.capturedEnd()))
@@ -369,6 +415,7 @@ QString Normalised(const QString &markdown)
     QStringList kept;
     QString before;
     bool inTable = false; // a table's rows run from its underline to a blank line
+    int columns = 0; // of the table
     ContinuationLines continuation;
     for (const QString &line :
         WithoutReferenceSyntax(WithBreakMarksAsLineEnds(WithLineFeeds(markdown)))
@@ -377,8 +424,9 @@ QString Normalised(const QString &markdown)
         // Inside a table a line like an underline is a row.
         const bool underline = !continues && !inTable && IsTableUnderline(line, before);
         inTable = (inTable && !line.trimmed().isEmpty()) || underline;
+        columns = underline ? CellCount(line) : columns;
         if (!underline && !IsRule(line)) {
-            const QString row = inTable ? WithoutEmptyExtraCell(line) : line;
+            const QString row = inTable ? WithoutEmptyExtraCells(line, columns) : line;
             kept << (continues ? row : WithFenceInfoFolded(WithoutListNumbers(row)));
         }
         before = line;
