@@ -314,6 +314,11 @@ const MarkdownCase kSpansCases[] = {
     { "ShortcutWithLineBreakInId", "[a\nb] and [c \nd]\n\n[a b]: /ab\n[c d]: /cd\n",
         "<p><a href=\"/ab\">a\nb</a> and <a href=\"/cd\">c \nd</a></p>\n" },
     { "UnknownReferenceIsText", "[x][nope]\n", "<p>[x][nope]</p>\n" },
+    // A label stands right after the "]": after blanks or a line feed it is
+    // a shortcut of its own.
+    { "LabelAfterBlanksIsItsOwnLink", "[x] [r] and [y]\n[r] and [r] [z]\n\n[r]: /r\n",
+        "<p>[x] <a href=\"/r\">r</a> and [y]\n<a href=\"/r\">r</a> and <a href=\"/r\">r</a> "
+        "[z]</p>\n" },
     // Words in parentheses after a blank stay text after a defined reference,
     // and make a link's address after text that names none.
     { "ShortcutBeforeParenthesizedWords", "[r] (a note) [s] (/s)\n\n[r]: /r\n",

@@ -549,6 +549,9 @@ const SavedPageCase kWrittenElsewhereCases[] = {
     // stay two: the second takes the other bullet.
     { "DefinitionBetweenLists", "* a\n  * b\n\n[x]: /u\n\n* c\n\nsee [x]\n",
         "- a\n    - b\n\n* c\n\nsee [x](/u)\n\n" },
+    // After blanks or a line feed a "[...]" is no label of the text before.
+    { "ReferenceOnTheNextLine", "See [x]\n[r] and [r] [y].\n\n[r]: /r\n",
+        "See [x]\n[r](/r) and [r](/r) [y].\n\n" },
     { "ParenthesizedWordsAfterReference", "Fixed [r] (a note).\n\n[r]: /r\n",
         "Fixed [r](/r) (a note).\n\n" },
     // Link text of blanks only is text: what follows stays on the page.

@@ -545,9 +545,12 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
         ++i;
     } else {
         const Reference *ref = shortcut;
+        // A label follows the "]" at once: after blanks or a line feed the
+        // "[...]" is text or a link of its own (taken as the label, it
+        // vanished from the page).
         if (shortcut) {
             i = textEnd + 1;
-        } else if (i < size && data[i] == '[') {
+        } else if (i == textEnd + 1 && i < size && data[i] == '[') {
             const size_t idBegin = i + 1;
             const size_t idEnd = spanIndex_.next(']', s + idBegin, limit) - s;
             if (idEnd < size) {
