@@ -275,16 +275,40 @@ const MarkdownCase kSpansCases[] = {
     { "LinkUnescapesDestination", "[t](/a\\)b)\n", "<p><a href=\"/a)b\">t</a></p>\n" },
     { "LinkKeepsBackslashBeforeLetter", "[t](C:\\dir\\a)\n",
         "<p><a href=\"C:%5Cdir%5Ca\">t</a></p>\n" },
+    // An escaped closer after an unclosed code span or "[" is text: taken
+    // for the closer it would vanish as markup.
+    { "EscapedCloserAfterUnclosedCode",
+        "[`\\]()\n\n*a `b\\* c*\n\n[`x\\] y](/u)\n\n*d [e\\* f*\n",
+        "<p>[`<samp>]</samp>()</p>\n\n<p><em>a `b<samp>*</samp> c</em></p>\n\n<p><a "
+        "href=\"/u\">`x<samp>]</samp> y</a></p>\n\n<p><em>d [e<samp>*</samp> f</em></p>\n" },
     { "LinkContentIsParsed", "[*a* `b`](/u)\n",
         "<p><a href=\"/u\"><em>a</em> <code>b</code></a></p>\n" },
-    // An HTML reader would end the outer link at the inner one for good, so
-    // the outer link is closed around each inner link and opened again.
+    // A link holds no link: the innermost one stands, the outer brackets and
+    // what follows them are text, wherever the inner link stands.
     { "LinkInsideLinkText", "[a [b](u1) c](u2) [[d](u3) e](u4) [f [g](u5)](u6)\n",
-        "<p><a href=\"u2\">a </a><a href=\"u1\">b</a><a href=\"u2\"> c</a> <a "
-        "href=\"u3\">d</a><a href=\"u4\"> e</a> <a href=\"u6\">f </a><a "
-        "href=\"u5\">g</a></p>\n" },
+        "<p>[a <a href=\"u1\">b</a> c](u2) [<a href=\"u3\">d</a> e](u4) [f <a "
+        "href=\"u5\">g</a>](u6)</p>\n" },
+    { "LinkIsAllOfTheLinkText", "I [[a](u)](v)\n", "<p>I [<a href=\"u\">a</a>](v)</p>\n" },
     { "LinkInsideEmphasisInLinkText", "[a *b [c](u1) d*](u2)\n",
-        "<p><a href=\"u2\">a <em>b </a><a href=\"u1\">c</a><a href=\"u2\"> d</em></a></p>\n" },
+        "<p>[a <em>b <a href=\"u1\">c</a> d</em>](u2)</p>\n" },
+    { "LinksNestedThreeDeep", "[[[a](u)](v)](w) [x [y [z](u)]](v)\n",
+        "<p>[[<a href=\"u\">a</a>](v)](w) [x [y <a href=\"u\">z</a>]](v)</p>\n" },
+    // After the outer text's "]" a reference label is read on its own.
+    { "LinkInsideReferenceLinkText", "[a [b](u)][r], [c [d][r]][r], [[e]][r]\n\n[r]: /r\n",
+        "<p>[a <a href=\"u\">b</a>]<a href=\"/r\">r</a>, [c <a href=\"/r\">d</a>]<a "
+        "href=\"/r\">r</a>, <a href=\"/r\">[e]</a></p>\n" },
+    // A picture is no link: link text may hold one, and a picture's
+    // description may hold a link.
+    { "PictureInsideLinkText", "[![a](p) b](v) [c ![d](p)][r]\n\n[r]: /r\n",
+        "<p><a href=\"v\"><img src=\"p\" alt=\"a\"/> b</a> <a href=\"/r\">c <img src=\"p\" "
+        "alt=\"d\"/></a></p>\n" },
+    { "LinkInsidePictureDescription", "![a [b](u)](p) ![[c](u)](p)\n",
+        "<p><img src=\"p\" alt=\"a [b](u)\"/> <img src=\"p\" alt=\"[c](u)\"/></p>\n" },
+    // An HTML reader would end the outer link at an autolink inside it for
+    // good, so the outer link is closed around it and opened again.
+    { "AutolinkInsideLinkText", "[a <http://x> b](u)\n",
+        "<p><a href=\"u\">a </a><a href=\"http://x\">http://x</a><a href=\"u\"> "
+        "b</a></p>\n" },
     { "ReferenceAndShortcutLinks", "[x][r] [r][] [r]\n\n[r]: /r\n",
         "<p><a href=\"/r\">x</a> <a href=\"/r\">r</a> <a href=\"/r\">r</a></p>\n" },
     { "ShortcutWithLineBreakInId", "[a\nb] and [c \nd]\n\n[a b]: /ab\n[c d]: /cd\n",
@@ -321,6 +345,10 @@ const MarkdownCase kSpansCases[] = {
         "<samp>_</samp></p>\n" },
     { "BackslashAtEnd", "a\\\n", "<p>a\\</p>\n" },
     { "Entities", "&amp; & b &#35; &copy;\n", "<p>&amp; &amp; b &#35; &copy;</p>\n" },
+    // Seven decimal or six hexadecimal digits at most; a longer spelling,
+    // or one without digits, is text.
+    { "NumericReferenceDigits", "&#1234567; &#12345678; &#x10fFfF; &#x1234567; &#x; &#xg;\n",
+        "<p>&#1234567; &amp;#12345678; &#x10fFfF; &amp;#x1234567; &amp;#x; &amp;#xg;</p>\n" },
     { "Superscript", "x^2 y x^(a b)\n", "<p>x<sup>2</sup> y x<sup>a b</sup></p>\n" },
     { "Quotation", "\"hi\" and \" lone\n", "<p><q>hi</q> and &quot; lone</p>\n" },
     // Marks past the first on each side are text inside the quotation.

@@ -100,10 +100,10 @@ const PageCase kSpanCases[] = {
     { "Link", "[t *e*](http://h/) x",
         "t : underline fg=#1e6bb8 anchor=http://h/ | e: italic underline fg=#1e6bb8 "
         "anchor=http://h/ |  x" },
-    // The text after a link inside link text keeps the outer link.
+    // A link holds no link: the inner one stands, the outer brackets and
+    // address are text around it.
     { "LinkInsideLinkText", "[a [b](u1) c](u2)",
-        "a : underline fg=#1e6bb8 anchor=u2 | b: underline fg=#1e6bb8 anchor=u1 |  c: underline "
-        "fg=#1e6bb8 anchor=u2" },
+        "[a  | b: underline fg=#1e6bb8 anchor=u1 |  c](u2)" },
     { "InlineCode", "a `c` d", "a  | c: fg=#1e6bb9 bg=#fafafa |  d" },
     { "Escape", "\\*a\\*", "*: bg=#fafbfc | a | *: bg=#fafbfc" },
     { "Quotation", "say \"hi\" now", "say \"hi\" now" },

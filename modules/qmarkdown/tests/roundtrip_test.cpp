@@ -620,6 +620,12 @@ const SavedPageCase kReadAlikeCases[] = {
     // entities are read: the save's escapes read back as they were meant.
     { "EntityAndEscapesBeyondQuoteLimit", ">>>>>>>>>>>>>>>>&deg; d<r>](\n",
         "> > > > > > > > > > > > > > > > \xC2\xB0 d\\<r>\\](\n\n" },
+    // An escaped "]" or "*" after an unclosed code span closes nothing.
+    { "EscapedCloserAfterUnclosedCode", "[`\\]() and *a `b\\* c* d\n",
+        "[`\\]() and *a `b\\* c* d\n\n" },
+    // A numeric reference of more digits than any is text, for every reader.
+    { "LongNumericReferences", "&#12345678; and &#x1234567; stay, &#1234; is read\n",
+        "&#12345678; and &#x1234567; stay, \xD3\x92 is read\n\n" },
     // "[]:" defines nothing: its entity is its character.
     { "EntityAfterEmptyLabel", "x\n[]:&bull;\n", "x\n\\[]:\xE2\x80\xA2\n\n" },
 };
@@ -641,5 +647,23 @@ const SavedPageCase kUnescapableLineCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(
     UnescapableLine, SavedPage, testing::ValuesIn(kUnescapableLineCases), SavedPageName);
+
+// A link in link text: the inner link stands, and the outer brackets and
+// address stay on the page as text, as every reader shows them.
+const SavedPageCase kLinkInLinkTextCases[] = {
+    { "LinkIsAllOfTheText", "I [[a](u)](v)\n", "I [[a](u)](v)\n\n" },
+    { "EmptyAddresses", "[[*]()]()", "[[*]()]()\n\n" },
+    { "TextAroundTheInnerLink", "See [the guide, [part two](/p2) and more](/g) first.\n",
+        "See [the guide, [part two](/p2) and more](/g) first.\n\n" },
+    { "InsideStrongText", "[**the [log](/l) linked**](/n)\n", "[**the [log](/l) linked**](/n)\n\n" },
+    { "ThreeDeep", "[[[a](u)](v)](w)\n", "[[[a](u)](v)](w)\n\n" },
+    // The reference after the outer text is a link of its own, saved inline.
+    { "InsideReferenceLinkText", "[a [b](/u)][r]\n\n[r]: /r\n", "[a [b](/u)][r](/r)\n\n" },
+    { "PictureInLinkText", "[![a](p.png) b](/v)\n", "[![a](p.png) b](/v)\n\n" },
+    { "LinkInPictureDescription", "![a [b](/u)](p.png)\n", "![a [b](/u)](p.png)\n\n" },
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    LinkInLinkText, SavedPage, testing::ValuesIn(kLinkInLinkTextCases), SavedPageName);
 
 } // namespace

@@ -280,6 +280,8 @@ private:
     size_t charCodeSpan(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
     size_t charLineBreak(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
     size_t charLink(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
+    size_t writeLinkOrItsText(MdBuffer *ob, const uint8_t *data, size_t textEnd,
+        const MdBuffer *link, const MdBuffer *title, size_t linkEnd);
     size_t charPicture(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
     size_t charAngleBracket(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
     size_t charEscape(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
@@ -381,6 +383,7 @@ private:
     };
     MathMiss mathMissing_[4];
     bool pictureTrigger_ = false; // charLink runs for a "!" trigger
+    size_t linksWritten_ = 0; // so far, to tell link text holding a link
     MdBuffer *scratch_ = nullptr; // text beyond the nesting limit, tab restoring
     MdBuffer *text_ = nullptr; // the prepared text
 };

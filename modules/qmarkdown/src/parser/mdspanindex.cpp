@@ -73,8 +73,7 @@ void MdSpanIndex::buildEscaped()
 
 bool MdSpanIndex::usesEscapes(int kind)
 {
-    return kind == kEscQuote || kind == kEscApostrophe || kind == kEscParenClose
-        || kind == kQuoteAfterSpace;
+    return (kind >= kEscQuote && kind <= kEscPipe) || kind == kQuoteAfterSpace;
 }
 
 int MdSpanIndex::kindOfByte(uint8_t byte, bool unescaped)
@@ -87,6 +86,14 @@ int MdSpanIndex::kindOfByte(uint8_t byte, bool unescaped)
             return kEscApostrophe;
         case ')':
             return kEscParenClose;
+        case ']':
+            return kEscBracketClose;
+        case '*':
+            return kEscStar;
+        case '~':
+            return kEscTilde;
+        case '|':
+            return kEscPipe;
         default:
             return -1;
         }
@@ -129,6 +136,14 @@ bool MdSpanIndex::matches(int kind, size_t i, bool escaped) const
         return c == '\'' && !escaped;
     case kEscParenClose:
         return c == ')' && !escaped;
+    case kEscBracketClose:
+        return c == ']' && !escaped;
+    case kEscStar:
+        return c == '*' && !escaped;
+    case kEscTilde:
+        return c == '~' && !escaped;
+    case kEscPipe:
+        return c == '|' && !escaped;
     case kRunBoundary:
         return i > 0 && c != data_[i - 1];
     case kNotSpaceOrNewline:
@@ -397,7 +412,8 @@ size_t MdSpanIndex::findEmphasisChar(size_t start, size_t limit, uint8_t c)
 // One step of the closer search from i: the next c, '[' or backtick; an
 // escaped one is passed, c is the answer, a closed code span or bracketed
 // text (with a following (...) or [...]) is skipped, and an unclosed one
-// answers with the first c inside it.
+// answers with the first unescaped c inside it (an escaped one is the
+// page's text: taken for a closer it would vanish as markup).
 size_t MdSpanIndex::emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, size_t *result)
 {
     const size_t j = std::min({ next(c, i, limit), next('[', i, limit), next('`', i, limit) });
@@ -419,7 +435,7 @@ size_t MdSpanIndex::emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, 
             return limit;
         const size_t close = nextBacktickRun(runStop, limit, runStop - j);
         if (close >= limit) {
-            const size_t firstC = next(c, runStop, limit);
+            const size_t firstC = nextUnescaped(c, runStop, limit);
             if (firstC < limit)
                 *result = firstC;
             return limit;
@@ -429,7 +445,7 @@ size_t MdSpanIndex::emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, 
     }
     const size_t closeBracket = next(']', j + 1, limit);
     size_t remembered = kNone;
-    const size_t firstC = next(c, j + 1, limit);
+    const size_t firstC = nextUnescaped(c, j + 1, limit);
     if (firstC < closeBracket)
         remembered = firstC;
     *result = remembered;
@@ -445,7 +461,7 @@ size_t MdSpanIndex::emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, 
     const uint8_t closer = data_[after] == '(' ? ')' : ']';
     const size_t closeAt = next(closer, after + 1, limit);
     if (remembered == kNone) {
-        const size_t innerC = next(c, after + 1, limit);
+        const size_t innerC = nextUnescaped(c, after + 1, limit);
         if (innerC < closeAt)
             *result = innerC;
     }

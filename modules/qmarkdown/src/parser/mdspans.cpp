@@ -45,6 +45,24 @@ bool isBlankText(const uint8_t *text, size_t n)
     return true;
 }
 
+// A numeric reference holds one to seven decimal or one to six hexadecimal
+// digits, as markdown readers take them: a longer one is the page's text
+// (an HTML reader would show one replacement character in its place).
+bool isNumericReferenceBody(const uint8_t *digits, size_t n)
+{
+    const bool hex = n > 0 && (digits[0] == 'x' || digits[0] == 'X');
+    const size_t first = hex ? 1 : 0;
+    if (n == first || n - first > (hex ? 6u : 7u))
+        return false;
+    for (size_t i = first; i < n; ++i) {
+        const uint8_t c = digits[i];
+        const bool digit = c >= '0' && c <= '9';
+        if (!digit && !(hex && ((c | 0x20) >= 'a' && (c | 0x20) <= 'f')))
+            return false;
+    }
+    return true;
+}
+
 MdBuffer viewOf(const std::string &s)
 {
     return MdBuffer::view(reinterpret_cast<const uint8_t *>(s.data()), s.size());
@@ -560,20 +578,42 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
         hasTitle = title.size > 0;
     }
 
-    int r = 0;
+    size_t n = 0;
     if (isPicture) {
         const MdBuffer alt = MdBuffer::view(data + 1, textEnd - 1);
-        r = renderer_.onImage(
-            ob, hasLink ? &link : nullptr, hasTitle ? &title : nullptr, &alt, data_);
+        n = renderer_.onImage(
+                ob, hasLink ? &link : nullptr, hasTitle ? &title : nullptr, &alt, data_)
+            ? i
+            : 0;
     } else {
-        MdBuffer *content = takeWorkBuffer(1);
-        parseNestedSpans(content, data + 1, textEnd - 1);
-        r = renderer_.onLink(
-            ob, content, hasLink ? &link : nullptr, hasTitle ? &title : nullptr, data_);
-        releaseWorkBuffer(1);
+        n = writeLinkOrItsText(
+            ob, data, textEnd, hasLink ? &link : nullptr, hasTitle ? &title : nullptr, i);
     }
     releaseWorkBuffer(1);
-    return r ? i : 0;
+    return n;
+}
+
+// A link holds no other link: when its text holds one, the innermost link
+// stands and the outer "[" and "]", and what follows, are text, as other
+// markdown readers show them. The text's spans are read once either way.
+// Returns the bytes consumed: up to the "]" when the brackets are text.
+size_t MdParserCore::writeLinkOrItsText(MdBuffer *ob, const uint8_t *data, size_t textEnd,
+    const MdBuffer *link, const MdBuffer *title, size_t linkEnd)
+{
+    MdBuffer *content = takeWorkBuffer(1);
+    const size_t linksBefore = linksWritten_;
+    parseNestedSpans(content, data + 1, textEnd - 1);
+    size_t n = 0;
+    if (linksWritten_ != linksBefore) {
+        writeText(ob, data, 1);
+        ob->append(content->data, content->size);
+        n = textEnd;
+    } else if (renderer_.onLink(ob, content, link, title, data_)) {
+        ++linksWritten_;
+        n = linkEnd;
+    }
+    releaseWorkBuffer(1);
+    return n;
 }
 
 // ---------------------------------------------------------------------------
@@ -695,11 +735,14 @@ size_t MdParserCore::charBackslash(MdBuffer *ob, const uint8_t *data, size_t siz
 size_t MdParserCore::charEntity(MdBuffer *ob, const uint8_t *data, size_t, size_t size)
 {
     size_t end = 1;
-    if (end < size && data[end] == '#')
+    const bool numeric = end < size && data[end] == '#';
+    if (numeric)
         ++end;
     while (end < size && mdIsAlnum(data[end]))
         ++end;
     if (end >= size || data[end] != ';')
+        return 0;
+    if (numeric && !isNumericReferenceBody(data + 2, end - 2))
         return 0;
     ++end;
     if (renderer_.onEntity) {

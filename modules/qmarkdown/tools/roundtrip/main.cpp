@@ -144,7 +144,9 @@ int main(int argc, char **argv)
             ++failed;
             continue;
         }
-        const QString md0 = QString::fromUtf8(file.readAll());
+        // With its size: fromUtf8 of a byte array alone stops at a NUL byte.
+        const QByteArray bytes = file.readAll();
+        const QString md0 = QString::fromUtf8(bytes.constData(), bytes.size());
         const auto result = pennaro::roundtrip::runRoundTrip(md0);
         if (!outDirectory.isEmpty() && !WriteSaved(out, OutputPath(outDirectory, path), result.md1))
             ++failed;
