@@ -255,6 +255,10 @@ const PairCase kNoLossCases[] = {
     { "UnderlineOfOtherCells", "e||\n-|\n|||R\n-|-:|-\n",
         "e||\n\\-|\n\n|  |  | R | \n| --- | --- | --- |\n", true },
     { "RuleInAQuote", ">___\n", "> ---\n", true },
+    // An address in angle brackets is no autolink.
+    { "AddressLikeAnAutolink", "[e](</@v>) [f](<http://a.b/>)\n", "[e](/@v) [f](http://a.b/)\n",
+        true },
+    { "LostAddressLikeAnAutolink", "[e](<a@v>)\n", "[e]()\n", false },
     // A row's last cell, empty, is no extra one ("|  |  | " of two columns).
     { "EmptyLastCellOfARow", "|||\n-|-\n||||\n", "|  |  | \n| --- | --- |\n|  |  | \n", true },
     { "TwoEmptyExtraCells", "| a |\n|---|\n| 1 |||\n", "| a |\n| --- |\n| 1 |\n", true },

@@ -363,13 +363,14 @@ QString WithEntitiesDecoded(const QString &text)
 
 // A link whose text is its address is saved as the autolink "<address>",
 // however the page wrote it ("[address](address)", or by a reference):
-// spelled out, every form counts the address twice.
+// spelled out, every form counts the address twice. A link's address in
+// angle brackets ("[e](</@v>)") is none.
 QString WithAutolinksSpelledOut(const QString &text)
 {
     static const QRegularExpression url(
-        QStringLiteral("<([A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>\\x{0}-\\x{1f}]*)>"));
+        QStringLiteral("(?<!\\]\\()<([A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>\\x{0}-\\x{1f}]*)>"));
     static const QRegularExpression mail(QStringLiteral(
-        "<([A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?)>"));
+        "(?<!\\]\\()<([A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?)>"));
     QString out = text;
     out.replace(url, QStringLiteral("[\\1](\\1)"));
     return out.replace(mail, QStringLiteral("[\\1](mailto:\\1)"));
