@@ -222,24 +222,34 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
     return ranges;
 }
 
-// "<br/>" is the save path's own mark of a break, which ends the block
-// ("<br/>~~~V" opens a fence); escaped ("\<br />"), it is text.
-QString WithBreakMarksAsLineEnds(const QString &text)
+// Each match that no backslash escapes becomes what `replace` makes of it;
+// an escaped one is text and stays as written.
+template <typename Replace>
+QString WithUnescapedMatchesReplaced(const QString &text, const QRegularExpression &expression,
+                                     Replace replace)
 {
-    static const QRegularExpression mark(QStringLiteral("<br ?/>"));
     QString out;
     int last = 0;
-    auto it = mark.globalMatch(text);
+    auto it = expression.globalMatch(text);
     while (it.hasNext()) {
         const auto match = it.next();
         if (IsEscaped(text, match.capturedStart()))
             continue;
         out += text.midRef(last, match.capturedStart() - last);
-        out += QLatin1Char('\n');
+        out += replace(match);
         last = match.capturedEnd();
     }
     out += text.midRef(last);
     return out;
+}
+
+// "<br/>" is the save path's own mark of a break, which ends the block
+// ("<br/>~~~V" opens a fence); escaped ("\<br />"), it is text.
+QString WithBreakMarksAsLineEnds(const QString &text)
+{
+    static const QRegularExpression mark(QStringLiteral("<br ?/>"));
+    return WithUnescapedMatchesReplaced(
+        text, mark, [](const QRegularExpressionMatch &) { return QStringLiteral("\n"); });
 }
 
 // A definition's address and title without their delimiters: the address
@@ -344,21 +354,11 @@ QString WithoutListNumbers(const QString &line)
 QString WithEntitiesDecoded(const QString &text)
 {
     static const QRegularExpression entity(QStringLiteral("&#?[A-Za-z0-9]{1,32};"));
-    QString out;
-    int last = 0;
-    auto it = entity.globalMatch(text);
-    while (it.hasNext()) {
-        const auto match = it.next();
-        if (IsEscaped(text, match.capturedStart()))
-            continue;
+    return WithUnescapedMatchesReplaced(text, entity, [](const QRegularExpressionMatch &match) {
         const QString decoded = QString::fromUtf8(
             silk::parseHtmlFragment(match.captured().toUtf8())->innerText());
-        out += text.midRef(last, match.capturedStart() - last);
-        out += decoded.size() <= 2 ? decoded : match.captured();
-        last = match.capturedEnd();
-    }
-    out += text.midRef(last);
-    return out;
+        return decoded.size() <= 2 ? decoded : match.captured();
+    });
 }
 
 // A link whose text is its address is saved as the autolink "<address>",
