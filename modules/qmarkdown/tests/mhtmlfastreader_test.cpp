@@ -360,6 +360,18 @@ TEST(HtmlFastReader, ReadsEveryCorpusPageAsTheHtml5ParserDoes)
         if (pieces && whole) {
             EXPECT_EQ(Difference(*pieces, *whole), "") << path.toStdString();
         }
+
+        // As the save reads it first: the exporter's elements handed to
+        // the tree without any HTML text, the same tree where read.
+        silk::MHtmlElementReader elements;
+        int htmlBytes = 0;
+        const bool handed
+            = MTextHtmlExporter(host.document()).writeElements("utf-8", &elements, &htmlBytes);
+        const auto built = handed ? elements.take() : silk::MHtmlTree();
+        EXPECT_EQ(built == nullptr, whole == nullptr) << path.toStdString();
+        if (built && whole) {
+            EXPECT_EQ(Difference(*built, *whole), "") << path.toStdString();
+        }
     }
     // Pages with links inside links or rare references leave their XHTML to
     // the HTML5 parser, and so does the export of a code language written

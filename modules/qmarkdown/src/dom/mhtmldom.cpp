@@ -388,6 +388,40 @@ MHtmlTree MHtmlPieceReader::take()
     return state_->pieces.finish() ? state_->tree.take() : MHtmlTree();
 }
 
+struct MHtmlElementReader::State
+{
+    MHtmlTreeBuilder tree { MHtmlTreeBuilder::Texts::Kept };
+    MHtmlFastReader::Elements elements { &tree };
+};
+
+MHtmlElementReader::MHtmlElementReader()
+    : state_(std::make_unique<State>())
+{
+}
+
+MHtmlElementReader::~MHtmlElementReader() = default;
+
+bool MHtmlElementReader::start(
+    std::string_view tag, MHtmlAttributes &&attributes, bool selfClosed, int attributeBytes)
+{
+    return state_->elements.start(tag, std::move(attributes), selfClosed, attributeBytes);
+}
+
+bool MHtmlElementReader::end(std::string_view tag)
+{
+    return state_->elements.end(tag);
+}
+
+bool MHtmlElementReader::text(const char *utf8, int size)
+{
+    return state_->elements.text(utf8, size);
+}
+
+MHtmlTree MHtmlElementReader::take()
+{
+    return state_->elements.finish() ? state_->tree.take() : MHtmlTree();
+}
+
 bool acceptOutsideInput(qint64 bytes, const char *what)
 {
     if (bytes <= kMaxOutsideInputBytes)

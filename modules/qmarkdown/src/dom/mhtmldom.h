@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -211,6 +212,36 @@ public:
     // False once the reader declines; later pieces are not read.
     bool read(const char *utf8, int size);
     // The tree of every piece read, or null when the reader declined.
+    MHtmlTree take();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// Builds the tree of a document the module writes itself (the editor's
+// export) from its elements as the writer makes them, with no HTML text
+// written or read: the tree parseHtmlDocument() builds of the HTML those
+// elements are written as. Values and texts are given as they read, not
+// escaped; a start tag also gives the length its attributes take written
+// (from the end of its name to its ">"), which the nesting bound weighs.
+// Only the fast reader of the module's own HTML reads so; where it declines
+// (any call or take() says so), the caller writes the HTML and parses it.
+// The tree keeps its texts in blocks of its own (see MHtmlNode::text()).
+class MHtmlElementReader
+{
+public:
+    MHtmlElementReader();
+    ~MHtmlElementReader();
+    MHtmlElementReader(const MHtmlElementReader &) = delete;
+    MHtmlElementReader &operator=(const MHtmlElementReader &) = delete;
+
+    // Each false once the reader declines; later calls are not read.
+    bool start(std::string_view tag, MHtmlAttributes &&attributes, bool selfClosed,
+        int attributeBytes);
+    bool end(std::string_view tag);
+    bool text(const char *utf8, int size);
+    // The tree, or null when the reader declined.
     MHtmlTree take();
 
 private:

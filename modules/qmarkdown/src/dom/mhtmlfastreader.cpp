@@ -319,6 +319,24 @@ size_t SequenceLength(const unsigned char *p, const unsigned char *end)
     return invalid || special ? 0 : length;
 }
 
+// Whether every character of [from, to) passes SequenceLength().
+bool IsPlainRun(const char *from, const char *to)
+{
+    for (const char *q = from; q < to;) {
+        const unsigned char c = static_cast<unsigned char>(*q);
+        if (c >= 0x20 && c < 0x7f) {
+            ++q;
+            continue;
+        }
+        const size_t length = SequenceLength(
+            reinterpret_cast<const unsigned char *>(q), reinterpret_cast<const unsigned char *>(to));
+        if (length == 0)
+            return false;
+        q += length;
+    }
+    return true;
+}
+
 } // namespace
 
 // The tree building state of one read; the nodes go to a sink as they come.
@@ -360,6 +378,57 @@ public:
             }
         }
         return true;
+    }
+
+    // The same steps for a writer's elements, handed on without HTML text
+    // (see Elements); each false when the reader declines.
+    bool elementStart(std::string_view name, Attributes &&attributes, bool selfClosed,
+        int attributeBytes)
+    {
+        dropLineFeed_ = false;
+        const Tag *tag = FindTag(name);
+        if (!tag)
+            return false;
+        // The first of two attributes of one name counts, and values are
+        // read as HTML reads them, or not at all.
+        for (auto it = attributes.begin(); it != attributes.end(); ++it) {
+            if (!isPlainValue(it->second))
+                return false;
+            for (auto before = attributes.begin(); before != it; ++before) {
+                if (before->first == it->first) {
+                    it = attributes.erase(it) - 1;
+                    break;
+                }
+            }
+        }
+        return openTag(*tag, std::move(attributes), selfClosed, attributeBytes);
+    }
+    // Whether a value reads as itself. A writer hands on the same value
+    // (one array) for every block and span of a style: those met last are
+    // known by their array, which is kept so that it is not another's.
+    bool isPlainValue(const QByteArray &value)
+    {
+        const auto slot = (reinterpret_cast<quintptr>(value.constData()) >> 4) % plainValues_.size();
+        QByteArray &known = plainValues_[slot];
+        if (known.constData() == value.constData() && known.size() == value.size())
+            return true;
+        if (!IsPlainRun(value.constBegin(), value.constEnd()))
+            return false;
+        known = value;
+        return true;
+    }
+
+    bool elementEnd(std::string_view name)
+    {
+        dropLineFeed_ = false;
+        const Tag *tag = FindTag(name);
+        return tag && closeTag(*tag);
+    }
+    bool elementText(const char *utf8, int size)
+    {
+        const bool dropLineFeed = dropLineFeed_;
+        dropLineFeed_ = false;
+        return size == 0 || textRun(utf8, utf8 + size, dropLineFeed, false);
     }
 
     // Whether the HTML read so far ends in a text, which more HTML might
@@ -441,18 +510,8 @@ private:
         while (p < to) {
             const char *amp = static_cast<const char *>(std::memchr(p, '&', to - p));
             const char *runEnd = amp ? amp : to;
-            for (const char *q = p; q < runEnd;) {
-                const unsigned char c = static_cast<unsigned char>(*q);
-                if (c >= 0x20 && c < 0x7f) {
-                    ++q;
-                    continue;
-                }
-                const size_t length = SequenceLength(reinterpret_cast<const unsigned char *>(q),
-                    reinterpret_cast<const unsigned char *>(runEnd));
-                if (length == 0)
-                    return false;
-                q += length;
-            }
+            if (!IsPlainRun(p, runEnd))
+                return false;
             out->append(p, static_cast<int>(runEnd - p));
             if (!amp)
                 break;
@@ -484,6 +543,13 @@ private:
         const char *to = lt ? lt : end_;
         const char *from = p_;
         p_ = to;
+        return textRun(from, to, dropLineFeed, true);
+    }
+
+    // A text between two tags, written with references (`escaped`) or as
+    // it reads.
+    bool textRun(const char *from, const char *to, bool dropLineFeed, bool escaped)
+    {
         if (dropLineFeed && *from == '\n')
             ++from;
         if (stage_ == Stage::BeforeHtml) {
@@ -512,9 +578,17 @@ private:
                 text_.resize(0);
             else
                 text_ = QByteArray();
-            if (!decode(from, to, &text_))
-                return false;
-            text = &text_;
+            if (escaped) {
+                if (!decode(from, to, &text_))
+                    return false;
+                text = &text_;
+            } else {
+                // Not copied: the sink copies the texts it keeps (Elements).
+                if (!IsPlainRun(from, to))
+                    return false;
+                text_ = QByteArray::fromRawData(from, static_cast<int>(to - from));
+                text = &text_;
+            }
         }
         // Rows and tables hold white space between their elements, nothing else.
         if (currentFlags() & TableRows) {
@@ -742,20 +816,25 @@ private:
         bool selfClosed = false;
         if (!this->attributes(&attributes, &selfClosed))
             return false;
+        return openTag(*tag, std::move(attributes), selfClosed, static_cast<int>(p_ - 1 - nameEnd));
+    }
+
+    // A start tag read: `attributeBytes` from the end of its name to its ">".
+    bool openTag(const Tag &tag, Attributes &&attributes, bool selfClosed, int attributeBytes)
+    {
         // Only void elements end at a self-closed tag.
-        if (selfClosed && !(tag->flags & Void))
+        if (selfClosed && !(tag.flags & Void))
             return false;
-        if (stage_ == Stage::BeforeHtml && !(tag->flags & DocumentPart))
+        if (stage_ == Stage::BeforeHtml && !(tag.flags & DocumentPart))
             implyDocument();
         if (stage_ != Stage::InBody)
-            return documentStartTag(*tag, std::move(attributes), selfClosed);
+            return documentStartTag(tag, std::move(attributes), selfClosed);
         int weight = 0;
-        if ((tag->flags & DocumentPart)
-            || !withinNestingBound(*tag, static_cast<int>(p_ - 1 - nameEnd), &weight)
-            || !placeInBody(*tag))
+        if ((tag.flags & DocumentPart) || !withinNestingBound(tag, attributeBytes, &weight)
+            || !placeInBody(tag))
             return false;
-        openElement(*tag, std::move(attributes), selfClosed, false, weight);
-        dropLineFeed_ = (tag->flags & Pre) != 0;
+        openElement(tag, std::move(attributes), selfClosed, false, weight);
+        dropLineFeed_ = (tag.flags & Pre) != 0;
         return true;
     }
 
@@ -826,12 +905,19 @@ private:
     {
         p_ += 2;
         const Tag *tag = tagName();
-        if (!tag || p_ == end_ || *p_ != '>' || (tag->flags & Void))
+        if (!tag || p_ == end_ || *p_ != '>')
             return false;
         ++p_;
-        const std::string_view name = tag->name;
+        return closeTag(*tag);
+    }
+
+    bool closeTag(const Tag &tag)
+    {
+        if (tag.flags & Void)
+            return false;
+        const std::string_view name = tag.name;
         const auto close = [&](Stage next) {
-            if (stack_.back().tag != tag)
+            if (stack_.back().tag != &tag)
                 return false;
             pop();
             stage_ = next;
@@ -845,7 +931,7 @@ private:
             return false;
         if (name == "body")
             return !fragment_ && close(Stage::AfterBody);
-        if (tag->flags & DocumentPart)
+        if (tag.flags & DocumentPart)
             return false;
         // The body the reader opened for a row ends with its table.
         if (stack_.back().implied && name == "table")
@@ -871,6 +957,7 @@ private:
     bool dropLineFeed_ = false;
     bool endedInText_ = false;
     Attributes attributes_; // of the start tag being read
+    std::array<QByteArray, 64> plainValues_; // see isPlainValue()
 };
 
 MHtmlTree MHtmlFastReader::read(const QByteArray &utf8, bool fragment)
@@ -900,6 +987,39 @@ bool MHtmlFastReader::Pieces::read(const char *utf8, int size)
 }
 
 bool MHtmlFastReader::Pieces::finish()
+{
+    declined_ = declined_ || !reader_->finish();
+    return !declined_;
+}
+
+MHtmlFastReader::Elements::Elements(MHtmlSink *sink)
+    : reader_(std::make_unique<Reader>(false, sink))
+{
+}
+
+MHtmlFastReader::Elements::~Elements() = default;
+
+bool MHtmlFastReader::Elements::start(
+    std::string_view name, Attributes &&attributes, bool selfClosed, int attributeBytes)
+{
+    declined_ = declined_
+        || !reader_->elementStart(name, std::move(attributes), selfClosed, attributeBytes);
+    return !declined_;
+}
+
+bool MHtmlFastReader::Elements::end(std::string_view name)
+{
+    declined_ = declined_ || !reader_->elementEnd(name);
+    return !declined_;
+}
+
+bool MHtmlFastReader::Elements::text(const char *utf8, int size)
+{
+    declined_ = declined_ || !reader_->elementText(utf8, size);
+    return !declined_;
+}
+
+bool MHtmlFastReader::Elements::finish()
 {
     declined_ = declined_ || !reader_->finish();
     return !declined_;

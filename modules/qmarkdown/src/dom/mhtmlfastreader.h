@@ -31,6 +31,7 @@
 #include <QByteArray>
 
 #include <memory>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,33 @@ public:
         // False when the reader declines, from then on.
         bool read(const char *utf8, int size);
         // False when the reader declines the end of the document there.
+        bool finish();
+
+    private:
+        std::unique_ptr<Reader> reader_;
+        bool declined_ = false;
+    };
+
+    // A document read from its elements as a writer of the module makes
+    // them, without HTML text (see MHtmlElementReader): the same nodes as
+    // read() hands on for the HTML those elements are written as. A value
+    // or text is given as it reads, not escaped; `attributeBytes` is the
+    // length of the start tag's attributes as written (from the end of its
+    // name to its ">"). The sink copies every text it keeps (a tree that
+    // keeps texts of its own): a text is handed on as the writer's bytes.
+    class Elements
+    {
+    public:
+        explicit Elements(MHtmlSink *sink);
+        ~Elements();
+        Elements(const Elements &) = delete;
+        Elements &operator=(const Elements &) = delete;
+
+        // Each false when the reader declines, from then on.
+        bool start(std::string_view name, MHtmlAttributes &&attributes, bool selfClosed,
+            int attributeBytes);
+        bool end(std::string_view name);
+        bool text(const char *utf8, int size);
         bool finish();
 
     private:

@@ -6,6 +6,19 @@
 
 QString documentToMarkdown(const QTextDocument *document)
 {
+    // The exporter's elements go straight into the tree: no HTML is
+    // written, and none read.
+    {
+        silk::MHtmlElementReader reader;
+        int htmlBytes = 0;
+        if (MTextHtmlExporter(document).writeElements("utf-8", &reader, &htmlBytes)) {
+            const silk::MHtmlTree tree = reader.take();
+            if (tree)
+                return documentTreeToMarkdown(tree, htmlBytes);
+        }
+    }
+    // Where the fast reader declines some of them, the HTML is written and
+    // read as before.
     // The HTML is read as it is written, a piece at a time, while each
     // piece is still in the processor's cache; a page's HTML is several
     // times its text, and written whole and read again it is not.

@@ -94,25 +94,28 @@ bool IsOrderedStyle(QTextListFormat::Style style)
     }
 }
 
-QLatin1String ListOpeningTag(QTextListFormat::Style style)
+// A list's tag and the type it writes, if any.
+std::pair<QLatin1String, QLatin1String> ListOpeningTag(QTextListFormat::Style style)
 {
+    const QLatin1String ul("ul");
+    const QLatin1String ol("ol");
     switch (style) {
     case QTextListFormat::ListCircle:
-        return QLatin1String("<ul type=\"circle\"");
+        return { ul, QLatin1String("circle") };
     case QTextListFormat::ListSquare:
-        return QLatin1String("<ul type=\"square\"");
+        return { ul, QLatin1String("square") };
     case QTextListFormat::ListDecimal:
-        return QLatin1String("<ol");
+        return { ol, QLatin1String() };
     case QTextListFormat::ListLowerAlpha:
-        return QLatin1String("<ol type=\"a\"");
+        return { ol, QLatin1String("a") };
     case QTextListFormat::ListUpperAlpha:
-        return QLatin1String("<ol type=\"A\"");
+        return { ol, QLatin1String("A") };
     case QTextListFormat::ListLowerRoman:
-        return QLatin1String("<ol type=\"i\"");
+        return { ol, QLatin1String("i") };
     case QTextListFormat::ListUpperRoman:
-        return QLatin1String("<ol type=\"I\"");
+        return { ol, QLatin1String("I") };
     default:
-        return QLatin1String("<ul");
+        return { ul, QLatin1String() };
     }
 }
 
@@ -257,6 +260,17 @@ bool MTextHtmlExporter::writeUtf8Html(
     return piecesTaken;
 }
 
+bool MTextHtmlExporter::writeElements(
+    QByteArray encoding, silk::MHtmlElementReader *reader, int *htmlBytes)
+{
+    html = MHtmlText(reader);
+    emitDocument(encoding, EntireDocument);
+    const bool written = html.finishElements();
+    *htmlBytes = html.elementBytes();
+    html = MHtmlText(MHtmlText::Encoding::Utf8);
+    return written;
+}
+
 void MTextHtmlExporter::handOnPiece(bool last)
 {
     if (!pieceTaker || (!last && html.length() < kPieceBytes))
@@ -268,18 +282,36 @@ void MTextHtmlExporter::handOnPiece(bool last)
 
 void MTextHtmlExporter::emitDocument(const QByteArray &encoding, int mode)
 {
-    html += QLatin1String("<html><head><meta>");
+    for (const QLatin1String tag : { QLatin1String("html"), QLatin1String("head") }) {
+        html.startTag(tag);
+        html.endStartTag(QLatin1String(">"));
+    }
+    html.startTag(QLatin1String("meta"));
+    html.endStartTag(QLatin1String(">"));
     fragmentMarkers = (mode == Fragment);
 
     if (!encoding.isEmpty()) {
-        html += QStringLiteral(
-            "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=%1\" />")
-                    .arg(QString::fromLatin1(encoding));
+        html.startTag(QLatin1String("meta"));
+        html.beginAttribute(QLatin1String("http-equiv"));
+        html += QLatin1String("Content-Type");
+        html.endAttribute();
+        html.beginAttribute(QLatin1String("content"));
+        html += QLatin1String("text/html; charset=") + QString::fromLatin1(encoding);
+        html.endAttribute();
+        html.endStartTag(QLatin1String(" />"));
     }
     const QString title = doc->metaInformation(QTextDocument::DocumentTitle);
-    if (!title.isEmpty())
-        html += QLatin1String("<title>") + title + QLatin1String("</title>");
-    html += QLatin1String("</head><body");
+    if (!title.isEmpty()) {
+        // HTML reads a title's text apart: only written as HTML.
+        if (html.writesElements())
+            html.decline();
+        html.startTag(QLatin1String("title"));
+        html.endStartTag(QLatin1String(">"));
+        html += title;
+        html.endTag(QLatin1String("title"));
+    }
+    html.endTag(QLatin1String("head"));
+    html.startTag(QLatin1String("body"));
 
     if (mode == EntireDocument) {
         emitBodyStyle();
@@ -287,7 +319,7 @@ void MTextHtmlExporter::emitDocument(const QByteArray &encoding, int mode)
     } else {
         defaultCharFormat = QTextCharFormat();
     }
-    html += QLatin1Char('>');
+    html.endStartTag(QLatin1String(">"));
 
     QTextFrameFormat rootFormat = doc->rootFrame()->frameFormat();
     rootFormat.clearProperty(QTextFormat::BackgroundBrush);
@@ -298,7 +330,8 @@ void MTextHtmlExporter::emitDocument(const QByteArray &encoding, int mode)
     else
         emitTextFrame(doc->rootFrame());
 
-    html += QLatin1String("</body></html>");
+    html.endTag(QLatin1String("body"));
+    html.endTag(QLatin1String("html"));
 }
 
 QString MTextHtmlExporter::trimmedHtml() const
@@ -308,7 +341,7 @@ QString MTextHtmlExporter::trimmedHtml() const
 
 void MTextHtmlExporter::emitBodyStyle()
 {
-    html += QLatin1String(" style=\"");
+    html.beginAttribute(QLatin1String("style"));
     emitFontFamily(defaultCharFormat);
     if (defaultCharFormat.hasProperty(QTextFormat::FontPointSize)) {
         html += QLatin1String(" font-size:") + Number(defaultCharFormat.fontPointSize())
@@ -322,7 +355,7 @@ void MTextHtmlExporter::emitBodyStyle()
         + QLatin1Char(';');
     html += QLatin1String(" font-style:")
         + QLatin1String(defaultCharFormat.fontItalic() ? "italic" : "normal") + QLatin1Char(';');
-    html += QLatin1Char('"');
+    html.endAttribute();
 }
 
 // ---------------------------------------------------------------------------
@@ -367,7 +400,8 @@ void MTextHtmlExporter::emitTextFrame(const QTextFrame *frame)
 {
     const FrameType type = frame->parentFrame() ? FrameType::Text : FrameType::Root;
     const QTextFrameFormat format = frame->frameFormat();
-    html += QLatin1String("\n<table");
+    html += QLatin1Char('\n');
+    html.startTag(QLatin1String("table"));
     if (format.hasProperty(QTextFormat::FrameBorder))
         emitAttribute("border", Number(format.border()));
     emitFrameStyle(format, type);
@@ -378,22 +412,28 @@ void MTextHtmlExporter::emitTextFrame(const QTextFrame *frame)
     if (format.hasProperty(silk::CodeInfoProperty))
         emitAttribute("info", format.stringProperty(silk::CodeInfoProperty));
     if (format.boolProperty(silk::FrontMatterProperty))
-        emitAttribute("frontmatter", QStringLiteral("true"));
+        emitAttribute("frontmatter", QLatin1String("true"));
     if (format.boolProperty(silk::HtmlBlockProperty))
-        emitAttribute("htmlblock", QStringLiteral("true"));
+        emitAttribute("htmlblock", QLatin1String("true"));
     if (format.boolProperty(silk::CodeBlankLineProperty))
-        emitAttribute("blankline", QStringLiteral("true"));
+        emitAttribute("blankline", QLatin1String("true"));
     emitListLevel(format);
-    html += QLatin1String(">\n<tr>\n<td style=\"border: none;\">");
+    html.endStartTag(QLatin1String(">"));
+    html += QLatin1Char('\n');
+    html.startTag(QLatin1String("tr"));
+    html.endStartTag(QLatin1String(">"));
+    html += QLatin1Char('\n');
+    html.startTag(QLatin1String("td"));
+    emitAttribute("style", QLatin1String("border: none;"));
+    html.endStartTag(QLatin1String(">"));
     emitFrame(frame->begin());
-    html += QLatin1String("</td></tr></table>");
+    for (const QLatin1String tag : { QLatin1String("td"), QLatin1String("tr"), QLatin1String("table") })
+        html.endTag(tag);
 }
 
 void MTextHtmlExporter::emitFrameStyle(const QTextFrameFormat &format, FrameType type)
 {
-    const QLatin1String styleAttribute(" style=\"");
-    html += styleAttribute;
-    const int styleStart = html.length();
+    html.beginAttribute(QLatin1String("style"));
 
     if (type == FrameType::Text) {
         html += QLatin1String("-qt-table-type: frame;");
@@ -428,16 +468,14 @@ void MTextHtmlExporter::emitFrameStyle(const QTextFrameFormat &format, FrameType
             format.topMargin(), format.bottomMargin(), format.leftMargin(), format.rightMargin());
     }
 
-    if (html.length() == styleStart)
-        html.chop(styleAttribute.size());
-    else
-        html += QLatin1Char('"');
+    html.endAttributeUnlessEmpty();
 }
 
 void MTextHtmlExporter::emitTable(const QTextTable *table)
 {
     const QTextTableFormat format = table->format();
-    html += QLatin1String("\n<table");
+    html += QLatin1Char('\n');
+    html.startTag(QLatin1String("table"));
     if (format.hasProperty(QTextFormat::FrameBorder))
         emitAttribute("border", Number(format.border()));
     emitFrameStyle(format, FrameType::Table);
@@ -449,9 +487,9 @@ void MTextHtmlExporter::emitTable(const QTextTable *table)
     if (format.hasProperty(QTextFormat::TableCellPadding))
         emitAttribute("cellpadding", Number(format.cellPadding()));
     emitBackgroundAttribute(format);
-    html += QLatin1Char('>');
+    html.endStartTag(QLatin1String(">"));
     emitTableCells(table);
-    html += QLatin1String("</table>");
+    html.endTag(QLatin1String("table"));
 }
 
 void MTextHtmlExporter::emitTableCells(const QTextTable *table)
@@ -464,16 +502,21 @@ void MTextHtmlExporter::emitTableCells(const QTextTable *table)
     std::fill(widthWritten.begin(), widthWritten.end(), false);
 
     const int headerRows = qMin(table->format().headerRowCount(), rows);
-    if (headerRows > 0)
-        html += QLatin1String("<thead>");
+    if (headerRows > 0) {
+        html.startTag(QLatin1String("thead"));
+        html.endStartTag(QLatin1String(">"));
+    }
 
     for (int row = 0; row < rows; ++row) {
-        html += QLatin1String("\n<tr>");
+        html += QLatin1Char('\n');
+        html.startTag(QLatin1String("tr"));
+        html.endStartTag(QLatin1String(">"));
         for (int column = 0; column < columns; ++column) {
             const QTextTableCell cell = table->cellAt(row, column);
             if (cell.row() != row || cell.column() != column)
                 continue;
-            html += QLatin1String("\n<td");
+            html += QLatin1Char('\n');
+            html.startTag(QLatin1String("td"));
             if (!widthWritten[column] && cell.columnSpan() == 1) {
                 emitTextLength("width", widths.value(column));
                 widthWritten[column] = true;
@@ -509,16 +552,19 @@ void MTextHtmlExporter::emitTableCells(const QTextTable *table)
                         + Number(cellFormat.doubleProperty(padding.first)) + QLatin1Char(';');
                 }
             }
-            if (!style.isEmpty())
-                html += QLatin1String(" style=\"") + style + QLatin1Char('"');
-            html += QLatin1Char('>');
+            if (!style.isEmpty()) {
+                html.beginAttribute(QLatin1String("style"));
+                html += style;
+                html.endAttribute();
+            }
+            html.endStartTag(QLatin1String(">"));
             emitFrame(cell.begin());
-            html += QLatin1String("</td>");
+            html.endTag(QLatin1String("td"));
             defaultCharFormat = savedDefault;
         }
-        html += QLatin1String("</tr>");
+        html.endTag(QLatin1String("tr"));
         if (headerRows > 0 && row == headerRows - 1)
-            html += QLatin1String("</thead>");
+            html.endTag(QLatin1String("thead"));
     }
 }
 
@@ -545,14 +591,17 @@ void MTextHtmlExporter::emitBlock(const QTextBlock &block)
 
     const QTextBlockFormat format = block.blockFormat();
     if (format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth)) {
-        html += QLatin1String("<hr");
+        // In a list the rule is written inside the item's start tag, which
+        // is no element of HTML's (startTag() declines it as elements).
+        html.startTag(QLatin1String("hr"));
         const QTextLength width
             = format.lengthProperty(QTextFormat::BlockTrailingHorizontalRulerWidth);
-        if (width.type() == QTextLength::VariableLength)
-            html += QLatin1Char(' ');
-        else
+        if (width.type() == QTextLength::VariableLength) {
+            html.endStartTag(QLatin1String(" />"));
+        } else {
             emitTextLength("width", width);
-        html += QLatin1String("/>");
+            html.endStartTag(QLatin1String("/>"));
+        }
         defaultCharFormat = savedDefault;
         return;
     }
@@ -560,12 +609,14 @@ void MTextHtmlExporter::emitBlock(const QTextBlock &block)
     const bool pre = format.nonBreakableLines();
     const int level = format.headingLevel();
     const bool heading = level >= 1 && level <= 6;
+    static const char *const headingTags[] = { "h1", "h2", "h3", "h4", "h5", "h6" };
+    const QLatin1String blockTag(pre ? "pre" : heading ? headingTags[level - 1] : "p");
     if (pre) {
         if (list)
-            html += QLatin1Char('>');
-        html += QLatin1String("<pre");
+            html.endStartTag(QLatin1String(">"));
+        html.startTag(blockTag);
     } else if (!list) {
-        html += heading ? QLatin1String("<h") + QString::number(level) : QLatin1String("<p");
+        html.startTag(blockTag);
     }
     BlockFragments fragments;
     for (QTextBlock::iterator it = first; !it.atEnd(); ++it) {
@@ -586,24 +637,18 @@ void MTextHtmlExporter::emitBlock(const QTextBlock &block)
             return true;
         });
     }
-    html += QLatin1Char('>');
+    html.endStartTag(QLatin1String(">"));
     if (empty)
-        html += QLatin1String("<br/>");
+        emitBreak(false);
 
     if (fragmentMarkers && !empty && block == doc->begin())
-        html += QLatin1String("<!--StartFragment-->");
+        emitComment(QLatin1String("StartFragment"));
     for (const auto &fragment : fragments)
         emitFragment(fragment.first, fragment.second);
     if (fragmentMarkers && block.position() + block.length() == doc->characterCount())
-        html += QLatin1String("<!--EndFragment-->");
+        emitComment(QLatin1String("EndFragment"));
 
-    if (pre)
-        html += QLatin1String("</pre>");
-    else if (!list)
-        html += heading ? QLatin1String("</h") + QString::number(level) + QLatin1Char('>')
-                        : QLatin1String("</p>");
-    else
-        html += QLatin1String("</li>");
+    html.endTag(pre || !list ? blockTag : QLatin1String("li"));
 
     if (list)
         emitListClosing(list, item);
@@ -625,11 +670,15 @@ void MTextHtmlExporter::emitListOpening(const QTextBlock &block, const QTextList
 {
     if (item == 0) {
         const QTextListFormat format = list->format();
-        html += ListOpeningTag(format.style());
+        const auto [tag, type] = ListOpeningTag(format.style());
+        html.startTag(tag);
+        if (!type.isNull())
+            emitAttribute("type", type);
         if (format.hasProperty(silk::ListStartProperty))
             emitAttribute(
                 "start", QString::number(format.property(silk::ListStartProperty).toLongLong()));
-        html += QLatin1String(" style=\"margin-top: 0px; margin-bottom: 0px; margin-left: 0px; "
+        html.beginAttribute(QLatin1String("style"));
+        html += QLatin1String("margin-top: 0px; margin-bottom: 0px; margin-left: 0px; "
                               "margin-right: 0px;");
         if (format.hasProperty(QTextFormat::ListIndent)) {
             html += QLatin1String(" -qt-list-indent: ") + QString::number(format.indent())
@@ -644,10 +693,11 @@ void MTextHtmlExporter::emitListOpening(const QTextBlock &block, const QTextList
             html += QLatin1String(" -qt-list-number-suffix: ") + ListAffix(format.numberSuffix())
                 + QLatin1Char(';');
         }
-        html += QLatin1String("\">");
+        html.endAttribute();
+        html.endStartTag(QLatin1String(">"));
     }
 
-    html += QLatin1String("<li");
+    html.startTag(QLatin1String("li"));
     // A heading that is a list item's text ("- # Title").
     const int heading = block.blockFormat().headingLevel();
     if (heading >= 1 && heading <= 6)
@@ -659,9 +709,9 @@ void MTextHtmlExporter::emitListOpening(const QTextBlock &block, const QTextList
                 = FormatDifference(defaultCharFormat, block.charFormat()).toCharFormat();
             if (own.properties().isEmpty())
                 return false;
-            html += QLatin1String(" style=\"");
+            html.beginAttribute(QLatin1String("style"));
             emitCharFormatStyle(own);
-            html += QLatin1Char('"');
+            html.endAttribute();
             return true;
         });
     if (styled)
@@ -672,8 +722,7 @@ void MTextHtmlExporter::emitListClosing(const QTextList *list, int item)
 {
     if (item != list->count() - 1)
         return;
-    html
-        += IsOrderedStyle(list->format().style()) ? QLatin1String("</ol>") : QLatin1String("</ul>");
+    html.endTag(IsOrderedStyle(list->format().style()) ? QLatin1String("ol") : QLatin1String("ul"));
 }
 
 MTextHtmlExporter::StyleCache *MTextHtmlExporter::currentCache(std::vector<StyleCache> *caches)
@@ -708,17 +757,17 @@ void MTextHtmlExporter::emitBlockAttributes(const QTextBlock &block, bool empty,
 {
     const QTextBlockFormat format = block.blockFormat();
     if (format.boolProperty(silk::SourceBlockProperty))
-        html += QLatin1String(" source=\"true\"");
+        emitAttribute("source", QLatin1String("true"));
     // A left alignment the block was given (a table column's) is written,
     // so that it reads back as given and not as no alignment at all.
     if (format.hasProperty(QTextFormat::BlockAlignment) && format.alignment() == Qt::AlignLeft)
-        html += QLatin1String(" align=\"left\"");
+        emitAttribute("align", QLatin1String("left"));
     else
         emitAlignment(format.alignment());
     if (rightToLeft)
-        html += QLatin1String(" dir='rtl'");
+        html.literalAttribute(QLatin1String("dir"), QLatin1String("rtl"), '\'');
 
-    html += QLatin1String(" style=\"");
+    html.beginAttribute(QLatin1String("style"));
     if (empty)
         html += QLatin1String("-qt-paragraph-type:empty;");
     emitMargins(
@@ -765,7 +814,7 @@ void MTextHtmlExporter::emitBlockAttributes(const QTextBlock &block, bool empty,
     }
     if (!charFormat.properties().isEmpty())
         emitCharFormatStyle(charFormat);
-    html += QLatin1Char('"');
+    html.endAttribute();
 }
 
 // The empty block right inside a frame's start or right after its end is
@@ -805,35 +854,37 @@ void MTextHtmlExporter::emitFragment(const QTextFragment &fragment, const QStrin
     if (format.isAnchor()) {
         const QStringList names = format.anchorNames();
         if (!names.isEmpty()) {
-            html += QLatin1String("<a name=\"");
-            emitEscaped(names.first(), false, false);
-            html += QLatin1String("\"></a>");
+            html.startTag(QLatin1String("a"));
+            emitAttribute("name", names.first());
+            html.endStartTag(QLatin1String(">"));
+            html.endTag(QLatin1String("a"));
         }
         // A link loaded with an empty address ("[x]()") is still a link.
         const QString href = format.anchorHref();
         if (!href.isEmpty() || format.hasProperty(QTextFormat::AnchorHref)) {
-            html += QLatin1String("<a href=\"");
-            emitEscaped(href, false, false);
-            html += QLatin1Char('"');
+            html.startTag(QLatin1String("a"));
+            emitAttribute("href", href);
             if (format.hasProperty(silk::LinkTitleProperty))
                 emitAttribute("title", format.stringProperty(silk::LinkTitleProperty));
-            html += QLatin1Char('>');
+            html.endStartTag(QLatin1String(">"));
             anchorOpen = true;
         }
     }
 
     const bool hasObject = text.contains(QChar::ObjectReplacementCharacter);
     const bool spanOpen = !hasObject || !format.isImageFormat();
-    const QLatin1String spanTag("<span style=\"");
     bool styled = false;
     if (spanOpen) {
-        html += spanTag;
+        // The style attribute is cached whole, so that the spans of a
+        // style share one value when handed on as elements.
+        html.startTag(QLatin1String("span"));
         styled = emitCached(&spanStyles, static_cast<quint64>(fragment.charFormatIndex()),
             [&] { return emitSpanStyle(currentCache(&spanStyles), format); });
-        if (styled)
-            html += QLatin1String("\">");
-        else
-            html.chop(spanTag.size());
+        if (styled) {
+            html.endStartTag(QLatin1String(">"));
+        } else {
+            html.cancelStartTag();
+        }
     }
 
     const bool softBreaks = format.boolProperty(silk::SoftBreakProperty);
@@ -855,9 +906,9 @@ void MTextHtmlExporter::emitFragment(const QTextFragment &fragment, const QStrin
     }
 
     if (styled)
-        html += QLatin1String("</span>");
+        html.endTag(QLatin1String("span"));
     if (anchorOpen)
-        html += QLatin1String("</a>");
+        html.endTag(QLatin1String("a"));
 }
 
 // HTML escapes, line feeds and line separators as breaks, in one pass
@@ -869,6 +920,9 @@ void MTextHtmlExporter::emitText(const QString &text, bool softBreaks)
 
 void MTextHtmlExporter::emitEscaped(const QString &text, bool breaks, bool softBreaks)
 {
+    // A text handed on as elements is not escaped; a value is, and read
+    // back as HTML reads it.
+    const bool escapes = !html.writesElements() || html.inAttribute();
     const QChar *run = text.constData();
     const QChar *const end = run + text.size();
     for (const QChar *at = run; at != end; ++at) {
@@ -876,51 +930,70 @@ void MTextHtmlExporter::emitEscaped(const QString &text, bool breaks, bool softB
         if (at->unicode() > '>' && at->unicode() != QChar::LineSeparator)
             continue;
         const char *replacement = nullptr;
+        bool lineBreak = false;
         switch (at->unicode()) {
         case '<':
-            replacement = "&lt;";
+            replacement = escapes ? "&lt;" : nullptr;
             break;
         case '>':
-            replacement = "&gt;";
+            replacement = escapes ? "&gt;" : nullptr;
             break;
         case '&':
-            replacement = "&amp;";
+            replacement = escapes ? "&amp;" : nullptr;
             break;
         case '"':
-            replacement = "&quot;";
+            replacement = escapes ? "&quot;" : nullptr;
             break;
         case '\n':
-            replacement = breaks ? "<br/>" : nullptr;
-            break;
         case QChar::LineSeparator:
-            replacement = !breaks ? nullptr : softBreaks ? "<br type=\"soft\"/>" : "<br/>";
+            lineBreak = breaks;
             break;
         default:
             break;
         }
-        if (!replacement)
+        if (!replacement && !lineBreak)
             continue;
         html.append(run, static_cast<int>(at - run));
-        html += QLatin1String(replacement);
+        if (lineBreak)
+            emitBreak(softBreaks && at->unicode() == QChar::LineSeparator);
+        else
+            html += QLatin1String(replacement);
         run = at + 1;
     }
     html.append(run, static_cast<int>(end - run));
 }
 
+void MTextHtmlExporter::emitComment(QLatin1String text)
+{
+    // Fragments are only written as HTML.
+    if (html.writesElements())
+        html.decline();
+    else
+        html += QLatin1String("<!--") + text + QLatin1String("-->");
+}
+
+void MTextHtmlExporter::emitBreak(bool soft)
+{
+    html.startTag(QLatin1String("br"));
+    if (soft)
+        emitAttribute("type", QLatin1String("soft"));
+    html.endStartTag(QLatin1String("/>"));
+}
+
 void MTextHtmlExporter::emitImage(const QTextImageFormat &format)
 {
-    html += QLatin1String("<img");
+    html.startTag(QLatin1String("img"));
     if (format.hasProperty(QTextFormat::ImageName))
         emitAttribute("src", format.name());
     const bool hasAlt = format.hasProperty(QTextFormat::TextToolTip);
     if (format.hasProperty(silk::MathImageProperty)) {
-        emitAttribute("type", QStringLiteral("math"));
+        emitAttribute("type", QLatin1String("math"));
         if (hasAlt)
             emitAttribute("alt", format.toolTip().trimmed());
         if (format.hasProperty(silk::MathTypeProperty))
             emitAttribute("mathtype", format.stringProperty(silk::MathTypeProperty));
     } else {
-        emitAttribute("type", QStringLiteral("image"));
+        emitAttribute("type", QLatin1String("image"));
         if (hasAlt)
             emitAttribute("alt", format.toolTip());
         if (format.hasProperty(silk::PictureTitleProperty))
@@ -931,17 +1004,17 @@ void MTextHtmlExporter::emitImage(const QTextImageFormat &format)
     if (format.hasProperty(QTextFormat::ImageHeight))
         emitAttribute("height", Number(format.height()));
     if (format.verticalAlignment() == QTextCharFormat::AlignMiddle)
-        html += QLatin1String(" style=\"vertical-align: middle;\"");
+        emitAttribute("style", QLatin1String("vertical-align: middle;"));
     else if (format.verticalAlignment() == QTextCharFormat::AlignTop)
-        html += QLatin1String(" style=\"vertical-align: top;\"");
+        emitAttribute("style", QLatin1String("vertical-align: top;"));
     if (auto *frame = qobject_cast<QTextFrame *>(doc->objectForFormat(format))) {
         const QTextFrameFormat::Position position = frame->frameFormat().position();
         if (position == QTextFrameFormat::FloatLeft)
-            html += QLatin1String(" style=\"float: left;\"");
+            emitAttribute("style", QLatin1String("float: left;"));
         else if (position == QTextFrameFormat::FloatRight)
-            html += QLatin1String(" style=\"float: right;\"");
+            emitAttribute("style", QLatin1String("float: right;"));
     }
-    html += QLatin1String(" />");
+    html.endStartTag(QLatin1String(" />"));
 }
 
 // ---------------------------------------------------------------------------
@@ -1017,7 +1090,9 @@ bool MTextHtmlExporter::emitSpanStyle(StyleCache *cache, const QTextCharFormat &
         }
     }
     const int from = html.length();
+    html.beginAttribute(QLatin1String("style"));
     const bool result = emitCharFormatStyle(format);
+    html.endAttribute();
     if (cache->bySpanStyle.size() < kMostStyles)
         cache->bySpanStyle.push_back({ style, { result, html.piece(from) } });
     return result;
@@ -1124,21 +1199,25 @@ void MTextHtmlExporter::emitFontFamily(const QTextCharFormat &format)
 
 void MTextHtmlExporter::emitAttribute(const char *name, const QString &value)
 {
-    html += QLatin1Char(' ');
-    html += QLatin1String(name);
-    html += QLatin1String("=\"");
+    html.beginAttribute(QLatin1String(name));
     emitEscaped(value, false, false);
-    html += QLatin1Char('"');
+    html.endAttribute();
+}
+
+void MTextHtmlExporter::emitAttribute(const char *name, QLatin1String value)
+{
+    html.literalAttribute(QLatin1String(name), value);
 }
 
 void MTextHtmlExporter::emitTextLength(const char *name, const QTextLength &length)
 {
     if (length.type() == QTextLength::VariableLength)
         return;
-    html += QLatin1Char(' ') + QLatin1String(name) + QLatin1String("=\"")
-        + Number(length.rawValue());
-    html += length.type() == QTextLength::PercentageLength ? QLatin1String("%\"")
-                                                           : QLatin1String("\"");
+    html.beginAttribute(QLatin1String(name));
+    html += Number(length.rawValue());
+    if (length.type() == QTextLength::PercentageLength)
+        html += QLatin1Char('%');
+    html.endAttribute();
 }
 
 void MTextHtmlExporter::emitListLevel(const QTextFrameFormat &format)
@@ -1152,11 +1231,11 @@ void MTextHtmlExporter::emitAlignment(Qt::Alignment alignment)
     if (alignment & Qt::AlignLeft)
         return;
     if (alignment & Qt::AlignRight)
-        html += QLatin1String(" align=\"right\"");
+        emitAttribute("align", QLatin1String("right"));
     else if (alignment & Qt::AlignHCenter)
-        html += QLatin1String(" align=\"center\"");
+        emitAttribute("align", QLatin1String("center"));
     else if (alignment & Qt::AlignJustify)
-        html += QLatin1String(" align=\"justify\"");
+        emitAttribute("align", QLatin1String("justify"));
 }
 
 void MTextHtmlExporter::emitBackgroundAttribute(const QTextFormat &format)

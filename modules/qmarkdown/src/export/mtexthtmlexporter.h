@@ -82,6 +82,12 @@ public:
     using PieceTaker = std::function<bool(const char *utf8, int size)>;
     bool writeUtf8Html(QByteArray encoding, int mode, const PieceTaker &takePiece);
 
+    // The whole document (mode 0) handed to `reader` as the elements and
+    // texts toUtf8Html() would write, with no HTML text (see MHtmlText):
+    // false where that cannot be done, and the caller then reads the HTML.
+    // `htmlBytes` is about the size of that HTML.
+    bool writeElements(QByteArray encoding, silk::MHtmlElementReader *reader, int *htmlBytes);
+
     // Appends one block, or one table with everything in its cells.
     void emitBlock(const QTextBlock &block);
     void emitTable(const QTextTable *table);
@@ -128,19 +134,24 @@ private:
     // `text` is the fragment's text.
     void emitFragment(const QTextFragment &fragment, const QString &text);
     void emitText(const QString &text, bool softBreaks = false);
+    // A line break, `soft` or not.
+    void emitBreak(bool soft);
+    void emitComment(QLatin1String text);
     // `text` with the HTML escapes of < > & and "; with `breaks`, line
     // feeds and line separators as breaks too (as emitText()).
     void emitEscaped(const QString &text, bool breaks, bool softBreaks);
     void emitImage(const QTextImageFormat &format);
     bool emitCharFormatStyle(const QTextCharFormat &format);
-    // emitCharFormatStyle() of a fragment's format, under the current
-    // defaults (a span's cache entry, see StyleCache).
+    // A style attribute of emitCharFormatStyle() of a fragment's format,
+    // under the current defaults (a span's cache entry, see StyleCache).
     bool emitSpanStyle(StyleCache *cache, const QTextCharFormat &format);
     bool emitFontStyle(const QTextCharFormat &format);
     bool emitDecoration(const QTextCharFormat &format);
     void emitBodyStyle();
     void emitFontFamily(const QTextCharFormat &format);
     void emitAttribute(const char *name, const QString &value);
+    // A literal value that needs no escapes.
+    void emitAttribute(const char *name, QLatin1String value);
     void emitTextLength(const char *name, const QTextLength &length);
     void emitAlignment(Qt::Alignment alignment);
     // The list level a frame or table was loaded with, as "list-level".
