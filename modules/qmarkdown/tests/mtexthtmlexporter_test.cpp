@@ -1,6 +1,9 @@
 // The HTML export's exact text: the save path's HTML-to-markdown converter
 // reads this dialect and nothing else, so every byte here is a contract.
+#include "dom/mhtmldom.h"
+#include "export/documentmarkdown.h"
 #include "export/mtexthtmlexporter.h"
+#include "h2m/htmltomarkdown.h"
 #include "mtextformatproperty.h"
 
 #include <QTextBlock>
@@ -81,6 +84,39 @@ QString ColourSpan(const QColor &colour)
     return ExportBody(&document);
 }
 
+// A tree written out whole: names, attributes in order, texts.
+QByteArray Dump(const silk::MHtmlNode &node)
+{
+    QByteArray out = node.tag() + (node.selfClosed() ? "/" : "");
+    for (const auto &[name, value] : node.attributes())
+        out += " " + name + "=[" + value + "]";
+    if (!node.isElement())
+        out += "[" + node.text() + "]";
+    out += "{";
+    for (const silk::MHtmlNode *child : node.children())
+        out += Dump(*child);
+    return out + "}";
+}
+
+// The save hands the exporter's elements to the tree without HTML text:
+// where it does, the tree is the one its HTML reads as; where it cannot,
+// the HTML is read. The markdown is the same either way. Returns whether
+// the elements were handed on.
+bool ExpectElementsReadAsTheirHtml(const QTextDocument &document)
+{
+    const QByteArray html = MTextHtmlExporter(&document).toUtf8Html("utf-8", 0);
+    silk::MHtmlElementReader reader;
+    int htmlBytes = 0;
+    const bool handed = MTextHtmlExporter(&document).writeElements("utf-8", &reader, &htmlBytes);
+    const silk::MHtmlTree built = handed ? reader.take() : silk::MHtmlTree();
+    if (built) {
+        EXPECT_EQ(Dump(*built).toStdString(), Dump(*silk::parseHtmlDocument(html)).toStdString());
+    }
+    EXPECT_EQ(documentToMarkdown(&document).toStdString(),
+        documentUtf8HtmlToMarkdown(html).toStdString());
+    return built != nullptr;
+}
+
 struct ExportCase
 {
     const char *name;
@@ -107,6 +143,7 @@ TEST_P(ExporterStrings, Body)
     // The save path's UTF-8 export is the same text.
     EXPECT_EQ(MTextHtmlExporter(&document).toUtf8Html("utf-8", 0),
         MTextHtmlExporter(&document).toHtml("utf-8", 0).toUtf8());
+    ExpectElementsReadAsTheirHtml(document);
 }
 
 const QString kCell = QStringLiteral("\n<td>");
@@ -660,6 +697,43 @@ TEST(MTextHtmlExporter, TitleAndNoEncoding)
         MTextHtmlExporter(&document)
             .toHtml(QByteArray(), 0)
             .startsWith(QLatin1String("<html><head><meta><title>T</title></head><body style=")));
+}
+
+// What the fast reader would decline as HTML, or what is no element of
+// HTML's, is not handed on as elements; the save then reads the HTML.
+TEST(MTextHtmlExporter, ElementsNotHandedOnWhereTheHtmlIsRead)
+{
+    const std::pair<const char *, std::function<void(QTextDocument *)>> cases[] = {
+        { "title",
+            [](QTextDocument *d) {
+                d->setMetaInformation(QTextDocument::DocumentTitle, QStringLiteral("T"));
+            } },
+        { "control character",
+            [](QTextDocument *d) { QTextCursor(d).insertText(QStringLiteral("a\u0001b")); } },
+        { "noncharacter",
+            [](QTextDocument *d) { QTextCursor(d).insertText(QStringLiteral("a\ufdd5b")); } },
+        { "rule in a list item",
+            [](QTextDocument *d) {
+                QTextCursor cursor(d);
+                cursor.insertList(QTextListFormat::ListDisc);
+                QTextBlockFormat rule;
+                rule.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                    QTextLength(QTextLength::PercentageLength, 100));
+                cursor.mergeBlockFormat(rule);
+            } },
+    };
+    for (const auto &[name, build] : cases) {
+        SCOPED_TRACE(name);
+        QTextDocument document;
+        SetUpDocument(&document);
+        build(&document);
+        EXPECT_FALSE(ExpectElementsReadAsTheirHtml(document));
+    }
+    // A plain page is handed on.
+    QTextDocument document;
+    SetUpDocument(&document);
+    QTextCursor(&document).insertText(QStringLiteral("plain <&> \"text\""));
+    EXPECT_TRUE(ExpectElementsReadAsTheirHtml(document));
 }
 
 TEST(MTextHtmlExporter, ColourValues)
