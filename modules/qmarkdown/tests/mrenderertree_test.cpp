@@ -258,6 +258,43 @@ TEST_F(RenderTreeTest, EmptyTextOnlyResetsFormatsAndStillDeletesPrevious)
     tree->destroy();
 }
 
+// A long page's node trees outweigh its document: the pass frees what has
+// rendered, so what stands at the end of a page is not the whole page.
+TEST_F(RenderTreeTest, RenderPassFreesTheNodesOfWhatHasRendered)
+{
+    const int before = DebugObjectRegistry::count("MRendererNode");
+    int liveAtTheEnd = -1;
+    saved_[MNodeHRule] = MRendererNodeFactory::instance().registerNode(MNodeHRule,
+        [&liveAtTheEnd](const MNode &) {
+            struct Probe : MRendererNode
+            {
+                explicit Probe(int *live)
+                    : live_(live)
+                {
+                }
+                void render(QTextCursor *cursor) override
+                {
+                    *live_ = DebugObjectRegistry::count("MRendererNode");
+                    cursor->insertText("end");
+                }
+                int *live_;
+            };
+            return new Probe(&liveAtTheEnd);
+        });
+    QString xhtml;
+    for (int i = 0; i < 300; ++i)
+        xhtml += QStringLiteral("<p>a%1</p>").arg(i);
+    silk::MRendererTree *tree = insert((xhtml + "<hr/>").toUtf8().constData(), {});
+    // The root, the paragraph before the rule with its text, the rule.
+    EXPECT_LE(liveAtTheEnd - before, 4);
+    EXPECT_TRUE(host_.document()->toPlainText().startsWith("a0\na1\n"));
+    EXPECT_TRUE(host_.document()->toPlainText().endsWith("a299\nend"));
+    EXPECT_TRUE(tree->root()->children().empty());
+    EXPECT_EQ(DebugObjectRegistry::count("MRendererNode"), before + 1);
+    tree->destroy();
+    EXPECT_EQ(DebugObjectRegistry::count("MRendererNode"), before);
+}
+
 TEST_F(RenderTreeTest, SlowInsertWarnsAboveThirtyMilliseconds)
 {
     for (const double elapsed : { 30.0, 31.0 }) {
