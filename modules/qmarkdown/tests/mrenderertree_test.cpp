@@ -4,6 +4,7 @@
 #include "fakeeditorhost.h"
 #include "fakerendererdelegate.h"
 #include "logcapture.h"
+#include "mtextformatproperty.h"
 #include "render/debugobjectregistry.h"
 #include "render/mnode.h"
 #include "render/mrenderernode.h"
@@ -179,6 +180,24 @@ TEST_F(RenderTreeTest, MarkdownEntryPointsParseAndRender)
     QTextCursor at(&snippet);
     insertMarkdownSnippet(7, &host_, &at, "  \n a  \n\n");
     EXPECT_EQ(snippet.toPlainText(), "a");
+}
+
+TEST_F(RenderTreeTest, FormulasLeftToTheCallerMakeNoTask)
+{
+    MRendererTreeOptions options;
+    options.deferTasks = true;
+    options.delegate = &delegate_;
+    options.typesetFormulas = false;
+    silk::MRendererTree *tree = insert("<p><img src=\"a\"/><time type=\"span\">x^2</time></p>", options);
+    EXPECT_EQ(delegate_.calls, QStringList({ "queue 7" }));
+    EXPECT_EQ(tree->taskCount(), 1);
+    // The formula's placeholder keeps its source for whoever typesets it.
+    QTextCursor cursor(host_.document());
+    cursor.setPosition(2);
+    EXPECT_EQ(host_.document()->characterAt(1), QChar::ObjectReplacementCharacter);
+    EXPECT_TRUE(cursor.charFormat().property(silk::MathImageProperty).toBool());
+    EXPECT_EQ(cursor.charFormat().toolTip(), "x^2");
+    tree->destroy();
 }
 
 TEST_F(RenderTreeTest, PageWithoutTasksCallsNoDelegate)

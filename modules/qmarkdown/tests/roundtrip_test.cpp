@@ -1,6 +1,7 @@
 // The round-trip checks must catch what they are for: each case below gives
 // two pages or texts that differ in one property and expects the check to
 // report it, or differ only by an allowed normalisation and expects silence.
+#include "logcapture.h"
 #include "roundtrip.h"
 #include "roundtriphost.h"
 
@@ -406,6 +407,17 @@ TEST(StubFormulaRenderer, FailsOnlyUnbalancedBraces)
     ASSERT_EQ(structure.size(), 1);
     EXPECT_EQ(
         structure.first(), "p [math span \"a\"] \" and \" [math-failed span \"\\\\frac{1}{\"]");
+}
+
+// The stand-in typesets the formulas: none is sent to a formula worker,
+// which the harness does not run (each was dropped with a warning).
+TEST(StubFormulaRenderer, LoadSendsNoFormulaToAWorker)
+{
+    pennaro::test::LogCapture log;
+    const QStringList structure = StructureOf("$a$ and $b$\n");
+    ASSERT_EQ(structure.size(), 1);
+    EXPECT_EQ(structure.first(), "p [math span \"a\"] \" and \" [math span \"b\"]");
+    EXPECT_EQ(log.count("[NoteThread]"), 0) << log.lines().join('\n').toStdString();
 }
 
 // A save whose answers the test scripts: md1, then md2.

@@ -179,6 +179,8 @@ void MRendererMathLocalNode::render(QTextCursor *cursor)
         silk::MMathRenderer::placeholderFormat(job.base, job.kind, job.latex));
     cursor->setCharFormat(flow);
 
+    if (!tree()->options().typesetFormulas)
+        return;
     silk::MRendererTree *owner = tree();
     runOrQueueTask([owner, job] { RenderFormula(owner, job); });
 }

@@ -47,6 +47,10 @@ struct MRendererTreeOptions
     // After the pass, delete the character before the cursor (the empty
     // block the last block node leaves).
     bool deletePrevious = false;
+    // false: formulas stay placeholders (with their source) for the caller
+    // to typeset, and no formula task goes to the formula worker. For hosts
+    // that typeset them in a way of their own and run no worker.
+    bool typesetFormulas = true;
     silk::MRendererTreeDelegate *delegate = nullptr;
 };
 
