@@ -681,4 +681,20 @@ const SavedPageCase kLinkInLinkTextCases[] = {
 INSTANTIATE_TEST_SUITE_P(
     LinkInLinkText, SavedPage, testing::ValuesIn(kLinkInLinkTextCases), SavedPageName);
 
+// Links to one address side by side stay as many links (they were saved as
+// one, their texts joined).
+const SavedPageCase kLinksSideBySideCases[] = {
+    { "Two", "[a](u)[b](u)\n", "[a](u)[b](u)\n\n" },
+    { "Three", "[a](u)[b](u)[c](u)\n", "[a](u)[b](u)[c](u)\n\n" },
+    { "EmphasisEndingTheFirst", "[*a*](u)[b](u)\n", "[*a*](u)[b](u)\n\n" },
+    { "SameTitle", "[a](u \"t\")[b](u \"t\")\n", "[a](u \"t\")[b](u \"t\")\n\n" },
+    { "PictureAsTheFirst", "[![a](p.png)](u)[b](u)\n", "[![a](p.png)](u)[b](u)\n\n" },
+    { "FormulaAsTheSecond", "[a](u)[$x$](u)\n", "[a](u)[$x$](u)\n\n" },
+    { "Autolinks", "<http://h.org><http://h.org>\n", "<http://h.org><http://h.org>\n\n" },
+    { "MarkerAsTheFirstText", "[*](u)[b](u)", "[*](u)[b](u)\n\n" },
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    LinksSideBySide, SavedPage, testing::ValuesIn(kLinksSideBySideCases), SavedPageName);
+
 } // namespace

@@ -193,6 +193,8 @@ QTextCharFormat formulaBaseFormat(const QTextCharFormat &around)
         base.setAnchorHref(around.anchorHref());
         if (around.hasProperty(silk::LinkTitleProperty))
             base.setProperty(silk::LinkTitleProperty, around.property(silk::LinkTitleProperty));
+        if (around.boolProperty(silk::LinkParityProperty))
+            base.setProperty(silk::LinkParityProperty, true);
     }
     return base;
 }

@@ -95,6 +95,19 @@ public:
     MRendererNode *root() const { return root_; }
     int taskCount() const { return taskCount_.load(); }
 
+    // The link the pass wrote text for last, and where that text ended: a
+    // link that begins there, to the same address and title, takes the
+    // other parity (LinkParityProperty).
+    struct LinkEnd
+    {
+        int position = -1;
+        QString href;
+        QString title;
+        bool odd = false;
+    };
+    const LinkEnd &lastLink() const { return lastLink_; }
+    void setLastLink(LinkEnd end) { lastLink_ = std::move(end); }
+
     // The milliseconds the render pass took; MTicker's "insert_document" by
     // default. Tests inject a clock.
     void setElapsedClock(std::function<double()> elapsedMs);
@@ -122,6 +135,7 @@ private:
     MTextEditHost *editor_ = nullptr;
     int mode_ = Main;
     MRendererTreeOptions options_;
+    LinkEnd lastLink_;
     std::function<double()> elapsedMs_;
 };
 
