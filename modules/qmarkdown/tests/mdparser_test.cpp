@@ -62,6 +62,11 @@ const MarkdownCase kBlocksCases[] = {
     { "FrontMatterOnlyOpensThePage", "x\n\n---\na\n---\n", "<p>x</p>\n\n<hr/>\n\n<h2>a</h2>\n" },
     { "FenceClosedByALongerRun", "```\na\n````\nb\n```\n",
         "<pre><code>a\n</code></pre>\n\n<p>b</p>\n\n<pre><code></code></pre>\n" },
+    // A fence closed by a longer run is closed for tabs too: the tab before
+    // the next fence's info string is a blank, not code.
+    { "TabbedInfoAfterAFenceClosedByALongerRun", "```\n````\n```\tf (\nx\n```\n",
+        "<pre><code></code></pre>\n\n<pre><code class=\"language-f\" data-info=\"f (\">x\n"
+        "</code></pre>\n" },
     { "FenceNotClosedByAShorterRun", "````\na\n```\n````\n", "<pre><code>a\n```\n</code></pre>\n" },
     { "FenceIndentationLeavesTheCode", "  ```\n  a\n    b\n c\n  ```\n",
         "<pre><code>a\n  b\nc\n</code></pre>\n" },
@@ -94,6 +99,12 @@ const MarkdownCase kBlocksCases[] = {
         "<table>\n<thead>\n<tr>\n<th style=\"text-align: left\">a</th>\n<th style=\"text-align: "
         "right\">b</th>\n</tr>\n</thead>\n\n<tbody>\n</tbody>\n</table>\n" },
     { "TableDelimiterWithoutDashes", "|a|b|\n|:|-|\n", "<p>|a|b|\n|:|-|</p>\n" },
+    // A header's columns are its cells as they are read: a "|" in a code
+    // span or a link of the header splits none.
+    { "TableHeaderCodeSpanAndLinkHoldTheirPipes", "| `a|b` | [c|d](u) |\n|---|---|\n",
+        "<table>\n<thead>\n<tr>\n<th><code>a|b</code></th>\n<th><a href=\"u\">c|d</a></th>\n"
+        "</tr>\n</thead>\n\n<tbody>\n</tbody>\n</table>\n" },
+    { "PipesInCodeMakeNoHeaderColumns", "`||`\n-|-|-\n", "<p><code>||</code>\n-|-|-</p>\n" },
     { "TableCellPipeInCodeSpan", "|a|b|\n|---|---|\n|`x|y`|z|\n",
         "<table>\n<thead>\n<tr>\n<th>a</th>\n<th>b</th>\n</tr>\n</"
         "thead>\n\n<tbody>\n<tr>\n<td><code>x|y</code></td>\n<td>z</td>\n</tr>\n</tbody>\n</"
@@ -381,6 +392,13 @@ const MarkdownCase kNoLossCases[] = {
     { "UnusedFootnoteStaysText", "a\n\n[^u]: unused\n",
         "<p>a</p>\n\n<p><samp>[</samp><samp>^</samp>u]: unused</p>\n" },
     { "EmptyFootnoteStaysText", "[^1]:note\n", "<p><samp>[</samp><samp>^</samp>1]:note</p>\n" },
+    // Its escapes read as anywhere else: shown with their backslash, a save
+    // would add one each time.
+    { "UnusedDefinitionReadsItsEscapes", "a\n\n[u]: /u\\[x\\\\(y\\\\) \"\\q\"\n",
+        "<p>a</p>\n\n<p><samp>[</samp>u]: /u<samp>[</samp>x<samp>\\</samp><samp>(</samp>y"
+        "<samp>\\</samp>) <samp>&quot;</samp><samp>\\</samp>q<samp>&quot;</samp></p>\n" },
+    { "UnusedDefinitionInALinkAddress", "[d](x\n[]:)\\[\n",
+        "<p><a href=\"x%0A%5B%5D:\">d</a><samp>[</samp></p>\n" },
     { "UsedAndUnusedDefinitions", "[a]\n\n[a]: /a\n[b]: /b\n",
         "<p><a href=\"/a\">a</a></p>\n\n<p><samp>[</samp>b]: /b</p>\n" },
     { "DeeperQuotesReadEscapesAndEntities", ">>>>>>>>>>>>>>>>>> \\*t\\* &deg; \\q\n",

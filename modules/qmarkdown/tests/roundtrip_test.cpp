@@ -654,9 +654,44 @@ const SavedPageCase kReadAlikeCases[] = {
         "&#12345678; and &#x1234567; stay, \xD3\x92 is read\n\n" },
     // "[]:" defines nothing: its entity is its character.
     { "EntityAfterEmptyLabel", "x\n[]:&bull;\n", "x\n\\[]:\xE2\x80\xA2\n\n" },
+    // Nor does its escape show its backslash: each save would add one.
+    { "EscapesAfterEmptyLabel", "x\n[]: a\\[b\\\\c\n", "x\n\\[]: a\\[b\\\\c\n\n" },
+    { "TabbedFenceInfoAfterALongerClosingRun", "```\n````\n```\tf (\nx\n```\n",
+        "```\n```\n\n``` f (\nx\n```\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);
+
+// Pages another reader reads otherwise (R5): the save still reads back as
+// itself and keeps what the page shows (R1 to R4).
+class DialectPage : public testing::TestWithParam<SavedPageCase>
+{
+};
+
+TEST_P(DialectPage, SavesAsItself)
+{
+    const SavedPageCase &c = GetParam();
+    const auto result = runRoundTrip(QString::fromUtf8(c.page));
+    EXPECT_EQ(result.md1.toStdString(), c.saved);
+    EXPECT_EQ(result.md2.toStdString(), c.saved);
+    EXPECT_TRUE(result.passed() || result.failedRule == 5)
+        << "R" << result.failedRule << ": " << result.difference.toStdString();
+}
+
+const SavedPageCase kDialectPageCases[] = {
+    // An address over lines holding a definition's line: the escape after
+    // it stays one escape.
+    { "UnusedDefinitionInALinkAddress", "[d](x\n[]:)[\n", "[d](x\n[]:)\\[\n\n" },
+    // A header's columns are its cells as read: pipes in its code split
+    // none, so a header of code over a wider underline is no table, and a
+    // table's code cell holding a pipe reads back as one cell.
+    { "PipesInCodeOverAnUnderline", "`||`\n-|-|-\n-:\n", "`||`\n\\-|-|-\n-:\n\n" },
+    { "TableHeaderCodeHoldingAPipe", "| `a|b` | c |\n|---|---|\n| d | e |\n",
+        "| `a|b` | c | \n| --- | --- |\n| d | e | \n\n" },
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialect, DialectPage, testing::ValuesIn(kDialectPageCases), SavedPageName);
 
 // A line of code or of a formula cannot be escaped: one that would read as
 // block syntax, or make the line above a heading or a table, is indented

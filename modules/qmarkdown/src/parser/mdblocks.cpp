@@ -56,16 +56,6 @@ size_t lineEndAfter(const uint8_t *data, size_t i, size_t size)
     const void *nl = std::memchr(data + i, '\n', size - i);
     return nl ? static_cast<size_t>(static_cast<const uint8_t *>(nl) - data) + 1 : size;
 }
-
-// True when the byte at `pos` is preceded by an odd number of backslashes
-// within [begin, pos).
-bool isEscapedAt(const uint8_t *data, size_t begin, size_t pos)
-{
-    size_t n = 0;
-    while (pos > begin + n && data[pos - 1 - n] == '\\')
-        ++n;
-    return n % 2 == 1;
-}
 } // namespace
 
 // Searches whose answers hold for every later start in one block text: a
@@ -705,11 +695,12 @@ size_t MdParserCore::parseFencedCode(MdBuffer *ob, const uint8_t *data, size_t s
         return 0;
     const size_t lineEnd = lineEndAfter(data, fenceEnd, size);
     const size_t textEnd = (lineEnd > 0 && data[lineEnd - 1] == '\n') ? lineEnd - 1 : lineEnd;
+    // A tab around the info string is a blank, even one prepared as code.
     size_t infoBegin = fenceEnd;
-    while (infoBegin < textEnd && data[infoBegin] == ' ')
+    while (infoBegin < textEnd && isBlockSpace(data[infoBegin]))
         ++infoBegin;
     size_t infoEnd = textEnd;
-    while (infoEnd > infoBegin && data[infoEnd - 1] == ' ')
+    while (infoEnd > infoBegin && isBlockSpace(data[infoEnd - 1]))
         --infoEnd;
 
     const size_t codeBegin = lineEnd;
@@ -813,30 +804,6 @@ size_t MdParserCore::parseIndentedCode(MdBuffer *ob, const uint8_t *data, size_t
 // Tables
 // ---------------------------------------------------------------------------
 
-namespace {
-
-// The cells of a table line: its "|" outside escapes split it, a leading and
-// a trailing one aside.
-size_t countCells(const uint8_t *data, size_t begin, size_t end)
-{
-    while (begin < end && data[begin] == ' ')
-        ++begin;
-    while (end > begin && (data[end - 1] == ' ' || data[end - 1] == '\n'))
-        --end;
-    if (begin < end && data[begin] == '|')
-        ++begin;
-    if (end > begin && data[end - 1] == '|' && !isEscapedAt(data, begin, end - 1))
-        --end;
-    size_t cells = 1;
-    for (size_t i = begin; i < end; ++i) {
-        if (data[i] == '|' && !isEscapedAt(data, begin, i))
-            ++cells;
-    }
-    return cells;
-}
-
-} // namespace
-
 // The delimiter row under a table's header: per column, spaces, an optional
 // ":" (aligned left), dashes, an optional ":" (aligned right), spaces,
 // separated by "|" (a leading and a trailing one are optional). Fills
@@ -894,7 +861,7 @@ bool MdParserCore::isTableDelimiterRow(
 // A table: a header line with a "|", a delimiter row with as many columns,
 // and the rows that follow until a blank line or a line that opens another
 // block. Lines may be indented by up to three spaces.
-bool MdParserCore::startsTable(const uint8_t *data, size_t size, std::vector<int> *aligns) const
+bool MdParserCore::startsTable(const uint8_t *data, size_t size, std::vector<int> *aligns)
 {
     const void *nl = std::memchr(data, '\n', size);
     if (!nl || leadingSpaces(data, size, 4) > 3)
@@ -904,7 +871,40 @@ bool MdParserCore::startsTable(const uint8_t *data, size_t size, std::vector<int
         return false;
     const size_t under = headerEnd + 1;
     return isTableDelimiterRow(data, under, lineEndAfter(data, under, size), aligns)
-        && aligns->size() == countCells(data, 0, headerEnd);
+        && aligns->size() == countTableCells(data, headerEnd);
+}
+
+// Where the cell starting at `i` of the current span root's row ends: at
+// the next "|" that no escape, code span or link holds, or the row's end.
+size_t MdParserCore::tableCellEnd(const uint8_t *data, size_t i, size_t size)
+{
+    if (i < size && data[i] == '|')
+        return i;
+    const size_t found = i < size ? findEmphasisChar(data + i, size - i, '|') : 0;
+    return found ? i + found : size;
+}
+
+// The cells of a table line, split as its row is (a "|" inside a code span
+// splits nothing there): counted by raw pipes, a header holding one would
+// pass for more columns than its row has, and the saved table, written with
+// those columns, would read back as no table.
+size_t MdParserCore::countTableCells(const uint8_t *data, size_t size)
+{
+    while (size > 0 && mdIsSpaceOrNewline(data[size - 1]))
+        --size;
+    beginSpanRoot(data, size);
+    size_t i = leadingSpaces(data, size, 3);
+    if (i < size && data[i] == '|')
+        ++i;
+    size_t cells = 0;
+    while (i < size) {
+        while (i < size && mdIsSpaceOrNewline(data[i]))
+            ++i;
+        i = tableCellEnd(data, i, size) + 1;
+        ++cells;
+    }
+    spanIndexActive_ = false;
+    return std::max<size_t>(cells, 1);
 }
 
 size_t MdParserCore::parseTable(MdBuffer *ob, uint8_t *data, size_t size)
@@ -957,14 +957,7 @@ void MdParserCore::parseTableRow(
     for (; col < aligns.size() && i < size; ++col) {
         while (i < size && mdIsSpaceOrNewline(data[i]))
             ++i;
-        size_t cellEnd = size;
-        if (i < size && data[i] == '|') {
-            cellEnd = i;
-        } else if (i < size) {
-            const size_t found = findEmphasisChar(data + i, size - i, '|');
-            if (found)
-                cellEnd = i + found;
-        }
+        size_t cellEnd = tableCellEnd(data, i, size);
         if (col + 1 == aligns.size() && cellEnd < size) {
             // More cells than columns: the rest of the row joins the last
             // cell instead of being dropped (less a closing '|').
@@ -1110,7 +1103,7 @@ size_t MdParserCore::parseList(MdBuffer *ob, uint8_t *data, size_t size, const L
 // and lazy lines that carry on a paragraph. `loose` is set when a blank line
 // separates two of its own blocks.
 size_t MdParserCore::listItemEnd(
-    const uint8_t *data, size_t size, const ListMarker &marker, bool *loose) const
+    const uint8_t *data, size_t size, const ListMarker &marker, bool *loose)
 {
     size_t end = lineEndAfter(data, 0, size);
     size_t kept = end; // after its last line that is not blank
@@ -1165,7 +1158,7 @@ size_t MdParserCore::listItemEnd(
 }
 
 // What ends a lazy line: a line that opens a block of its own.
-bool MdParserCore::interruptsListItem(const uint8_t *data, size_t size) const
+bool MdParserCore::interruptsListItem(const uint8_t *data, size_t size)
 {
     ListMarker marker;
     uint8_t c = 0;
@@ -1247,7 +1240,7 @@ void MdParserCore::parseListItem(
 // take them (besides headings, rules and quotes): a code fence, an HTML block
 // of kinds 1 to 6, a list item that holds text (an ordered one only when
 // numbered 1), and a table whose header is the line.
-bool MdParserCore::interruptsParagraph(const uint8_t *data, size_t size) const
+bool MdParserCore::interruptsParagraph(const uint8_t *data, size_t size)
 {
     uint8_t c = 0;
     size_t len = 0;
@@ -1266,7 +1259,7 @@ bool MdParserCore::interruptsParagraph(const uint8_t *data, size_t size) const
 
 // A line that ends a paragraph where it stands: a heading, a rule, a quote
 // or a block that interrupts one.
-bool MdParserCore::endsParagraph(const uint8_t *data, size_t size) const
+bool MdParserCore::endsParagraph(const uint8_t *data, size_t size)
 {
     return isAtxHeading(data, size) || isHorizontalRule(data, size) || quotePrefix(data, size)
         || interruptsParagraph(data, size);

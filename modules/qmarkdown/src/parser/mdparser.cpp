@@ -726,6 +726,29 @@ void MdParserCore::copyPending(MdBuffer *text)
     pendingFrom_ = pendingTo_;
 }
 
+// A kept definition's text shows as typed: its span triggers are escaped,
+// but a backslash escape of the page stays one (as an entity stays one):
+// escaped again it would show its backslash, and each save would add one.
+void MdParserCore::appendAsTyped(MdBuffer *text, const uint8_t *s, size_t n) const
+{
+    const bool readEscapes = spanTriggers_[static_cast<uint8_t>('\\')] != 0;
+    bool afterBackslash = false; // an escaped backslash was just written
+    for (size_t k = 0; k < n; ++k) {
+        const uint8_t c = s[k];
+        if (readEscapes && c == '\\' && k + 1 < n && mdIsEscapable(s[k + 1])) {
+            text->appendChar(c);
+            text->appendChar(s[++k]);
+            afterBackslash = s[k] == '\\';
+            continue;
+        }
+        // After an escaped backslash, "(" would open a formula ("\\(").
+        if ((spanTriggers_[c] && c != '\n' && c != '&') || (afterBackslash && c == '('))
+            text->appendChar('\\');
+        text->appendChar(c);
+        afterBackslash = false;
+    }
+}
+
 void MdParserCore::expandTabs(
     MdBuffer *text, const uint8_t *line, size_t n, bool markTabs, bool escapeTriggers)
 {
@@ -738,11 +761,7 @@ void MdParserCore::expandTabs(
         if (tab)
             column += codePointsIn(line + start, i - start);
         if (escapeTriggers) {
-            for (size_t k = start; k < i; ++k) {
-                if (spanTriggers_[line[k]] && line[k] != '\n' && line[k] != '&')
-                    text->appendChar('\\');
-                text->appendChar(line[k]);
-            }
+            appendAsTyped(text, line + start, i - start);
         } else {
             text->append(line + start, i - start);
         }
@@ -793,7 +812,8 @@ bool MdParserCore::canMarkTabs()
 
 // A light guess at where fenced code is, made before the block grammar runs:
 // containers (indentation, '>', list markers) are skipped, then a run of at
-// least three backticks or tildes opens a fence and the same run closes it.
+// least three backticks or tildes opens a fence and a run of the same
+// character at least as long closes it, as in the block grammar.
 // Lines strictly inside get tab markers; a wrong guess only costs markers in
 // text, which are written as the spaces of the tab.
 void MdParserCore::trackFence(const uint8_t *line, size_t n)
@@ -837,7 +857,7 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
         fenceLength_ = run;
         return;
     }
-    if (c != fenceChar_ || run != fenceLength_)
+    if (c != fenceChar_ || run < fenceLength_)
         return;
     for (size_t k = i + run; k < n; ++k) {
         if (line[k] != ' ' && line[k] != '\t')

@@ -35,6 +35,12 @@ inline uint8_t mdLower(uint8_t c)
 {
     return (c >= 'A' && c <= 'Z') ? static_cast<uint8_t>(c + 32) : c;
 }
+// Every ASCII punctuation character, as markdown readers escape them.
+inline bool mdIsEscapable(uint8_t c)
+{
+    static const char kEscapable[] = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+    return c && std::strchr(kEscapable, c) != nullptr;
+}
 
 // What may follow a fence's run on its line: a backtick fence's info string
 // holds no backtick ("```a``` b" opens a paragraph with code), a tilde
@@ -157,6 +163,7 @@ private:
     size_t parseDefinition(const uint8_t *data, size_t begin, size_t size);
     void expandTabs(
         MdBuffer *text, const uint8_t *line, size_t n, bool markTabs, bool escapeTriggers);
+    void appendAsTyped(MdBuffer *text, const uint8_t *s, size_t n) const;
     void trackFence(const uint8_t *line, size_t n);
     bool trackIndentedCode(const uint8_t *line, size_t n);
     size_t parseReferenceDefinition(const uint8_t *data, size_t begin, size_t size);
@@ -237,7 +244,9 @@ private:
     size_t parseHtmlBlock(
         MdBuffer *ob, const uint8_t *text, size_t size, size_t begin, HtmlEndCache &cache);
     size_t parseFencedCode(MdBuffer *ob, const uint8_t *data, size_t size);
-    bool startsTable(const uint8_t *data, size_t size, std::vector<int> *aligns) const;
+    bool startsTable(const uint8_t *data, size_t size, std::vector<int> *aligns);
+    size_t countTableCells(const uint8_t *data, size_t size);
+    size_t tableCellEnd(const uint8_t *data, size_t i, size_t size);
     size_t parseTable(MdBuffer *ob, uint8_t *data, size_t size);
     bool isTableDelimiterRow(
         const uint8_t *data, size_t begin, size_t end, std::vector<int> *aligns) const;
@@ -246,15 +255,14 @@ private:
     size_t parseQuote(MdBuffer *ob, uint8_t *data, size_t size);
     size_t parseIndentedCode(MdBuffer *ob, const uint8_t *data, size_t size);
     size_t parseList(MdBuffer *ob, uint8_t *data, size_t size, const ListMarker &first);
-    size_t listItemEnd(
-        const uint8_t *data, size_t size, const ListMarker &marker, bool *loose) const;
-    bool interruptsListItem(const uint8_t *data, size_t size) const;
+    size_t listItemEnd(const uint8_t *data, size_t size, const ListMarker &marker, bool *loose);
+    bool interruptsListItem(const uint8_t *data, size_t size);
     void parseListItem(
         MdBuffer *ob, const uint8_t *data, size_t size, const ListMarker &marker, int flags);
     // `bare`: the text is written without its paragraph (a tight item's).
     size_t parseParagraph(MdBuffer *ob, uint8_t *data, size_t size, bool bare = false);
-    bool interruptsParagraph(const uint8_t *data, size_t size) const;
-    bool endsParagraph(const uint8_t *data, size_t size) const;
+    bool interruptsParagraph(const uint8_t *data, size_t size);
+    bool endsParagraph(const uint8_t *data, size_t size);
     // `info` is the fence's info string; a front-matter block has none.
     void writeCodeBlock(MdBuffer *ob, const uint8_t *code, size_t n, const uint8_t *info,
         size_t infoSize, bool frontMatter = false);

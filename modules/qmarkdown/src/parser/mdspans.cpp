@@ -26,13 +26,6 @@ enum TriggerKind : uint8_t {
     kFormulaTrigger = 14,
 };
 
-bool isEscapable(uint8_t c)
-{
-    // Every ASCII punctuation character, as markdown readers escape them.
-    static const char kEscapable[] = "!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
-    return c && std::strchr(kEscapable, c) != nullptr;
-}
-
 // Spaces, line ends and tab markers only.
 bool isBlankText(const uint8_t *text, size_t n)
 {
@@ -401,7 +394,7 @@ void MdParserCore::appendUnescaped(MdBuffer *out, const uint8_t *data, size_t si
         if (!slash)
             break;
         i = static_cast<size_t>(static_cast<const uint8_t *>(slash) - data);
-        if (i + 1 < size && isEscapable(data[i + 1])) {
+        if (i + 1 < size && mdIsEscapable(data[i + 1])) {
             out->append(data + copied, i - copied);
             copied = ++i;
         }
@@ -726,7 +719,7 @@ size_t MdParserCore::charBackslash(MdBuffer *ob, const uint8_t *data, size_t siz
         writeText(ob, data, 1);
         return 1;
     }
-    if (!isEscapable(data[1]))
+    if (!mdIsEscapable(data[1]))
         return 0;
     const MdBuffer escaped = MdBuffer::view(data + 1, 1);
     if (renderer_.onEscape)
