@@ -1,6 +1,7 @@
 // The round-trip checks must catch what they are for: each case below gives
 // two pages or texts that differ in one property and expects the check to
 // report it, or differ only by an allowed normalisation and expects silence.
+#include "logcapture.h"
 #include "roundtrip.h"
 #include "roundtriphost.h"
 
@@ -268,6 +269,29 @@ const PairCase kNoLossCases[] = {
     // The page takes blanks and line ends into an address.
     { "EmptyTitleAfterAnAddressWithBlanks", "[d](x f \"\") [`](i\nj\n'')\n",
         "[d](<x f>) [`](i\nj)\n", true },
+    { "EmptyTitleAfterAnAddressOfAParenthesis", "[d](( \"\") [e]((\n'')\n", "[d](\\() [e](\\()\n",
+        true },
+    // An underline has dashes in every cell: "-||" is text.
+    { "UnderlineLikeLineWithAnEmptyCell", "f|v\n-||\nC|<\n:-|-\n",
+        "f|v\n\\-||\n\n| C | < | \n| :-- | --- |\n", true },
+    { "LostColonOfALineWithAnEmptyCell", "a|b|c\n-||:\n", "a|b|c\n-||\n", false },
+    // A line that opens a block ends a table; a line of code is no underline.
+    { "QuoteAndFenceEndingATable", "|||\n-|-\n>||\n|-\n\ne||\n-|-\n~~~||\n-||\n",
+        "|  |  | \n| --- | --- |\n\n> |  | \n> | --- |\n\n| e |  | \n| --- | --- |\n\n``` ||\n-||\n```\n",
+        true },
+    { "LostPipeOfCodeLikeAnUnderline", "```a|b\n-|-\n```\n", "```a|b\n-\n```\n", false },
+    // A header's quote or list marker is its first cell's text, or opens the
+    // quote or item the table stands in.
+    { "TableUnderAQuoteMarker", ">|R\n-|-:\n", "| > | R | \n| --- | --: |\n", true },
+    { "TableInAnItem", "- ||\n-:|\n", "- |  | \n  | --- |\n", true },
+    { "RuleOfTabs", "~~~\n~~~\n__\t_\n", "```\n```\n\n---\n", true },
+    // After text a break mark's rest is text of the next block: no fence;
+    // nor is a line a fence that holds a backtick past its run.
+    { "FenceLikeTextAfterABreakMark", "`<br/>```L\n", "`\n\n\\`\\`\\`L\n", true },
+    { "BacktickFenceLineBrokenByAMark", "```U<br/>`\n", "\\`\\`\\`U\n\n`\n", true },
+    { "LostCaseAfterTextAndABreakMark", "a<br/>```L\n", "a\n\n```l\n", false },
+    // An address in angle brackets after blanks is no autolink either.
+    { "AddressLikeAnAutolinkAfterBlanks", "[e]( </@v>) [f](\n<i@v>)\n", "[e](/@v) [f](i@v)\n", true },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);
@@ -406,6 +430,17 @@ TEST(StubFormulaRenderer, FailsOnlyUnbalancedBraces)
     ASSERT_EQ(structure.size(), 1);
     EXPECT_EQ(
         structure.first(), "p [math span \"a\"] \" and \" [math-failed span \"\\\\frac{1}{\"]");
+}
+
+// The stand-in typesets the formulas: none is sent to a formula worker,
+// which the harness does not run (each was dropped with a warning).
+TEST(StubFormulaRenderer, LoadSendsNoFormulaToAWorker)
+{
+    pennaro::test::LogCapture log;
+    const QStringList structure = StructureOf("$a$ and $b$\n");
+    ASSERT_EQ(structure.size(), 1);
+    EXPECT_EQ(structure.first(), "p [math span \"a\"] \" and \" [math span \"b\"]");
+    EXPECT_EQ(log.count("[NoteThread]"), 0) << log.lines().join('\n').toStdString();
 }
 
 // A save whose answers the test scripts: md1, then md2.
@@ -703,5 +738,21 @@ const SavedPageCase kLinkInLinkTextCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(
     LinkInLinkText, SavedPage, testing::ValuesIn(kLinkInLinkTextCases), SavedPageName);
+
+// Links to one address side by side stay as many links (they were saved as
+// one, their texts joined).
+const SavedPageCase kLinksSideBySideCases[] = {
+    { "Two", "[a](u)[b](u)\n", "[a](u)[b](u)\n\n" },
+    { "Three", "[a](u)[b](u)[c](u)\n", "[a](u)[b](u)[c](u)\n\n" },
+    { "EmphasisEndingTheFirst", "[*a*](u)[b](u)\n", "[*a*](u)[b](u)\n\n" },
+    { "SameTitle", "[a](u \"t\")[b](u \"t\")\n", "[a](u \"t\")[b](u \"t\")\n\n" },
+    { "PictureAsTheFirst", "[![a](p.png)](u)[b](u)\n", "[![a](p.png)](u)[b](u)\n\n" },
+    { "FormulaAsTheSecond", "[a](u)[$x$](u)\n", "[a](u)[$x$](u)\n\n" },
+    { "Autolinks", "<http://h.org><http://h.org>\n", "<http://h.org><http://h.org>\n\n" },
+    { "MarkerAsTheFirstText", "[*](u)[b](u)", "[*](u)[b](u)\n\n" },
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    LinksSideBySide, SavedPage, testing::ValuesIn(kLinksSideBySideCases), SavedPageName);
 
 } // namespace

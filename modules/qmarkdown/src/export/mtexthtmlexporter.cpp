@@ -866,6 +866,8 @@ void MTextHtmlExporter::emitFragment(const QTextFragment &fragment, const QStrin
             emitAttribute("href", href);
             if (format.hasProperty(silk::LinkTitleProperty))
                 emitAttribute("title", format.stringProperty(silk::LinkTitleProperty));
+            if (format.boolProperty(silk::LinkParityProperty))
+                emitAttribute("parity", QLatin1String("odd"));
             html.endStartTag(QLatin1String(">"));
             anchorOpen = true;
         }
