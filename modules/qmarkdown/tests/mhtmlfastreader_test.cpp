@@ -220,6 +220,23 @@ TEST(HtmlFastReader, DeclinesWhatItCannotReadExactly)
     const QByteArray longLink
         = "<a href=\"" + QByteArray(limits.maxFormatting * 128, 'u') + "\">l</a>";
     EXPECT_EQ(MHtmlFastReader::read(longLink, true), nullptr);
+    // A character HTML reads apart, wherever it stands in a text or value
+    // (texts are checked eight bytes at a time); the printable ones next to
+    // it read as they are.
+    for (int at = 0; at < 18; ++at) {
+        for (const char *odd : { "\x01", "\x1f", "\x7f", "\r", "\xc2\x85", "\xef\xb7\x90", "\xff" }) {
+            QByteArray text(20, 'a');
+            text.replace(at, 1, odd);
+            for (const QByteArray &html :
+                { "<p>" + text + "</p>", "<p title=\"" + text + "\">a</p>" })
+                EXPECT_EQ(MHtmlFastReader::read(html, true), nullptr) << html.toStdString();
+        }
+        for (const char *plain : { " ", "~", "\t", "\xc3\xa9" }) {
+            QByteArray text(20, 'a');
+            text.replace(at, 1, plain);
+            EXPECT_TRUE(ReadsAsHtml5("<p>" + text + "</p>", true)) << text.toStdString();
+        }
+    }
     EXPECT_EQ(MHtmlFastReader::read("<html><head></head><body></body></html>x", false), nullptr);
     EXPECT_EQ(MHtmlFastReader::read("<html><p>a</p>", false), nullptr);
     EXPECT_EQ(MHtmlFastReader::read("<meta><p>a</p>", false), nullptr);

@@ -319,10 +319,29 @@ size_t SequenceLength(const unsigned char *p, const unsigned char *end)
     return invalid || special ? 0 : length;
 }
 
+// Whether eight bytes are all printable ASCII (0x20 to 0x7e).
+bool ArePlainAscii(const char *bytes)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    uint64_t x = 0;
+    std::memcpy(&x, bytes, sizeof(x));
+    // Any byte below 0x20, any equal to 0x7f (zero once flipped), any
+    // above: each test is exact for "any" where no byte has its high bit.
+    const uint64_t below = (x - 0x20 * kOnes) & ~x & kHigh;
+    const uint64_t flipped = x ^ (0x7f * kOnes);
+    const uint64_t deletes = (flipped - kOnes) & ~flipped & kHigh;
+    return ((x & kHigh) | below | deletes) == 0;
+}
+
 // Whether every character of [from, to) passes SequenceLength().
 bool IsPlainRun(const char *from, const char *to)
 {
     for (const char *q = from; q < to;) {
+        if (to - q >= 8 && ArePlainAscii(q)) {
+            q += 8;
+            continue;
+        }
         const unsigned char c = static_cast<unsigned char>(*q);
         if (c >= 0x20 && c < 0x7f) {
             ++q;
@@ -586,8 +605,8 @@ private:
                 // Not copied: the sink copies the texts it keeps (Elements).
                 if (!IsPlainRun(from, to))
                     return false;
-                text_ = QByteArray::fromRawData(from, static_cast<int>(to - from));
-                text = &text_;
+                rawText_.setRawData(from, static_cast<uint>(to - from));
+                text = &rawText_;
             }
         }
         // Rows and tables hold white space between their elements, nothing else.
@@ -944,6 +963,7 @@ private:
     const bool fragment_;
     MHtmlSink *const sink_;
     QByteArray text_; // the text last decoded
+    QByteArray rawText_; // views the text last handed on as it reads
     std::unordered_map<std::string_view, std::unique_ptr<Tag>> customTags_;
     // Attribute names and values read so far, by their bytes in the input.
     SharedBytes names_;

@@ -880,8 +880,12 @@ void MTextHtmlExporter::emitFragment(const QTextFragment &fragment, const QStrin
         // The style attribute is cached whole, so that the spans of a
         // style share one value when handed on as elements.
         html.startTag(QLatin1String("span"));
-        styled = emitCached(&spanStyles, static_cast<quint64>(fragment.charFormatIndex()),
-            [&] { return emitSpanStyle(currentCache(&spanStyles), format); });
+        // Every link has a format of its own, met once: a link's style is
+        // found by the style alone.
+        styled = format.isAnchor()
+            ? emitSpanStyle(currentCache(&spanStyles), format)
+            : emitCached(&spanStyles, static_cast<quint64>(fragment.charFormatIndex()),
+                [&] { return emitSpanStyle(currentCache(&spanStyles), format); });
         if (styled) {
             html.endStartTag(QLatin1String(">"));
         } else {
