@@ -785,6 +785,8 @@ TEST(HtmlToMarkdown, CodeKeepsTheInfoStringItWasWrittenWith)
     // the info are the fence's.
     EXPECT_EQ(code("\f", "\f ."), QStringLiteral("``` \f .\nx\n```\n\n"));
     EXPECT_EQ(code("f", "  f ("), QStringLiteral("``` f (\nx\n```\n\n"));
+    // Info opening with blanks names no language: it is kept all the same.
+    EXPECT_EQ(code("", "    %"), QStringLiteral("``` %\nx\n```\n\n"));
 }
 
 // Front matter is written between its "---" lines while it opens the page;

@@ -268,6 +268,29 @@ const PairCase kNoLossCases[] = {
     // The page takes blanks and line ends into an address.
     { "EmptyTitleAfterAnAddressWithBlanks", "[d](x f \"\") [`](i\nj\n'')\n",
         "[d](<x f>) [`](i\nj)\n", true },
+    { "EmptyTitleAfterAnAddressOfAParenthesis", "[d](( \"\") [e]((\n'')\n", "[d](\\() [e](\\()\n",
+        true },
+    // An underline has dashes in every cell: "-||" is text.
+    { "UnderlineLikeLineWithAnEmptyCell", "f|v\n-||\nC|<\n:-|-\n",
+        "f|v\n\\-||\n\n| C | < | \n| :-- | --- |\n", true },
+    { "LostColonOfALineWithAnEmptyCell", "a|b|c\n-||:\n", "a|b|c\n-||\n", false },
+    // A line that opens a block ends a table; a line of code is no underline.
+    { "QuoteAndFenceEndingATable", "|||\n-|-\n>||\n|-\n\ne||\n-|-\n~~~||\n-||\n",
+        "|  |  | \n| --- | --- |\n\n> |  | \n> | --- |\n\n| e |  | \n| --- | --- |\n\n``` ||\n-||\n```\n",
+        true },
+    { "LostPipeOfCodeLikeAnUnderline", "```a|b\n-|-\n```\n", "```a|b\n-\n```\n", false },
+    // A header's quote or list marker is its first cell's text, or opens the
+    // quote or item the table stands in.
+    { "TableUnderAQuoteMarker", ">|R\n-|-:\n", "| > | R | \n| --- | --: |\n", true },
+    { "TableInAnItem", "- ||\n-:|\n", "- |  | \n  | --- |\n", true },
+    { "RuleOfTabs", "~~~\n~~~\n__\t_\n", "```\n```\n\n---\n", true },
+    // After text a break mark's rest is text of the next block: no fence;
+    // nor is a line a fence that holds a backtick past its run.
+    { "FenceLikeTextAfterABreakMark", "`<br/>```L\n", "`\n\n\\`\\`\\`L\n", true },
+    { "BacktickFenceLineBrokenByAMark", "```U<br/>`\n", "\\`\\`\\`U\n\n`\n", true },
+    { "LostCaseAfterTextAndABreakMark", "a<br/>```L\n", "a\n\n```l\n", false },
+    // An address in angle brackets after blanks is no autolink either.
+    { "AddressLikeAnAutolinkAfterBlanks", "[e]( </@v>) [f](\n<i@v>)\n", "[e](/@v) [f](i@v)\n", true },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);

@@ -435,13 +435,16 @@ private:
             return language;
         const QString info = attribute("info");
         // The style ends the language at a ";" ("on;" is kept as "on") and
-        // trims it of blanks a word holds (a form feed, say).
-        const QString named = info.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty)
-                                  .section(QLatin1Char(';'), 0, 0)
-                                  .toLower()
-                                  .trimmed();
-        const bool unchanged
-            = named == language || (info.isEmpty() && language == QLatin1String("c++"));
+        // trims it of blanks a word holds (a form feed, say). The page load
+        // named it by the info up to its first blank: none when the info
+        // opens with blanks (a tab read as them, "    %"), or the word after
+        // them.
+        const auto names = [&language](const QString &word) {
+            return word.section(QLatin1Char(';'), 0, 0).toLower().trimmed() == language;
+        };
+        const bool unchanged = names(info.section(QLatin1Char(' '), 0, 0))
+            || names(info.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty))
+            || (info.isEmpty() && language == QLatin1String("c++"));
         if (!unchanged)
             return language;
         // Blanks before the info are the fence's (a tab read as one, say).

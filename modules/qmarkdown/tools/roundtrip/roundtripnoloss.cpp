@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QVector>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -136,12 +137,32 @@ private:
     bool afterEmptyItem_ = false;
 };
 
+
+// Rules and setext underlines.
+bool IsRule(const QString &line)
+{
+    static const QRegularExpression rule(QStringLiteral("^(?: {0,3}> ?)* {0,3}(?:[-*_=][ \\t]*){3,}$"));
+    const QChar first = FirstMark(line);
+    return (first == QLatin1Char('-') || first == QLatin1Char('*') || first == QLatin1Char('_')
+               || first == QLatin1Char('='))
+        && rule.match(line).hasMatch();
+}
+
+// Every list marker that opens the line, nested ones ("3. 1. x") included.
+QString WithoutListNumbers(const QString &line)
+{
+    static const QRegularExpression marker(QStringLiteral("^([ >]*)(?:") + kListMarker + ")+");
+    if (!MayOpenItem(FirstMark(line)))
+        return line;
+    QString result = line;
+    return result.replace(marker, QStringLiteral("\\1"));
+}
+
 // The cells of a table line: its pipes that no backslash escapes, less an
 // outer one at either end.
 int CellCount(const QString &line)
 {
-    static const QRegularExpression quotes(QStringLiteral("^[ >]*"));
-    const QString cells = line.mid(quotes.match(line).capturedEnd()).trimmed();
+    const QString cells = line.trimmed();
     int pipes = 0;
     for (int i = 0; i < cells.size(); ++i)
         pipes += cells.at(i) == QLatin1Char('|') && !IsEscaped(cells, i);
@@ -150,26 +171,61 @@ int CellCount(const QString &line)
     return pipes + 1;
 }
 
-// A table underline, with or without outer pipes, is one only under a line
-// of as many cells (`before`, the line above): under anything else it is
-// text. A dash and a blank open a list item ("- |"), not an underline.
-bool IsTableUnderline(const QString &line, const QString &before)
+// Takes `depth` quote markers off `line` ("> > a" less one is "> a"):
+// false when it has fewer.
+bool TakeQuoteMarkers(QString *line, int depth)
 {
-    static const QRegularExpression underline(QStringLiteral("^[ >]*[-|: \\t]*\\|[-|: \\t]*$"));
-    static const QRegularExpression item(QStringLiteral("^[ >]*-[ \\t]"));
-    return line.contains(QLatin1Char('-')) && before.contains(QLatin1Char('|'))
-        && underline.match(line).hasMatch() && !item.match(line).hasMatch()
-        && CellCount(line) == CellCount(before);
+    static const QRegularExpression marker(QStringLiteral("^ {0,3}> ?"));
+    for (int i = 0; i < depth; ++i) {
+        const auto match = marker.match(*line);
+        if (!match.hasMatch())
+            return false;
+        line->remove(0, match.capturedEnd());
+    }
+    return true;
 }
 
-// Rules and setext underlines.
-bool IsRule(const QString &line)
+// How many quotes a table underline stands in.
+int QuoteDepth(const QString &underline)
 {
-    static const QRegularExpression rule(QStringLiteral("^(?: {0,3}> ?)* {0,3}(?:[-*_=] *){3,}$"));
-    const QChar first = FirstMark(line);
-    return (first == QLatin1Char('-') || first == QLatin1Char('*') || first == QLatin1Char('_')
-               || first == QLatin1Char('='))
-        && rule.match(line).hasMatch();
+    return underline.left(underline.indexOf(QLatin1Char('-'))).count(QLatin1Char('>'));
+}
+
+// A table underline: per column an optional colon, dashes, an optional
+// colon, between pipes (the outer ones optional). It is one only under a
+// line of as many cells (`before`, the line above): under anything else it
+// is text. The page reads the line above less the underline's quote
+// markers, more of them and a list marker as text of its first cell (">|R"
+// over "-|-:" is a table of two cells), or else as the quote or item the
+// table stands in ("- ||" over "-:|" is an item holding a table of one
+// column). A dash and a blank open a list item ("- |"), not an underline.
+bool IsTableUnderline(const QString &line, const QString &before)
+{
+    static const QRegularExpression underline(QStringLiteral(
+        "^(?: {0,3}> ?)* {0,3}\\|?[ \\t]*:?-+:?[ \\t]*(?:\\|[ \\t]*:?-+:?[ \\t]*)*\\|?[ \\t]*$"));
+    static const QRegularExpression item(QStringLiteral("^[ >]*-[ \\t]"));
+    static const QRegularExpression opening(QStringLiteral("^[ >]*(?:") + kListMarker + "[ >]*)*");
+    if (!line.contains(QLatin1Char('|')) || !before.contains(QLatin1Char('|'))
+        || !underline.match(line).hasMatch() || item.match(line).hasMatch())
+        return false;
+    const int depth = QuoteDepth(line);
+    QString header = before;
+    QString cells = line;
+    if (!TakeQuoteMarkers(&header, depth) || !TakeQuoteMarkers(&cells, depth))
+        return false;
+    const int columns = CellCount(cells);
+    return CellCount(header) == columns
+        || CellCount(header.mid(opening.match(header).capturedEnd())) == columns;
+}
+
+// Where a table's rows end (`line` less the table's quote markers): at a
+// blank line, or a line that opens a block of its own (a quote, an item, a
+// heading, a fence, a rule).
+bool EndsTable(const QString &line)
+{
+    static const QRegularExpression block(QStringLiteral(
+        "^ {0,3}(?:>|#{1,6}(?:[ \\t]|$)|[-+*](?:[ \\t]|$)|\\d{1,9}\\.(?:[ \\t]|$)|```|~~~)"));
+    return line.trimmed().isEmpty() || block.match(line).hasMatch() || IsRule(line);
 }
 
 // "```REQUIRE``` fails" opens a paragraph with code, not a fence: a
@@ -244,12 +300,31 @@ QString WithUnescapedMatchesReplaced(const QString &text, const QRegularExpressi
 }
 
 // "<br/>" is the save path's own mark of a break, which ends the block
-// ("<br/>~~~V" opens a fence); escaped ("\<br />"), it is text.
+// ("<br/>~~~V" opens a fence); escaped ("\<br />"), it is text. Only a mark
+// opening a line (past quote and list markers) opens a block after it; after
+// text the rest is text of the next block ("a<br/>```L" opens no fence), and
+// a line that holds a backtick past its backtick run opens no fence either
+// ("```U<br/>`"): the line end ends with a backtick (syntax) there.
 QString WithBreakMarksAsLineEnds(const QString &text)
 {
     static const QRegularExpression mark(QStringLiteral("<br ?/>"));
-    return WithUnescapedMatchesReplaced(
-        text, mark, [](const QRegularExpressionMatch &) { return QStringLiteral("\n"); });
+    static const QRegularExpression opening(QStringLiteral("^[ >]*(?:") + kListMarker + "[ >]*)*$");
+    static const QRegularExpression backtickFence(
+        QStringLiteral("^[ >]*(?:") + kListMarker + "[ >]*)*```");
+    int segment = 0; // where the text before the next mark starts
+    return WithUnescapedMatchesReplaced(text, mark, [&](const QRegularExpressionMatch &match) {
+        const int lineStart = text.lastIndexOf(QLatin1Char('\n'), match.capturedStart()) + 1;
+        const int from = std::max(segment, lineStart);
+        segment = match.capturedEnd();
+        const QString before = text.mid(from, match.capturedStart() - from);
+        if (opening.match(before).hasMatch())
+            return QStringLiteral("\n");
+        int lineEnd = text.indexOf(QLatin1Char('\n'), segment);
+        lineEnd = lineEnd < 0 ? text.size() : lineEnd;
+        const bool noFence = from == lineStart && backtickFence.match(before).hasMatch()
+            && text.midRef(segment, lineEnd - segment).contains(QLatin1Char('`'));
+        return QString(noFence ? QStringLiteral("`\n=") : QStringLiteral("\n="));
+    });
 }
 
 // A definition's address and title without their delimiters: the address
@@ -328,24 +403,15 @@ QString WithoutReferenceSyntax(const QString &markdown)
 QString WithTitlesDoubleQuoted(QString text)
 {
     static const QRegularExpression empty(
-        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^()]*?))\\s+(?:''|\"\")(\\s*\\))"));
+        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^)]*?))\\s+(?:''|\"\")(\\s*\\))"));
     // The title ends at the first quote before the ")": "[a](u ''')" has
     // a title of one quote.
     static const QRegularExpression single(
-        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^()]*?)\\s+)'([\\s\\S]*?)'(\\s*\\))"));
+        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^)]*?)\\s+)'([\\s\\S]*?)'(\\s*\\))"));
     text.replace(empty, QStringLiteral("\\1\\2"));
     return text.replace(single, QStringLiteral("\\1\"\\2\"\\3"));
 }
 
-// Every list marker that opens the line, nested ones ("3. 1. x") included.
-QString WithoutListNumbers(const QString &line)
-{
-    static const QRegularExpression marker(QStringLiteral("^([ >]*)(?:") + kListMarker + ")+");
-    if (!MayOpenItem(FirstMark(line)))
-        return line;
-    QString result = line;
-    return result.replace(marker, QStringLiteral("\\1"));
-}
 
 // "&amp;", "&#233;", "&eacute;" stand for one character, which md1 may
 // write as itself. Decoded by the HTML reader a page load uses, which knows
@@ -364,16 +430,27 @@ QString WithEntitiesDecoded(const QString &text)
 // A link whose text is its address is saved as the autolink "<address>",
 // however the page wrote it ("[address](address)", or by a reference):
 // spelled out, every form counts the address twice. A link's address in
-// angle brackets ("[e](</@v>)") is none.
+// angle brackets ("[e](</@v>)", "[e]( <i@v>)") is none.
 QString WithAutolinksSpelledOut(const QString &text)
 {
-    static const QRegularExpression url(
-        QStringLiteral("(?<!\\]\\()<([A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>\\x{0}-\\x{1f}]*)>"));
-    static const QRegularExpression mail(QStringLiteral(
-        "(?<!\\]\\()<([A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?)>"));
-    QString out = text;
-    out.replace(url, QStringLiteral("[\\1](\\1)"));
-    return out.replace(mail, QStringLiteral("[\\1](mailto:\\1)"));
+    static const QRegularExpression autolink(QStringLiteral(
+        "(\\]\\(\\s*)?<(?:([A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>\\x{0}-\\x{1f}]*)"
+        "|([A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?))>"));
+    QString out;
+    int last = 0;
+    auto it = autolink.globalMatch(text);
+    while (it.hasNext()) {
+        const auto match = it.next();
+        if (match.capturedLength(1) > 0)
+            continue;
+        const QString address = match.captured(2) + match.captured(3);
+        const QString target = match.capturedLength(3) > 0 ? QStringLiteral("mailto:") + address : address;
+        out += text.midRef(last, match.capturedStart() - last);
+        out += QLatin1Char('[') + address + QStringLiteral("](") + target + QLatin1Char(')');
+        last = match.capturedEnd();
+    }
+    out += text.midRef(last);
+    return out;
 }
 
 // Empty cells past a table row's columns ("| a | b ||", "a | b ||" of two
@@ -413,21 +490,36 @@ QString WithLineFeeds(QString markdown)
 
 QString Normalised(const QString &markdown)
 {
+    const QString lines
+        = WithoutReferenceSyntax(WithBreakMarksAsLineEnds(WithLineFeeds(markdown)));
+    const auto fenced = FencedRanges(lines);
+    auto fence = fenced.begin();
     QStringList kept;
     QString before;
-    bool inTable = false; // a table's rows run from its underline to a blank line
+    int depth = -1; // the quotes the open table stands in; -1 outside a table
     int columns = 0; // of the table
     ContinuationLines continuation;
-    for (const QString &line :
-        WithoutReferenceSyntax(WithBreakMarksAsLineEnds(WithLineFeeds(markdown)))
-            .split(QLatin1Char('\n'))) {
+    int start = 0;
+    for (const QString &line : lines.split(QLatin1Char('\n'))) {
+        while (fence != fenced.end() && fence->second < start)
+            ++fence;
+        // Lines of fenced code are neither rows nor underlines.
+        const bool code = fence != fenced.end() && fence->first < start;
+        start += line.size() + 1;
         const bool continues = continuation.continues(line);
+        QString cells = line; // less the table's quote markers
+        if (depth >= 0 && (code || !TakeQuoteMarkers(&cells, depth) || EndsTable(cells)))
+            depth = -1;
         // Inside a table a line like an underline is a row.
-        const bool underline = !continues && !inTable && IsTableUnderline(line, before);
-        inTable = (inTable && !line.trimmed().isEmpty()) || underline;
-        columns = underline ? CellCount(line) : columns;
-        if (!underline && !IsRule(line)) {
-            const QString row = inTable ? WithoutEmptyExtraCells(line, columns) : line;
+        const bool underline = !code && !continues && depth < 0 && IsTableUnderline(line, before);
+        if (underline) {
+            depth = QuoteDepth(line);
+            TakeQuoteMarkers(&cells, depth);
+            columns = CellCount(cells);
+        } else if (!IsRule(line)) {
+            const QString row = depth >= 0
+                ? line.left(line.size() - cells.size()) + WithoutEmptyExtraCells(cells, columns)
+                : line;
             kept << (continues ? row : WithFenceInfoFolded(WithoutListNumbers(row)));
         }
         before = line;
