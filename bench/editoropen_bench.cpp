@@ -85,8 +85,7 @@ private:
     BaseTextEdit *edit_ = nullptr;
 };
 
-// The formulas' answers queued for the main thread run while the editor
-// still holds the page they belong to.
+// What the editor queued for the main thread runs between opens, untimed.
 void settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
@@ -135,6 +134,7 @@ qreal insertIntoTheEditor(BaseTextEdit *edit, const QString &markdown)
     QTextCursor cursor(edit->document());
     MRendererTreeOptions options;
     options.deletePrevious = true;
+    options.typesetFormulas = false;
     insertMarkdown(edit->currentTextId(), edit, &cursor, markdown, options)->destroy();
     pennaro::roundtrip::StubFormulaRenderer::completeFormulas(edit->document());
     return pennaro::pagebench::finishLayout(edit->document());

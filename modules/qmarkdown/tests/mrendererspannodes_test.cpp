@@ -49,6 +49,19 @@ const SpanCase kSpanCases[] = {
     { "EmphasisInsideLink", "<p><a href=\"http://h/\"><em>l</em>k</a> after</p>",
         { "l: italic underline fg=#1e6bb8 anchor=http://h/",
             "k: underline fg=#1e6bb8 anchor=http://h/", " after" } },
+    // A link that begins where another to the same address and title ends
+    // takes the other parity: the document would make one link of the two.
+    { "LinksToOneAddressSideBySide",
+        "<p><a href=\"u\">a</a><a href=\"u\">b</a><a href=\"u\">c</a></p>",
+        { "a: underline fg=#1e6bb8 anchor=u", "b: underline fg=#1e6bb8 anchor=u odd",
+            "c: underline fg=#1e6bb8 anchor=u" } },
+    { "LinkWithoutTextBetween", "<p><a href=\"u\">a</a><a href=\"u\"></a><a href=\"u\">b</a></p>",
+        { "a: underline fg=#1e6bb8 anchor=u", "b: underline fg=#1e6bb8 anchor=u odd" } },
+    { "LinksApartOrToOthersKeepTheirParity",
+        "<p><a href=\"u\" title=\"t\">a</a><a href=\"u\">b</a><a href=\"v\">c</a> "
+        "<a href=\"v\">d</a></p>",
+        { "a: underline fg=#1e6bb8 anchor=u", "b: underline fg=#1e6bb8 anchor=u",
+            "c: underline fg=#1e6bb8 anchor=v", " ", "d: underline fg=#1e6bb8 anchor=v" } },
     { "Quotation", "<p>say <q>hi</q>.</p>", { "say \"hi\"." } },
     // Only a "<br/>" written in the page starts a block; the markdown's
     // breaks are line separators, the soft one marked (the page's wrapping).

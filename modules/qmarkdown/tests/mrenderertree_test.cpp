@@ -4,6 +4,7 @@
 #include "fakeeditorhost.h"
 #include "fakerendererdelegate.h"
 #include "logcapture.h"
+#include "mtextformatproperty.h"
 #include "render/debugobjectregistry.h"
 #include "render/mnode.h"
 #include "render/mrenderernode.h"
@@ -181,6 +182,24 @@ TEST_F(RenderTreeTest, MarkdownEntryPointsParseAndRender)
     EXPECT_EQ(snippet.toPlainText(), "a");
 }
 
+TEST_F(RenderTreeTest, FormulasLeftToTheCallerMakeNoTask)
+{
+    MRendererTreeOptions options;
+    options.deferTasks = true;
+    options.delegate = &delegate_;
+    options.typesetFormulas = false;
+    silk::MRendererTree *tree = insert("<p><img src=\"a\"/><time type=\"span\">x^2</time></p>", options);
+    EXPECT_EQ(delegate_.calls, QStringList({ "queue 7" }));
+    EXPECT_EQ(tree->taskCount(), 1);
+    // The formula's placeholder keeps its source for whoever typesets it.
+    QTextCursor cursor(host_.document());
+    cursor.setPosition(2);
+    EXPECT_EQ(host_.document()->characterAt(1), QChar::ObjectReplacementCharacter);
+    EXPECT_TRUE(cursor.charFormat().property(silk::MathImageProperty).toBool());
+    EXPECT_EQ(cursor.charFormat().toolTip(), "x^2");
+    tree->destroy();
+}
+
 TEST_F(RenderTreeTest, PageWithoutTasksCallsNoDelegate)
 {
     MRendererTreeOptions options;
@@ -256,6 +275,43 @@ TEST_F(RenderTreeTest, EmptyTextOnlyResetsFormatsAndStillDeletesPrevious)
     EXPECT_EQ(host_.document()->toPlainText(), "a");
     EXPECT_TRUE(tree->root()->children().empty());
     tree->destroy();
+}
+
+// A long page's node trees outweigh its document: the pass frees what has
+// rendered, so what stands at the end of a page is not the whole page.
+TEST_F(RenderTreeTest, RenderPassFreesTheNodesOfWhatHasRendered)
+{
+    const int before = DebugObjectRegistry::count("MRendererNode");
+    int liveAtTheEnd = -1;
+    saved_[MNodeHRule] = MRendererNodeFactory::instance().registerNode(MNodeHRule,
+        [&liveAtTheEnd](const MNode &) {
+            struct Probe : MRendererNode
+            {
+                explicit Probe(int *live)
+                    : live_(live)
+                {
+                }
+                void render(QTextCursor *cursor) override
+                {
+                    *live_ = DebugObjectRegistry::count("MRendererNode");
+                    cursor->insertText("end");
+                }
+                int *live_;
+            };
+            return new Probe(&liveAtTheEnd);
+        });
+    QString xhtml;
+    for (int i = 0; i < 300; ++i)
+        xhtml += QStringLiteral("<p>a%1</p>").arg(i);
+    silk::MRendererTree *tree = insert((xhtml + "<hr/>").toUtf8().constData(), {});
+    // The root, the paragraph before the rule with its text, the rule.
+    EXPECT_LE(liveAtTheEnd - before, 4);
+    EXPECT_TRUE(host_.document()->toPlainText().startsWith("a0\na1\n"));
+    EXPECT_TRUE(host_.document()->toPlainText().endsWith("a299\nend"));
+    EXPECT_TRUE(tree->root()->children().empty());
+    EXPECT_EQ(DebugObjectRegistry::count("MRendererNode"), before + 1);
+    tree->destroy();
+    EXPECT_EQ(DebugObjectRegistry::count("MRendererNode"), before);
 }
 
 TEST_F(RenderTreeTest, SlowInsertWarnsAboveThirtyMilliseconds)

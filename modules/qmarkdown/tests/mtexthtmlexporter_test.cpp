@@ -498,6 +498,20 @@ const ExportCase kCases[] = {
                                             "<img src=\"p.png\" type=\"image\" alt=\"a\""
                                             " title=\"Fig &lt;2&gt;\" />"));
         } },
+    // Two links to one address side by side stay two: the second's parity.
+    { "LinksToOneAddressSideBySide",
+        [](QTextCursor *c) {
+            QTextCharFormat link;
+            link.setAnchor(true);
+            link.setAnchorHref(QStringLiteral("u"));
+            c->insertText(QStringLiteral("a"), link);
+            link.setProperty(silk::LinkParityProperty, true);
+            c->insertText(QStringLiteral("b"), link);
+        },
+        [] {
+            return Paragraph(
+                QStringLiteral("<a href=\"u\">a</a><a href=\"u\" parity=\"odd\">b</a>"));
+        } },
     { "TextureBackgroundWritesNoAttribute",
         [](QTextCursor *c) {
             QTextTable *table = c->insertTable(1, 1);

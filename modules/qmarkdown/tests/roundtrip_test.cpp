@@ -1,6 +1,7 @@
 // The round-trip checks must catch what they are for: each case below gives
 // two pages or texts that differ in one property and expects the check to
 // report it, or differ only by an allowed normalisation and expects silence.
+#include "logcapture.h"
 #include "roundtrip.h"
 #include "roundtriphost.h"
 
@@ -449,6 +450,17 @@ TEST(StubFormulaRenderer, FailsOnlyUnbalancedBraces)
         structure.first(), "p [math span \"a\"] \" and \" [math-failed span \"\\\\frac{1}{\"]");
 }
 
+// The stand-in typesets the formulas: none is sent to a formula worker,
+// which the harness does not run (each was dropped with a warning).
+TEST(StubFormulaRenderer, LoadSendsNoFormulaToAWorker)
+{
+    pennaro::test::LogCapture log;
+    const QStringList structure = StructureOf("$a$ and $b$\n");
+    ASSERT_EQ(structure.size(), 1);
+    EXPECT_EQ(structure.first(), "p [math span \"a\"] \" and \" [math span \"b\"]");
+    EXPECT_EQ(log.count("[NoteThread]"), 0) << log.lines().join('\n').toStdString();
+}
+
 // A save whose answers the test scripts: md1, then md2.
 SaveFunction Scripted(std::vector<QString> answers)
 {
@@ -744,5 +756,21 @@ const SavedPageCase kLinkInLinkTextCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(
     LinkInLinkText, SavedPage, testing::ValuesIn(kLinkInLinkTextCases), SavedPageName);
+
+// Links to one address side by side stay as many links (they were saved as
+// one, their texts joined).
+const SavedPageCase kLinksSideBySideCases[] = {
+    { "Two", "[a](u)[b](u)\n", "[a](u)[b](u)\n\n" },
+    { "Three", "[a](u)[b](u)[c](u)\n", "[a](u)[b](u)[c](u)\n\n" },
+    { "EmphasisEndingTheFirst", "[*a*](u)[b](u)\n", "[*a*](u)[b](u)\n\n" },
+    { "SameTitle", "[a](u \"t\")[b](u \"t\")\n", "[a](u \"t\")[b](u \"t\")\n\n" },
+    { "PictureAsTheFirst", "[![a](p.png)](u)[b](u)\n", "[![a](p.png)](u)[b](u)\n\n" },
+    { "FormulaAsTheSecond", "[a](u)[$x$](u)\n", "[a](u)[$x$](u)\n\n" },
+    { "Autolinks", "<http://h.org><http://h.org>\n", "<http://h.org><http://h.org>\n\n" },
+    { "MarkerAsTheFirstText", "[*](u)[b](u)", "[*](u)[b](u)\n\n" },
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    LinksSideBySide, SavedPage, testing::ValuesIn(kLinksSideBySideCases), SavedPageName);
 
 } // namespace

@@ -817,6 +817,8 @@ void MTextHtmlExporter::emitFragment(const QTextFragment &fragment, const QStrin
             html += QLatin1Char('"');
             if (format.hasProperty(silk::LinkTitleProperty))
                 emitAttribute("title", format.stringProperty(silk::LinkTitleProperty));
+            if (format.boolProperty(silk::LinkParityProperty))
+                emitAttribute("parity", QStringLiteral("odd"));
             html += QLatin1Char('>');
             anchorOpen = true;
         }

@@ -11,7 +11,7 @@ bool H2MStyle::operator==(const H2MStyle &other) const
 {
     return bold == other.bold && italic == other.italic && strike == other.strike
         && code == other.code && escape == other.escape && raw == other.raw && link == other.link
-        && href == other.href && title == other.title;
+        && href == other.href && title == other.title && linkOdd == other.linkOdd;
 }
 
 H2MInline::H2MInline()

@@ -27,6 +27,9 @@ struct H2MStyle
     bool link = false;
     QString href;
     QString title;
+    // A link to the same address right after another is a link of its own
+    // where the two differ in this (the document's link parity).
+    bool linkOdd = false;
 
     bool operator==(const H2MStyle &other) const;
 };

@@ -273,6 +273,7 @@ public:
             next.link = true;
             next.href = attribute("href");
             next.title = attribute("title");
+            next.linkOdd = attribute("parity") == QLatin1String("odd");
         }
         state.styles.push_back(next);
     }

@@ -141,10 +141,12 @@ struct Marker
     bool endsWithItsLine = false; // code only: closed before a soft break
     int openedAt = 0; // output length before and after its opening text
     int openEnd = 0;
+    bool odd = false; // link only: its parity
 
     bool same(const Marker &other) const
     {
-        return kind == other.kind && href == other.href && title == other.title;
+        return kind == other.kind && href == other.href && title == other.title
+            && odd == other.odd;
     }
 };
 
@@ -187,8 +189,10 @@ QString ClosingText(const Marker &marker)
 std::vector<Marker> MarkersOf(const H2MStyle &style, bool allowBold)
 {
     std::vector<Marker> markers;
-    if (style.link)
+    if (style.link) {
         markers.push_back({ LinkMarker, style.href, style.title, QString() });
+        markers.back().odd = style.linkOdd;
+    }
     if (style.strike)
         markers.push_back({ StrikeMarker, QString(), QString(), QString() });
     if (style.bold && allowBold)
@@ -247,7 +251,8 @@ bool IsAutolinkRun(const std::vector<H2MInline::Item> &items, size_t i)
         || style.italic || style.strike || style.code || style.escape || style.raw)
         return false;
     const auto sameLink = [&](size_t j) {
-        return j < items.size() && items[j].style.link && items[j].style.href == style.href;
+        return j < items.size() && items[j].style.link && items[j].style.href == style.href
+            && items[j].style.linkOdd == style.linkOdd;
     };
     if ((i > 0 && sameLink(i - 1)) || sameLink(i + 1))
         return false;

@@ -31,6 +31,7 @@ struct PictureJob
     // The link the picture stands in, if any.
     QString href;
     QString linkTitle;
+    bool linkOdd = false;
     qint64 textId = 0;
     qint64 placeholderId = 0;
     int position = 0;
@@ -97,6 +98,8 @@ void ReplaceWithPicture(
         format.setAnchorHref(job.href);
         if (!job.linkTitle.isEmpty())
             format.setProperty(silk::LinkTitleProperty, job.linkTitle);
+        if (job.linkOdd)
+            format.setProperty(silk::LinkParityProperty, true);
     }
     RemovePlaceholder(cursor);
     cursor->insertImage(format);
@@ -191,6 +194,7 @@ void MRendererImageNode::render(QTextCursor *cursor)
     if (flow.isAnchor()) {
         job.href = flow.anchorHref();
         job.linkTitle = flow.stringProperty(silk::LinkTitleProperty);
+        job.linkOdd = flow.boolProperty(silk::LinkParityProperty);
     }
     QTextImageFormat placeholder;
     // As text: Qt files a format under a hash of its properties, and every

@@ -179,6 +179,8 @@ void MRendererMathLocalNode::render(QTextCursor *cursor)
         silk::MMathRenderer::placeholderFormat(job.base, job.kind, job.latex));
     cursor->setCharFormat(flow);
 
+    if (!tree()->options().typesetFormulas)
+        return;
     silk::MRendererTree *owner = tree();
     runOrQueueTask([owner, job] { RenderFormula(owner, job); });
 }
@@ -191,6 +193,8 @@ QTextCharFormat formulaBaseFormat(const QTextCharFormat &around)
         base.setAnchorHref(around.anchorHref());
         if (around.hasProperty(silk::LinkTitleProperty))
             base.setProperty(silk::LinkTitleProperty, around.property(silk::LinkTitleProperty));
+        if (around.boolProperty(silk::LinkParityProperty))
+            base.setProperty(silk::LinkParityProperty, true);
     }
     return base;
 }

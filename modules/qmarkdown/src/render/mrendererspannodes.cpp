@@ -1,6 +1,7 @@
 #include "mrendererspannodes.h"
 
 #include "mnode.h"
+#include "mrenderertree.h"
 #include "mtextformatproperty.h"
 #include "theme/mtheme.h"
 
@@ -231,11 +232,26 @@ void MRendererLinkNode::begin(QTextCursor *cursor)
 {
     QTextCharFormat format = cursor->charFormat();
     format.setAnchor(true);
-    format.setAnchorHref(property("href").toString());
+    const QString href = property("href").toString();
+    format.setAnchorHref(href);
     const QString title = property("title").toString();
     if (!title.isEmpty())
         format.setProperty(silk::LinkTitleProperty, title);
+    begunAt_ = cursor->position();
+    const silk::MRendererTree::LinkEnd &last = tree()->lastLink();
+    odd_ = last.position == begunAt_ && last.href == href && last.title == title && !last.odd;
+    if (odd_)
+        format.setProperty(silk::LinkParityProperty, true);
     format.merge(MTheme::linkCharFormat());
     format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
     cursor->setCharFormat(format);
+}
+
+void MRendererLinkNode::end(QTextCursor *cursor)
+{
+    // A link without text leaves nothing a following one could join.
+    if (cursor->position() > begunAt_) {
+        tree()->setLastLink({ cursor->position(), property("href").toString(),
+            property("title").toString(), odd_ });
+    }
 }

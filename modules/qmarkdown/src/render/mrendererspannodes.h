@@ -111,4 +111,9 @@ class MRendererLinkNode : public MRendererNode
     Q_OBJECT
 public:
     void begin(QTextCursor *cursor) override;
+    void end(QTextCursor *cursor) override;
+
+private:
+    int begunAt_ = 0;
+    bool odd_ = false;
 };

@@ -18,8 +18,11 @@ namespace {
 const QString kInsertTicker = QStringLiteral("insert_document");
 constexpr double kSlowInsertMs = 30;
 
+// A node and everything below it; null for a node the render pass freed.
 void DestroyNode(MRendererNode *node)
 {
+    if (!node)
+        return;
     for (MRendererNode *child : node->children())
         DestroyNode(child);
     delete node;
@@ -84,7 +87,11 @@ MRendererTree *MRendererTree::adoptNodeTree(
 {
     auto *tree = new MRendererTree(nullptr, mode, options);
     if (root) {
-        tree->buildChildren(root, tree->root_, Source::Adopted);
+        for (MNode *child : root->takeChildren()) {
+            tree->root_->appendChild(
+                MRendererNodeFactory::instance().createRendererNode(tree, *child));
+            tree->unbuilt_.push_back(child);
+        }
         delete root;
     }
     return tree;
@@ -97,18 +104,46 @@ void MRendererTree::insertDocument(MTextEditHost *editor, QTextCursor *cursor)
     editor_ = editor;
     MTicker::start(kInsertTicker);
     beforeRender(cursor);
-    for (MRendererNode *child : root_->children())
-        child->render(cursor);
+    renderTopLevelNodes(cursor);
     afterRender(cursor);
     const double elapsed = elapsedMs_();
     if (elapsed > kSlowInsertMs)
         qWarning() << "render tree insert document:" << elapsed << "ms";
 }
 
+// A long page's node trees outweigh its document several times. So each
+// top-level node's subtree is made only when its turn comes and freed once
+// the node after it has rendered (that one may still ask for the node before
+// it); the nodes' questions about their siblings go to the root's summary,
+// made while all of them are there.
+void MRendererTree::renderTopLevelNodes(QTextCursor *cursor)
+{
+    std::vector<MRendererNode *> &top = root_->children_;
+    root_->childSummary();
+    for (size_t i = 0; i < top.size(); ++i) {
+        if (i < unbuilt_.size()) {
+            buildChildren(unbuilt_[i], top[i], Source::Adopted);
+            delete unbuilt_[i];
+            unbuilt_[i] = nullptr;
+        }
+        top[i]->render(cursor);
+        if (i > 0) {
+            DestroyNode(top[i - 1]);
+            top[i - 1] = nullptr;
+        }
+    }
+    if (!top.empty())
+        DestroyNode(top.back());
+    top.clear();
+    unbuilt_.clear();
+}
+
 void MRendererTree::destroy()
 {
     DestroyNode(root_);
     root_ = nullptr;
+    for (MNode *node : unbuilt_)
+        freeNodeTree(node);
     delete this;
 }
 

@@ -47,6 +47,10 @@ struct MRendererTreeOptions
     // After the pass, delete the character before the cursor (the empty
     // block the last block node leaves).
     bool deletePrevious = false;
+    // false: formulas stay placeholders (with their source) for the caller
+    // to typeset, and no formula task goes to the formula worker. For hosts
+    // that typeset them in a way of their own and run no worker.
+    bool typesetFormulas = true;
     silk::MRendererTreeDelegate *delegate = nullptr;
 };
 
@@ -59,16 +63,19 @@ public:
 
     // Builds the render nodes from the MNode tree, which is not kept.
     MRendererTree(MNode *root, int mode, const MRendererTreeOptions &options);
-    // The same, taking the MNode tree: each MNode is freed as soon as the
-    // render nodes below it are made, so the two trees of a long page never
-    // stand whole side by side. `root` is freed too.
+    // The same, taking the MNode tree: only the top-level render nodes are
+    // made here; the render pass makes each one's subtree when its turn comes,
+    // freeing the MNodes as it goes, so the two trees of a long page never
+    // stand whole side by side. `root` is freed at once.
     static MRendererTree *adoptNodeTree(MNode *root, int mode, const MRendererTreeOptions &options);
     // Frees the task copies; does not delete nodes (destroy() does).
     virtual ~MRendererTree();
     MRendererTree(const MRendererTree &) = delete;
     MRendererTree &operator=(const MRendererTree &) = delete;
 
-    // The render pass. A pass over 30 ms is logged as a warning.
+    // The render pass. A pass over 30 ms is logged as a warning. A tree
+    // renders once: the pass frees each top-level node (with what is below
+    // it) soon after it has rendered, and leaves the root without children.
     virtual void insertDocument(MTextEditHost *editor, QTextCursor *cursor);
     // Deletes every node, children first, then the tree.
     void destroy();
@@ -88,6 +95,19 @@ public:
     MRendererNode *root() const { return root_; }
     int taskCount() const { return taskCount_.load(); }
 
+    // The link the pass wrote text for last, and where that text ended: a
+    // link that begins there, to the same address and title, takes the
+    // other parity (LinkParityProperty).
+    struct LinkEnd
+    {
+        int position = -1;
+        QString href;
+        QString title;
+        bool odd = false;
+    };
+    const LinkEnd &lastLink() const { return lastLink_; }
+    void setLastLink(LinkEnd end) { lastLink_ = std::move(end); }
+
     // The milliseconds the render pass took; MTicker's "insert_document" by
     // default. Tests inject a clock.
     void setElapsedClock(std::function<double()> elapsedMs);
@@ -100,6 +120,7 @@ private:
     // Adopted: each MNode below `from` is freed once its render nodes are made.
     enum class Source { Kept, Adopted };
     void buildChildren(MNode *from, MRendererNode *into, Source source);
+    void renderTopLevelNodes(QTextCursor *cursor);
 
     qint64 textId_ = 0;
     std::atomic<int> beginCount_ { 0 };
@@ -107,10 +128,14 @@ private:
     std::atomic<int> taskCount_ { 0 };
     std::vector<std::function<void()>> tasks_;
     MRendererNode *root_ = nullptr;
+    // Of an adopted tree: the MNode of each top-level render node (by index)
+    // whose subtree is not made yet.
+    std::vector<MNode *> unbuilt_;
     std::unique_ptr<MTheme> theme_;
     MTextEditHost *editor_ = nullptr;
     int mode_ = Main;
     MRendererTreeOptions options_;
+    LinkEnd lastLink_;
     std::function<double()> elapsedMs_;
 };
 

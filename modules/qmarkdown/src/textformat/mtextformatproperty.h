@@ -65,6 +65,12 @@ constexpr int CodeBlankLineProperty = QTextFormat::UserProperty + 18;
 // Inserting a block copies the format, so a block split off a source block
 // is source text too.
 constexpr int SourceBlockProperty = QTextFormat::UserProperty + 20;
+// bool true on the format of a link's text and pictures where that link
+// begins right where another to the same address (and title) ends, and the
+// other has it not. A document keeps one address per character, and
+// neighbouring text of equal format is one run: without it the two links
+// would be one. Alternating, it keeps a row of such links apart.
+constexpr int LinkParityProperty = QTextFormat::UserProperty + 21;
 
 static_assert(MathImageProperty == 0x100002 && ImageOriginHeightProperty == 0x100007,
     "stored documents rely on these numbers");

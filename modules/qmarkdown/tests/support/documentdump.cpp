@@ -92,6 +92,8 @@ QString describeCharFormat(const QTextCharFormat &format)
         parts << "bg=" + ColorName(format.background());
     if (format.isAnchor())
         parts << "anchor=" + format.anchorHref();
+    if (format.boolProperty(silk::LinkParityProperty))
+        parts << "odd";
     if (format.hasProperty(QTextFormat::FontFamily))
         parts << "family=" + format.fontFamily();
     if (format.hasProperty(QTextFormat::FontPixelSize))

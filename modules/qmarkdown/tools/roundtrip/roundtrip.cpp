@@ -6,7 +6,6 @@
 #include "export/mtexthtmlexporter.h"
 #include "render/mrenderertree.h"
 
-#include <QCoreApplication>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -64,12 +63,10 @@ void loadMarkdown(const QString &markdown, RoundTripHost *host)
     QTextCursor cursor(host->document());
     MRendererTreeOptions options;
     options.deletePrevious = true;
+    // The stand-in typesets the formulas; there is no formula worker.
+    options.typesetFormulas = false;
     insertMarkdown(host->currentTextId(), host, &cursor, markdown, options)->destroy();
     StubFormulaRenderer::completeFormulas(host->document());
-    // Without a formula worker each formula's task has already failed and
-    // queued its answer for the main thread; let those answers run now, while
-    // the host exists, rather than pile up until the application ends.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
 QString exportedHtml(const QTextDocument *document)
