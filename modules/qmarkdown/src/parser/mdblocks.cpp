@@ -33,8 +33,12 @@ bool equalsIgnoringCase(const uint8_t *data, const char *word, size_t n)
 
 bool isTagNameIn(const uint8_t *name, size_t n, const char *const *tags, size_t count)
 {
+    // Names start with a letter (lower case in the lists): most tags differ
+    // there, without measuring them.
+    const uint8_t first = mdLower(name[0]);
     for (size_t i = 0; i < count; ++i) {
-        if (std::strlen(tags[i]) == n && equalsIgnoringCase(name, tags[i], n))
+        if (static_cast<uint8_t>(tags[i][0]) == first && std::strlen(tags[i]) == n
+            && equalsIgnoringCase(name, tags[i], n))
             return true;
     }
     return false;
@@ -661,10 +665,7 @@ void MdParserCore::writeCodeBlock(MdBuffer *ob, const uint8_t *code, size_t n, c
     const MdBuffer infoText = MdBuffer::view(info, infoSize);
     MdBuffer text = MdBuffer::view(code, n);
     MdBuffer *restored = nullptr;
-    bool hasMarkers = false;
-    for (size_t i = 0; tabMarkersWritten_ && i < n && !hasMarkers; ++i)
-        hasMarkers = code[i] >= kTabMarkerFirst && code[i] <= kTabMarkerLast;
-    if (hasMarkers) {
+    if (tabMarkersWritten_ && mdNextTabMarker(code, 0, n) < n) {
         restored = newBuffer(64);
         restored->grow(n);
         for (size_t i = 0; i < n; ++i) {

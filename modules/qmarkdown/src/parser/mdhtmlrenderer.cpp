@@ -2,6 +2,7 @@
 
 #include "mdbytescan_p.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -626,12 +627,24 @@ void escapeHtml(MdBuffer *out, const uint8_t *bytes, size_t n)
 void escapeHref(MdBuffer *out, const uint8_t *bytes, size_t n)
 {
     static const char kHex[] = "0123456789ABCDEF";
-    const uint8_t *safe = hrefSafeTable();
+    static const auto unsafe = [] {
+        std::array<uint8_t, 256> marks {};
+        const uint8_t *safe = hrefSafeTable();
+        for (size_t c = 0; c < marks.size(); ++c)
+            marks[c] = !safe[c];
+        return marks;
+    }();
+    // Every byte outside "!" to "~", and the punctuation not in the safe set.
+    const auto mayBeUnsafe = [](auto block) {
+        return (~mdBytesInRange(block, '!', '~' - '!') & 0xFFFF) | mdBytesEqual(block, '"')
+            | mdBytesEqual(block, '&') | mdBytesEqual(block, '\'')
+            | mdBytesInRange(block, '<', '>' - '<') | mdBytesInRange(block, '[', '^' - '[')
+            | mdBytesEqual(block, '`') | mdBytesInRange(block, '{', '~' - '{');
+    };
     size_t i = 0;
     while (i < n) {
         size_t start = i;
-        while (i < n && safe[bytes[i]])
-            ++i;
+        i = mdNextMarked(bytes, i, n, unsafe.data(), mayBeUnsafe);
         out->append(bytes + start, i - start);
         if (i >= n)
             break;

@@ -77,9 +77,10 @@ size_t codePointsIn(const uint8_t *text, size_t n)
     return count;
 }
 
-// The next tab marker byte at or after `from`, or size: the page and the
-// output are each read once for all four marker bytes.
-size_t nextTabMarker(const uint8_t *data, size_t from, size_t size)
+} // namespace
+
+// The page and the output are each read once for all four marker bytes.
+size_t mdNextTabMarker(const uint8_t *data, size_t from, size_t size)
 {
     static const auto table = [] {
         std::array<uint8_t, 256> marks {};
@@ -94,17 +95,19 @@ size_t nextTabMarker(const uint8_t *data, size_t from, size_t size)
     return mdNextMarked(data, from, size, table.data(), mayBeMarker);
 }
 
+namespace {
+
 bool holdsTabMarkerBytes(const uint8_t *data, size_t size)
 {
-    return nextTabMarker(data, 0, size) < size;
+    return mdNextTabMarker(data, 0, size) < size;
 }
 
 // Bytes of tab markers that did not end up in a code block are the spaces
 // the tab was expanded to.
 void replaceTabMarkers(MdBuffer *ob, size_t from)
 {
-    for (size_t at = nextTabMarker(ob->data, from, ob->size); at < ob->size;
-         at = nextTabMarker(ob->data, at + 1, ob->size))
+    for (size_t at = mdNextTabMarker(ob->data, from, ob->size); at < ob->size;
+         at = mdNextTabMarker(ob->data, at + 1, ob->size))
         ob->data[at] = ' ';
 }
 
@@ -203,6 +206,19 @@ void MdParserCore::render(MdBuffer *ob, const uint8_t *data, size_t size)
     assert(nestingDepth() == 0 && "every work buffer is given back");
 }
 
+namespace {
+
+// Room for the output of a prepared text of n bytes, reserved at once: the
+// XHTML of real pages is one to two times their text. An output that grows
+// is copied into fresh memory, whose first touch costs more than parsing
+// the bytes (the room is only address space until written).
+size_t outputRoom(size_t n)
+{
+    return 2 * n;
+}
+
+} // namespace
+
 void MdParserCore::renderOnce(MdBuffer *ob, const uint8_t *data, size_t size,
     std::unordered_map<size_t, size_t> *keptAsText, bool keepUnnamed)
 {
@@ -222,7 +238,7 @@ void MdParserCore::renderOnce(MdBuffer *ob, const uint8_t *data, size_t size,
         const size_t earlierSize = text_->size;
         // As much room as the output will want, and some for the escapes
         // the kept definitions add: growing it later would copy it all.
-        ob->grow(ob->size + 2 * earlierSize);
+        ob->grow(ob->size + outputRoom(earlierSize) + earlierSize / 4);
         if (earlierSize)
             std::memcpy(ob->data + ob->size, text_->data, earlierSize);
         earlierText_ = MdBuffer::view(ob->data + ob->size, earlierSize);
@@ -232,7 +248,7 @@ void MdParserCore::renderOnce(MdBuffer *ob, const uint8_t *data, size_t size,
     }
     MdBuffer *text = text_;
 
-    ob->grow(ob->size + text->size + (text->size >> 1));
+    ob->grow(ob->size + outputRoom(text->size));
     if (text->size) {
         const uint8_t last = text->data[text->size - 1];
         if (last != '\n' && last != '\r')
@@ -328,7 +344,8 @@ public:
             const uint8_t *from = ++at;
             while (at < end && isPlainIdByte(*at))
                 ++at;
-            if (at == end || at == from || !(lengths_ & lengthBit(static_cast<size_t>(at - from))))
+            if (at == end || at == from || !(lengths_ & lengthBit(static_cast<size_t>(at - from)))
+                || !firsts_[mdLower(*from)])
                 continue;
             std::unordered_map<std::string, bool> *words = nullptr;
             if (*at == ']')
@@ -363,6 +380,7 @@ private:
     {
         words->emplace(word, false);
         lengths_ |= lengthBit(word.size());
+        firsts_[static_cast<uint8_t>(word[0])] = true;
     }
     static bool seen(const std::unordered_map<std::string, bool> &words, const std::string &word)
     {
@@ -374,6 +392,7 @@ private:
     std::unordered_map<std::string, bool> whole_;
     std::unordered_map<std::string, bool> firstWords_;
     uint64_t lengths_ = 0; // bit n: a word of n bytes is wanted (63: of 63 or more)
+    std::array<bool, 256> firsts_ {}; // a word starting with this (lower-cased) byte is wanted
     std::string word_;
 };
 

@@ -56,6 +56,8 @@ inline bool mdFenceInfoAllowed(uint8_t fence, const uint8_t *info, size_t n)
 // UTF-8; an input holding them is prepared without markers.
 constexpr uint8_t kTabMarkerFirst = 0xF8;
 constexpr uint8_t kTabMarkerLast = 0xFB;
+// The next tab marker byte in [from, size), or size.
+size_t mdNextTabMarker(const uint8_t *data, size_t from, size_t size);
 
 class MdParserCore
 {

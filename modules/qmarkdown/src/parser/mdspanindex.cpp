@@ -23,13 +23,16 @@ void MdSpanIndex::reset(const uint8_t *data, size_t size)
 {
     data_ = data;
     size_ = size;
-    for (Channel &ch : channels_) {
+    // Most span texts search a few kinds: only theirs are cleared.
+    for (uint32_t used = usedKinds_; used; used &= used - 1) {
+        Channel &ch = channels_[__builtin_ctz(used)];
         ch.spent = 0;
         ch.built = false;
         ch.emptyFrom = SIZE_MAX;
         ch.emptyTo = 0;
         ch.matchAtEnd = false;
     }
+    usedKinds_ = 0;
     escapedBuilt_ = false;
     backtickBuilt_ = false;
     backtickSpent_ = 0;
@@ -171,6 +174,7 @@ size_t MdSpanIndex::find(int kind, size_t from, size_t limit)
 {
     if (from >= limit)
         return limit;
+    usedKinds_ |= uint32_t(1) << kind;
     Channel &ch = channels_[kind];
     if (ch.built) {
         const size_t r = ch.next[from];
@@ -403,10 +407,10 @@ size_t MdSpanIndex::linkDestinationEnd(size_t from, size_t limit)
 
 size_t MdSpanIndex::findEmphasisChar(size_t start, size_t limit, uint8_t c)
 {
-    ChainMemo &memo = emphasis_[(uint64_t(c) << 40) | limit];
-    return chase(memo, tops_, start, limit, [&](size_t i, bool *done, size_t *result) {
-        return emphasisStep(i, limit, c, done, result);
-    });
+    return chaseRemembered(emphasis_, (uint64_t(c) << 40) | limit, tops_, start, limit,
+        [&](size_t i, bool *done, size_t *result) {
+            return emphasisStep(i, limit, c, done, result);
+        });
 }
 
 // One step of the closer search from i: the next c, '[' or backtick; an
@@ -513,6 +517,24 @@ uint64_t MdSpanIndex::referenceIdHash(size_t begin, size_t end)
 // result or names the next position. Once the chains of one kind have cost a
 // few times their text, every position visited is remembered with the result
 // of its chain, so no chain is walked twice.
+// A chain search whose memo (per kind and limit) is kept only once its walks
+// are long: a search of a few steps, as most are, leaves nothing behind
+// (each search walks at most that many steps unaccounted).
+template <class Step>
+size_t MdSpanIndex::chaseRemembered(std::unordered_map<uint64_t, ChainMemo> &memos, uint64_t key,
+    std::vector<uint32_t> &tops, size_t start, size_t limit, Step step)
+{
+    constexpr size_t kStepsLeftBehind = 4;
+    const auto it = memos.find(key);
+    if (it != memos.end())
+        return chase(it->second, tops, start, limit, step);
+    ChainMemo memo;
+    const size_t result = chase(memo, tops, start, limit, step);
+    if (memo.spent > kStepsLeftBehind || memo.active)
+        memos.emplace(key, std::move(memo));
+    return result;
+}
+
 template <class Step>
 size_t MdSpanIndex::chase(
     ChainMemo &memo, std::vector<uint32_t> &tops, size_t start, size_t limit, Step step)
@@ -564,19 +586,19 @@ size_t MdSpanIndex::chase(
 
 size_t MdSpanIndex::findDoubleEmphasisCloser(size_t start, size_t limit, uint8_t c)
 {
-    ChainMemo &memo = chains_[(uint64_t(c) << 32) | limit];
-    return chase(memo, chainTops_, start, limit, [&](size_t i, bool *done, size_t *result) {
-        const size_t q = findEmphasisChar(i, limit, c);
-        if (q == kNone || q == i) {
-            *done = true;
-            return i;
-        }
-        if (q + 1 < limit && data_[q + 1] == c && !isSpaceOrNewline(data_[q - 1])) {
-            *result = q;
-            *done = true;
-        }
-        return q + 1;
-    });
+    return chaseRemembered(chains_, (uint64_t(c) << 32) | limit, chainTops_, start, limit,
+        [&](size_t i, bool *done, size_t *result) {
+            const size_t q = findEmphasisChar(i, limit, c);
+            if (q == kNone || q == i) {
+                *done = true;
+                return i;
+            }
+            if (q + 1 < limit && data_[q + 1] == c && !isSpaceOrNewline(data_[q - 1])) {
+                *result = q;
+                *done = true;
+            }
+            return q + 1;
+        });
 }
 
 size_t MdSpanIndex::findQuotationCloser(size_t start, size_t limit, size_t n)

@@ -102,6 +102,7 @@ private:
         kQuoteAfterSpace,
         kKindCount,
     };
+    static_assert(kKindCount <= 32, "a bit of usedKinds_ per kind");
     struct Channel
     {
         std::unique_ptr<uint32_t[]> next; // kept across resets, never zero-filled
@@ -129,6 +130,9 @@ private:
     template <class Step>
     size_t chase(
         ChainMemo &memo, std::vector<uint32_t> &tops, size_t start, size_t limit, Step step);
+    template <class Step>
+    size_t chaseRemembered(std::unordered_map<uint64_t, ChainMemo> &memos, uint64_t key,
+        std::vector<uint32_t> &tops, size_t start, size_t limit, Step step);
     size_t emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, size_t *result);
     static int kindOfByte(uint8_t byte, bool unescaped);
     static bool usesEscapes(int kind);
@@ -145,6 +149,7 @@ private:
     const uint8_t *data_ = nullptr;
     size_t size_ = 0;
     Channel channels_[kKindCount];
+    uint32_t usedKinds_ = 0; // bit k: channels_[k] was searched since the last reset
     std::vector<uint8_t> escaped_;
     bool escapedBuilt_ = false;
     std::vector<uint32_t> backtickMaxFrom_; // longest backtick run starting at or after i
