@@ -292,6 +292,24 @@ const PairCase kNoLossCases[] = {
     { "LostCaseAfterTextAndABreakMark", "a<br/>```L\n", "a\n\n```l\n", false },
     // An address in angle brackets after blanks is no autolink either.
     { "AddressLikeAnAutolinkAfterBlanks", "[e]( </@v>) [f](\n<i@v>)\n", "[e](/@v) [f](i@v)\n", true },
+    // A lazy line stays in its item; a line less indented than a nested
+    // item's text may still be in the outer one; four blanks alone are code.
+    { "FenceInAnItemAfterALazyLine", "- u\rm\n    ```H\n", "- u\n  m\n\n    ``` H\n    ```\n", true },
+    { "FenceInTheOuterItem", "-\n  - m\n  ```\n[``0]:``\n",
+        "- \n    - m\n\n    ```\n    ```\n\n[`0]:`\n", true },
+    { "LazyFenceUnderAnItemIndentedThree", "   - m\n    ```\n\n<w\n[1]:>\n",
+        "- m\n\n    ```\n    ```\n\n<w\n[1]:>\n", true },
+    { "IndentedCodeLikeAFence", "    ```\n\n<w\n[1]:>\n", "````\n```\n````\n\n<w\n[1]:>\n", true },
+    // A definition's line is no address of the label above it; the line
+    // after "[]:" is its address, no fence.
+    { "DefinitionLikeLineUnderALabel", "[^1]\n[0]:\n[^1]: T\n", "[^1](T)\n\\[0]:\n", true },
+    { "AddressUnderAnEmptyLabel", ".\n[]:\n~~~L\n\n.\n[]:\n~~~\n\n[0]:J\n",
+        ".\n\\[]:\n\\~\\~\\~L\n\n.\n\\[]:\n\\~\\~\\~\n\n[0]:J\n", true },
+    { "EntityInFenceInfo", ".\n[]:\n~~~&rArr;\n", ".\n\\[]:\n\\~\\~\\~\xe2\x87\x92\n", true },
+    { "LostEntityOfFenceInfo", "~~~&rArr;\nx\n~~~\n", "``` &rarr;\nx\n```\n", false },
+    // Backslash delimiters inside a formula written with dollars are its source.
+    { "BackslashFormulaInADollarFormula", "\\\\(\\\\(\\\\)\\\\) \\\\[\\\\(\\\\)\\\\]\n",
+        "$\\\\($\\\\) $$\\\\(\\\\)$$\n", true },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);

@@ -75,12 +75,22 @@ bool IsEscaped(const QString &text, int at)
     return backslashes % 2 == 1;
 }
 
+// Rules and setext underlines.
+bool IsRule(const QString &line)
+{
+    static const QRegularExpression rule(QStringLiteral("^(?: {0,3}> ?)* {0,3}(?:[-*_=][ \\t]*){3,}$"));
+    const QChar first = FirstMark(line);
+    return (first == QLatin1Char('-') || first == QLatin1Char('*') || first == QLatin1Char('_')
+               || first == QLatin1Char('='))
+        && rule.match(line).hasMatch();
+}
+
 // Told line by line, from the first: whether a line continues the text of
 // the block above it, being indented four columns or more past where that
 // block's first line has its text (a list item's, or none's: a paragraph's
 // own few blanks move no block), inside as many quotes. Such a line opens no
 // block, nor makes one of the lines above. Also told: where the text of the
-// list item the line is in starts (0 when in none).
+// innermost list item the line is in starts (0 when in none).
 class ContinuationLines
 {
 public:
@@ -89,6 +99,7 @@ public:
         // Quote markers, the blanks after them, then list markers.
         static const QRegularExpression start(
             QStringLiteral("^((?: *>)*)( *)((?:") + kListMarker + ")*)");
+        static const QRegularExpression block(QStringLiteral("^(?:```|~~~|#{1,6}(?:[ \\t]|$))"));
         int quotes = 0;
         int indent = 0;
         int textStart = 0; // past quote markers and blanks
@@ -107,6 +118,7 @@ public:
         if (line.midRef(textStart).trimmed().isEmpty()) {
             column_ = -1;
             afterEmptyItem_ = false;
+            paragraph_ = false;
             return false;
         }
         // Indented so far, a quote marker is text too ("    >|").
@@ -118,35 +130,36 @@ public:
         // An item with nothing after its marker has its text one column
         // past the marker, on the lines below ("-" then "  ```x" is a fence).
         const bool empty = !markers.isEmpty() && line.midRef(markersEnd).trimmed().isEmpty();
-        // The page takes the line after an item of no text into the item.
+        const bool opensBlock
+            = (indent <= 3 && block.match(line.midRef(textStart)).hasMatch()) || IsRule(line);
+        // A line less indented than an item's text ends it, unless it is
+        // the line after an item of no text, or a lazy line that opens no
+        // block ("- u", "m", then "    ```H" is a fence in the item; so is
+        // "    ```" under "   - m").
+        const bool lazy = paragraph_ && markers.isEmpty() && !opensBlock;
+        if (!markers.isEmpty() || (!afterEmptyItem_ && !lazy)) {
+            while (!items_.empty() && items_.back() > indent)
+                items_.pop_back();
+        }
         if (!markers.isEmpty())
-            item_ = indent + (empty ? markers.trimmed().size() + 1 : markers.size());
-        else if (indent < item_ && !afterEmptyItem_)
-            item_ = 0;
+            items_.push_back(indent + (empty ? markers.trimmed().size() + 1 : markers.size()));
         afterEmptyItem_ = empty;
-        column_ = !markers.isEmpty() || quotes == 0 ? item_ : indent;
+        paragraph_ = !opensBlock;
+        column_ = !markers.isEmpty() || quotes == 0 ? item() : indent;
         return false;
     }
 
-    int item() const { return item_; }
+    int item() const { return items_.empty() ? 0 : items_.back(); }
 
 private:
     int quotes_ = 0;
     int column_ = -1; // of the block's first line's text; -1 after a blank line
-    int item_ = 0;
+    std::vector<int> items_; // where the text of each open item starts, outermost first
     bool afterEmptyItem_ = false;
+    bool paragraph_ = false; // the line above is a paragraph's
 };
 
 
-// Rules and setext underlines.
-bool IsRule(const QString &line)
-{
-    static const QRegularExpression rule(QStringLiteral("^(?: {0,3}> ?)* {0,3}(?:[-*_=][ \\t]*){3,}$"));
-    const QChar first = FirstMark(line);
-    return (first == QLatin1Char('-') || first == QLatin1Char('*') || first == QLatin1Char('_')
-               || first == QLatin1Char('='))
-        && rule.match(line).hasMatch();
-}
 
 // Every list marker that opens the line, nested ones ("3. 1. x") included.
 QString WithoutListNumbers(const QString &line)
@@ -245,9 +258,13 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
     static const QRegularExpression fence(
         QStringLiteral("^([ >]*(?:") + kListMarker + "[ >]*)*)(`{3,}|~{3,})(.*)$");
     static const QRegularExpression noMarker(QStringLiteral("^[ >]*$"));
+    // A label and a colon alone: the line after is the definition's address.
+    static const QRegularExpression bareLabel(
+        QStringLiteral("^(?: {0,3}> ?)* {0,3}\\[(?:[^\\[\\]\\\\\\n]|\\\\.)*\\]:[ \\t]*$"));
     std::vector<std::pair<int, int>> ranges;
     QString open; // the opening fence while inside one
     int item = 0; // where the text of the open fence's list item starts
+    bool address = false; // the line is a definition's address
     ContinuationLines continuation;
     for (int start = 0; start <= markdown.size();) {
         int end = markdown.indexOf(QLatin1Char('\n'), start);
@@ -262,8 +279,12 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
         const bool continues = continuation.continues(line);
         const auto match = MayOpenFence(line) ? fence.match(line) : QRegularExpressionMatch();
         const QString run = match.captured(2);
+        // Blanks alone four columns past the item's text make code of the line.
+        const bool indentedCode = match.hasMatch() && match.captured(1).trimmed().isEmpty()
+            && match.capturedLength(1) >= continuation.item() + 4;
         if (match.hasMatch() && open.isEmpty()
-            && OpensFence(match.capturedRef(1), run, match.captured(3)) && !continues) {
+            && OpensFence(match.capturedRef(1), run, match.captured(3)) && !continues
+            && !indentedCode && !address) {
             open = run;
             item = continuation.item();
             ranges.emplace_back(start, markdown.size());
@@ -273,6 +294,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
             open.clear();
             ranges.back().second = end;
         }
+        address = open.isEmpty() && line.contains(QLatin1String("]:")) && bareLabel.match(line).hasMatch();
         start = end + 1;
     }
     return ranges;
@@ -347,13 +369,18 @@ QString WithoutDefinitionDelimiters(const QString &text)
 
 // Reference definitions keep their address and title; full references
 // "[text][id]" lose the id, as the inline link that replaces them has none.
-// A definition's address, or its title, may stand on the line after.
+// A definition's address, or its title, may stand on the line after, unless
+// that line is a definition's own ("[0]:" over "[^1]: T" is text, then a
+// definition). The page reads "[]:" as one too, and the line after it as
+// its address ("[]:" over "~~~L" opens no fence).
 QString WithoutReferenceSyntax(const QString &markdown)
 {
+    static const QString label = QStringLiteral("\\[((?:[^\\[\\]\\\\\\n]|\\\\.)*)\\]:");
+    static const QString nextLine = QStringLiteral("\\n[ \\t]*(?!\\[(?:[^\\[\\]\\\\\\n]|\\\\.)*\\]:)");
     static const QRegularExpression definition(
-        QStringLiteral("^(?: {0,3}> ?)* {0,3}\\[((?:[^\\[\\]\\\\\\n]|\\\\.)+)\\]:[ \\t]*("
-                       "(?:\\n[ \\t]*)?(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*[\"'(].*"
-                       "|\\n[ \\t]*(?:<[^>\\n]*>|\\S+).*|.*)$"),
+        QStringLiteral("^(?: {0,3}> ?)* {0,3}") + label + QStringLiteral("[ \\t]*((?:") + nextLine
+            + QStringLiteral(")?(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*[\"'(].*|") + nextLine
+            + QStringLiteral("(?:<[^>\\n]*>|\\S+).*|.*)$"),
         QRegularExpression::MultilineOption);
     QSet<QString> ids;
     QString text;
@@ -371,8 +398,9 @@ QString WithoutReferenceSyntax(const QString &markdown)
         ids.insert(match.captured(1).toCaseFolded());
         text += markdown.midRef(from, match.capturedStart() - from);
         // "=" (syntax) keeps what follows from reading as a line's start:
-        // "[1]:```T" opens no fence.
-        text += QLatin1Char('=') + WithoutDefinitionDelimiters(match.captured(2));
+        // "[1]:```T" opens no fence, nor does an address on the next line.
+        text += QLatin1Char('=')
+            + WithoutDefinitionDelimiters(match.captured(2)).replace(QLatin1Char('\n'), QLatin1Char(' '));
         from = match.capturedEnd();
     }
     text += markdown.midRef(from);
@@ -468,7 +496,8 @@ QString WithoutEmptyExtraCells(QString line, int columns)
     return line;
 }
 
-// The editor keys code languages in lower case.
+// The editor keys code languages in lower case: the characters, not the
+// entity names that spell them ("&rArr;" is not "&rarr;").
 QString WithFenceInfoFolded(const QString &line)
 {
     static const QRegularExpression fence(QStringLiteral("^[ >]*(```+|~~~+)"));
@@ -477,7 +506,7 @@ QString WithFenceInfoFolded(const QString &line)
     const auto match = fence.match(line);
     return match.hasMatch() && OpensFence(line.leftRef(match.capturedStart(1)), match.captured(1),
                line.mid(match.capturedEnd()))
-        ? line.left(match.capturedEnd()) + line.mid(match.capturedEnd()).toLower()
+        ? line.left(match.capturedEnd()) + WithEntitiesDecoded(line.mid(match.capturedEnd())).toLower()
         : line;
 }
 
@@ -524,14 +553,26 @@ QString Normalised(const QString &markdown)
         }
         before = line;
     }
-    QString text = WithTitlesDoubleQuoted(
+    const QString text = WithTitlesDoubleQuoted(
         WithAutolinksSpelledOut(WithEntitiesDecoded(kept.join(QLatin1Char('\n')))));
     // \\( \\) and \\[ \\] delimit formulas, which md1 writes with dollars;
-    // alone ("[i](t \\)") they are text.
-    static const QRegularExpression formula(
-        QStringLiteral("\\\\\\\\\\(([\\s\\S]*?)\\\\\\\\\\)|\\\\\\\\\\[([\\s\\S]*?)\\\\\\\\\\]"));
-    text.replace(formula, QStringLiteral("$\\1\\2$"));
-    return text;
+    // alone ("[i](t \\)") they are text, and so they are in a formula
+    // written with dollars ("$\\($\\)" is the formula "\\(", then text).
+    static const QRegularExpression formula(QStringLiteral(
+        "(\\$\\$[\\s\\S]*?\\$\\$|\\$(?=\\S)[^$\\n]*?\\S\\$|\\$[^\\s$]\\$)"
+        "|\\\\\\\\\\(([\\s\\S]*?)\\\\\\\\\\)|\\\\\\\\\\[([\\s\\S]*?)\\\\\\\\\\]"));
+    QString out;
+    int last = 0;
+    for (auto it = formula.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        if (match.capturedLength(1) > 0)
+            continue;
+        out += text.midRef(last, match.capturedStart() - last);
+        out += QLatin1Char('$') + match.captured(2) + match.captured(3) + QLatin1Char('$');
+        last = match.capturedEnd();
+    }
+    out += text.midRef(last);
+    return out;
 }
 
 std::map<uint, int> ContentCount(const QString &markdown)
