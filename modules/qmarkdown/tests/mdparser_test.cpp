@@ -281,6 +281,9 @@ const MarkdownCase kSpansCases[] = {
         "<p><a href=\"/u\" title=\"T\">t</a> <a href=\"/u\">t</a> <a href=\"/a%20b\">t</a> <a "
         "href=\"/s\" title=\"t\">t</a></p>\n" },
     { "LinkWithParentheses", "[t](/a(b)c)\n", "<p><a href=\"/a(b)c\">t</a></p>\n" },
+    // Only an address opened by "<" ends in a ">" of syntax.
+    { "GreaterThanEndingAnAddress", "[t](a<b@c>) [u](<a>)\n",
+        "<p><a href=\"a%3Cb@c%3E\">t</a> <a href=\"a\">u</a></p>\n" },
     { "LinkHrefEscaping", "[t](/a&b'c) [u](/\xc3\xa9)\n",
         "<p><a href=\"/a&amp;b&#x27;c\">t</a> <a href=\"/%C3%A9\">u</a></p>\n" },
     { "LinkUnescapesDestination", "[t](/a\\)b)\n", "<p><a href=\"/a)b\">t</a></p>\n" },

@@ -86,6 +86,16 @@ TEST(HtmlDom, InnerTextDecodesReferencesInOrder)
     EXPECT_EQ(root->children()[0]->innerText(), "a < b&c");
 }
 
+// A text opening with U+FEFF is a page's text, not the start of a file.
+TEST(HtmlDom, TextsKeepAnOpeningByteOrderMark)
+{
+    EXPECT_EQ(silk::utf8Text(QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF" "a\xEF\xBB\xBF")),
+        QStringLiteral("\uFEFF\uFEFFa\uFEFF"));
+    EXPECT_EQ(silk::utf8Text(QByteArray("\xEF\xBB\xBF")), QStringLiteral("\uFEFF"));
+    EXPECT_EQ(silk::utf8Text("\xEF\xBB\xBF\xC3\xA9\xEF\xBB\xBF", 5), QStringLiteral("\uFEFF\u00E9"));
+    EXPECT_TRUE(silk::utf8Text(QByteArray()).isEmpty());
+}
+
 TEST(HtmlDom, TellsWholeCharacterReferences)
 {
     for (const char *known : { "&amp;", "&copy;", "&notin;", "&#233;", "&#x263A;", "&#59;" })

@@ -494,7 +494,8 @@ const ExportCase kCases[] = {
             const QString img = QStringLiteral("<img type=\"math\" alt=\"x\" mathtype=\"span\" />");
             return Paragraph(img + QStringLiteral("a&lt;b") + img);
         } },
-    { "ObjectWithoutImageFormatIsAPictureInItsSpan",
+    // Neither a picture's nor a formula's: the page's own character, kept.
+    { "ObjectCharacterWithoutImageFormatIsText",
         [](QTextCursor *c) {
             QTextCharFormat format;
             format.setFontItalic(true);
@@ -502,7 +503,7 @@ const ExportCase kCases[] = {
         },
         [] {
             return Paragraph(QStringLiteral(
-                "<span style=\" font-style:italic;\"><img type=\"image\" /></span>"));
+                "<span style=\" font-style:italic;\">\uFFFC</span>"));
         } },
     { "Anchors",
         [](QTextCursor *c) {

@@ -292,6 +292,11 @@ const PairCase kNoLossCases[] = {
     { "LostCaseAfterTextAndABreakMark", "a<br/>```L\n", "a\n\n```l\n", false },
     // An address in angle brackets after blanks is no autolink either.
     { "AddressLikeAnAutolinkAfterBlanks", "[e]( </@v>) [f](\n<i@v>)\n", "[e](/@v) [f](i@v)\n", true },
+    // Nor is one anywhere inside an address, up to its ")"; outside it is.
+    { "AutolinkLikeTextInsideAnAddress", "[f](t<i@v>) [e](d <'@v>6)\n",
+        "[f](<t\\<i@v\\>>) [e](<d \\<'@v\\>6>)\n", true },
+    { "AutolinkAfterAnUnclosedAddress", "[f](t [http://a.b/](http://a.b/) x\n",
+        "\\[f\\](t <http://a.b/> x\n", true },
     // A lazy line stays in its item; a line less indented than a nested
     // item's text may still be in the outer one; four blanks alone are code.
     { "FenceInAnItemAfterALazyLine", "- u\rm\n    ```H\n", "- u\n  m\n\n    ``` H\n    ```\n", true },
@@ -307,6 +312,10 @@ const PairCase kNoLossCases[] = {
         ".\n\\[]:\n\\~\\~\\~L\n\n.\n\\[]:\n\\~\\~\\~\n\n[0]:J\n", true },
     { "EntityInFenceInfo", ".\n[]:\n~~~&rArr;\n", ".\n\\[]:\n\\~\\~\\~\xe2\x87\x92\n", true },
     { "LostEntityOfFenceInfo", "~~~&rArr;\nx\n~~~\n", "``` &rarr;\nx\n```\n", false },
+    // A U+FEFF is text, but for one opening the page (NoLossCheck.
+    // ByteOrderMarkOpeningThePage).
+    { "LostByteOrderMarkCharacter", "a\n\xef\xbb\xbf\n", "a\n", false },
+    { "LostReferenceOfAByteOrderMark", "&#65279;a\n", "a\n", false },
     // Backslash delimiters inside a formula written with dollars are its source.
     { "BackslashFormulaInADollarFormula", "\\\\(\\\\(\\\\)\\\\) \\\\[\\\\(\\\\)\\\\]\n",
         "$\\\\($\\\\) $$\\\\(\\\\)$$\n", true },
@@ -318,6 +327,13 @@ TEST(NoLossCheck, NamesTheLostCharacter)
 {
     const QString difference = checkNoLoss("x^2 ^\n", "x2 ^\n");
     EXPECT_NE(difference.indexOf("1 of 2 \"^\" (U+005E)"), -1) << difference.toStdString();
+}
+
+// The load reads it as a byte order mark (fromUtf8 would drop it here).
+TEST(NoLossCheck, ByteOrderMarkOpeningThePage)
+{
+    EXPECT_TRUE(checkNoLoss(QChar(0xFEFF) + QStringLiteral("a\n"), "a\n").isEmpty());
+    EXPECT_FALSE(checkNoLoss(QStringLiteral("a\n") + QChar(0xFEFF), "a\n").isEmpty());
 }
 
 class CommonMarkCheck : public testing::TestWithParam<PairCase>
@@ -686,6 +702,15 @@ const SavedPageCase kReadAlikeCases[] = {
     { "EntityAfterEmptyLabel", "x\n[]:&bull;\n", "x\n\\[]:\xE2\x80\xA2\n\n" },
     // Nor does its escape show its backslash: each save would add one.
     { "EscapesAfterEmptyLabel", "x\n[]: a\\[b\\\\c\n", "x\n\\[]: a\\[b\\\\c\n\n" },
+    // U+FFFC, which the document uses for pictures and formulas, is text
+    // where the page has it.
+    { "ObjectReplacementCharacter", "a \xef\xbf\xbc *\xef\xbf\xbc* ![p](u)\n",
+        "a \xef\xbf\xbc *\xef\xbf\xbc* ![p](u)\n\n" },
+    // U+FEFF is text wherever it stands; opening the page, the load reads
+    // it as a byte order mark, so the save writes its reference there.
+    { "ByteOrderMarkCharacters", "x *\xef\xbb\xbf* y\n\n```\n\xef\xbb\xbfx\n```\n",
+        "x *\xef\xbb\xbf* y\n\n```\n\xef\xbb\xbfx\n```\n\n" },
+    { "ByteOrderMarkOpeningTheSavedPage", "\n\xef\xbb\xbf" "a\n", "&#65279;a\n\n" },
     { "TabbedFenceInfoAfterALongerClosingRun", "```\n````\n```\tf (\nx\n```\n",
         "```\n```\n\n``` f (\nx\n```\n\n" },
 };

@@ -14,6 +14,7 @@
 // extension hands in) is checked against a size limit first by its caller.
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstddef>
 #include <iterator>
@@ -248,6 +249,23 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+// A text or value of a tree as a string. A U+FEFF opening it is the page's
+// character, not a byte order mark: QString::fromUtf8 would drop it.
+inline QString utf8Text(const char *utf8, int size)
+{
+    int marks = 0;
+    while (size - marks >= 3 && std::string_view(utf8 + marks, 3) == "\xEF\xBB\xBF")
+        marks += 3;
+    if (marks == 0)
+        return QString::fromUtf8(utf8, size);
+    return QString(marks / 3, QChar(0xFEFF)) + QString::fromUtf8(utf8 + marks, size - marks);
+}
+
+inline QString utf8Text(const QByteArray &utf8)
+{
+    return utf8Text(utf8.constData(), utf8.size());
+}
 
 // parseHtmlFragment() (fragment true) or parseHtmlDocument() always through
 // the HTML5 parser, never the fast reader of the module's own HTML.

@@ -215,6 +215,14 @@ bool IsRightToLeft(const QTextDocument *document, const QTextBlockFormat &format
     return false;
 }
 
+// U+FFFC stands for a picture or a formula only in their formats; in any
+// other it is a character the page itself holds.
+bool HoldsObjects(const QTextCharFormat &format, const QString &text)
+{
+    return (format.isImageFormat() || format.hasProperty(silk::MathImageProperty))
+        && text.contains(QChar::ObjectReplacementCharacter);
+}
+
 } // namespace
 
 MTextHtmlExporter::MTextHtmlExporter(const QTextDocument *document)
@@ -873,7 +881,7 @@ void MTextHtmlExporter::emitFragment(const QTextFragment &fragment, const QStrin
         }
     }
 
-    const bool hasObject = text.contains(QChar::ObjectReplacementCharacter);
+    const bool hasObject = HoldsObjects(format, text);
     const bool spanOpen = !hasObject || !format.isImageFormat();
     bool styled = false;
     if (spanOpen) {

@@ -15,7 +15,7 @@ namespace h2m {
 
 inline QString utf8(const QByteArray &bytes)
 {
-    return QString::fromUtf8(bytes);
+    return silk::utf8Text(bytes);
 }
 
 // 1 to 6 for h1 to h6, else 0.

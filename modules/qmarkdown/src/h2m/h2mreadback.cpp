@@ -271,7 +271,7 @@ private:
             int to = from + 1;
             while (to < text.size() && uchar(bytes[to]) >= 0x80)
                 ++to;
-            for (QChar c : QString::fromUtf8(bytes + from, to - from))
+            for (QChar c : silk::utf8Text(bytes + from, to - from))
                 push(c, formats);
             from = to;
         }

@@ -48,6 +48,15 @@ QString Convert(QByteArray utf8, int *mark, int flags)
     return ConvertTree(document, htmlBytes, mark, flags);
 }
 
+// A load skips a byte order mark opening the page: a U+FEFF of the page's
+// own there is written as its reference.
+QString PageText(QString markdown)
+{
+    if (markdown.startsWith(QChar(0xFEFF)))
+        markdown.replace(0, 1, QStringLiteral("&#65279;"));
+    return markdown;
+}
+
 } // namespace
 
 QString htmlToMarkdown(QString html, int *mark, int flags)
@@ -66,19 +75,19 @@ QString htmlFragmentToMarkdown(QString html)
 QString documentHtmlToMarkdown(const QString &html)
 {
     int mark = 0;
-    return htmlToMarkdown(html, &mark, 2);
+    return PageText(htmlToMarkdown(html, &mark, 2));
 }
 
 QString documentUtf8HtmlToMarkdown(const QByteArray &utf8)
 {
     int mark = 0;
-    return Convert(utf8, &mark, 2);
+    return PageText(Convert(utf8, &mark, 2));
 }
 
 QString documentTreeToMarkdown(const silk::MHtmlTree &document, int htmlBytes)
 {
     int mark = 0;
-    return ConvertTree(document, htmlBytes, &mark, 2);
+    return PageText(ConvertTree(document, htmlBytes, &mark, 2));
 }
 
 bool outsideHtmlToMarkdown(const QString &html, QString *markdown)

@@ -522,10 +522,13 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
         }
         while (linkEnd > linkBegin && mdIsSpaceOrNewline(data[linkEnd - 1]))
             --linkEnd;
-        if (linkBegin < linkEnd && data[linkBegin] == '<')
+        // Only an address opened by "<" has its ">" as syntax: in "t<i@v>"
+        // it is the address's own.
+        if (linkBegin < linkEnd && data[linkBegin] == '<') {
             ++linkBegin;
-        if (linkEnd > linkBegin && data[linkEnd - 1] == '>')
-            --linkEnd;
+            if (linkEnd > linkBegin && data[linkEnd - 1] == '>')
+                --linkEnd;
+        }
         if (linkEnd > linkBegin) {
             appendUnescaped(unescaped, data + linkBegin, linkEnd - linkBegin);
             link = MdBuffer::view(unescaped->data, unescaped->size);

@@ -93,12 +93,12 @@ void SetAttributes(MNode *node, const silk::MHtmlNode &element)
     case MNodeCode: {
         const QByteArray language = element.attribute("class");
         if (!language.isEmpty())
-            node->setProperty("language", QString::fromUtf8(language));
+            node->setProperty("language", silk::utf8Text(language));
         // The info string as written: the language alone, more, or nothing.
         QByteArray info = element.attribute("data-info");
         if (info.isEmpty() && language.startsWith("language-"))
             info = language.mid(9);
-        node->setProperty("info", QString::fromUtf8(info));
+        node->setProperty("info", silk::utf8Text(info));
         break;
     }
     case MNodeTableHeaderCell:
@@ -108,27 +108,27 @@ void SetAttributes(MNode *node, const silk::MHtmlNode &element)
         const QByteArray style = element.attribute("style");
         const QByteArray prefix = "text-align: ";
         if (style.startsWith(prefix))
-            node->setProperty("align", QString::fromUtf8(style.mid(prefix.size())));
+            node->setProperty("align", silk::utf8Text(style.mid(prefix.size())));
         break;
     }
     case MNodeImage:
-        node->setProperty("src", QString::fromUtf8(element.attribute("src")));
-        node->setProperty("alt", QString::fromUtf8(element.attribute("alt")));
+        node->setProperty("src", silk::utf8Text(element.attribute("src")));
+        node->setProperty("alt", silk::utf8Text(element.attribute("alt")));
         if (element.hasAttribute("title"))
-            node->setProperty("title", QString::fromUtf8(element.attribute("title")));
+            node->setProperty("title", silk::utf8Text(element.attribute("title")));
         break;
     case MNodeLink:
         if (element.hasAttribute("href"))
-            node->setProperty("href", QString::fromUtf8(element.attribute("href")));
+            node->setProperty("href", silk::utf8Text(element.attribute("href")));
         if (element.hasAttribute("title"))
-            node->setProperty("title", QString::fromUtf8(element.attribute("title")));
+            node->setProperty("title", silk::utf8Text(element.attribute("title")));
         break;
     case MNodeLineBreak:
         node->setProperty("hard", element.attribute("class") == "hard");
         break;
     case MNodeMathLocal:
-        node->setProperty("type", QString::fromUtf8(element.attribute("type")));
-        node->setProperty("latex", QString::fromUtf8(element.innerText()));
+        node->setProperty("type", silk::utf8Text(element.attribute("type")));
+        node->setProperty("latex", silk::utf8Text(element.innerText()));
         break;
     default:
         break;

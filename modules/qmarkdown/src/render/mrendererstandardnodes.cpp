@@ -1,5 +1,6 @@
 #include "mrenderernodefactory.h"
 
+#include "dom/mhtmldom.h"
 #include "mnode.h"
 #include "mrendererblocknodes.h"
 #include "mrendererimagenode.h"
@@ -47,5 +48,5 @@ void registerStandardRendererNodes(MRendererNodeFactory &factory)
     RegisterPlain<MRendererMathLocalNode>(factory, MNodeMathLocal);
     RegisterPlain<MRendererRawHtmlNode>(factory, MNodeRawHtml);
     factory.registerNode(MNodeText,
-        [](const MNode &node) { return new MRendererTextNode(QString::fromUtf8(node.text())); });
+        [](const MNode &node) { return new MRendererTextNode(silk::utf8Text(node.text())); });
 }

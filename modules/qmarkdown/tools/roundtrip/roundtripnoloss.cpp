@@ -449,21 +449,22 @@ QString WithEntitiesDecoded(const QString &text)
 {
     static const QRegularExpression entity(QStringLiteral("&#?[A-Za-z0-9]{1,32};"));
     return WithUnescapedMatchesReplaced(text, entity, [](const QRegularExpressionMatch &match) {
-        const QString decoded = QString::fromUtf8(
-            silk::parseHtmlFragment(match.captured().toUtf8())->innerText());
+        const QString decoded
+            = silk::utf8Text(silk::parseHtmlFragment(match.captured().toUtf8())->innerText());
         return decoded.size() <= 2 ? decoded : match.captured();
     });
 }
 
 // A link whose text is its address is saved as the autolink "<address>",
 // however the page wrote it ("[address](address)", or by a reference):
-// spelled out, every form counts the address twice. A link's address in
-// angle brackets ("[e](</@v>)", "[e]( <i@v>)") is none.
+// spelled out, every form counts the address twice. Inside a link's address
+// ("[e](</@v>)", "[e]( <i@v>)", "[f](t<i@v>)", up to its ")") there is none.
 QString WithAutolinksSpelledOut(const QString &text)
 {
     static const QRegularExpression autolink(QStringLiteral(
-        "(\\]\\(\\s*)?<(?:([A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>\\x{0}-\\x{1f}]*)"
-        "|([A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?))>"));
+        "(\\]\\(\\s*[^()<>\\n]*)?<(?:([A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>\\x{0}-\\x{1f}]*)"
+        "|([A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?))>"
+        "(?(1)(?=[^()\\n]*\\)))"));
     QString out;
     int last = 0;
     auto it = autolink.globalMatch(text);
@@ -510,9 +511,12 @@ QString WithFenceInfoFolded(const QString &line)
         : line;
 }
 
-// A carriage return alone ends a line too, as readers take it.
+// A carriage return alone ends a line too, as readers take it. A U+FEFF
+// opening the page is read as a byte order mark.
 QString WithLineFeeds(QString markdown)
 {
+    if (markdown.startsWith(QChar(0xFEFF)))
+        markdown.remove(0, 1);
     markdown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     return markdown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }

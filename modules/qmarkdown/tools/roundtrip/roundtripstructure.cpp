@@ -3,6 +3,7 @@
 #include "roundtrip.h"
 
 #include "mtextformatproperty.h"
+#include "dom/mhtmldom.h"
 #include "render/mnode.h"
 #include "render/mtextdocumentwalk.h"
 
@@ -247,7 +248,7 @@ void CollectCode(const MNode *node, QStringList *out)
                 text += part->text();
             if (text.endsWith('\n'))
                 text.chop(1);
-            *out << QString::fromUtf8(text);
+            *out << silk::utf8Text(text);
         } else {
             CollectCode(child, out);
         }
