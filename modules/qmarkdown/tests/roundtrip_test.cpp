@@ -312,6 +312,15 @@ const PairCase kNoLossCases[] = {
         ".\n\\[]:\n\\~\\~\\~L\n\n.\n\\[]:\n\\~\\~\\~\n\n[0]:J\n", true },
     { "EntityInFenceInfo", ".\n[]:\n~~~&rArr;\n", ".\n\\[]:\n\\~\\~\\~\xe2\x87\x92\n", true },
     { "LostEntityOfFenceInfo", "~~~&rArr;\nx\n~~~\n", "``` &rarr;\nx\n```\n", false },
+    // Formulas are read as the page reads them: a formula of a blank, none
+    // across a blank line, a heading or a table's cells.
+    { "FormulaOfABlankBeforeBackslashDelimiters", "$ $\\\\($\\\\)\n", "$ $$$$\n", true },
+    { "FormulasEndWithTheirParagraph", "$$\\\\(\\\\)\n\n$$\n", "$$$ $\n\n$$\n", true },
+    { "FormulasEndWithTheirTextAboveAHeading", "$$\n# \\\\(\\\\)$$\n", "$$\n\n# $ $$$\n", true },
+    { "FormulasInTableCells", "t|||\n-|-|-\n\\\\[|\\\\[\\\\]\\\\]\n",
+        "| t |  |  |\n| --- | --- | --- |\n| \\\\\\[ | $$ $$\\\\] |  |\n", true },
+    { "LostParenthesesAcrossABlankLine", "\\\\(a\n\nb\\\\)\n", "$\\\\a\n\nb\\\\$\n", false },
+    { "LostDollarOfAFormula", "$a$ \\\\(b\\\\)\n", "$a$ $b\n", false },
     // A U+FEFF is text, but for one opening the page (NoLossCheck.
     // ByteOrderMarkOpeningThePage).
     { "LostByteOrderMarkCharacter", "a\n\xef\xbb\xbf\n", "a\n", false },

@@ -67,7 +67,7 @@ int LeadingBlanks(const QString &line)
 
 // Whether the character at `at` follows an odd run of backslashes: it is
 // escaped, and stands for itself.
-bool IsEscaped(const QString &text, int at)
+bool IsEscaped(QStringView text, int at)
 {
     int backslashes = 0;
     while (at - backslashes > 0 && text.at(at - backslashes - 1) == QLatin1Char('\\'))
@@ -521,6 +521,149 @@ QString WithLineFeeds(QString markdown)
     return markdown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
+// How a line stands in the texts the page reads spans of: a paragraph runs
+// over its lines; a heading, a table row's cells and code are texts of
+// their own, and a list item's line opens a new one.
+enum class LineKind { Text, Opens, Heading, Row, Code };
+
+LineKind KindOf(const QString &line, bool code, bool row)
+{
+    static const QRegularExpression opening(
+        QStringLiteral("^[ >]*(?:(#{1,6})(?:[ \\t]|$)|") + kListMarker + ")");
+    if (code)
+        return LineKind::Code;
+    if (row)
+        return LineKind::Row;
+    const QChar first = FirstMark(line);
+    if (first != QLatin1Char('#') && !MayOpenItem(first))
+        return LineKind::Text;
+    const auto match = opening.match(line);
+    if (!match.hasMatch())
+        return LineKind::Text;
+    return match.capturedLength(1) > 0 ? LineKind::Heading : LineKind::Opens;
+}
+
+bool IsEscapable(QChar c)
+{
+    static const QString escapable = QStringLiteral("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~");
+    return c.unicode() < 128 && escapable.contains(c);
+}
+
+// Where the first `closer` at or after `from` that no backslash escapes
+// starts, or -1.
+int UnescapedCloser(QStringView text, int from, QLatin1String closer)
+{
+    for (int at = text.indexOf(closer, from); at >= 0; at = text.indexOf(closer, at + 1)) {
+        if (!IsEscaped(text, at))
+            return at;
+    }
+    return -1;
+}
+
+// Past a code span opening at `at`, or past its backtick run when no run as
+// long closes it (the whole run is text then).
+int PastCodeSpan(QStringView text, int at)
+{
+    int open = at;
+    while (open < text.size() && text.at(open) == QLatin1Char('`'))
+        ++open;
+    const int length = open - at;
+    for (int run = open; run < text.size();) {
+        if (text.at(run) != QLatin1Char('`')) {
+            ++run;
+            continue;
+        }
+        int end = run;
+        while (end < text.size() && text.at(end) == QLatin1Char('`'))
+            ++end;
+        if (end - run == length)
+            return end;
+        run = end;
+    }
+    return open;
+}
+
+// The formulas of one text as the page reads them: from "$$", "$", "\\("
+// or "\\[" to the first unescaped "$$", "$", "\\)" or "\\]"; an escape or
+// a code span holds none. md1 writes formulas with dollars: the backslash
+// delimiters become dollars, and a backslash pair inside a formula written
+// with dollars is its source ("$\\($\\)" is the formula "\\(", then text).
+void AppendWithFormulasInDollars(QStringView text, QString *out)
+{
+    int last = 0;
+    for (int i = 0; i < text.size();) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('`')) {
+            i = PastCodeSpan(text, i);
+        } else if (c == QLatin1Char('$')) {
+            const bool display = text.mid(i + 1, 1) == QLatin1String("$");
+            const QLatin1String closer(display ? "$$" : "$");
+            const int close = UnescapedCloser(text, i + closer.size(), closer);
+            i = close >= 0 ? close + closer.size() : i + 1;
+        } else if (c != QLatin1Char('\\')) {
+            ++i;
+        } else if (text.mid(i, 3) == QLatin1String("\\\\(") || text.mid(i, 3) == QLatin1String("\\\\[")) {
+            const QLatin1String closer(text.at(i + 2) == QLatin1Char('(') ? "\\\\)" : "\\\\]");
+            const int close = UnescapedCloser(text, i + 3, closer);
+            if (close < 0) {
+                i += 2; // an escaped backslash
+                continue;
+            }
+            out->append(text.mid(last, i - last)).append(QLatin1Char('$'));
+            out->append(text.mid(i + 3, close - i - 3)).append(QLatin1Char('$'));
+            i = last = close + 3;
+        } else {
+            i += i + 1 < text.size() && IsEscapable(text.at(i + 1)) ? 2 : 1;
+        }
+    }
+    out->append(text.mid(last));
+}
+
+// A table row's cells, each a text of its own.
+void AppendCellsWithFormulasInDollars(const QString &row, QString *out)
+{
+    int cell = 0;
+    for (int i = 0; i < row.size(); ++i) {
+        if (row.at(i) == QLatin1Char('|') && !IsEscaped(row, i)) {
+            AppendWithFormulasInDollars(QStringView(row).mid(cell, i - cell), out);
+            out->append(QLatin1Char('|'));
+            cell = i + 1;
+        }
+    }
+    AppendWithFormulasInDollars(QStringView(row).mid(cell), out);
+}
+
+QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKind> &kinds)
+{
+    QString out;
+    QString text; // the open paragraph or item text, over its lines
+    bool open = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        const LineKind kind = kinds[i];
+        const bool blank = line.trimmed().isEmpty();
+        if (open && kind == LineKind::Text && !blank) {
+            text += QLatin1Char('\n') + line;
+            continue;
+        }
+        AppendWithFormulasInDollars(text, &out);
+        text.clear();
+        if (i > 0)
+            out += QLatin1Char('\n');
+        open = !blank && (kind == LineKind::Text || kind == LineKind::Opens);
+        if (open)
+            text = line;
+        else if (kind == LineKind::Row)
+            AppendCellsWithFormulasInDollars(line, &out);
+        else if (kind == LineKind::Heading)
+            AppendWithFormulasInDollars(line, &out);
+        else
+            out += line;
+    }
+    AppendWithFormulasInDollars(text, &out);
+    return out;
+}
+
 QString Normalised(const QString &markdown)
 {
     const QString lines
@@ -528,6 +671,7 @@ QString Normalised(const QString &markdown)
     const auto fenced = FencedRanges(lines);
     auto fence = fenced.begin();
     QStringList kept;
+    std::vector<LineKind> kinds;
     QString before;
     int depth = -1; // the quotes the open table stands in; -1 outside a table
     int columns = 0; // of the table
@@ -538,6 +682,7 @@ QString Normalised(const QString &markdown)
             ++fence;
         // Lines of fenced code are neither rows nor underlines.
         const bool code = fence != fenced.end() && fence->first < start;
+        const bool fenceLine = code || (fence != fenced.end() && fence->first == start);
         start += line.size() + 1;
         const bool continues = continuation.continues(line);
         QString cells = line; // less the table's quote markers
@@ -554,29 +699,12 @@ QString Normalised(const QString &markdown)
                 ? line.left(line.size() - cells.size()) + WithoutEmptyExtraCells(cells, columns)
                 : line;
             kept << (continues ? row : WithFenceInfoFolded(WithoutListNumbers(row)));
+            kinds.push_back(continues ? LineKind::Text : KindOf(line, fenceLine, depth >= 0));
         }
         before = line;
     }
-    const QString text = WithTitlesDoubleQuoted(
-        WithAutolinksSpelledOut(WithEntitiesDecoded(kept.join(QLatin1Char('\n')))));
-    // \\( \\) and \\[ \\] delimit formulas, which md1 writes with dollars;
-    // alone ("[i](t \\)") they are text, and so they are in a formula
-    // written with dollars ("$\\($\\)" is the formula "\\(", then text).
-    static const QRegularExpression formula(QStringLiteral(
-        "(\\$\\$[\\s\\S]*?\\$\\$|\\$(?=\\S)[^$\\n]*?\\S\\$|\\$[^\\s$]\\$)"
-        "|\\\\\\\\\\(([\\s\\S]*?)\\\\\\\\\\)|\\\\\\\\\\[([\\s\\S]*?)\\\\\\\\\\]"));
-    QString out;
-    int last = 0;
-    for (auto it = formula.globalMatch(text); it.hasNext();) {
-        const auto match = it.next();
-        if (match.capturedLength(1) > 0)
-            continue;
-        out += text.midRef(last, match.capturedStart() - last);
-        out += QLatin1Char('$') + match.captured(2) + match.captured(3) + QLatin1Char('$');
-        last = match.capturedEnd();
-    }
-    out += text.midRef(last);
-    return out;
+    return WithTitlesDoubleQuoted(
+        WithAutolinksSpelledOut(WithEntitiesDecoded(WithFormulasInDollars(kept, kinds))));
 }
 
 std::map<uint, int> ContentCount(const QString &markdown)
