@@ -305,7 +305,10 @@ bool IsAutolinkRun(const std::vector<H2MInline::Item> &items, size_t i)
         "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$"));
     if (item.text == style.href)
         return url.match(item.text).hasMatch();
-    return style.href == QLatin1String("mailto:") + item.text && mail.match(item.text).hasMatch();
+    // Compared in place: most links are no mail address.
+    const QLatin1String scheme("mailto:");
+    return style.href.size() == scheme.size() + item.text.size() && style.href.startsWith(scheme)
+        && style.href.midRef(scheme.size()) == item.text && mail.match(item.text).hasMatch();
 }
 
 std::vector<H2MInline::Item> WithAutolinks(std::vector<H2MInline::Item> items)
