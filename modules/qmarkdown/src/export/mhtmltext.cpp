@@ -138,8 +138,7 @@ void MHtmlText::endAttribute()
     declined_ = declined_ || !readValue(&value);
     // ` name="value"`
     attributeBytes_ += attributeName_.size() + utf8_.size() + 4;
-    attributes_.emplace_back(
-        literal(attributeName_), value);
+    attributes_.emplace_back(literal(attributeName_), value);
     utf8_.resize(0);
 }
 

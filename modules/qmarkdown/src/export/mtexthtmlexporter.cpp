@@ -1091,8 +1091,8 @@ bool MTextHtmlExporter::emitSpanStyle(StyleCache *cache, const QTextCharFormat &
         style.clearProperty(property);
     auto &known = cache->bySpanStyle;
     if (cache->lastSpanStyle >= known.size() || !(known[cache->lastSpanStyle].first == style)) {
-        const auto found = std::find_if(known.begin(), known.end(),
-            [&](const auto &entry) { return entry.first == style; });
+        const auto found = std::find_if(
+            known.begin(), known.end(), [&](const auto &entry) { return entry.first == style; });
         cache->lastSpanStyle = static_cast<size_t>(found - known.begin());
     }
     if (cache->lastSpanStyle < known.size()) {

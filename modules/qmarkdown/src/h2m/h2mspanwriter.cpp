@@ -190,8 +190,7 @@ private:
     size_t size_ = 0;
 };
 
-template <typename Markers>
-bool Contains(const Markers &markers, const Marker &marker)
+bool Contains(const MarkerList &markers, const Marker &marker)
 {
     return std::any_of(
         markers.begin(), markers.end(), [&](const Marker &other) { return other.same(marker); });
@@ -642,8 +641,8 @@ private:
         const auto kept = stack_.begin() + static_cast<std::ptrdiff_t>(keep);
         MarkerList result;
         for (const Marker &marker : wanted) {
-            if (std::none_of(stack_.begin(), kept,
-                    [&](const Marker &open) { return open.same(marker); }))
+            if (std::none_of(
+                    stack_.begin(), kept, [&](const Marker &open) { return open.same(marker); }))
                 result.push_back(marker);
         }
         return result;
