@@ -145,6 +145,20 @@ TEST_P(MarkdownNodeTreeDump, MatchesExpectedTree)
     freeNodeTree(root);
 }
 
+// A page hands out, one top-level node at a time, the tree the whole
+// conversion makes.
+TEST_P(MarkdownNodeTreeDump, PageHandsOutTheSameTree)
+{
+    const QByteArray markdown(GetParam().input);
+    auto page = markdownToNodePage(markdown.constData(), static_cast<size_t>(markdown.size()));
+    MNode root;
+    for (size_t i = 0; i < page->size(); ++i)
+        root.appendChild(page->take(i));
+    EXPECT_EQ(pennaro::test::dumpNodeTree(&root).toStdString(), GetParam().dump);
+    for (MNode *child : root.takeChildren())
+        freeNodeTree(child);
+}
+
 INSTANTIATE_TEST_SUITE_P(Markdown, MarkdownNodeTreeDump, testing::ValuesIn(kMarkdownCases),
     [](const testing::TestParamInfo<DumpCase> &info) { return std::string(info.param.name); });
 
@@ -158,6 +172,25 @@ TEST(NodeTree, ParentsPointUpAndFreeingUnregistersEveryNode)
     EXPECT_EQ(text->parentNode()->type(), MNodeParagraph);
     EXPECT_EQ(text->parentNode()->parentNode()->parentNode()->parentNode(), root);
     freeNodeTree(root);
+    EXPECT_EQ(DebugObjectRegistry::count("MNode"), before);
+}
+
+// Only the top-level nodes stand before they are taken; what is not taken
+// goes with the page.
+TEST(NodeTree, PageMakesTheNodesBelowATopLevelNodeWhenItIsTaken)
+{
+    const int before = DebugObjectRegistry::count("MNode");
+    const QByteArray markdown("- a\n- b\n\npara *c*\n");
+    auto page = markdownToNodePage(markdown.constData(), static_cast<size_t>(markdown.size()));
+    ASSERT_EQ(page->size(), 3u); // the list, the white space between, the paragraph
+    EXPECT_EQ(DebugObjectRegistry::count("MNode"), before + 3);
+    EXPECT_EQ(page->node(0).type(), MNodeList);
+    EXPECT_TRUE(page->node(0).children().empty());
+    MNode *list = page->take(0);
+    EXPECT_EQ(list->children().size(), 5u); // two items, three line feeds
+    EXPECT_EQ(page->node(2).type(), MNodeParagraph);
+    freeNodeTree(list);
+    page.reset();
     EXPECT_EQ(DebugObjectRegistry::count("MNode"), before);
 }
 

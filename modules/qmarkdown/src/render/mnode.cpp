@@ -135,10 +135,10 @@ void SetAttributes(MNode *node, const silk::MHtmlNode &element)
     }
 }
 
-void CopyNode(const silk::MHtmlNode &source, MNode *parent)
+// The node of `source` alone, without its children.
+MNode *MakeNode(const silk::MHtmlNode &source)
 {
     auto *node = new MNode();
-    parent->appendChild(node);
     if (source.kind() == silk::MHtmlNode::Text)
         node->setType(MNodeText);
     else if (source.isElement())
@@ -147,18 +147,19 @@ void CopyNode(const silk::MHtmlNode &source, MNode *parent)
     if (!source.text().isEmpty())
         node->setText(source.text());
     node->setTag(source.tag());
-    for (const auto &child : source.children())
-        CopyNode(*child, node);
+    return node;
+}
+
+void CopyChildren(const silk::MHtmlNode &source, MNode *into)
+{
+    for (const auto &child : source.children()) {
+        MNode *node = MakeNode(*child);
+        into->appendChild(node);
+        CopyChildren(*child, node);
+    }
 }
 
 } // namespace
-
-MNode *markdownToNodeTree(const char *utf8, size_t length)
-{
-    const std::string xhtml = renderEditorPageXhtml(utf8, length, silk::isCharacterReferenceText);
-    // Read in place: a page's XHTML is several times the page.
-    return xhtmlToNodeTree(QByteArray::fromRawData(xhtml.data(), static_cast<int>(xhtml.size())));
-}
 
 namespace {
 
@@ -210,16 +211,73 @@ QByteArray TrimmedUtf8(const QByteArray &xhtml)
     return QByteArray::fromRawData(xhtml.constData() + from, to - from);
 }
 
+silk::MHtmlTree ParseXhtml(const QByteArray &xhtml)
+{
+    return silk::parseHtmlFragment(TrimmedUtf8(xhtml));
+}
+
+// The HTML tree of a page's markdown. The XHTML is read in place (it is
+// several times the page) and freed before the caller makes any node: the
+// tree keeps copies of its texts.
+silk::MHtmlTree ParseMarkdown(const char *utf8, size_t length)
+{
+    const std::string xhtml = renderEditorPageXhtml(utf8, length, silk::isCharacterReferenceText);
+    return ParseXhtml(QByteArray::fromRawData(xhtml.data(), static_cast<int>(xhtml.size())));
+}
+
+MNode *WholeTree(const silk::MHtmlTree &html)
+{
+    auto *root = new MNode();
+    CopyChildren(*html, root);
+    return root;
+}
+
 } // namespace
+
+MNode *markdownToNodeTree(const char *utf8, size_t length)
+{
+    return WholeTree(ParseMarkdown(utf8, length));
+}
+
+std::unique_ptr<MNodePage> markdownToNodePage(const char *utf8, size_t length)
+{
+    return std::make_unique<MNodePage>(ParseMarkdown(utf8, length));
+}
 
 MNode *xhtmlToNodeTree(const QByteArray &xhtml)
 {
-    auto *root = new MNode();
-    const QByteArray trimmed = TrimmedUtf8(xhtml);
-    const auto fragment = silk::parseHtmlFragment(trimmed);
-    for (const auto &child : fragment->children())
-        CopyNode(*child, root);
-    return root;
+    return WholeTree(ParseXhtml(xhtml));
+}
+
+MNodePage::MNodePage(MNode *root)
+{
+    if (root)
+        top_ = root->takeChildren();
+    delete root;
+}
+
+MNodePage::MNodePage(silk::MHtmlTree html)
+    : html_(std::make_unique<silk::MHtmlTree>(std::move(html)))
+{
+    const silk::MHtmlNodeList children = (*html_)->children();
+    top_.reserve(children.size());
+    for (const silk::MHtmlNode *child : children)
+        top_.push_back(MakeNode(*child));
+}
+
+MNodePage::~MNodePage()
+{
+    for (MNode *node : top_)
+        freeNodeTree(node);
+}
+
+MNode *MNodePage::take(size_t i)
+{
+    MNode *node = top_[i];
+    top_[i] = nullptr;
+    if (html_)
+        CopyChildren(*(*html_)->children()[i], node);
+    return node;
 }
 
 void freeNodeTree(MNode *root)

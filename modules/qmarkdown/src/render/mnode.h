@@ -17,7 +17,12 @@
 #include <QObject>
 
 #include <cstddef>
+#include <memory>
 #include <vector>
+
+namespace silk {
+class MHtmlTree;
+}
 
 enum MNodeType {
     MNodeNone = 0,
@@ -87,6 +92,40 @@ private:
 // pages from (renderEditorPageXhtml) read by xhtmlToNodeTree(). The caller frees it with
 // freeNodeTree(). Any thread; conversions share nothing.
 MNode *markdownToNodeTree(const char *utf8, size_t length);
+
+// A page's node tree handed out one top-level node at a time. Made from the
+// parser's HTML tree, the nodes below a top-level node are made only when it
+// is taken: a long page's MNodes weigh several times its HTML tree, and a
+// render that takes them in turn, freeing each, never holds them all.
+class MNodePage
+{
+public:
+    // The children of a tree already made (whole); `root` itself is freed.
+    // A null root is an empty page.
+    explicit MNodePage(MNode *root);
+    // The top-level nodes of `html` now, what is below each when taken.
+    explicit MNodePage(silk::MHtmlTree html);
+    // Frees the nodes not taken.
+    ~MNodePage();
+    MNodePage(const MNodePage &) = delete;
+    MNodePage &operator=(const MNodePage &) = delete;
+
+    size_t size() const { return top_.size(); }
+    // Top-level node `i` (type, text, attributes; no children before it
+    // is taken). REQUIRES: not taken yet.
+    const MNode &node(size_t i) const { return *top_[i]; }
+    // Top-level node `i` with all below it, now the caller's to free
+    // (freeNodeTree). REQUIRES: not taken yet.
+    MNode *take(size_t i);
+
+private:
+    std::vector<MNode *> top_;
+    // Null once every subtree below top_ is made.
+    std::unique_ptr<silk::MHtmlTree> html_;
+};
+
+// The page of a markdown text (UTF-8), as markdownToNodeTree() reads it.
+std::unique_ptr<MNodePage> markdownToNodePage(const char *utf8, size_t length);
 
 // The node tree of the parser's XHTML (formulas written as
 // <time type="span|block">source</time>): a root of type 0 whose children

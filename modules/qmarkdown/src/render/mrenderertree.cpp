@@ -82,18 +82,15 @@ void MRendererTree::buildChildren(MNode *from, MRendererNode *into, Source sourc
     }
 }
 
-MRendererTree *MRendererTree::adoptNodeTree(
-    MNode *root, int mode, const MRendererTreeOptions &options)
+MRendererTree *MRendererTree::adoptNodePage(
+    std::unique_ptr<MNodePage> page, int mode, const MRendererTreeOptions &options)
 {
     auto *tree = new MRendererTree(nullptr, mode, options);
-    if (root) {
-        for (MNode *child : root->takeChildren()) {
-            tree->root_->appendChild(
-                MRendererNodeFactory::instance().createRendererNode(tree, *child));
-            tree->unbuilt_.push_back(child);
-        }
-        delete root;
+    for (size_t i = 0; i < page->size(); ++i) {
+        tree->root_->appendChild(
+            MRendererNodeFactory::instance().createRendererNode(tree, page->node(i)));
     }
+    tree->unbuilt_ = std::move(page);
     return tree;
 }
 
@@ -121,10 +118,10 @@ void MRendererTree::renderTopLevelNodes(QTextCursor *cursor)
     std::vector<MRendererNode *> &top = root_->children_;
     root_->childSummary();
     for (size_t i = 0; i < top.size(); ++i) {
-        if (i < unbuilt_.size()) {
-            buildChildren(unbuilt_[i], top[i], Source::Adopted);
-            delete unbuilt_[i];
-            unbuilt_[i] = nullptr;
+        if (unbuilt_) {
+            MNode *node = unbuilt_->take(i);
+            buildChildren(node, top[i], Source::Adopted);
+            delete node;
         }
         top[i]->render(cursor);
         if (i > 0) {
@@ -135,15 +132,14 @@ void MRendererTree::renderTopLevelNodes(QTextCursor *cursor)
     if (!top.empty())
         DestroyNode(top.back());
     top.clear();
-    unbuilt_.clear();
+    unbuilt_.reset();
 }
 
 void MRendererTree::destroy()
 {
     DestroyNode(root_);
     root_ = nullptr;
-    for (MNode *node : unbuilt_)
-        freeNodeTree(node);
+    unbuilt_.reset();
     delete this;
 }
 
@@ -189,9 +185,16 @@ void MRendererTree::afterRender(QTextCursor *)
 silk::MRendererTree *insertNodeTree(qint64 textId, silk::MTextEditHost *editor, QTextCursor *cursor,
     MNode *root, const MRendererTreeOptions &options)
 {
+    return insertNodePage(textId, editor, cursor, std::make_unique<MNodePage>(root), options);
+}
+
+silk::MRendererTree *insertNodePage(qint64 textId, silk::MTextEditHost *editor, QTextCursor *cursor,
+    std::unique_ptr<MNodePage> page, const MRendererTreeOptions &options)
+{
     qDebug() << "main insert begin";
     editor->beginInsert();
-    auto *tree = silk::MRendererTree::adoptNodeTree(root, silk::MRendererTree::Main, options);
+    auto *tree
+        = silk::MRendererTree::adoptNodePage(std::move(page), silk::MRendererTree::Main, options);
     tree->setTextId(textId);
     // One edit: the document rescans all its frames after every edit that
     // adds one, which made a page of many frames quadratic to open.
@@ -205,13 +208,16 @@ silk::MRendererTree *insertNodeTree(qint64 textId, silk::MTextEditHost *editor, 
     return tree;
 }
 
-void insertNodeTreeSnippet(
-    qint64 textId, silk::MTextEditHost *editor, QTextCursor *cursor, MNode *root)
+namespace {
+
+void InsertSnippet(qint64 textId, silk::MTextEditHost *editor, QTextCursor *cursor,
+    std::unique_ptr<MNodePage> page)
 {
     editor->beginInsert();
     MRendererTreeOptions options;
     options.deletePrevious = true;
-    auto *tree = silk::MRendererTree::adoptNodeTree(root, silk::MRendererTree::Snippet, options);
+    auto *tree
+        = silk::MRendererTree::adoptNodePage(std::move(page), silk::MRendererTree::Snippet, options);
     tree->setTextId(textId);
     tree->insertDocument(editor, cursor);
     tree->destroy();
@@ -219,24 +225,28 @@ void insertNodeTreeSnippet(
     editor->endInsert();
 }
 
-namespace {
-
-MNode *ParseMarkdown(const QString &markdown)
+std::unique_ptr<MNodePage> ParseMarkdown(const QString &markdown)
 {
     const QByteArray utf8 = markdown.toUtf8();
-    return markdownToNodeTree(utf8.constData(), static_cast<size_t>(utf8.size()));
+    return markdownToNodePage(utf8.constData(), static_cast<size_t>(utf8.size()));
 }
 
 } // namespace
 
+void insertNodeTreeSnippet(
+    qint64 textId, silk::MTextEditHost *editor, QTextCursor *cursor, MNode *root)
+{
+    InsertSnippet(textId, editor, cursor, std::make_unique<MNodePage>(root));
+}
+
 silk::MRendererTree *insertMarkdown(qint64 textId, silk::MTextEditHost *editor, QTextCursor *cursor,
     const QString &markdown, const MRendererTreeOptions &options)
 {
-    return insertNodeTree(textId, editor, cursor, ParseMarkdown(markdown), options);
+    return insertNodePage(textId, editor, cursor, ParseMarkdown(markdown), options);
 }
 
 void insertMarkdownSnippet(
     qint64 textId, silk::MTextEditHost *editor, QTextCursor *cursor, const QString &markdown)
 {
-    insertNodeTreeSnippet(textId, editor, cursor, ParseMarkdown(markdown.trimmed()));
+    InsertSnippet(textId, editor, cursor, ParseMarkdown(markdown.trimmed()));
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class MNode;
+class MNodePage;
 class MRendererNode;
 class MTheme;
 class QTextCursor;
@@ -63,11 +64,12 @@ public:
 
     // Builds the render nodes from the MNode tree, which is not kept.
     MRendererTree(MNode *root, int mode, const MRendererTreeOptions &options);
-    // The same, taking the MNode tree: only the top-level render nodes are
-    // made here; the render pass makes each one's subtree when its turn comes,
-    // freeing the MNodes as it goes, so the two trees of a long page never
-    // stand whole side by side. `root` is freed at once.
-    static MRendererTree *adoptNodeTree(MNode *root, int mode, const MRendererTreeOptions &options);
+    // The same, taking the page's nodes: only the top-level render nodes are
+    // made here; the render pass takes each top-level node's subtree when its
+    // turn comes, freeing the MNodes as it goes, so the two trees of a long
+    // page never stand whole side by side.
+    static MRendererTree *adoptNodePage(
+        std::unique_ptr<MNodePage> page, int mode, const MRendererTreeOptions &options);
     // Frees the task copies; does not delete nodes (destroy() does).
     virtual ~MRendererTree();
     MRendererTree(const MRendererTree &) = delete;
@@ -128,9 +130,9 @@ private:
     std::atomic<int> taskCount_ { 0 };
     std::vector<std::function<void()>> tasks_;
     MRendererNode *root_ = nullptr;
-    // Of an adopted tree: the MNode of each top-level render node (by index)
-    // whose subtree is not made yet.
-    std::vector<MNode *> unbuilt_;
+    // Of an adopted page: the MNodes of the top-level render nodes (by
+    // index) whose subtrees are not made yet.
+    std::unique_ptr<MNodePage> unbuilt_;
     std::unique_ptr<MTheme> theme_;
     MTextEditHost *editor_ = nullptr;
     int mode_ = Main;
@@ -155,5 +157,7 @@ void insertMarkdownSnippet(
 // The two above with the markdown already parsed; the node tree is freed.
 silk::MRendererTree *insertNodeTree(qint64 textId, silk::MTextEditHost *editor, QTextCursor *cursor,
     MNode *root, const MRendererTreeOptions &options);
+silk::MRendererTree *insertNodePage(qint64 textId, silk::MTextEditHost *editor, QTextCursor *cursor,
+    std::unique_ptr<MNodePage> page, const MRendererTreeOptions &options);
 void insertNodeTreeSnippet(
     qint64 textId, silk::MTextEditHost *editor, QTextCursor *cursor, MNode *root);
