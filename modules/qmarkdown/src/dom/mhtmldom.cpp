@@ -39,8 +39,12 @@ const QByteArray &MHtmlNode::text() const
 
 QByteArray MHtmlNode::attribute(const char *name) const
 {
+    // Asked for every element the writers meet: names told by their length
+    // before their bytes.
+    const int length = static_cast<int>(std::strlen(name));
     for (const auto &attribute : attributes()) {
-        if (attribute.first == name)
+        if (attribute.first.size() == length
+            && std::memcmp(attribute.first.constData(), name, length) == 0)
             return attribute.second.isNull() ? QByteArray("") : attribute.second;
     }
     return QByteArray();

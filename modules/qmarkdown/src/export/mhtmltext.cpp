@@ -138,8 +138,7 @@ void MHtmlText::endAttribute()
     declined_ = declined_ || !readValue(&value);
     // ` name="value"`
     attributeBytes_ += attributeName_.size() + utf8_.size() + 4;
-    attributes_.emplace_back(
-        QByteArray::fromRawData(attributeName_.data(), attributeName_.size()), value);
+    attributes_.emplace_back(literal(attributeName_), value);
     utf8_.resize(0);
 }
 
@@ -166,8 +165,19 @@ void MHtmlText::literalAttribute(QLatin1String name, QLatin1String value, char q
     Q_ASSERT(!value.contains(QLatin1Char('&')));
     declined_ = declined_ || !inTagOutsideValue();
     attributeBytes_ += name.size() + value.size() + 4;
-    attributes_.emplace_back(QByteArray::fromRawData(name.data(), name.size()),
-        QByteArray::fromRawData(value.data(), value.size()));
+    attributes_.emplace_back(literal(name), literal(value));
+}
+
+QByteArray MHtmlText::literal(QLatin1String text)
+{
+    for (const QByteArray &known : literals_) {
+        if (known.constData() == text.data() && known.size() == text.size())
+            return known;
+    }
+    QByteArray &oldest = literals_[nextLiteral_];
+    nextLiteral_ = (nextLiteral_ + 1) % literals_.size();
+    oldest = QByteArray::fromRawData(text.data(), text.size());
+    return oldest;
 }
 
 bool MHtmlText::readValue(QByteArray *value)

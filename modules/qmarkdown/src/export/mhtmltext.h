@@ -102,6 +102,10 @@ private:
     // The value written since beginAttribute() as it reads (references
     // decoded); false when it holds one the writers never write.
     bool readValue(QByteArray *value);
+    // A literal's bytes, without a copy. The few names and values written
+    // as literals are handed on again and again: each shares one array,
+    // told by the literal's address (a literal's bytes never change).
+    QByteArray literal(QLatin1String text);
 
     Encoding encoding_;
     silk::MHtmlElementReader *reader_ = nullptr;
@@ -123,6 +127,8 @@ private:
     // The values read last, handed on again for the same bytes: the frames,
     // lists and links of a page repeat a few values many times.
     std::array<QByteArray, 64> recentValues_;
+    std::array<QByteArray, 16> literals_;
+    size_t nextLiteral_ = 0;
     int elementBytes_ = 0;
     QString utf16_;
     QByteArray utf8_;

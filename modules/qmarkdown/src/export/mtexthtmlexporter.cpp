@@ -1089,11 +1089,16 @@ bool MTextHtmlExporter::emitSpanStyle(StyleCache *cache, const QTextCharFormat &
     for (const int property : { int(QTextFormat::IsAnchor), int(QTextFormat::AnchorHref),
              int(QTextFormat::AnchorName), int(silk::LinkTitleProperty) })
         style.clearProperty(property);
-    for (const auto &[known, written] : cache->bySpanStyle) {
-        if (known == style) {
-            html += written.second;
-            return written.first;
-        }
+    auto &known = cache->bySpanStyle;
+    if (cache->lastSpanStyle >= known.size() || !(known[cache->lastSpanStyle].first == style)) {
+        const auto found = std::find_if(
+            known.begin(), known.end(), [&](const auto &entry) { return entry.first == style; });
+        cache->lastSpanStyle = static_cast<size_t>(found - known.begin());
+    }
+    if (cache->lastSpanStyle < known.size()) {
+        const auto &written = known[cache->lastSpanStyle].second;
+        html += written.second;
+        return written.first;
     }
     const int from = html.length();
     html.beginAttribute(QLatin1String("style"));

@@ -112,6 +112,8 @@ private:
         // link's address and title): every link of a page has a format of
         // its own, and but a few styles among them.
         std::vector<std::pair<QTextCharFormat, std::pair<bool, MHtmlText::Piece>>> bySpanStyle;
+        // The one found last, looked at first: links come in runs of a style.
+        size_t lastSpanStyle = 0;
     };
     // Writes what `write` writes and returns what it returns, or writes what
     // it wrote before for `key` under the current defaults.

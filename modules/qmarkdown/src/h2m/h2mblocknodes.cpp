@@ -236,7 +236,7 @@ public:
     void begin(H2MState &state) override
     {
         state.closeLooseContent();
-        const bool ordered = tag() == "ol";
+        const bool ordered = h2m::isTag(tag(), "ol");
         const QChar usual = ordered ? QLatin1Char('.') : QLatin1Char('-');
         const QChar other = ordered ? QLatin1Char('.') : QLatin1Char('*');
         QChar marker = usual;
@@ -268,7 +268,8 @@ public:
         // A list written inside another one (a nested list before the outer
         // list's next item) goes on without a blank line.
         const silk::MHtmlNode *parent = htmlNode()->parent();
-        const bool nested = parent && (parent->tag() == "ul" || parent->tag() == "ol");
+        const bool nested
+            = parent && (h2m::isTag(parent->tag(), "ul") || h2m::isTag(parent->tag(), "ol"));
         if (!nested && !nextElementIsList())
             append(state, QStringLiteral("\n"));
     }
@@ -282,7 +283,7 @@ private:
         for (const silk::MHtmlNode *after = htmlNode()->nextSibling(); after;
              after = after->nextSibling()) {
             if (after->isElement()) {
-                const bool list = after->tag() == "ol" || after->tag() == "ul";
+                const bool list = h2m::isTag(after->tag(), "ol") || h2m::isTag(after->tag(), "ul");
                 return list && h2m::listIndent(after) > 1;
             }
             if (after->kind() == silk::MHtmlNode::Text && !after->text().trimmed().isEmpty())
@@ -326,7 +327,7 @@ public:
         const long number = ++open.number;
         int width = indent > 1 ? 4 * (indent - 1) : 0;
         if ((state.flags & 3) == 2) {
-            const bool ordered = list && list->tag() == "ol";
+            const bool ordered = list && h2m::isTag(list->tag(), "ol");
             const QString marker
                 = (ordered ? QString::number(number) : QString()) + open.marker + QLatin1Char(' ');
             appendText(state, marker);
@@ -601,7 +602,7 @@ public:
 QString ColumnDelimiter(const silk::MHtmlNode *cell)
 {
     for (const auto &child : cell->children()) {
-        if (child->tag() != "p")
+        if (!h2m::isTag(child->tag(), "p"))
             continue;
         const QByteArray align = child->attribute("align");
         if (align == "left")
@@ -652,20 +653,20 @@ bool IsFrameOfColor(const silk::MHtmlNode *node, const QString &color)
 H2MNode *h2m::createBlockNode(const silk::MHtmlNode *node, H2MNode *parent)
 {
     const QByteArray &tag = node->tag();
-    if (tag == "div")
+    if (h2m::isTag(tag, "div"))
         return new H2MDivNode(parent, node);
     if (h2m::headingLevel(tag) > 0)
         return new H2MHeaderNode(parent, node);
-    if (tag == "li")
+    if (h2m::isTag(tag, "li"))
         return new H2MListItemNode(parent, node);
-    if (tag == "ol" || tag == "ul")
+    if (h2m::isTag(tag, "ol") || h2m::isTag(tag, "ul"))
         return new H2MListNode(parent, node);
-    if (tag == "p") {
+    if (h2m::isTag(tag, "p")) {
         if (node->attribute("style").contains("-qt-paragraph-type:empty; "))
             return new H2MLineBreakNode(parent, node);
         return new H2MParagraphNode(parent, node);
     }
-    if (tag == "table") {
+    if (h2m::isTag(tag, "table")) {
         if (node->attribute("height").contains('1'))
             return new H2MHRuleNode(parent, node);
         if (IsFrameOfColor(node, kQuoteColor))
@@ -674,9 +675,9 @@ H2MNode *h2m::createBlockNode(const silk::MHtmlNode *node, H2MNode *parent)
             return new H2MBlockCodeNode(parent, node);
         return new H2MTableNode(parent, node);
     }
-    if (tag == "td")
+    if (h2m::isTag(tag, "td"))
         return new H2MTableCellNode(parent, node);
-    if (tag == "tr")
+    if (h2m::isTag(tag, "tr"))
         return new H2MTableRowNode(parent, node);
     return nullptr;
 }

@@ -85,6 +85,11 @@ void H2MInline::flush(H2MWriter *writer, H2MInlineMode mode)
             writeFormatted(whole ? items : run, writer, mode);
         from = to;
     }
+    // The list's room serves the next block's items.
+    if (items_.empty()) {
+        items.clear();
+        items.swap(items_);
+    }
 }
 
 void H2MInline::writeFormatted(const std::vector<Item> &items, H2MWriter *writer, H2MInlineMode mode)

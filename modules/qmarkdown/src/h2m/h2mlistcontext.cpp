@@ -40,7 +40,7 @@ int H2MListContext::markedListLevel(const silk::MHtmlNode *node)
 {
     if (h2m::isEmptyBlock(node))
         node = acrossRun(node, Run::EmptyBlocksBefore);
-    return node && node->tag() == "table" ? node->attribute("list-level").toInt() : 0;
+    return node && h2m::isTag(node->tag(), "table") ? node->attribute("list-level").toInt() : 0;
 }
 
 const silk::MHtmlNode *H2MListContext::acrossRun(const silk::MHtmlNode *node, Run run)

@@ -27,6 +27,18 @@ void H2MState::closePendingBreaks()
 
 H2MState::SpanMarks H2MState::spanMarks(const QByteArray &style)
 {
+    // The spans of a style share its bytes: a span like the one before is
+    // told by their address, without hashing them. The copy kept holds
+    // those bytes, so the address cannot stand for other ones.
+    if (style.constData() == lastSpanStyle.constData() && style.size() == lastSpanStyle.size())
+        return lastSpanMarks;
+    lastSpanStyle = style;
+    lastSpanMarks = spanMarksOf(style);
+    return lastSpanMarks;
+}
+
+H2MState::SpanMarks H2MState::spanMarksOf(const QByteArray &style)
+{
     auto known = spanMarksByStyle.constFind(style);
     if (known != spanMarksByStyle.constEnd())
         return *known;
@@ -235,8 +247,8 @@ private:
         if (!parent)
             return false;
         const QByteArray &tag = parent->tag();
-        return tag == "p" || tag == "span" || tag == "a" || tag == "li"
-            || h2m::headingLevel(tag) > 0;
+        return h2m::isTag(tag, "p") || h2m::isTag(tag, "span") || h2m::isTag(tag, "a")
+            || h2m::isTag(tag, "li") || h2m::headingLevel(tag) > 0;
     }
 };
 
@@ -345,7 +357,7 @@ public:
         // with nothing in it can stand before the block's own.
         const silk::MHtmlNode *parent = htmlNode()->parent();
         if (parent
-            && ((parent->tag() == "li" && h2m::holdsNoContent(parent))
+            && ((h2m::isTag(parent->tag(), "li") && h2m::holdsNoContent(parent))
                 || parent->attribute("style").contains("-qt-paragraph-type:empty;")))
             return;
         if (state.inCode)
@@ -360,13 +372,13 @@ public:
 H2MNode *CreateInlineNode(const silk::MHtmlNode *node, H2MNode *parent)
 {
     const QByteArray &tag = node->tag();
-    if (tag == "a")
+    if (h2m::isTag(tag, "a"))
         return new H2MLinkNode(parent, node);
-    if (tag == "img")
+    if (h2m::isTag(tag, "img"))
         return new H2MImageNode(parent, node);
-    if (tag == "span")
+    if (h2m::isTag(tag, "span"))
         return new H2MSpanNode(parent, node);
-    if (tag == "br")
+    if (h2m::isTag(tag, "br"))
         return new H2MBreakNode(parent, node);
     return nullptr;
 }

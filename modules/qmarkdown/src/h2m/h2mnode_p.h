@@ -9,6 +9,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <utility>
 
 namespace h2m {
@@ -16,6 +18,13 @@ namespace h2m {
 inline QString utf8(const QByteArray &bytes)
 {
     return QString::fromUtf8(bytes);
+}
+
+// Whether an element's name is `name`: told by its length first, in place,
+// as the converters ask it of every node they meet.
+template <std::size_t N> inline bool isTag(const QByteArray &tag, const char (&name)[N])
+{
+    return tag.size() == static_cast<int>(N - 1) && std::memcmp(tag.constData(), name, N - 1) == 0;
 }
 
 // 1 to 6 for h1 to h6, else 0.
@@ -28,11 +37,11 @@ inline int headingLevel(const QByteArray &tag)
 
 inline bool isList(const silk::MHtmlNode *node)
 {
-    return node && (node->tag() == "ol" || node->tag() == "ul");
+    return node && (isTag(node->tag(), "ol") || isTag(node->tag(), "ul"));
 }
 
 // A number in an element's style, as styleValue() reads it, remembered for
-// the style last read: the lists and blocks of a page share a few styles,
+// the styles last read: the lists and blocks of a page share a few styles,
 // and the indents are asked of every block.
 class StyleNumber
 {
@@ -44,19 +53,26 @@ public:
 
     int of(const QByteArray &style)
     {
-        if (!read_ || style != style_) {
-            style_ = style;
-            value_ = styleValue(utf8(style), key_).toInt();
-            read_ = true;
+        for (const Known &known : known_) {
+            if (known.read && known.style == style)
+                return known.value;
         }
-        return value_;
+        Known &oldest = known_[next_];
+        next_ = (next_ + 1) % known_.size();
+        oldest = { style, styleValue(utf8(style), key_).toInt(), true };
+        return oldest.value;
     }
 
 private:
+    struct Known
+    {
+        QByteArray style;
+        int value = 0;
+        bool read = false;
+    };
     const QString key_;
-    QByteArray style_;
-    int value_ = 0;
-    bool read_ = false;
+    std::array<Known, 4> known_;
+    std::size_t next_ = 0;
 };
 
 inline int listIndent(const silk::MHtmlNode *list)
@@ -70,7 +86,7 @@ inline int listIndent(const silk::MHtmlNode *list)
 inline int blockIndent(const silk::MHtmlNode *node)
 {
     static thread_local StyleNumber indent(QStringLiteral("-qt-block-indent"));
-    return node->tag() == "p" || headingLevel(node->tag()) > 0
+    return isTag(node->tag(), "p") || headingLevel(node->tag()) > 0
         ? indent.of(node->attribute("style"))
         : 0;
 }
@@ -95,13 +111,14 @@ inline const silk::MHtmlNode *nextElement(const silk::MHtmlNode *node)
 
 inline bool isEmptyBlock(const silk::MHtmlNode *node)
 {
-    return node->tag() == "p" && node->attribute("style").contains("-qt-paragraph-type:empty;");
+    return isTag(node->tag(), "p")
+        && node->attribute("style").contains("-qt-paragraph-type:empty;");
 }
 
 // A frame, or an empty block (what loading leaves after a frame).
 inline bool isFrameOrEmptyBlock(const silk::MHtmlNode *node)
 {
-    return node->tag() == "table" || isEmptyBlock(node);
+    return isTag(node->tag(), "table") || isEmptyBlock(node);
 }
 
 // The first cell of a table or frame, in document order (its own, not one of
@@ -109,9 +126,9 @@ inline bool isFrameOrEmptyBlock(const silk::MHtmlNode *node)
 inline const silk::MHtmlNode *firstCell(const silk::MHtmlNode *node)
 {
     for (const auto &child : node->children()) {
-        if (!child->isElement() || child->tag() == "table")
+        if (!child->isElement() || isTag(child->tag(), "table"))
             continue;
-        if (child->tag() == "td")
+        if (isTag(child->tag(), "td"))
             return child;
         if (const silk::MHtmlNode *cell = firstCell(child))
             return cell;
@@ -129,7 +146,7 @@ inline bool endsWithPlainParagraph(const silk::MHtmlNode *frame)
     const silk::MHtmlNodeList children = cell->children();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         if ((*it)->isElement() && !isEmptyBlock(*it))
-            return (*it)->tag() == "p" && blockIndent(*it) <= 0;
+            return isTag((*it)->tag(), "p") && blockIndent(*it) <= 0;
     }
     return false;
 }
@@ -145,7 +162,7 @@ inline bool holdsNoContent(const silk::MHtmlNode *node)
 {
     if (node->kind() == silk::MHtmlNode::Text)
         return node->text().trimmed().isEmpty();
-    if (node->isElement() && node->tag() == "img")
+    if (node->isElement() && isTag(node->tag(), "img"))
         return false;
     for (const auto &child : node->children()) {
         if (!holdsNoContent(child))
@@ -168,7 +185,7 @@ inline bool followsEmptyItem(const silk::MHtmlNode *node, int level)
             [](const silk::MHtmlNode *child) { return child->isElement(); });
         last = element == children.rend() ? nullptr : *element;
     }
-    return last && last->tag() == "li" && isList(list) && listIndent(list) == level
+    return last && isTag(last->tag(), "li") && isList(list) && listIndent(list) == level
         && holdsNoContent(last);
 }
 

@@ -52,6 +52,18 @@ QString Escaped(QString text, const QString &characters)
     return text;
 }
 
+// True when WrittenDestination() would leave `href` as it is: most
+// addresses, told by one look at each character (every link of a page is
+// written this way, some more than once).
+bool IsPlainDestination(const QString &href)
+{
+    const bool special = std::any_of(href.begin(), href.end(), [](QChar c) {
+        return c == QLatin1Char('\\') || c == QLatin1Char('(') || c == QLatin1Char(')')
+            || c == QLatin1Char(' ');
+    });
+    return !special && !href.startsWith(QLatin1Char('<')) && !href.endsWith(QLatin1Char('>'));
+}
+
 // A title in double quotes, or in single ones when it holds double quotes
 // and no single one: every reader ends it at the first matching quote.
 QString QuotedTitle(const QString &title)
@@ -62,12 +74,10 @@ QString QuotedTitle(const QString &title)
     return quote + title + quote;
 }
 
-} // namespace
-
 // An address with blanks or parentheses is written in angle brackets (its
 // own angle brackets escaped), and parentheses that do not pair up are
 // escaped: every reader then ends the address where this one does.
-QString markdownDestination(const QString &href, const QString &title)
+QString WrittenDestination(const QString &href)
 {
     const bool paired = BalancedParentheses(href);
     QString destination = WithBackslashesKept(href);
@@ -80,6 +90,14 @@ QString markdownDestination(const QString &href, const QString &title)
             = QLatin1Char('<') + Escaped(destination, QStringLiteral("<>")) + QLatin1Char('>');
     else if (destination.startsWith(QLatin1Char('<')))
         destination.prepend(QLatin1Char('\\'));
+    return destination;
+}
+
+} // namespace
+
+QString markdownDestination(const QString &href, const QString &title)
+{
+    QString destination = IsPlainDestination(href) ? href : WrittenDestination(href);
     if (!title.isEmpty())
         destination += QLatin1Char(' ') + QuotedTitle(title);
     return destination;
@@ -133,7 +151,7 @@ enum MarkerKind { LinkMarker, StrikeMarker, BoldMarker, ItalicMarker, CodeMarker
 
 struct Marker
 {
-    MarkerKind kind;
+    MarkerKind kind = LinkMarker;
     QString href;
     QString title;
     QString fence; // code only
@@ -150,13 +168,35 @@ struct Marker
     }
 };
 
-bool Contains(const std::vector<Marker> &markers, const Marker &marker)
+// The markers of one run: at most one of each kind. Made for every run
+// with a format, so held in place rather than on the heap.
+class MarkerList
+{
+public:
+    const Marker *begin() const { return markers_.data(); }
+    const Marker *end() const { return markers_.data() + size_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    const Marker &operator[](size_t i) const { return markers_[i]; }
+    void push_back(const Marker &marker)
+    {
+        Q_ASSERT(size_ < markers_.size());
+        if (size_ < markers_.size())
+            markers_[size_++] = marker;
+    }
+
+private:
+    std::array<Marker, 5> markers_;
+    size_t size_ = 0;
+};
+
+bool Contains(const MarkerList &markers, const Marker &marker)
 {
     return std::any_of(
         markers.begin(), markers.end(), [&](const Marker &other) { return other.same(marker); });
 }
 
-bool HasKind(const std::vector<Marker> &markers, MarkerKind kind)
+bool HasKind(const MarkerList &markers, MarkerKind kind)
 {
     return std::any_of(
         markers.begin(), markers.end(), [&](const Marker &m) { return m.kind == kind; });
@@ -186,12 +226,13 @@ QString ClosingText(const Marker &marker)
     return QStringLiteral("](") + markdownDestination(marker.href, marker.title) + QLatin1Char(')');
 }
 
-std::vector<Marker> MarkersOf(const H2MStyle &style, bool allowBold)
+MarkerList MarkersOf(const H2MStyle &style, bool allowBold)
 {
-    std::vector<Marker> markers;
+    MarkerList markers;
     if (style.link) {
-        markers.push_back({ LinkMarker, style.href, style.title, QString() });
-        markers.back().odd = style.linkOdd;
+        Marker link { LinkMarker, style.href, style.title, QString() };
+        link.odd = style.linkOdd;
+        markers.push_back(link);
     }
     if (style.strike)
         markers.push_back({ StrikeMarker, QString(), QString(), QString() });
@@ -263,7 +304,10 @@ bool IsAutolinkRun(const std::vector<H2MInline::Item> &items, size_t i)
         "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*$"));
     if (item.text == style.href)
         return url.match(item.text).hasMatch();
-    return style.href == QLatin1String("mailto:") + item.text && mail.match(item.text).hasMatch();
+    // Compared in place: most links are no mail address.
+    const QLatin1String scheme("mailto:");
+    return style.href.size() == scheme.size() + item.text.size() && style.href.startsWith(scheme)
+        && style.href.midRef(scheme.size()) == item.text && mail.match(item.text).hasMatch();
 }
 
 std::vector<H2MInline::Item> WithAutolinks(std::vector<H2MInline::Item> items)
@@ -328,13 +372,6 @@ private:
             else
                 flat_ += item.kind == Kind::Atom ? QChar(QChar::ObjectReplacementCharacter)
                                                  : QChar(QLatin1Char('\n')); // either break
-            const bool plain = item.kind == Kind::Text && !item.style.code && !item.style.escape;
-            if (plain) {
-                for (const QChar c : item.text) {
-                    plainStars_ += c == QLatin1Char('*') ? 1 : 0;
-                    plainDollars_ += c == QLatin1Char('$') ? 1 : 0;
-                }
-            }
             if (item.kind == Kind::Atom && item.text.startsWith(QLatin1Char('$')))
                 hasFormula_ = true;
             if (item.kind == Kind::Text && !item.style.code) {
@@ -343,6 +380,22 @@ private:
                 hasStrike_ |= item.style.strike;
             }
         }
+    }
+
+    // How often `c` stands in the block's plain text (not code, not an
+    // escape): counted when first asked, as only the full escaping asks, and
+    // only at such a character.
+    int plainCount(QChar c) const
+    {
+        int &count = c == QLatin1Char('*') ? plainStars_ : plainDollars_;
+        if (count >= 0)
+            return count;
+        count = 0;
+        for (const Item &item : items_) {
+            if (item.kind == Kind::Text && !item.style.code && !item.style.escape)
+                count += item.text.count(c);
+        }
+        return count;
     }
 
     bool boldAllowed() const { return !isHeadingMode(mode_); }
@@ -376,9 +429,12 @@ private:
             int e = core.size();
             while (trim && e > b && IsSpace(core.at(e - 1)))
                 --e;
-            lead = core.left(b);
-            trail = core.mid(e);
-            core = core.mid(b, e - b);
+            // Most runs have no blanks at their edges: nothing to cut.
+            if (b > 0 || e < core.size()) {
+                lead = core.left(b);
+                trail = core.mid(e);
+                core = core.mid(b, e - b);
+            }
             coreStart_ = starts_[index_] + b;
         }
         if (core.isEmpty()) {
@@ -483,9 +539,9 @@ private:
             writePending();
             return;
         }
-        const std::vector<Marker> wanted = MarkersOf(style, boldAllowed());
+        const MarkerList wanted = MarkersOf(style, boldAllowed());
         size_t keep = shared_ ? sharedPrefix(wanted) : orderedPrefix(wanted);
-        std::vector<Marker> opening = missing(wanted, keep);
+        MarkerList opening = missing(wanted, keep);
         // Code holds no markers, and the parser reads no bold that opens
         // right inside an italic: both are closed before such a marker opens.
         for (size_t i = 0; i < keep && !opening.empty(); ++i) {
@@ -563,7 +619,7 @@ private:
         writer_->append(reference.right(1));
     }
 
-    size_t orderedPrefix(const std::vector<Marker> &wanted) const
+    size_t orderedPrefix(const MarkerList &wanted) const
     {
         size_t keep = 0;
         while (keep < stack_.size() && keep < wanted.size() && stack_[keep].same(wanted[keep]))
@@ -571,7 +627,7 @@ private:
         return keep;
     }
 
-    size_t sharedPrefix(const std::vector<Marker> &wanted) const
+    size_t sharedPrefix(const MarkerList &wanted) const
     {
         size_t keep = 0;
         while (keep < stack_.size() && Contains(wanted, stack_[keep]))
@@ -580,12 +636,13 @@ private:
     }
 
     // The wanted markers that are not among the first `keep` open ones.
-    std::vector<Marker> missing(const std::vector<Marker> &wanted, size_t keep) const
+    MarkerList missing(const MarkerList &wanted, size_t keep) const
     {
-        const std::vector<Marker> kept(stack_.begin(), stack_.begin() + keep);
-        std::vector<Marker> result;
+        const auto kept = stack_.begin() + static_cast<std::ptrdiff_t>(keep);
+        MarkerList result;
         for (const Marker &marker : wanted) {
-            if (!Contains(kept, marker))
+            if (std::none_of(
+                    stack_.begin(), kept, [&](const Marker &open) { return open.same(marker); }))
                 result.push_back(marker);
         }
         return result;
@@ -595,11 +652,7 @@ private:
     {
         if (stack_.empty())
             return;
-        const std::vector<Marker> wanted = MarkersOf(style, boldAllowed());
-        size_t keep = 0;
-        while (keep < stack_.size() && keep < wanted.size() && stack_[keep].same(wanted[keep]))
-            ++keep;
-        closeDownTo(keep);
+        closeDownTo(orderedPrefix(MarkersOf(style, boldAllowed())));
     }
 
     // Blanks after a closing marker are not at the line's start.
@@ -781,14 +834,14 @@ private:
         case '`':
             return true;
         case '*':
-            return (hasStarMarkers_ || plainStars_ > 1)
+            return (hasStarMarkers_ || plainCount(c) > 1)
                 && !((prev.isNull() || IsSpace(prev)) && (next.isNull() || IsSpace(next)));
         case '~':
             return hasStrike_ || prev == QLatin1Char('~') || next == QLatin1Char('~');
         case '^':
             return last || !IsSpace(next);
         case '$':
-            return hasFormula_ || plainDollars_ > 1;
+            return hasFormula_ || plainCount(c) > 1;
         case ']':
             return next == QLatin1Char('(') || next == QLatin1Char('[') || next == QLatin1Char(':')
                 || (last && nextItemOpensLink());
@@ -881,8 +934,8 @@ private:
     bool shared_;
     QString flat_;
     std::vector<int> starts_;
-    int plainStars_ = 0;
-    int plainDollars_ = 0;
+    mutable int plainStars_ = -1; // -1 until counted
+    mutable int plainDollars_ = -1;
     bool hasFormula_ = false;
     bool hasStarMarkers_ = false;
     bool hasStrike_ = false;

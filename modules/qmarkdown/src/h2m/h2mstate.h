@@ -113,7 +113,10 @@ struct H2MState
     // Read once per distinct style: a page has few of them and hundreds of
     // thousands of spans.
     SpanMarks spanMarks(const QByteArray &style);
+    SpanMarks spanMarksOf(const QByteArray &style);
     QHash<QByteArray, SpanMarks> spanMarksByStyle;
+    QByteArray lastSpanStyle;
+    SpanMarks lastSpanMarks;
 
     // Writes empty paragraphs and loose inline content before a block that
     // is not a paragraph, each as a block of its own.

@@ -151,10 +151,14 @@ void H2MWriter::write(QStringView text, bool syntax)
             put(linePrefix(blank, resumedPrefixes_), true);
         }
         resumedPrefixes_ = 0;
-        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'), from);
-        const qsizetype to = lineEnd < 0 ? size : lineEnd + 1;
+        // Asked for every piece written: Qt's own character search, not
+        // its general one (which costs more than most pieces are long).
+        const QStringView rest = text.mid(from);
+        const qsizetype lineEnd
+            = reinterpret_cast<const QChar *>(QtPrivate::qustrchr(rest, '\n')) - text.data();
+        const qsizetype to = lineEnd < size ? lineEnd + 1 : size;
         put(text.mid(from, to - from), syntax);
-        atLineStart_ = lineEnd >= 0;
+        atLineStart_ = lineEnd < size;
         from = to;
     }
 }

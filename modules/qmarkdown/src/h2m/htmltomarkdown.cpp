@@ -1,6 +1,7 @@
 #include "htmltomarkdown.h"
 
 #include "h2mnode.h"
+#include "h2mnode_p.h"
 #include "h2mstate.h"
 
 #include "dom/mhtmldom.h"
@@ -14,7 +15,7 @@ void Walk(const silk::MHtmlNode *node, H2MNode *parent, H2MState &state)
     H2MNode *converter = createH2MNode(node, state, parent);
     // Told once per element rather than by every text looking up its
     // ancestors.
-    const bool head = node->isElement() && node->tag() == "head";
+    const bool head = node->isElement() && h2m::isTag(node->tag(), "head");
     state.headDepth += head ? 1 : 0;
     converter->begin(state);
     converter->text(state);
