@@ -175,17 +175,18 @@ TEST(NodeTree, ParentsPointUpAndFreeingUnregistersEveryNode)
     EXPECT_EQ(DebugObjectRegistry::count("MNode"), before);
 }
 
-// Only the top-level nodes stand before they are taken; what is not taken
-// goes with the page.
-TEST(NodeTree, PageMakesTheNodesBelowATopLevelNodeWhenItIsTaken)
+// A page made from HTML holds no node until one is asked for; what is
+// asked for and not taken goes with the page.
+TEST(NodeTree, PageMakesANodeWhenItIsAskedFor)
 {
     const int before = DebugObjectRegistry::count("MNode");
     const QByteArray markdown("- a\n- b\n\npara *c*\n");
     auto page = markdownToNodePage(markdown.constData(), static_cast<size_t>(markdown.size()));
     ASSERT_EQ(page->size(), 3u); // the list, the white space between, the paragraph
-    EXPECT_EQ(DebugObjectRegistry::count("MNode"), before + 3);
+    EXPECT_EQ(DebugObjectRegistry::count("MNode"), before);
     EXPECT_EQ(page->node(0).type(), MNodeList);
     EXPECT_TRUE(page->node(0).children().empty());
+    EXPECT_EQ(DebugObjectRegistry::count("MNode"), before + 1);
     MNode *list = page->take(0);
     EXPECT_EQ(list->children().size(), 5u); // two items, three line feeds
     EXPECT_EQ(page->node(2).type(), MNodeParagraph);

@@ -5,6 +5,7 @@
 #include "roundtrip.h"
 #include "roundtriphost.h"
 
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -484,6 +485,20 @@ TEST(StubFormulaRenderer, LoadSendsNoFormulaToAWorker)
     ASSERT_EQ(structure.size(), 1);
     EXPECT_EQ(structure.first(), "p [math span \"a\"] \" and \" [math span \"b\"]");
     EXPECT_EQ(log.count("[NoteThread]"), 0) << log.lines().join('\n').toStdString();
+}
+
+// A page load is no edit: nothing of it can be undone, and the document
+// records the edits after it, as an editor's does (the formulas the worker
+// writes back are such edits).
+TEST(RoundTripHost, LoadRecordsNoUndoButEditsAfterItDo)
+{
+    RoundTripHost host;
+    loadMarkdown("# Title\n\n- a\n- b\n\n| x |\n| - |\n| y |\n", &host);
+    QTextDocument *document = host.document();
+    EXPECT_TRUE(document->isUndoRedoEnabled());
+    EXPECT_EQ(document->availableUndoSteps(), 0);
+    QTextCursor(document).insertText("z");
+    EXPECT_EQ(document->availableUndoSteps(), 1);
 }
 
 // A save whose answers the test scripts: md1, then md2.

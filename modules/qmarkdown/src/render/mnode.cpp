@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QVariant>
 
+#include <utility>
+
 MNode::MNode()
 {
     DebugObjectRegistry::registerDebugObject(this, QStringLiteral("MNode"));
@@ -259,10 +261,6 @@ MNodePage::MNodePage(MNode *root)
 MNodePage::MNodePage(silk::MHtmlTree html)
     : html_(std::make_unique<silk::MHtmlTree>(std::move(html)))
 {
-    const silk::MHtmlNodeList children = (*html_)->children();
-    top_.reserve(children.size());
-    for (const silk::MHtmlNode *child : children)
-        top_.push_back(MakeNode(*child));
 }
 
 MNodePage::~MNodePage()
@@ -271,12 +269,27 @@ MNodePage::~MNodePage()
         freeNodeTree(node);
 }
 
+size_t MNodePage::size() const
+{
+    return html_ ? (*html_)->children().size() : top_.size();
+}
+
+const MNode &MNodePage::node(size_t i)
+{
+    if (!html_)
+        return *top_[i];
+    shown_.reset(MakeNode(*(*html_)->children()[i]));
+    return *shown_;
+}
+
 MNode *MNodePage::take(size_t i)
 {
-    MNode *node = top_[i];
-    top_[i] = nullptr;
-    if (html_)
-        CopyChildren(*(*html_)->children()[i], node);
+    shown_.reset();
+    if (!html_)
+        return std::exchange(top_[i], nullptr);
+    const silk::MHtmlNode &source = *(*html_)->children()[i];
+    MNode *node = MakeNode(source);
+    CopyChildren(source, node);
     return node;
 }
 

@@ -103,25 +103,28 @@ public:
     // The children of a tree already made (whole); `root` itself is freed.
     // A null root is an empty page.
     explicit MNodePage(MNode *root);
-    // The top-level nodes of `html` now, what is below each when taken.
+    // The top-level nodes of `html`, each made when it is asked for.
     explicit MNodePage(silk::MHtmlTree html);
     // Frees the nodes not taken.
     ~MNodePage();
     MNodePage(const MNodePage &) = delete;
     MNodePage &operator=(const MNodePage &) = delete;
 
-    size_t size() const { return top_.size(); }
-    // Top-level node `i` (type, text, attributes; no children before it
-    // is taken). REQUIRES: not taken yet.
-    const MNode &node(size_t i) const { return *top_[i]; }
+    size_t size() const;
+    // Top-level node `i` (type, text, attributes; no children where the
+    // page is made from HTML), valid until the next call of node() or
+    // take(). REQUIRES: not taken yet.
+    const MNode &node(size_t i);
     // Top-level node `i` with all below it, now the caller's to free
     // (freeNodeTree). REQUIRES: not taken yet.
     MNode *take(size_t i);
 
 private:
+    // Of a tree already made: its top-level nodes not taken yet.
     std::vector<MNode *> top_;
-    // Null once every subtree below top_ is made.
+    // Of a page made from HTML: the tree, and the last node asked for.
     std::unique_ptr<silk::MHtmlTree> html_;
+    std::unique_ptr<MNode> shown_;
 };
 
 // The page of a markdown text (UTF-8), as markdownToNodeTree() reads it.

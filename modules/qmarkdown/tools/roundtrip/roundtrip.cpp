@@ -60,13 +60,20 @@ QString describeLineDifference(const QString &beforeName, const QString &before,
 
 void loadMarkdown(const QString &markdown, RoundTripHost *host)
 {
-    QTextCursor cursor(host->document());
+    QTextDocument *document = host->document();
+    // A page load records no undo, as the editor's does: opening a page is
+    // no edit to take back, and a long page's history would add a third to
+    // the memory of its document.
+    const bool undo = document->isUndoRedoEnabled();
+    document->setUndoRedoEnabled(false);
+    QTextCursor cursor(document);
     MRendererTreeOptions options;
     options.deletePrevious = true;
     // The stand-in typesets the formulas; there is no formula worker.
     options.typesetFormulas = false;
     insertMarkdown(host->currentTextId(), host, &cursor, markdown, options)->destroy();
-    StubFormulaRenderer::completeFormulas(host->document());
+    document->setUndoRedoEnabled(undo);
+    StubFormulaRenderer::completeFormulas(document);
 }
 
 QString exportedHtml(const QTextDocument *document)

@@ -26,7 +26,8 @@ namespace pennaro::roundtrip {
 class RoundTripHost;
 
 // Renders the markdown into the host's (empty) document as a page load does,
-// with pictures from the host's cache and formulas from the stub renderer.
+// recording no undo, with pictures from the host's cache and formulas from
+// the stub renderer (written as later edits, as the formula worker's are).
 void loadMarkdown(const QString &markdown, RoundTripHost *host);
 // The save path: the HTML export of the whole document turned into markdown.
 QString saveMarkdown(const QTextDocument *document);
