@@ -296,6 +296,10 @@ const PairCase kNoLossCases[] = {
     // Nor is one anywhere inside an address, up to its ")"; outside it is.
     { "AutolinkLikeTextInsideAnAddress", "[f](t<i@v>) [e](d <'@v>6)\n",
         "[f](<t\\<i@v\\>>) [e](<d \\<'@v\\>6>)\n", true },
+    // The page takes a line end into an address.
+    { "AutolinkLikeTextInsideAnAddressOverTwoLines",
+        "[n](&lt;tt:&gt;\n) [e](<i@v>\n) [o](tp:>\n<i@v>)\n",
+        "[n](&lt;tt:&gt;) [e](i@v) [o](<tp:\\>\n\\<i@v\\>>)\n", true },
     { "AutolinkAfterAnUnclosedAddress", "[f](t [http://a.b/](http://a.b/) x\n",
         "\\[f\\](t <http://a.b/> x\n", true },
     // A lazy line stays in its item; a line less indented than a nested
