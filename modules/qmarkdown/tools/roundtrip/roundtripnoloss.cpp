@@ -40,6 +40,14 @@ const QString kMarkupCharacters = QStringLiteral("#*-+=`~\\<>");
 const QString kListMarker
     = QStringLiteral("(?:(?:\\d{1,9}\\.|[-+*])(?:[ \\t]++|$)|\\d{1,9}\\)[ \\t]++)");
 
+// A definition's address alone on its line, or with a title after a blank
+// that ends the line or goes on to the next. Anything else after it
+// ("~~~ T", "~~~ \"T\" x") makes text of the definition, and the line opens
+// a block of its own.
+const QString kAddressLine = QStringLiteral(
+    "(?:<[^>\\n]*>|\\S+)(?:[ \\t]+(?:\"(?:[^\"\\\\\\n]|\\\\.)*\"?|'(?:[^'\\\\\\n]|\\\\.)*'?"
+    "|\\((?:[^()\\\\\\n]|\\\\.)*\\)?))?[ \\t]*$");
+
 // A regular expression match costs its set-up each time: the ones asked of
 // every line are asked only of lines whose start could match (most lines
 // of a page start with a letter).
@@ -267,6 +275,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
     // A label and a colon alone: the line after is the definition's address.
     static const QRegularExpression bareLabel(
         QStringLiteral("^(?: {0,3}> ?)*+ {0,3}\\[(?:[^\\[\\]\\\\\\n]|\\\\.)*\\]:[ \\t]*$"));
+    static const QRegularExpression addressLine(QStringLiteral("^[ \\t]*") + kAddressLine);
     std::vector<std::pair<int, int>> ranges;
     QString open; // the opening fence while inside one
     int item = 0; // where the text of the open fence's list item starts
@@ -290,7 +299,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
             && match.capturedLength(1) >= continuation.item() + 4;
         if (match.hasMatch() && open.isEmpty()
             && OpensFence(match.capturedRef(1), run, match.captured(3)) && !continues
-            && !indentedCode && !address) {
+            && !indentedCode && !(address && addressLine.match(line).hasMatch())) {
             open = run;
             item = continuation.item();
             ranges.emplace_back(start, markdown.size());
@@ -378,7 +387,8 @@ QString WithoutDefinitionDelimiters(const QString &text)
 // A definition's address, or its title, may stand on the line after, unless
 // that line is a definition's own ("[0]:" over "[^1]: T" is text, then a
 // definition). The page reads "[]:" as one too, and the line after it as
-// its address ("[]:" over "~~~L" opens no fence).
+// its address ("[]:" over "~~~L" opens no fence, "[]:" over "~~~ L" is
+// text over a fence).
 QString WithoutReferenceSyntax(const QString &markdown)
 {
     static const QString label = QStringLiteral("\\[((?:[^\\[\\]\\\\\\n]|\\\\.)*)\\]:");
@@ -386,7 +396,7 @@ QString WithoutReferenceSyntax(const QString &markdown)
     static const QRegularExpression definition(
         QStringLiteral("^(?: {0,3}> ?)*+ {0,3}") + label + QStringLiteral("[ \\t]*((?:") + nextLine
             + QStringLiteral(")?(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*[\"'(].*|") + nextLine
-            + QStringLiteral("(?:<[^>\\n]*>|\\S+).*|.*)$"),
+            + kAddressLine + QStringLiteral("|.*)$"),
         QRegularExpression::MultilineOption);
     QSet<QString> ids;
     QString text;
