@@ -280,6 +280,11 @@ const MarkdownCase kSpansCases[] = {
     { "InlineLinks", "[t](/u \"T\") [t](/u) [t](</a b>) [t]( /s 't' )\n",
         "<p><a href=\"/u\" title=\"T\">t</a> <a href=\"/u\">t</a> <a href=\"/a%20b\">t</a> <a "
         "href=\"/s\" title=\"t\">t</a></p>\n" },
+    // A title ends with the quote that opened it; otherwise the quotes are
+    // the address's.
+    { "TitleClosedByTheOtherQuoteIsAddress", "[a]( ''\") [b](u 'c' d\") [e](u 'f\"')\n",
+        "<p><a href=\"&#x27;&#x27;%22\">a</a> <a href=\"u%20&#x27;c&#x27;%20d%22\">b</a> <a "
+        "href=\"u\" title=\"f&quot;\">e</a></p>\n" },
     { "LinkWithParentheses", "[t](/a(b)c)\n", "<p><a href=\"/a(b)c\">t</a></p>\n" },
     // Only an address opened by "<" ends in a ">" of syntax.
     { "GreaterThanEndingAnAddress", "[t](a<b@c>) [u](<a>)\n",

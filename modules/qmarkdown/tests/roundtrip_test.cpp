@@ -689,6 +689,8 @@ const SavedPageCase kReadAlikeCases[] = {
     { "UnpairedParenthesesInAddress", "[l](foo\\(and\\(bar\\))\n", "[l](foo\\(and\\(bar\\))\n\n" },
     { "LinkWithEmptyAddress", "[link]() and [other](<>)\n", "[link]() and [other]()\n\n" },
     { "TitleWithDoubleQuotes", "[m](/u 'say \"hi\"')\n", "[m](/u 'say \"hi\"')\n\n" },
+    // A title ends with its own quote: these quotes are the address's.
+    { "AddressOfQuotes", "[e]( ''\")\n", "[e](''\")\n\n" },
     // A backslash ending a line inside emphasis stays as typed: others read
     // a line break there, this reader the backslash.
     { "BackslashEndingLineInEmphasis", "*foo\\\nbar*\n", "*foo\\\nbar*\n\n" },
@@ -765,6 +767,8 @@ const SavedPageCase kDialectPageCases[] = {
     // none, so a header of code over a wider underline is no table, and a
     // table's code cell holding a pipe reads back as one cell.
     { "PipesInCodeOverAnUnderline", "`||`\n-|-|-\n-:\n", "`||`\n\\-|-|-\n-:\n\n" },
+    // A title ends with its own quote: the address runs to the ")".
+    { "TitleEndingInTheOtherQuote", "[b](u 'c' d\")\n", "[b](<u 'c' d\">)\n\n" },
     { "TableHeaderCodeHoldingAPipe", "| `a|b` | c |\n|---|---|\n| d | e |\n",
         "| `a|b` | c | \n| --- | --- |\n| d | e | \n\n" },
 };
@@ -772,9 +776,9 @@ const SavedPageCase kDialectPageCases[] = {
 INSTANTIATE_TEST_SUITE_P(
     Dialect, DialectPage, testing::ValuesIn(kDialectPageCases), SavedPageName);
 
-// A line of code or of a formula cannot be escaped: one that would read as
-// block syntax, or make the line above a heading or a table, is indented
-// past where blocks start.
+// A line of code, of a formula or of raw HTML cannot be escaped: one that
+// would read as block syntax, or make the line above a heading or a table,
+// is indented past where blocks start.
 const SavedPageCase kUnescapableLineCases[] = {
     { "CodeClosingAtALineStart", "`[``\n`D\n", "```[``\n    ```D\n\n" },
     { "TextAfterCodeClosingAtALineStart", "x ``a\n`` b``` c\n",
@@ -783,6 +787,8 @@ const SavedPageCase kUnescapableLineCases[] = {
     // The fence suits the code's every line.
     { "BacktickOnALaterLineOfCode", "x ``a\n` b`` c\n", "x ``a\n    ` b`` c\n\n" },
     { "FormulaLinesLikeATable", "$$|\n|-$$\n", "$$\n    |\n    |-\n$$\n\n" },
+    { "RawHtmlLineLikeAFence", "<Q\n    ```>Q\n", "<Q\n    ```>Q\n\n" },
+    { "RawHtmlLineLikeAnItem", "x <a\n    - b>\n", "x <a\n    - b>\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

@@ -493,6 +493,8 @@ private:
             writer_->append(QStringLiteral("\n"));
             if (!stack_.empty() && stack_.back().kind == CodeMarker)
                 writer_->appendText(continuationIndent(nextCodeLine(stack_.back())));
+            else if (style.raw && nextIsRaw())
+                writer_->appendText(continuationIndent(items_[index_ + 1].text));
             lineStart_ = true;
             continuationLine_ = true;
         } else {
@@ -525,6 +527,15 @@ private:
             && !items_[next].text.isEmpty())
             return items_[next].text;
         return code.fence;
+    }
+
+    // Raw HTML goes on after the soft break: written as it is, its line
+    // may need the blanks the load dropped, which kept it from reading as
+    // a block ("<q\n    ```>").
+    bool nextIsRaw() const
+    {
+        const size_t next = index_ + 1;
+        return next < items_.size() && items_[next].kind == Kind::Text && items_[next].style.raw;
     }
 
     // Markers always nest in one order (link, strike, bold, italic, code):

@@ -515,7 +515,10 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
             titleEnd = paren - 1;
             while (titleEnd > titleBegin && mdIsSpaceOrNewline(data[titleEnd]))
                 --titleEnd;
-            if (data[titleEnd] != '\'' && data[titleEnd] != '"') {
+            // A title ends with the quote that opened it: in "( ''\")" the
+            // "'" and '"' are the address's (taken for a title's quotes, one
+            // of each vanished).
+            if (data[titleEnd] != data[titleBegin - 1]) {
                 titleBegin = titleEnd = 0;
                 linkEnd = i;
             }
