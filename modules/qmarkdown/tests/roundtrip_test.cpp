@@ -737,6 +737,13 @@ const SavedPageCase kReadAlikeCases[] = {
     { "ByteOrderMarkCharacters", "x *\xef\xbb\xbf* y\n\n```\n\xef\xbb\xbfx\n```\n",
         "x *\xef\xbb\xbf* y\n\n```\n\xef\xbb\xbfx\n```\n\n" },
     { "ByteOrderMarkOpeningTheSavedPage", "\n\xef\xbb\xbf" "a\n", "&#65279;a\n\n" },
+    // An unused definition's line in code, a formula or HTML is as typed;
+    // a line that reads as a definition with its code is escaped.
+    { "UnusedDefinitionInCode", "x `a\n[1]: *x*\nb`\n", "x `a\n    [1]: *x*\nb`\n\n" },
+    { "UnusedDefinitionInAFormula", "$$\n[1]: *x*\n$$\n", "$$[1]: *x*$$\n\n" },
+    { "UnusedDefinitionInHtml", "<div>\n[1]: *x*\n</div>\n\nx <!-- a\n[2]: `y`\n-->\n",
+        "<div>\n[1]: *x*\n</div>\n\nx <!-- a\n    [2]: `y`\n    -->\n\n" },
+    { "CodeMakingADefinitionLine", "[;``\r[1]:~\n``", "\\[;`[1]:~`\n\n" },
     { "TabbedFenceInfoAfterALongerClosingRun", "```\n````\n```\tf (\nx\n```\n",
         "```\n```\n\n``` f (\nx\n```\n\n" },
 };
