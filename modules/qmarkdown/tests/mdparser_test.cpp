@@ -280,6 +280,11 @@ const MarkdownCase kSpansCases[] = {
     { "InlineLinks", "[t](/u \"T\") [t](/u) [t](</a b>) [t]( /s 't' )\n",
         "<p><a href=\"/u\" title=\"T\">t</a> <a href=\"/u\">t</a> <a href=\"/a%20b\">t</a> <a "
         "href=\"/s\" title=\"t\">t</a></p>\n" },
+    // A title ends with the quote that opened it; otherwise the quotes are
+    // the address's.
+    { "TitleClosedByTheOtherQuoteIsAddress", "[a]( ''\") [b](u 'c' d\") [e](u 'f\"')\n",
+        "<p><a href=\"&#x27;&#x27;%22\">a</a> <a href=\"u%20&#x27;c&#x27;%20d%22\">b</a> <a "
+        "href=\"u\" title=\"f&quot;\">e</a></p>\n" },
     { "LinkWithParentheses", "[t](/a(b)c)\n", "<p><a href=\"/a(b)c\">t</a></p>\n" },
     // Only an address opened by "<" ends in a ">" of syntax.
     { "GreaterThanEndingAnAddress", "[t](a<b@c>) [u](<a>)\n",
@@ -402,6 +407,14 @@ const MarkdownCase kNoLossCases[] = {
         "<samp>\\</samp>) <samp>&quot;</samp><samp>\\</samp>q<samp>&quot;</samp></p>\n" },
     { "UnusedDefinitionInALinkAddress", "[d](x\n[]:)\\[\n",
         "<p><a href=\"x%0A%5B%5D:\">d</a><samp>[</samp></p>\n" },
+    // Where text is taken as it stands (code, formulas, HTML), a kept line
+    // holds no escapes: they would show as backslashes the page lacks.
+    { "UnusedDefinitionInCodeAndFormulas",
+        "x `a\n[1]: *x*\nb`\n\n$$\n[2]: *y*\n$$\n\n- x `a\n  [3]: *z*\n  b`\n",
+        "<p>x <code>a\n[1]: *x*\nb</code></p>\n\n<p><time type=\"block\">\n[2]: "
+        "*y*\n</time></p>\n\n<ul>\n<li>x <code>a\n[3]: *z*\nb</code></li>\n</ul>\n" },
+    { "UnusedDefinitionInHtml", "<div>\n[1]: *x*\n</div>\n\nx <!-- a\n[2]: `y`\n-->\n",
+        "<div>\n[1]: *x*\n</div>\n\n<p>x <!-- a\n[2]: `y`\n--></p>\n" },
     { "UsedAndUnusedDefinitions", "[a]\n\n[a]: /a\n[b]: /b\n",
         "<p><a href=\"/a\">a</a></p>\n\n<p><samp>[</samp>b]: /b</p>\n" },
     { "DeeperQuotesReadEscapesAndEntities", ">>>>>>>>>>>>>>>>>> \\*t\\* &deg; \\q\n",

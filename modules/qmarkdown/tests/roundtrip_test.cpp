@@ -699,6 +699,8 @@ const SavedPageCase kReadAlikeCases[] = {
     { "UnpairedParenthesesInAddress", "[l](foo\\(and\\(bar\\))\n", "[l](foo\\(and\\(bar\\))\n\n" },
     { "LinkWithEmptyAddress", "[link]() and [other](<>)\n", "[link]() and [other]()\n\n" },
     { "TitleWithDoubleQuotes", "[m](/u 'say \"hi\"')\n", "[m](/u 'say \"hi\"')\n\n" },
+    // A title ends with its own quote: these quotes are the address's.
+    { "AddressOfQuotes", "[e]( ''\")\n", "[e](''\")\n\n" },
     // A backslash ending a line inside emphasis stays as typed: others read
     // a line break there, this reader the backslash.
     { "BackslashEndingLineInEmphasis", "*foo\\\nbar*\n", "*foo\\\nbar*\n\n" },
@@ -745,6 +747,13 @@ const SavedPageCase kReadAlikeCases[] = {
     { "ByteOrderMarkCharacters", "x *\xef\xbb\xbf* y\n\n```\n\xef\xbb\xbfx\n```\n",
         "x *\xef\xbb\xbf* y\n\n```\n\xef\xbb\xbfx\n```\n\n" },
     { "ByteOrderMarkOpeningTheSavedPage", "\n\xef\xbb\xbf" "a\n", "&#65279;a\n\n" },
+    // An unused definition's line in code, a formula or HTML is as typed;
+    // a line that reads as a definition with its code is escaped.
+    { "UnusedDefinitionInCode", "x `a\n[1]: *x*\nb`\n", "x `a\n    [1]: *x*\nb`\n\n" },
+    { "UnusedDefinitionInAFormula", "$$\n[1]: *x*\n$$\n", "$$[1]: *x*$$\n\n" },
+    { "UnusedDefinitionInHtml", "<div>\n[1]: *x*\n</div>\n\nx <!-- a\n[2]: `y`\n-->\n",
+        "<div>\n[1]: *x*\n</div>\n\nx <!-- a\n    [2]: `y`\n    -->\n\n" },
+    { "CodeMakingADefinitionLine", "[;``\r[1]:~\n``", "\\[;`[1]:~`\n\n" },
     { "TabbedFenceInfoAfterALongerClosingRun", "```\n````\n```\tf (\nx\n```\n",
         "```\n```\n\n``` f (\nx\n```\n\n" },
 };
@@ -775,6 +784,8 @@ const SavedPageCase kDialectPageCases[] = {
     // none, so a header of code over a wider underline is no table, and a
     // table's code cell holding a pipe reads back as one cell.
     { "PipesInCodeOverAnUnderline", "`||`\n-|-|-\n-:\n", "`||`\n\\-|-|-\n-:\n\n" },
+    // A title ends with its own quote: the address runs to the ")".
+    { "TitleEndingInTheOtherQuote", "[b](u 'c' d\")\n", "[b](<u 'c' d\">)\n\n" },
     { "TableHeaderCodeHoldingAPipe", "| `a|b` | c |\n|---|---|\n| d | e |\n",
         "| `a|b` | c | \n| --- | --- |\n| d | e | \n\n" },
 };
@@ -782,9 +793,9 @@ const SavedPageCase kDialectPageCases[] = {
 INSTANTIATE_TEST_SUITE_P(
     Dialect, DialectPage, testing::ValuesIn(kDialectPageCases), SavedPageName);
 
-// A line of code or of a formula cannot be escaped: one that would read as
-// block syntax, or make the line above a heading or a table, is indented
-// past where blocks start.
+// A line of code, of a formula or of raw HTML cannot be escaped: one that
+// would read as block syntax, or make the line above a heading or a table,
+// is indented past where blocks start.
 const SavedPageCase kUnescapableLineCases[] = {
     { "CodeClosingAtALineStart", "`[``\n`D\n", "```[``\n    ```D\n\n" },
     { "TextAfterCodeClosingAtALineStart", "x ``a\n`` b``` c\n",
@@ -793,6 +804,8 @@ const SavedPageCase kUnescapableLineCases[] = {
     // The fence suits the code's every line.
     { "BacktickOnALaterLineOfCode", "x ``a\n` b`` c\n", "x ``a\n    ` b`` c\n\n" },
     { "FormulaLinesLikeATable", "$$|\n|-$$\n", "$$\n    |\n    |-\n$$\n\n" },
+    { "RawHtmlLineLikeAFence", "<Q\n    ```>Q\n", "<Q\n    ```>Q\n\n" },
+    { "RawHtmlLineLikeAnItem", "x <a\n    - b>\n", "x <a\n    - b>\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

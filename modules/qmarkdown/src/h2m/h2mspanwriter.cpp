@@ -493,6 +493,8 @@ private:
             writer_->append(QStringLiteral("\n"));
             if (!stack_.empty() && stack_.back().kind == CodeMarker)
                 writer_->appendText(continuationIndent(nextCodeLine(stack_.back())));
+            else if (style.raw && nextIsRaw())
+                writer_->appendText(continuationIndent(items_[index_ + 1].text));
             lineStart_ = true;
             continuationLine_ = true;
         } else {
@@ -525,6 +527,15 @@ private:
             && !items_[next].text.isEmpty())
             return items_[next].text;
         return code.fence;
+    }
+
+    // Raw HTML goes on after the soft break: written as it is, its line
+    // may need the blanks the load dropped, which kept it from reading as
+    // a block ("<q\n    ```>").
+    bool nextIsRaw() const
+    {
+        const size_t next = index_ + 1;
+        return next < items_.size() && items_[next].kind == Kind::Text && items_[next].style.raw;
     }
 
     // Markers always nest in one order (link, strike, bold, italic, code):
@@ -857,6 +868,13 @@ private:
         }
     }
 
+    // The block's text from `at` to the end of its line.
+    QString restOfLine(int at) const
+    {
+        const int end = flat_.indexOf(QLatin1Char('\n'), at);
+        return flat_.mid(at, end < 0 ? -1 : end - at);
+    }
+
     // "&name;" or "&#123;" within the 40 characters from `at`.
     bool startsEntity(int at) const
     {
@@ -871,14 +889,15 @@ private:
     }
 
     // Block syntax that a line beginning with this text would make.
-    static bool escapesLineStart(const QString &core)
+    bool escapesLineStart(const QString &core) const
     {
         const QChar first = core.at(0);
         if (first == QLatin1Char('#') || first == QLatin1Char('>'))
             return true;
-        // A line "[id]: ..." is a link definition, escaped bracket or not.
+        // A line "[id]: ..." is a link definition, escaped bracket or not,
+        // and whichever runs make it up: code is not escaped ("[;`[1]:~`").
         static thread_local const QRegularExpression definition(QStringLiteral("^\\[[^\\]]*\\]:"));
-        if (first == QLatin1Char('[') && definition.match(core).hasMatch())
+        if (first == QLatin1Char('[') && definition.match(restOfLine(coreStart_)).hasMatch())
             return true;
         const QChar second = core.size() > 1 ? core.at(1) : QChar();
         if ((first == QLatin1Char('-') || first == QLatin1Char('+') || first == QLatin1Char('*'))

@@ -392,6 +392,61 @@ void MdParserCore::forgetKeptDefinition(KeptDefinition *kept)
         keptDefinitionsAt_.erase(it);
 }
 
+// A kept definition's line shows as typed through the escapes before its
+// span triggers; where the text is taken as it stands (code, formulas, HTML)
+// they would show as backslashes the page does not hold. A kept definition
+// stands only at a line start, and its escaped triggers open no such span
+// inside it: its lines are found by the line starts in the text.
+MdBuffer MdParserCore::withoutKeptEscapes(const uint8_t *data, size_t size, MdBuffer *work)
+{
+    const MdBuffer text = MdBuffer::view(data, size);
+    if (keptEscapes_.empty() || keptDefinitionsAt_.empty())
+        return text;
+    std::vector<const uint8_t *> escapes;
+    const uint8_t *end = data + size;
+    for (const uint8_t *line = data; line < end;) {
+        if (const KeptDefinition *kept = keptDefinitionAt(line))
+            findKeptEscapes(*kept, end, &escapes);
+        const void *feed = std::memchr(line, '\n', static_cast<size_t>(end - line));
+        if (!feed)
+            break;
+        line = static_cast<const uint8_t *>(feed) + 1;
+    }
+    if (escapes.empty())
+        return text;
+    work->size = 0;
+    const uint8_t *from = data;
+    for (const uint8_t *escape : escapes) {
+        work->append(from, static_cast<size_t>(escape - from));
+        from = escape + 1;
+    }
+    work->append(from, static_cast<size_t>(end - from));
+    return MdBuffer::view(work->data, work->size);
+}
+
+// Where the escapes of `kept` stand now, before `limit`: its lines are
+// those the preparation wrote, their starts perhaps taken off.
+void MdParserCore::findKeptEscapes(
+    const KeptDefinition &kept, const uint8_t *limit, std::vector<const uint8_t *> *found) const
+{
+    size_t line = 0;
+    const uint8_t *now = kept.begin;
+    for (size_t e = kept.escapesBegin; e < kept.escapesEnd;) {
+        if (now >= kept.end || now >= limit)
+            return;
+        const void *feed = std::memchr(now, '\n', static_cast<size_t>(kept.end - now));
+        const uint8_t *lineEnd = feed ? static_cast<const uint8_t *>(feed) : kept.end;
+        for (; e < kept.escapesEnd && keptEscapes_[e].line == line; ++e) {
+            const size_t fromEnd = keptEscapes_[e].fromEnd;
+            const uint8_t *escape = lineEnd - fromEnd;
+            if (fromEnd <= static_cast<size_t>(lineEnd - now) && escape < limit && *escape == '\\')
+                found->push_back(escape);
+        }
+        ++line;
+        now = lineEnd + 1;
+    }
+}
+
 // True when a definition taken out of the page stood between `from` and
 // `to`, two places of the prepared text.
 bool MdParserCore::definitionTakenBetween(const uint8_t *from, const uint8_t *to) const
@@ -650,8 +705,10 @@ size_t MdParserCore::parseHtmlBlock(
                 end = lineEndAfter(text, end, size);
         }
     }
-    const MdBuffer block = MdBuffer::view(data, end - b);
+    MdBuffer *work = takeWorkBuffer(0);
+    const MdBuffer block = withoutKeptEscapes(data, end - b, work);
     renderer_.onHtmlBlock(ob, &block, data_);
+    releaseWorkBuffer(0);
     return end - b;
 }
 

@@ -499,6 +499,7 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
     keptDefinitions_.clear();
     keptDefinitionsAt_.clear();
     takenDefinitions_.clear();
+    keptEscapes_.clear();
     lineEnds_ = LineEnds { data, size };
     pendingFrom_ = pendingTo_ = 0;
     if (how == Preparation::Marked) {
@@ -538,10 +539,13 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
             copy.textBegin = text->size;
             copy.inputBegin = begin;
             copy.inputEnd = std::min(kept->second, size);
+            copy.escapesBegin = keptEscapes_.size();
             while (begin < kept->second && begin < size)
                 begin = copyLine(text, data, begin, size, true);
             copyPending(text);
             copy.textEnd = text->size;
+            copy.escapesEnd = keptEscapes_.size();
+            placeKeptEscapes(*text, copy);
             keptDefinitions_.push_back(copy);
             continue;
         }
@@ -748,7 +752,7 @@ void MdParserCore::copyPending(MdBuffer *text)
 // A kept definition's text shows as typed: its span triggers are escaped,
 // but a backslash escape of the page stays one (as an entity stays one):
 // escaped again it would show its backslash, and each save would add one.
-void MdParserCore::appendAsTyped(MdBuffer *text, const uint8_t *s, size_t n) const
+void MdParserCore::appendAsTyped(MdBuffer *text, const uint8_t *s, size_t n)
 {
     const bool readEscapes = spanTriggers_[static_cast<uint8_t>('\\')] != 0;
     bool afterBackslash = false; // an escaped backslash was just written
@@ -761,10 +765,35 @@ void MdParserCore::appendAsTyped(MdBuffer *text, const uint8_t *s, size_t n) con
             continue;
         }
         // After an escaped backslash, "(" would open a formula ("\\(").
-        if ((spanTriggers_[c] && c != '\n' && c != '&') || (afterBackslash && c == '('))
+        if ((spanTriggers_[c] && c != '\n' && c != '&') || (afterBackslash && c == '(')) {
+            keptEscapes_.push_back(KeptEscape { 0, text->size });
             text->appendChar('\\');
+        }
         text->appendChar(c);
         afterBackslash = false;
+    }
+}
+
+// Each escape of a kept definition just written, by its line and its
+// distance from that line's end.
+void MdParserCore::placeKeptEscapes(const MdBuffer &text, const KeptDefinition &kept)
+{
+    size_t line = 0;
+    size_t lineBegin = kept.textBegin;
+    for (size_t e = kept.escapesBegin; e < kept.escapesEnd; ++e) {
+        const size_t at = keptEscapes_[e].fromEnd;
+        const uint8_t *feed = nullptr;
+        for (;;) {
+            feed = static_cast<const uint8_t *>(
+                std::memchr(text.data + lineBegin, '\n', kept.textEnd - lineBegin));
+            const size_t lineEnd = feed ? static_cast<size_t>(feed - text.data) : kept.textEnd;
+            if (at < lineEnd) {
+                keptEscapes_[e] = KeptEscape { line, lineEnd - at };
+                break;
+            }
+            ++line;
+            lineBegin = lineEnd + 1;
+        }
     }
 }
 

@@ -109,6 +109,8 @@ private:
         size_t inputEnd = 0;
         size_t quoteDepth = 0; // quote markers its input lines open with
         size_t indent = 0; // and columns of list item indentation
+        size_t escapesBegin = 0; // its entries in keptEscapes_
+        size_t escapesEnd = 0;
     };
     struct HtmlEndCache; // per parseBlocks call, mdblocks.cpp
 
@@ -165,7 +167,8 @@ private:
     size_t parseDefinition(const uint8_t *data, size_t begin, size_t size);
     void expandTabs(
         MdBuffer *text, const uint8_t *line, size_t n, bool markTabs, bool escapeTriggers);
-    void appendAsTyped(MdBuffer *text, const uint8_t *s, size_t n) const;
+    void appendAsTyped(MdBuffer *text, const uint8_t *s, size_t n);
+    void placeKeptEscapes(const MdBuffer &text, const KeptDefinition &kept);
     void trackFence(const uint8_t *line, size_t n);
     bool trackIndentedCode(const uint8_t *line, size_t n);
     size_t parseReferenceDefinition(const uint8_t *data, size_t begin, size_t size);
@@ -222,6 +225,11 @@ private:
     void forgetKeptDefinition(KeptDefinition *kept);
     bool definitionTakenBetween(const uint8_t *from, const uint8_t *to) const;
     void appendKeptSource(MdBuffer *work, const KeptDefinition &first, const KeptDefinition &last);
+    // [data, data + size) without the escapes the preparation put into kept
+    // definitions' lines: a view of data, or of `work` holding the rest.
+    MdBuffer withoutKeptEscapes(const uint8_t *data, size_t size, MdBuffer *work);
+    void findKeptEscapes(
+        const KeptDefinition &kept, const uint8_t *limit, std::vector<const uint8_t *> *found) const;
     size_t codePrefix(const uint8_t *data, size_t size) const;
     struct ListMarker
     {
@@ -322,6 +330,16 @@ private:
     // a line of the page (not in a quote or a list item): offsets in the
     // prepared text, in order. Such a definition ends a list.
     std::vector<size_t> takenDefinitions_;
+    // The backslashes the preparation wrote before the span triggers of kept
+    // definitions' lines, in order: by line of the definition and distance
+    // from that line's end, which stay as the blocks read take the markers
+    // off the lines' starts (quotes join their lines in place).
+    struct KeptEscape
+    {
+        size_t line = 0;
+        size_t fromEnd = 0; // an offset in the prepared text until the line is written
+    };
+    std::vector<KeptEscape> keptEscapes_;
     std::unordered_map<std::string, Reference> references_;
     std::unordered_set<uint64_t> referenceHashes_; // MdSpanIndex::hashReferenceKey of each id
     std::vector<Footnote> footnotes_; // found, in text order

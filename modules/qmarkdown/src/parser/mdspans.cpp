@@ -354,8 +354,10 @@ size_t MdParserCore::charCodeSpan(MdBuffer *ob, const uint8_t *data, size_t, siz
     }
     int r = 0;
     if (b < e) {
-        const MdBuffer text = MdBuffer::view(data + b, e - b);
+        MdBuffer *work = takeWorkBuffer(1);
+        const MdBuffer text = withoutKeptEscapes(data + b, e - b, work);
         r = renderer_.onCodeSpan(ob, &text, data_);
+        releaseWorkBuffer(1);
     } else {
         r = renderer_.onCodeSpan(ob, nullptr, data_);
     }
@@ -515,7 +517,10 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
             titleEnd = paren - 1;
             while (titleEnd > titleBegin && mdIsSpaceOrNewline(data[titleEnd]))
                 --titleEnd;
-            if (data[titleEnd] != '\'' && data[titleEnd] != '"') {
+            // A title ends with the quote that opened it: in "( ''\")" the
+            // "'" and '"' are the address's (taken for a title's quotes, one
+            // of each vanished).
+            if (data[titleEnd] != data[titleBegin - 1]) {
                 titleBegin = titleEnd = 0;
                 linkEnd = i;
             }
@@ -693,8 +698,10 @@ size_t MdParserCore::charAngleBracket(MdBuffer *ob, const uint8_t *data, size_t,
         const MdBuffer link = MdBuffer::view(data + 1, end - 2);
         r = renderer_.onAutolink(ob, &link, kind, data_);
     } else if (!kind && renderer_.onInlineHtml) {
-        const MdBuffer text = MdBuffer::view(data, end);
+        MdBuffer *work = takeWorkBuffer(1);
+        const MdBuffer text = withoutKeptEscapes(data, end, work);
         r = renderer_.onInlineHtml(ob, &text, data_);
+        releaseWorkBuffer(1);
     }
     return r ? end : 0;
 }
@@ -856,6 +863,9 @@ size_t MdParserCore::parseMath(MdBuffer *ob, const uint8_t *data, size_t size, c
         ++j;
     }
     const size_t close = j - s;
-    const MdBuffer text = MdBuffer::view(data + delimiterSize, close - delimiterSize);
-    return renderer_.onMath(ob, &text, display, data_) ? close + delimiterSize : 0;
+    MdBuffer *work = takeWorkBuffer(1);
+    const MdBuffer text = withoutKeptEscapes(data + delimiterSize, close - delimiterSize, work);
+    const int r = renderer_.onMath(ob, &text, display, data_);
+    releaseWorkBuffer(1);
+    return r ? close + delimiterSize : 0;
 }
