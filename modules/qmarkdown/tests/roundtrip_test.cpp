@@ -310,6 +310,17 @@ const PairCase kNoLossCases[] = {
     { "LazyFenceUnderAnItemIndentedThree", "   - m\n    ```\n\n<w\n[1]:>\n",
         "- m\n\n    ```\n    ```\n\n<w\n[1]:>\n", true },
     { "IndentedCodeLikeAFence", "    ```\n\n<w\n[1]:>\n", "````\n```\n````\n\n<w\n[1]:>\n", true },
+    // Only a line that opens a fence has its info folded: not one inside
+    // code, nor one continuing a paragraph.
+    { "FenceLikeLinesInCodeAndText", "- e\n  ```\n    ```C\n  ```\n\n>m\n    ```P\n",
+        "- e\n\n    ````\n      ```C\n    ````\n\n> m\n> \\`\\`\\`P\n", true },
+    { "LostCaseOfCodeUnderAFenceInAnItem", "- e\n  ```\n    ```C\n  ```\n",
+        "- e\n\n    ````\n      ```c\n    ````\n", false },
+    // A fence opening an item's text ends with the item, and a line after
+    // it four blanks in continues the text above; a fence under an item of
+    // no text, less indented than its text, is not the item's.
+    { "FenceOpeningAnItemsText", "- ```\rm\n    ```H\n\n-\n```\n```\n[1]:n\n",
+        "- ```\n  ```\n\nm\n\\`\\`\\`H\n\n<br/>\n\n```\n```\n\n\\[1]:n\n", true },
     // A definition's line is no address of the label above it; the line
     // after "[]:" is its address, no fence.
     { "DefinitionLikeLineUnderALabel", "[^1]\n[0]:\n[^1]: T\n", "[^1](T)\n\\[0]:\n", true },
@@ -317,7 +328,7 @@ const PairCase kNoLossCases[] = {
         ".\n\\[]:\n\\~\\~\\~L\n\n.\n\\[]:\n\\~\\~\\~\n\n[0]:J\n", true },
     // An address with more than a title after it is text: the line opens
     // a block of its own.
-    { "FenceUnderALabelOverText", "[]:\n~~~ T\n\n[a]:\n~~~ \"X\" y\n",
+    { "FenceUnderALabelOverText", "[]:\n~~~ T\n~~~\n\n[a]:\n~~~ \"X\" y\n",
         "\\[]:\n\n``` T\n```\n\n\\[a]:\n\n``` \"X\" y\n```\n", true },
     { "LostCaseOfAnAddressUnderALabel", "[]:\n~~~T\n\n[a]:\n~~~ \"X\"\n",
         "\\[]:\n~~~t\n\n\\[a]:\n~~~ \"x\"\n", false },

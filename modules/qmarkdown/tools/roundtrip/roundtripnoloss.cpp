@@ -144,14 +144,18 @@ public:
         // An item with nothing after its marker has its text one column
         // past the marker, on the lines below ("-" then "  ```x" is a fence).
         const bool empty = !markers.isEmpty() && line.midRef(markersEnd).trimmed().isEmpty();
-        const bool opensBlock
-            = (indent <= 3 && block.match(line.midRef(textStart)).hasMatch()) || IsRule(line);
+        // An item's text may open a block too ("- ```").
+        const bool opensBlock = (indent <= 3
+                                    && block.match(line.midRef(markers.isEmpty() ? textStart : markersEnd))
+                                           .hasMatch())
+            || IsRule(line);
         // A line less indented than an item's text ends it, unless it is
-        // the line after an item of no text, or a lazy line that opens no
-        // block ("- u", "m", then "    ```H" is a fence in the item; so is
-        // "    ```" under "   - m").
+        // a lazy line that opens no block ("- u", "m", then "    ```H" is a
+        // fence in the item; so is "    ```" under "   - m"), or the line
+        // after an item of no text that opens none ("-", "m" is the item's
+        // text; "-", "```" opens a fence after the item).
         const bool lazy = paragraph_ && markers.isEmpty() && !opensBlock;
-        if (!markers.isEmpty() || (!afterEmptyItem_ && !lazy)) {
+        if (!markers.isEmpty() || ((!afterEmptyItem_ || opensBlock) && !lazy)) {
             while (!items_.empty() && items_.back() > indent)
                 items_.pop_back();
         }
@@ -515,8 +519,9 @@ QString WithoutEmptyExtraCells(QString line, int columns)
     return line;
 }
 
-// The editor keys code languages in lower case: the characters, not the
-// entity names that spell them ("&rArr;" is not "&rarr;").
+// The editor keys code languages in lower case (`line` opens a fence): the
+// characters, not the entity names that spell them ("&rArr;" is not
+// "&rarr;").
 QString WithFenceInfoFolded(const QString &line)
 {
     static const QRegularExpression fence(QStringLiteral("^[ >]*(```+|~~~+)"));
@@ -716,7 +721,8 @@ QString Normalised(const QString &markdown)
             const QString row = depth >= 0
                 ? line.left(line.size() - cells.size()) + WithoutEmptyExtraCells(cells, columns)
                 : line;
-            kept << (continues ? row : WithFenceInfoFolded(WithoutListNumbers(row)));
+            const QString text = continues ? row : WithoutListNumbers(row);
+            kept << (fenceLine && !code ? WithFenceInfoFolded(text) : text);
             kinds.push_back(continues ? LineKind::Text : KindOf(line, fenceLine, depth >= 0));
         }
         before = line;
