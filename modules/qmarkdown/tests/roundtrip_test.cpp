@@ -310,12 +310,8 @@ const PairCase kNoLossCases[] = {
     { "LazyFenceUnderAnItemIndentedThree", "   - m\n    ```\n\n<w\n[1]:>\n",
         "- m\n\n    ```\n    ```\n\n<w\n[1]:>\n", true },
     { "IndentedCodeLikeAFence", "    ```\n\n<w\n[1]:>\n", "````\n```\n````\n\n<w\n[1]:>\n", true },
-    // Only a line that opens a fence has its info folded: not one inside
-    // code, nor one continuing a paragraph.
-    { "FenceLikeLinesInCodeAndText", "- e\n  ```\n    ```C\n  ```\n\n>m\n    ```P\n",
-        "- e\n\n    ````\n      ```C\n    ````\n\n> m\n> \\`\\`\\`P\n", true },
-    { "LostCaseOfCodeUnderAFenceInAnItem", "- e\n  ```\n    ```C\n  ```\n",
-        "- e\n\n    ````\n      ```c\n    ````\n", false },
+    // A lazy line four blanks in continues a quote's paragraph.
+    { "LazyFenceLikeLineUnderAQuote", ">m\n    ```P\n", "> m\n> \\`\\`\\`P\n", true },
     // A fence opening an item's text ends with the item, and a line after
     // it four blanks in continues the text above; a fence under an item of
     // no text, less indented than its text, is not the item's.

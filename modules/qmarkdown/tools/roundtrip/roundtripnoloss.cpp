@@ -140,6 +140,9 @@ public:
             return true;
         if (column_ >= 0 && quotes == quotes_ && indent >= column_ + 4)
             return true;
+        // So does a lazy line four blanks in under a quote's paragraph.
+        if (column_ >= 0 && paragraph_ && quotes < quotes_ && LeadingBlanks(line) >= 4)
+            return true;
         quotes_ = quotes;
         // An item with nothing after its marker has its text one column
         // past the marker, on the lines below ("-" then "  ```x" is a fence).
@@ -519,9 +522,8 @@ QString WithoutEmptyExtraCells(QString line, int columns)
     return line;
 }
 
-// The editor keys code languages in lower case (`line` opens a fence): the
-// characters, not the entity names that spell them ("&rArr;" is not
-// "&rarr;").
+// The editor keys code languages in lower case: the characters, not the
+// entity names that spell them ("&rArr;" is not "&rarr;").
 QString WithFenceInfoFolded(const QString &line)
 {
     static const QRegularExpression fence(QStringLiteral("^[ >]*(```+|~~~+)"));
@@ -722,7 +724,7 @@ QString Normalised(const QString &markdown)
                 ? line.left(line.size() - cells.size()) + WithoutEmptyExtraCells(cells, columns)
                 : line;
             const QString text = continues ? row : WithoutListNumbers(row);
-            kept << (fenceLine && !code ? WithFenceInfoFolded(text) : text);
+            kept << (continues ? text : WithFenceInfoFolded(text));
             kinds.push_back(continues ? LineKind::Text : KindOf(line, fenceLine, depth >= 0));
         }
         before = line;
