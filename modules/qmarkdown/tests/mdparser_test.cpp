@@ -285,6 +285,8 @@ const MarkdownCase kSpansCases[] = {
     { "TitleClosedByTheOtherQuoteIsAddress", "[a]( ''\") [b](u 'c' d\") [e](u 'f\"')\n",
         "<p><a href=\"&#x27;&#x27;%22\">a</a> <a href=\"u%20&#x27;c&#x27;%20d%22\">b</a> <a "
         "href=\"u\" title=\"f&quot;\">e</a></p>\n" },
+    { "DefinitionTitleClosedByAnotherQuoteIsNoTitle", "[a] [b]\n\n[a]: u ('x)\n[b]: v 'y\"\n",
+        "<p><a href=\"u\" title=\"&#39;x\">a</a> [b]</p>\n\n<p>[b]: v &#39;y&quot;</p>\n" },
     { "LinkWithParentheses", "[t](/a(b)c)\n", "<p><a href=\"/a(b)c\">t</a></p>\n" },
     // Only an address opened by "<" ends in a ">" of syntax.
     { "GreaterThanEndingAnAddress", "[t](a<b@c>) [u](<a>)\n",

@@ -691,6 +691,8 @@ const SavedPageCase kReadAlikeCases[] = {
     { "TitleWithDoubleQuotes", "[m](/u 'say \"hi\"')\n", "[m](/u 'say \"hi\"')\n\n" },
     // A title ends with its own quote: these quotes are the address's.
     { "AddressOfQuotes", "[e]( ''\")\n", "[e](''\")\n\n" },
+    // Nor is a definition's: the line is no definition, kept as text.
+    { "DefinitionTitleClosedByAnotherQuote", "[b]\n\n[b]: v (y'\n", "[b]\n\n\\[b]: v (y'\n\n" },
     // A backslash ending a line inside emphasis stays as typed: others read
     // a line break there, this reader the backslash.
     { "BackslashEndingLineInEmphasis", "*foo\\\nbar*\n", "*foo\\\nbar*\n\n" },
