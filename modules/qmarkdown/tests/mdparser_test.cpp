@@ -75,6 +75,11 @@ const MarkdownCase kBlocksCases[] = {
     { "InlineTripleBackticksIsNoFence", "``` a ```\n", "<p><code>a</code></p>\n" },
     // A backtick fence's info string holds no backtick; a tilde fence's may.
     { "BacktickInInfoIsNoFence", "```a``\nb\n", "<p>```a``\nb</p>\n" },
+    // A tab inside the info string ends the language like a blank, also
+    // where the line was prepared as code (an unclosed fence above it).
+    { "TabInFenceInfoAfterAnUnclosedFence", "- ```\n- ```e\tf\n  ```\n",
+        "<ul>\n<li><pre><code></code></pre></li>\n<li><pre><code class=\"language-e\" "
+        "data-info=\"e  f\"></code></pre></li>\n</ul>\n" },
     { "TildeFenceInfoMayHoldBackticksAndTildes", "~~~ aa ``` ~~~\nfoo\n~~~\n",
         "<pre><code class=\"language-aa\" data-info=\"aa ``` ~~~\">foo\n</code></pre>\n" },
     { "CodeAtLineStartDoesNotEndAParagraph", "a\n```b``` c\n", "<p>a\n<code>b</code> c</p>\n" },

@@ -746,6 +746,8 @@ const SavedPageCase kReadAlikeCases[] = {
     { "UnusedDefinitionInHtml", "<div>\n[1]: *x*\n</div>\n\nx <!-- a\n[2]: `y`\n-->\n",
         "<div>\n[1]: *x*\n</div>\n\nx <!-- a\n    [2]: `y`\n    -->\n\n" },
     { "CodeMakingADefinitionLine", "[;``\r[1]:~\n``", "\\[;`[1]:~`\n\n" },
+    { "TabInFenceInfoAfterAnUnclosedFence", "- ```\n- ```e\t^ 4\n",
+        "- ```\n  ```\n\n- ``` e  ^ 4\n  ```\n\n" },
     { "TabbedFenceInfoAfterALongerClosingRun", "```\n````\n```\tf (\nx\n```\n",
         "```\n```\n\n``` f (\nx\n```\n\n" },
 };
