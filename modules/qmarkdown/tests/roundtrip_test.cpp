@@ -296,6 +296,10 @@ const PairCase kNoLossCases[] = {
     // Nor is one anywhere inside an address, up to its ")"; outside it is.
     { "AutolinkLikeTextInsideAnAddress", "[f](t<i@v>) [e](d <'@v>6)\n",
         "[f](<t\\<i@v\\>>) [e](<d \\<'@v\\>6>)\n", true },
+    // The page takes a line end into an address.
+    { "AutolinkLikeTextInsideAnAddressOverTwoLines",
+        "[n](&lt;tt:&gt;\n) [e](<i@v>\n) [o](tp:>\n<i@v>)\n",
+        "[n](&lt;tt:&gt;) [e](i@v) [o](<tp:\\>\n\\<i@v\\>>)\n", true },
     { "AutolinkAfterAnUnclosedAddress", "[f](t [http://a.b/](http://a.b/) x\n",
         "\\[f\\](t <http://a.b/> x\n", true },
     // A lazy line stays in its item; a line less indented than a nested
@@ -311,6 +315,12 @@ const PairCase kNoLossCases[] = {
     { "DefinitionLikeLineUnderALabel", "[^1]\n[0]:\n[^1]: T\n", "[^1](T)\n\\[0]:\n", true },
     { "AddressUnderAnEmptyLabel", ".\n[]:\n~~~L\n\n.\n[]:\n~~~\n\n[0]:J\n",
         ".\n\\[]:\n\\~\\~\\~L\n\n.\n\\[]:\n\\~\\~\\~\n\n[0]:J\n", true },
+    // An address with more than a title after it is text: the line opens
+    // a block of its own.
+    { "FenceUnderALabelOverText", "[]:\n~~~ T\n\n[a]:\n~~~ \"X\" y\n",
+        "\\[]:\n\n``` T\n```\n\n\\[a]:\n\n``` \"X\" y\n```\n", true },
+    { "LostCaseOfAnAddressUnderALabel", "[]:\n~~~T\n\n[a]:\n~~~ \"X\"\n",
+        "\\[]:\n~~~t\n\n\\[a]:\n~~~ \"x\"\n", false },
     { "EntityInFenceInfo", ".\n[]:\n~~~&rArr;\n", ".\n\\[]:\n\\~\\~\\~\xe2\x87\x92\n", true },
     { "LostEntityOfFenceInfo", "~~~&rArr;\nx\n~~~\n", "``` &rarr;\nx\n```\n", false },
     // Formulas are read as the page reads them: a formula of a blank, none

@@ -31,8 +31,22 @@ const QString kMarkupCharacters = QStringLiteral("#*-+=`~\\<>");
 
 // A list marker and the blanks after it. "6)" is one only before text: the
 // page reads "6)" alone as text.
+//
+// The blanks after a marker, and quote markers before a line's text, are
+// taken whole ("++", "*+"): a line that fails to match would otherwise be
+// tried with its blanks shared every way between the markers and what
+// follows them, which on a line of many quote or list markers took a
+// tenth of a second.
 const QString kListMarker
-    = QStringLiteral("(?:(?:\\d{1,9}\\.|[-+*])(?:[ \\t]+|$)|\\d{1,9}\\)[ \\t]+)");
+    = QStringLiteral("(?:(?:\\d{1,9}\\.|[-+*])(?:[ \\t]++|$)|\\d{1,9}\\)[ \\t]++)");
+
+// A definition's address alone on its line, or with a title after a blank
+// that ends the line or goes on to the next. Anything else after it
+// ("~~~ T", "~~~ \"T\" x") makes text of the definition, and the line opens
+// a block of its own.
+const QString kAddressLine = QStringLiteral(
+    "(?:<[^>\\n]*>|\\S+)(?:[ \\t]+(?:\"(?:[^\"\\\\\\n]|\\\\.)*\"?|'(?:[^'\\\\\\n]|\\\\.)*'?"
+    "|\\((?:[^()\\\\\\n]|\\\\.)*\\)?))?[ \\t]*$");
 
 // A regular expression match costs its set-up each time: the ones asked of
 // every line are asked only of lines whose start could match (most lines
@@ -78,7 +92,7 @@ bool IsEscaped(QStringView text, int at)
 // Rules and setext underlines.
 bool IsRule(const QString &line)
 {
-    static const QRegularExpression rule(QStringLiteral("^(?: {0,3}> ?)* {0,3}(?:[-*_=][ \\t]*){3,}$"));
+    static const QRegularExpression rule(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}(?:[-*_=][ \\t]*){3,}$"));
     const QChar first = FirstMark(line);
     return (first == QLatin1Char('-') || first == QLatin1Char('*') || first == QLatin1Char('_')
                || first == QLatin1Char('='))
@@ -215,7 +229,7 @@ int QuoteDepth(const QString &underline)
 bool IsTableUnderline(const QString &line, const QString &before)
 {
     static const QRegularExpression underline(QStringLiteral(
-        "^(?: {0,3}> ?)* {0,3}\\|?[ \\t]*:?-+:?[ \\t]*(?:\\|[ \\t]*:?-+:?[ \\t]*)*\\|?[ \\t]*$"));
+        "^(?: {0,3}> ?)*+ {0,3}\\|?[ \\t]*:?-+:?[ \\t]*(?:\\|[ \\t]*:?-+:?[ \\t]*)*\\|?[ \\t]*$"));
     static const QRegularExpression item(QStringLiteral("^[ >]*-[ \\t]"));
     static const QRegularExpression opening(QStringLiteral("^[ >]*(?:") + kListMarker + "[ >]*)*");
     if (!line.contains(QLatin1Char('|')) || !before.contains(QLatin1Char('|'))
@@ -260,7 +274,8 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
     static const QRegularExpression noMarker(QStringLiteral("^[ >]*$"));
     // A label and a colon alone: the line after is the definition's address.
     static const QRegularExpression bareLabel(
-        QStringLiteral("^(?: {0,3}> ?)* {0,3}\\[(?:[^\\[\\]\\\\\\n]|\\\\.)*\\]:[ \\t]*$"));
+        QStringLiteral("^(?: {0,3}> ?)*+ {0,3}\\[(?:[^\\[\\]\\\\\\n]|\\\\.)*\\]:[ \\t]*$"));
+    static const QRegularExpression addressLine(QStringLiteral("^[ \\t]*") + kAddressLine);
     std::vector<std::pair<int, int>> ranges;
     QString open; // the opening fence while inside one
     int item = 0; // where the text of the open fence's list item starts
@@ -284,7 +299,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
             && match.capturedLength(1) >= continuation.item() + 4;
         if (match.hasMatch() && open.isEmpty()
             && OpensFence(match.capturedRef(1), run, match.captured(3)) && !continues
-            && !indentedCode && !address) {
+            && !indentedCode && !(address && addressLine.match(line).hasMatch())) {
             open = run;
             item = continuation.item();
             ranges.emplace_back(start, markdown.size());
@@ -372,15 +387,16 @@ QString WithoutDefinitionDelimiters(const QString &text)
 // A definition's address, or its title, may stand on the line after, unless
 // that line is a definition's own ("[0]:" over "[^1]: T" is text, then a
 // definition). The page reads "[]:" as one too, and the line after it as
-// its address ("[]:" over "~~~L" opens no fence).
+// its address ("[]:" over "~~~L" opens no fence, "[]:" over "~~~ L" is
+// text over a fence).
 QString WithoutReferenceSyntax(const QString &markdown)
 {
     static const QString label = QStringLiteral("\\[((?:[^\\[\\]\\\\\\n]|\\\\.)*)\\]:");
     static const QString nextLine = QStringLiteral("\\n[ \\t]*(?!\\[(?:[^\\[\\]\\\\\\n]|\\\\.)*\\]:)");
     static const QRegularExpression definition(
-        QStringLiteral("^(?: {0,3}> ?)* {0,3}") + label + QStringLiteral("[ \\t]*((?:") + nextLine
+        QStringLiteral("^(?: {0,3}> ?)*+ {0,3}") + label + QStringLiteral("[ \\t]*((?:") + nextLine
             + QStringLiteral(")?(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*[\"'(].*|") + nextLine
-            + QStringLiteral("(?:<[^>\\n]*>|\\S+).*|.*)$"),
+            + kAddressLine + QStringLiteral("|.*)$"),
         QRegularExpression::MultilineOption);
     QSet<QString> ids;
     QString text;
@@ -458,13 +474,15 @@ QString WithEntitiesDecoded(const QString &text)
 // A link whose text is its address is saved as the autolink "<address>",
 // however the page wrote it ("[address](address)", or by a reference):
 // spelled out, every form counts the address twice. Inside a link's address
-// ("[e](</@v>)", "[e]( <i@v>)", "[f](t<i@v>)", up to its ")") there is none.
+// ("[e](</@v>)", "[e]( <i@v>)", "[f](t<i@v>)", "[o](t>\n<i@v>)", up to its
+// ")", the page taking a line end into an address) there is none.
 QString WithAutolinksSpelledOut(const QString &text)
 {
     static const QRegularExpression autolink(QStringLiteral(
-        "(\\]\\(\\s*[^()<>\\n]*)?<(?:([A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>\\x{0}-\\x{1f}]*)"
+        "(\\]\\(\\s*[^()<\\n]*(?:\\n[^()<\\n]*)?)?"
+        "<(?:([A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>\\x{0}-\\x{1f}]*)"
         "|([A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?))>"
-        "(?(1)(?=[^()\\n]*\\)))"));
+        "(?(1)(?=[^()\\n]*(?:\\n[^()\\n]*)?\\)))"));
     QString out;
     int last = 0;
     auto it = autolink.globalMatch(text);
