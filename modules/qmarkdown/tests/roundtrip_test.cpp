@@ -626,6 +626,11 @@ const SavedPageCase kWrittenElsewhereCases[] = {
     // An empty item that ends the page stays an item in its list.
     { "EmptyItemEndingThePage", "- a\n-\n", "- a\n- \n\n" },
     { "EmptyItemAlone", "*\n", "- \n\n" },
+    // One just before code or a rule stays an item too (the frame's
+    // insertion took its block, and the export dropped it).
+    { "EmptyItemBeforeCode", "-\n```\nx\n```\n", "- \n\n```\nx\n```\n\n" },
+    { "EmptyLaterItemBeforeCode", "- a\n-\n```\nx\n```\n", "- a\n- \n\n```\nx\n```\n\n" },
+    { "EmptyItemBeforeARule", "1.\n\n---\n", "1. \n\n---\n\n" },
     // An empty item nested in an empty one follows it on the next line: a
     // blank line between would end the outer item.
     { "NestedEmptyItems", "1. - 2. foo\n", "1. \n    - \n        2. foo\n\n" },
