@@ -82,10 +82,12 @@ nice -n "$niceness" "$binary" -max_total_time="$seconds" -max_len=$max_len -prin
 status=$?
 set -e
 
-# The final statistics, or after a finding the last progress line.
+# The final statistics or the last progress line, whichever counts more: a
+# run in fork mode stopped by a signal prints statistics of its own process
+# only (no executions), and one that ends after a finding prints none.
 runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-[ -n "$runs" ] || runs=$(grep -a -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
-runs=${runs:-0}
+progress=$(grep -a -o '^#[0-9]*' "$log" | tail -1 | tr -d '#')
+runs=$(( ${runs:-0} > ${progress:-0} ? ${runs:-0} : ${progress:-0} ))
 # The total is kept per target across runs, under a lock for runs at once.
 total=$(flock "$work/total" sh -c \
   'total=$(( $(cat "$1" 2>/dev/null || echo 0) + $2 )); echo $total > "$1"; echo $total' \

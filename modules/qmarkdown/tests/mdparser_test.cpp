@@ -75,6 +75,11 @@ const MarkdownCase kBlocksCases[] = {
     { "InlineTripleBackticksIsNoFence", "``` a ```\n", "<p><code>a</code></p>\n" },
     // A backtick fence's info string holds no backtick; a tilde fence's may.
     { "BacktickInInfoIsNoFence", "```a``\nb\n", "<p>```a``\nb</p>\n" },
+    // A tab inside the info string ends the language like a blank, also
+    // where the line was prepared as code (an unclosed fence above it).
+    { "TabInFenceInfoAfterAnUnclosedFence", "- ```\n- ```e\tf\n  ```\n",
+        "<ul>\n<li><pre><code></code></pre></li>\n<li><pre><code class=\"language-e\" "
+        "data-info=\"e  f\"></code></pre></li>\n</ul>\n" },
     { "TildeFenceInfoMayHoldBackticksAndTildes", "~~~ aa ``` ~~~\nfoo\n~~~\n",
         "<pre><code class=\"language-aa\" data-info=\"aa ``` ~~~\">foo\n</code></pre>\n" },
     { "CodeAtLineStartDoesNotEndAParagraph", "a\n```b``` c\n", "<p>a\n<code>b</code> c</p>\n" },
@@ -285,6 +290,8 @@ const MarkdownCase kSpansCases[] = {
     { "TitleClosedByTheOtherQuoteIsAddress", "[a]( ''\") [b](u 'c' d\") [e](u 'f\"')\n",
         "<p><a href=\"&#x27;&#x27;%22\">a</a> <a href=\"u%20&#x27;c&#x27;%20d%22\">b</a> <a "
         "href=\"u\" title=\"f&quot;\">e</a></p>\n" },
+    { "DefinitionTitleClosedByAnotherQuoteIsNoTitle", "[a] [b]\n\n[a]: u ('x)\n[b]: v 'y\"\n",
+        "<p><a href=\"u\" title=\"&#39;x\">a</a> [b]</p>\n\n<p>[b]: v &#39;y&quot;</p>\n" },
     { "LinkWithParentheses", "[t](/a(b)c)\n", "<p><a href=\"/a(b)c\">t</a></p>\n" },
     // Only an address opened by "<" ends in a ">" of syntax.
     { "GreaterThanEndingAnAddress", "[t](a<b@c>) [u](<a>)\n",

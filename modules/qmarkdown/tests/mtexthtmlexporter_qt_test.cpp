@@ -286,6 +286,7 @@ struct Departures
     int pictures = 0;
     int headingItems = 0;
     int leftAlignments = 0;
+    int emptyItemsOpeningThePage = 0;
 };
 
 // Qt's writer with the export's departures applied: the body only (the head
@@ -305,12 +306,19 @@ QString NormalisedQt(const QTextDocument &document, Departures *departures)
 
 // The export with its marking of pictures and heading list items removed
 // (the documents carry no tool tips, so no `alt` is written), without the
-// left alignment it writes for a block that was given one, and without the
-// empty first line of a table cell (not of a text frame's cell) that Qt does
-// not write.
+// left alignment it writes for a block that was given one, without the
+// empty first line of a table cell (not of a text frame's cell) and without
+// the empty list item opening the page before a frame, which Qt does not
+// write.
 QString NormalisedExport(const QTextDocument &document, Departures *departures)
 {
     QString html = Body(MTextHtmlExporter(&document).toHtml("utf-8", 0));
+    static const QRegularExpression emptyItemOpeningThePage(
+        QStringLiteral("^(<body[^>]*>)\\n<(ul|ol) [^>]*><li [^>]*-qt-paragraph-type:empty;[^>]*>"
+                       "<br/></li></\\2>(?=\\n<table)"));
+    const int before = html.size();
+    html.replace(emptyItemOpeningThePage, QStringLiteral("\\1"));
+    departures->emptyItemsOpeningThePage += html.size() != before;
     departures->pictures += html.count(QLatin1String(" type=\"image\""));
     html.remove(QLatin1String(" type=\"image\""));
     static const QRegularExpression headingItem(QStringLiteral("<li heading=\"[1-6]\""));
@@ -347,6 +355,7 @@ TEST(MTextHtmlExporterDifferential, GeneratedDocumentsMatchQt)
     EXPECT_GT(departures.pictures, 50);
     EXPECT_GT(departures.headingItems, 0);
     EXPECT_GT(departures.leftAlignments, 0);
+    EXPECT_GT(departures.emptyItemsOpeningThePage, 0);
 }
 
 } // namespace

@@ -633,6 +633,11 @@ const SavedPageCase kWrittenElsewhereCases[] = {
     // An empty item that ends the page stays an item in its list.
     { "EmptyItemEndingThePage", "- a\n-\n", "- a\n- \n\n" },
     { "EmptyItemAlone", "*\n", "- \n\n" },
+    // One just before code or a rule stays an item too (the frame's
+    // insertion took its block, and the export dropped it).
+    { "EmptyItemBeforeCode", "-\n```\nx\n```\n", "- \n\n```\nx\n```\n\n" },
+    { "EmptyLaterItemBeforeCode", "- a\n-\n```\nx\n```\n", "- a\n- \n\n```\nx\n```\n\n" },
+    { "EmptyItemBeforeARule", "1.\n\n---\n", "1. \n\n---\n\n" },
     // An empty item nested in an empty one follows it on the next line: a
     // blank line between would end the outer item.
     { "NestedEmptyItems", "1. - 2. foo\n", "1. \n    - \n        2. foo\n\n" },
@@ -708,6 +713,8 @@ const SavedPageCase kReadAlikeCases[] = {
     { "TitleWithDoubleQuotes", "[m](/u 'say \"hi\"')\n", "[m](/u 'say \"hi\"')\n\n" },
     // A title ends with its own quote: these quotes are the address's.
     { "AddressOfQuotes", "[e]( ''\")\n", "[e](''\")\n\n" },
+    // Nor is a definition's: the line is no definition, kept as text.
+    { "DefinitionTitleClosedByAnotherQuote", "[b]\n\n[b]: v (y'\n", "[b]\n\n\\[b]: v (y'\n\n" },
     // A backslash ending a line inside emphasis stays as typed: others read
     // a line break there, this reader the backslash.
     { "BackslashEndingLineInEmphasis", "*foo\\\nbar*\n", "*foo\\\nbar*\n\n" },
@@ -761,6 +768,8 @@ const SavedPageCase kReadAlikeCases[] = {
     { "UnusedDefinitionInHtml", "<div>\n[1]: *x*\n</div>\n\nx <!-- a\n[2]: `y`\n-->\n",
         "<div>\n[1]: *x*\n</div>\n\nx <!-- a\n    [2]: `y`\n    -->\n\n" },
     { "CodeMakingADefinitionLine", "[;``\r[1]:~\n``", "\\[;`[1]:~`\n\n" },
+    { "TabInFenceInfoAfterAnUnclosedFence", "- ```\n- ```e\t^ 4\n",
+        "- ```\n  ```\n\n- ``` e  ^ 4\n  ```\n\n" },
     { "TabbedFenceInfoAfterALongerClosingRun", "```\n````\n```\tf (\nx\n```\n",
         "```\n```\n\n``` f (\nx\n```\n\n" },
 };

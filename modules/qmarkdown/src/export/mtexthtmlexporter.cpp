@@ -831,7 +831,8 @@ void MTextHtmlExporter::emitBlockAttributes(const QTextBlock &block, bool empty,
 // cell holding nothing else is skipped whole before this is asked). An empty
 // first list item of a cell is still dropped, as it always was; one inside a
 // quote, or opening the page before a frame, is the user's: an item left
-// empty, or the marker of an item whose first block is that frame.
+// empty (before code or a rule), or the marker of an item whose first block
+// is that frame.
 bool MTextHtmlExporter::isFrameStructure(const QTextBlock &block) const
 {
     const int before = block.position() > 0 ? block.position() - 1 : 0;
@@ -844,11 +845,8 @@ bool MTextHtmlExporter::isFrameStructure(const QTextBlock &block) const
     const bool table = qobject_cast<const QTextTable *>(frame) != nullptr;
     const QString type
         = frame ? frame->frameFormat().stringProperty(silk::FrameTypeProperty) : QString();
-    if (block.textList()) {
-        const QTextFrame *next = block.position() == 0 ? doc->frameAt(1) : nullptr;
-        const bool opensItem = next && next->frameFormat().hasProperty(silk::ListLevelProperty);
-        return table || (type != QLatin1String("quote") && !opensItem);
-    }
+    if (block.textList())
+        return block.position() > 0 && (table || type != QLatin1String("quote"));
     return !table && type != QLatin1String("blockcode");
 }
 

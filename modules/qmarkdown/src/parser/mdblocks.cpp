@@ -719,7 +719,19 @@ void MdParserCore::writeCodeBlock(MdBuffer *ob, const uint8_t *code, size_t n, c
 {
     if (frontMatter ? !renderer_.onFrontMatter : !renderer_.onCodeBlock)
         return;
-    const MdBuffer infoText = MdBuffer::view(info, infoSize);
+    // A tab in the info string is blanks, as outside code: prepared as
+    // code (where a fence seemed open), its marker ended no word, and the
+    // language took the tab.
+    MdBuffer infoText = MdBuffer::view(info, infoSize);
+    std::string blankedInfo;
+    if (tabMarkersWritten_ && mdNextTabMarker(info, 0, infoSize) < infoSize) {
+        blankedInfo.assign(reinterpret_cast<const char *>(info), infoSize);
+        for (char &c : blankedInfo) {
+            if (static_cast<uint8_t>(c) >= kTabMarkerFirst && static_cast<uint8_t>(c) <= kTabMarkerLast)
+                c = ' ';
+        }
+        infoText = MdBuffer::view(reinterpret_cast<const uint8_t *>(blankedInfo.data()), infoSize);
+    }
     MdBuffer text = MdBuffer::view(code, n);
     MdBuffer *restored = nullptr;
     if (tabMarkersWritten_ && mdNextTabMarker(code, 0, n) < n) {

@@ -1009,8 +1009,10 @@ size_t MdParserCore::parseReferenceDefinition(const uint8_t *data, size_t begin,
         size_t last = end;
         while (last > titleBegin && data[last - 1] == ' ')
             --last;
-        if (last > titleBegin
-            && (data[last - 1] == '\'' || data[last - 1] == '"' || data[last - 1] == ')')) {
+        // A title ends with the quote that opened it, or ")" after "(": in
+        // "e ('" the "('" is no title's (taken for one, it vanished).
+        const uint8_t closer = data[i] == '(' ? ')' : data[i];
+        if (last > titleBegin && data[last - 1] == closer) {
             titleEnd = last - 1;
             lineEnd = titleLineEnd;
         } else {

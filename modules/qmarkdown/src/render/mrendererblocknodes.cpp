@@ -86,7 +86,7 @@ void DeleteLeftEmptyBlock(const MRendererNode *node, QTextCursor *cursor)
         return;
     const QTextList *list = cursor->currentList();
     if (cursor->atBlockStart() && cursor->position() > 0 && !(list && list->count() == 1))
-        cursor->deletePreviousChar();
+        DeleteEmptyBlockBefore(cursor);
 }
 
 // The first position after a frame (or table): the block that holds what

@@ -5,7 +5,9 @@
 #include "mrenderertree.h"
 #include "theme/mtheme.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <atomic>
 
@@ -119,4 +121,21 @@ void MRendererNode::appendChild(MRendererNode *child)
     child->index_ = static_cast<int>(children_.size());
     children_.push_back(child);
     summarized_ = false;
+}
+
+void DeleteEmptyBlockBefore(QTextCursor *cursor)
+{
+    // A frame's marker between them would say the earlier block is another
+    // frame's (the frame tree itself is not built until the edit block ends).
+    const QTextBlock previous = cursor->block().previous();
+    const bool keepPrevious = previous.isValid() && previous.length() == 1
+        && cursor->block().length() == 1
+        && cursor->document()->characterAt(cursor->position() - 1) == QChar::ParagraphSeparator;
+    const QTextBlockFormat blockFormat = previous.blockFormat();
+    const QTextCharFormat charFormat = previous.charFormat();
+    cursor->deletePreviousChar();
+    if (keepPrevious) {
+        cursor->setBlockFormat(blockFormat);
+        cursor->setBlockCharFormat(charFormat);
+    }
 }

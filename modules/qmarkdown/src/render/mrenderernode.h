@@ -97,3 +97,10 @@ private:
     qint64 serial_ = 0;
     QTextCharFormat savedCharFormat_;
 };
+
+// Removes the block separator before the cursor, which stands at the start
+// of a block. When both blocks are empty and nothing but that separator
+// stands between them, the document removes the earlier one: its formats
+// (an empty list item's list, an empty heading's level) go to the block
+// that stays, as if the later one had gone.
+void DeleteEmptyBlockBefore(QTextCursor *cursor);

@@ -28,25 +28,6 @@ void DestroyNode(MRendererNode *node)
     delete node;
 }
 
-// Removes the empty block the last node left after what it inserted. When
-// the block before it is empty too, the document removes that one instead:
-// its formats (an empty list item's list, an empty heading's level) go to
-// the block that stays, as a merge would keep them.
-void DeleteLeftOverBlock(QTextCursor *cursor)
-{
-    const QTextBlock previous = cursor->block().previous();
-    const bool keepPrevious = previous.isValid() && previous.length() == 1
-        && cursor->block().length() == 1
-        && QTextCursor(previous).currentFrame() == cursor->currentFrame();
-    const QTextBlockFormat blockFormat = previous.blockFormat();
-    const QTextCharFormat charFormat = previous.charFormat();
-    cursor->deletePreviousChar();
-    if (keepPrevious) {
-        cursor->setBlockFormat(blockFormat);
-        cursor->setBlockCharFormat(charFormat);
-    }
-}
-
 } // namespace
 
 namespace silk {
@@ -201,7 +182,7 @@ silk::MRendererTree *insertNodePage(qint64 textId, silk::MTextEditHost *editor, 
     cursor->beginEditBlock();
     tree->insertDocument(editor, cursor);
     if (options.deletePrevious)
-        DeleteLeftOverBlock(cursor);
+        DeleteEmptyBlockBefore(cursor);
     cursor->endEditBlock();
     editor->endInsert();
     qDebug() << "main insert end";
