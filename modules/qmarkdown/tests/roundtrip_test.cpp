@@ -328,6 +328,8 @@ const PairCase kNoLossCases[] = {
         "\\[]:\n\n``` T\n```\n\n\\[a]:\n\n``` \"X\" y\n```\n", true },
     { "LostCaseOfAnAddressUnderALabel", "[]:\n~~~T\n\n[a]:\n~~~ \"X\"\n",
         "\\[]:\n~~~t\n\n\\[a]:\n~~~ \"x\"\n", false },
+    // A tab is part of an address: "~~~\tF" under a label opens no fence.
+    { "AddressHoldingATab", ".\n[]:\n~~~\tF\n", ".\n\\[]:\n\\~\\~\\~ F\n", true },
     { "EntityInFenceInfo", ".\n[]:\n~~~&rArr;\n", ".\n\\[]:\n\\~\\~\\~\xe2\x87\x92\n", true },
     { "LostEntityOfFenceInfo", "~~~&rArr;\nx\n~~~\n", "``` &rarr;\nx\n```\n", false },
     // Formulas are read as the page reads them: a formula of a blank, none

@@ -43,9 +43,9 @@ const QString kListMarker
 // A definition's address alone on its line, or with a title after a blank
 // that ends the line or goes on to the next. Anything else after it
 // ("~~~ T", "~~~ \"T\" x") makes text of the definition, and the line opens
-// a block of its own.
+// a block of its own. A tab is part of an address ("~~~\tF").
 const QString kAddressLine = QStringLiteral(
-    "(?:<[^>\\n]*>|\\S+)(?:[ \\t]+(?:\"(?:[^\"\\\\\\n]|\\\\.)*\"?|'(?:[^'\\\\\\n]|\\\\.)*'?"
+    "(?:<[^>\\n]*>|[^ \\n]+)(?:[ \\t]+(?:\"(?:[^\"\\\\\\n]|\\\\.)*\"?|'(?:[^'\\\\\\n]|\\\\.)*'?"
     "|\\((?:[^()\\\\\\n]|\\\\.)*\\)?))?[ \\t]*$");
 
 // A regular expression match costs its set-up each time: the ones asked of
