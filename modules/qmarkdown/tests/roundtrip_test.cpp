@@ -345,6 +345,26 @@ const PairCase kNoLossCases[] = {
     // ByteOrderMarkOpeningThePage).
     { "LostByteOrderMarkCharacter", "a\n\xef\xbb\xbf\n", "a\n", false },
     { "LostReferenceOfAByteOrderMark", "&#65279;a\n", "a\n", false },
+    // The page looks up only the last definition of an id, and only one a
+    // bracket names; it keeps the others as text, every character shown.
+    { "UnusedDefinitionIsText", "[$\n]:$\n", "[$]:$\n", true },
+    { "LineLikeADefinitionInsideALinksAddress", "[d](h\n[)[]:T\n", "[d](h\n[)\\[]:T\n", true },
+    { "EarlierDefinitionOfAnIdIsText", "[x]:a\n[x]:b\n[x]\n", "[x]:a\n\n[x](b)\n", true },
+    { "LostLabelOfAnUnusedDefinition", "[x]: y\n", "y\n", false },
+    { "LostEarlierDefinitionOfAnId", "[x]:a\n[x]:b\n[x]\n", "[x](b)\n", false },
+    // A bracket in code names no definition; nor is a line a definition
+    // where the page's first reading guesses code, or in code that one kept
+    // as text opens.
+    { "BracketInCodeNamesNoDefinition", "`\r[^1]:`\n\n[^1]:`\n", "&#10;`[^1]:`\n\n[^1]:`\n", true },
+    { "DefinitionLikeLineUnderAnIndentedFence", "[^0]:m\n    ```\n[^0]:T\n",
+        "````\n```\n````\n\n[^0](m):T\n", true },
+    { "EmptyLabelInsideTheFenceOfAKeptOne", "[]:\n~~~\n[]:\n~~~B\n",
+        "[]:\n~~~\n\n\\[]:\n\n``` B\n```\n", true },
+    // A title ends at its line's last quote.
+    { "TitleHoldingItsQuote", "[x]\n[x]: h \"a\"b\"\n", "[x](h 'a\"b')\n", true },
+    // The label of a full reference follows its "]" at once.
+    { "BracketAfterALineEnd", "[^0]]\n[^0]::\n[]\n", "[^0](:)]\n[]\n", true },
+    { "LostIdOfAReferenceAfterABlank", "[t] [r]\n\n[r]: /u\n", "[t] (/u)\n", false },
     // Backslash delimiters inside a formula written with dollars are its source.
     { "BackslashFormulaInADollarFormula", "\\\\(\\\\(\\\\)\\\\) \\\\[\\\\(\\\\)\\\\]\n",
         "$\\\\($\\\\) $$\\\\(\\\\)$$\n", true },

@@ -4,10 +4,10 @@
 // (escapes, inline links written out, renumbered lists), never fewer of one
 // that is content. Markdown syntax is what the allowed normalisations may
 // drop or rewrite: white space, the markup characters below, list numbers,
-// table underlines, rules and setext underlines, reference ids and
-// definition punctuation, title quotes, entity spellings, the form of a link
-// whose text is its address, the backslash formula delimiters and the case of
-// code languages. Everything else (letters, digits, CJK, emoji, "^", "&", "|",
+// table underlines, rules and setext underlines, reference ids and the
+// punctuation of definitions the page uses, title quotes, entity spellings,
+// the form of a link whose text is its address, the backslash formula
+// delimiters and the case of code languages. Everything else (letters, digits, CJK, emoji, "^", "&", "|",
 // parentheses, ...) must survive in full.
 #include "roundtrip.h"
 
@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -41,12 +42,14 @@ const QString kListMarker
     = QStringLiteral("(?:(?:\\d{1,9}\\.|[-+*])(?:[ \\t]++|$)|\\d{1,9}\\)[ \\t]++)");
 
 // A definition's address alone on its line, or with a title after a blank
-// that ends the line or goes on to the next. Anything else after it
+// that ends the line or goes on to the next. The title ends at the line's
+// last quote ("h \"a\"b\"" has the title a"b). Anything else after it
 // ("~~~ T", "~~~ \"T\" x") makes text of the definition, and the line opens
 // a block of its own. A tab is part of an address ("~~~\tF").
 const QString kAddressLine = QStringLiteral(
-    "(?:<[^>\\n]*>|[^ \\n]+)(?:[ \\t]+(?:\"(?:[^\"\\\\\\n]|\\\\.)*\"?|'(?:[^'\\\\\\n]|\\\\.)*'?"
-    "|\\((?:[^()\\\\\\n]|\\\\.)*\\)?))?[ \\t]*$");
+    "(?:<[^>\\n]*>|[^ \\n]+)(?:[ \\t]+(?:\"(?:[^\"\\\\\\n]|\\\\.)*(?:\"(?:.*\")?)?"
+    "|'(?:[^'\\\\\\n]|\\\\.)*(?:'(?:.*')?)?"
+    "|\\((?:[^()\\\\\\n]|\\\\.)*(?:\\)(?:.*\\))?)?))?[ \\t]*$");
 
 // A regular expression match costs its set-up each time: the ones asked of
 // every line are asked only of lines whose start could match (most lines
@@ -322,6 +325,58 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
     return ranges;
 }
 
+// The page's first reading, which takes the definitions out before the
+// blocks are read, guesses where fenced code is, line by line: past blanks,
+// quote markers and list markers ("- ", "1. ") a run of three backticks or
+// tildes opens a fence however far in, and a run of the same character at
+// least as long closes it; the end of an item does not. It takes no
+// definition inside, even on a line the blocks read as text ("    ```"
+// over "[a]: T"); the lines of one it takes are not looked at.
+class GuessedFence
+{
+public:
+    void feed(const QString &line)
+    {
+        static const QRegularExpression fence(
+            QStringLiteral("^(?:[ \\t>]|[-*+][ \\t]|\\d+\\.[ \\t])*+(`{3,}|~{3,})(.*)$"));
+        const auto match = MayOpenFence(line) ? fence.match(line) : QRegularExpressionMatch();
+        if (!match.hasMatch())
+            return;
+        const QString run = match.captured(1);
+        if (open_.isEmpty()) {
+            if (run.at(0) != QLatin1Char('`') || !match.capturedRef(2).contains(QLatin1Char('`')))
+                open_ = run;
+        } else if (run.at(0) == open_.at(0) && run.size() >= open_.size()
+            && match.capturedRef(2).trimmed().isEmpty()) {
+            open_.clear();
+        }
+    }
+
+    bool inside() const { return !open_.isEmpty(); }
+
+private:
+    QString open_; // the opening run while inside
+};
+
+// Asked of positions in increasing order: whether each is in one of the
+// ranges (sorted, as FencedRanges() gives them).
+class InRanges
+{
+public:
+    explicit InRanges(std::vector<std::pair<int, int>> ranges) : ranges_(std::move(ranges)) { }
+
+    bool contains(int at)
+    {
+        while (next_ < ranges_.size() && ranges_[next_].second <= at)
+            ++next_;
+        return next_ < ranges_.size() && ranges_[next_].first <= at;
+    }
+
+private:
+    std::vector<std::pair<int, int>> ranges_;
+    size_t next_ = 0;
+};
+
 // Each match that no backslash escapes becomes what `replace` makes of it;
 // an escaped one is text and stays as written.
 template <typename Replace>
@@ -389,14 +444,125 @@ QString WithoutDefinitionDelimiters(const QString &text)
     return match.captured(1) + match.captured(2) + match.captured(3) + QLatin1Char(' ') + title;
 }
 
-// Reference definitions keep their address and title; full references
-// "[text][id]" lose the id, as the inline link that replaces them has none.
-// A definition's address, or its title, may stand on the line after, unless
-// that line is a definition's own ("[0]:" over "[^1]: T" is text, then a
-// definition). The page reads "[]:" as one too, and the line after it as
-// its address ("[]:" over "~~~L" opens no fence, "[]:" over "~~~ L" is
-// text over a fence).
-QString WithoutReferenceSyntax(const QString &markdown)
+// Past a code span opening at `at`, or past its backtick run when no run as
+// long closes it (the whole run is text then).
+int PastCodeSpan(QStringView text, int at)
+{
+    int open = at;
+    while (open < text.size() && text.at(open) == QLatin1Char('`'))
+        ++open;
+    const int length = open - at;
+    for (int run = open; run < text.size();) {
+        if (text.at(run) != QLatin1Char('`')) {
+            ++run;
+            continue;
+        }
+        int end = run;
+        while (end < text.size() && text.at(end) == QLatin1Char('`'))
+            ++end;
+        if (end - run == length)
+            return end;
+        run = end;
+    }
+    return open;
+}
+
+// How a bracket names a definition: case and runs of blanks aside.
+QString IdKey(const QString &id)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return id.toCaseFolded().replace(blanks, QStringLiteral(" "));
+}
+
+void Blank(QString *text, int from, int to)
+{
+    std::fill(text->begin() + from, text->begin() + to, QLatin1Char(' '));
+}
+
+// The code spans of text[from, to) blanked out.
+void BlankCodeSpans(QString *text, int from, int to)
+{
+    const QStringView paragraph = QStringView(*text).mid(from, to - from);
+    for (int i = 0; i < paragraph.size(); ++i) {
+        if (paragraph.at(i) != QLatin1Char('`') || IsEscaped(paragraph, i))
+            continue;
+        int run = i;
+        while (run < paragraph.size() && paragraph.at(run) == QLatin1Char('`'))
+            ++run;
+        const int past = PastCodeSpan(paragraph, i);
+        if (past > run)
+            Blank(text, from + i, from + past);
+        i = past - 1;
+    }
+}
+
+// The text with its code spans blanked out. A code span ends with its
+// paragraph: at a blank line or a line like a fence.
+QString WithCodeSpansBlanked(QString text)
+{
+    static const QRegularExpression ending(
+        QStringLiteral("^[ \\t>]*(?:(?:[-*+]|\\d+\\.)[ \\t]+)*(?:```|~~~|$)"));
+    int paragraph = 0;
+    for (int start = 0; start <= text.size();) {
+        int end = text.indexOf(QLatin1Char('\n'), start);
+        end = end < 0 ? text.size() : end;
+        const bool ends = ending.match(text.midRef(start, end - start)).hasMatch();
+        if (ends || end == text.size()) {
+            BlankCodeSpans(&text, paragraph, ends ? start : end);
+            paragraph = end + 1;
+        }
+        start = end + 1;
+    }
+    return text;
+}
+
+// A line like a definition's, with the lines it takes.
+struct DefinitionLike
+{
+    QRegularExpressionMatch match;
+    QString id; // null for a line the page reads no definition on ("[a]:e 1")
+    bool kept = false; // a definition kept as text, never looked up
+};
+
+// The page looks up only the last definition of an id, and only through a
+// bracket naming it elsewhere ("[id]", "[text][id]"). No bracket names one
+// that is escaped ("\\[id]"), opens a link of its own ("[id](u)"), stands
+// in code or in a definition (an id's own code is blanked alike). True for
+// each of `lines` that may be looked up.
+std::vector<bool> MayBeUsed(const QString &markdown, const std::vector<DefinitionLike> &lines)
+{
+    QString rest = markdown;
+    std::map<QString, size_t> last; // of each id
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].id.isNull())
+            continue;
+        if (!lines[i].kept)
+            last[IdKey(lines[i].id)] = i;
+        Blank(&rest, lines[i].match.capturedStart(), lines[i].match.capturedEnd());
+    }
+    std::vector<bool> used(lines.size(), false);
+    if (last.empty())
+        return used;
+    rest = IdKey(WithCodeSpansBlanked(rest));
+    for (const auto &entry : last) {
+        const size_t i = entry.second;
+        const QString bracket
+            = QLatin1Char('[') + IdKey(WithCodeSpansBlanked(lines[i].id)) + QLatin1Char(']');
+        for (int at = rest.indexOf(bracket); at >= 0 && !used[i]; at = rest.indexOf(bracket, at + 1)) {
+            used[i] = !IsEscaped(rest, at)
+                && rest.midRef(at + bracket.size(), 1) != QLatin1String("(");
+        }
+    }
+    return used;
+}
+
+// The lines like definitions, where the page's first reading finds them:
+// not in fenced code (the block reading's, where the line is code; the
+// first reading's guess, where it is text), nor a label with no address
+// ("[1]:" ending the page). The lines of a definition it takes are not fed
+// to the guess, those of one it keeps as text (whose starts are `kept`) are.
+std::vector<DefinitionLike> DefinitionLines(const QString &markdown,
+    const std::vector<std::pair<int, int>> &fencedRanges, const std::set<int> &kept)
 {
     static const QString label = QStringLiteral("\\[((?:[^\\[\\]\\\\\\n]|\\\\.)*)\\]:");
     static const QString nextLine = QStringLiteral("\\n[ \\t]*(?!\\[(?:[^\\[\\]\\\\\\n]|\\\\.)*\\]:)");
@@ -405,29 +571,88 @@ QString WithoutReferenceSyntax(const QString &markdown)
             + QStringLiteral(")?(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*[\"'(].*|") + nextLine
             + kAddressLine + QStringLiteral("|.*)$"),
         QRegularExpression::MultilineOption);
-    QSet<QString> ids;
-    QString text;
-    int from = 0;
-    // A definition's line inside fenced code is code.
-    const auto fenced = FencedRanges(markdown);
-    auto nextFence = fenced.begin();
+    static const QRegularExpression sameLineAddress(QStringLiteral("^[ \\t]*") + kAddressLine);
+    InRanges fenced(fencedRanges);
+    GuessedFence guessed;
+    int guessedTo = 0; // the lines before it are fed to `guessed`
+    std::vector<DefinitionLike> lines;
     auto it = definition.globalMatch(markdown);
     while (it.hasNext()) {
         const auto match = it.next();
-        while (nextFence != fenced.end() && nextFence->second <= match.capturedStart())
-            ++nextFence;
-        if (nextFence != fenced.end() && nextFence->first <= match.capturedStart())
+        while (guessedTo < match.capturedStart()) {
+            const int end = markdown.indexOf(QLatin1Char('\n'), guessedTo);
+            guessed.feed(markdown.mid(guessedTo, end - guessedTo));
+            guessedTo = end + 1;
+        }
+        const bool keptHere = kept.count(match.capturedStart()) > 0;
+        if (fenced.contains(match.capturedStart()) || guessed.inside()
+            || match.capturedRef(2).trimmed().isEmpty())
             continue;
+        if (!keptHere)
+            guessedTo = match.capturedEnd() + 1;
+        // More than an address and a title after the label ("[a]:e 1")
+        // make the line text, its label a bracket that may name one.
+        const bool taken = match.capturedRef(2).contains(QLatin1Char('\n'))
+            || sameLineAddress.match(match.capturedRef(2)).hasMatch();
+        lines.push_back({ match, taken ? match.captured(1) : QString(), keptHere });
+    }
+    return lines;
+}
+
+// As the page does, reading again while definitions are found unused:
+// kept as text, their lines may open fenced code that holds a later line
+// like a definition ("[]:" over "~~~", twice: the second is text).
+std::vector<DefinitionLike> Definitions(const QString &markdown)
+{
+    const auto fenced = FencedRanges(markdown);
+    std::set<int> kept;
+    std::vector<DefinitionLike> lines;
+    for (int pass = 0; pass < 4; ++pass) {
+        lines = DefinitionLines(markdown, fenced, kept);
+        const std::vector<bool> used = MayBeUsed(markdown, lines);
+        bool more = false;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (!lines[i].id.isNull() && !used[i]) {
+                lines[i].kept = true;
+                more = kept.insert(lines[i].match.capturedStart()).second || more;
+            }
+        }
+        if (!more)
+            break;
+    }
+    return lines;
+}
+
+// Reference definitions keep their address and title; full references
+// "[text][id]" lose the id, as the inline link that replaces them has none.
+// A definition's address, or its title, may stand on the line after, unless
+// that line is a definition's own ("[0]:" over "[^1]: T" is text, then a
+// definition). The page reads "[]:" as one too, and the line after it as
+// its address ("[]:" over "~~~L" opens no fence, "[]:" over "~~~ L" is
+// text over a fence). A definition never looked up is text, and so is a
+// line like one that is none; their lines stay one, so that no line of it
+// opens a block.
+QString WithoutReferenceSyntax(const QString &markdown)
+{
+    QSet<QString> ids;
+    QString text;
+    int from = 0;
+    for (const DefinitionLike &line : Definitions(markdown)) {
+        const auto &match = line.match;
         ids.insert(match.captured(1).toCaseFolded());
         text += markdown.midRef(from, match.capturedStart() - from);
         // "=" (syntax) keeps what follows from reading as a line's start:
         // "[1]:```T" opens no fence, nor does an address on the next line.
-        text += QLatin1Char('=')
-            + WithoutDefinitionDelimiters(match.captured(2)).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        const QString kept = line.id.isNull() || line.kept
+            ? match.captured(0)
+            : WithoutDefinitionDelimiters(match.captured(2));
+        text += QLatin1Char('=') + QString(kept).replace(QLatin1Char('\n'), QLatin1Char(' '));
         from = match.capturedEnd();
     }
     text += markdown.midRef(from);
-    static const QRegularExpression fullReference(QStringLiteral("\\]\\s*\\[([^\\]\\n]*)\\]"));
+    // The label follows its "]" at once: after a blank or a line end,
+    // "[id]" is a bracket of its own.
+    static const QRegularExpression fullReference(QStringLiteral("\\]\\[([^\\]\\n]*)\\]"));
     QString out;
     int last = 0;
     // A bracket pair that names no definition is text ("[MODES: a]" above a
@@ -583,29 +808,6 @@ int UnescapedCloser(QStringView text, int from, QLatin1String closer)
             return at;
     }
     return -1;
-}
-
-// Past a code span opening at `at`, or past its backtick run when no run as
-// long closes it (the whole run is text then).
-int PastCodeSpan(QStringView text, int at)
-{
-    int open = at;
-    while (open < text.size() && text.at(open) == QLatin1Char('`'))
-        ++open;
-    const int length = open - at;
-    for (int run = open; run < text.size();) {
-        if (text.at(run) != QLatin1Char('`')) {
-            ++run;
-            continue;
-        }
-        int end = run;
-        while (end < text.size() && text.at(end) == QLatin1Char('`'))
-            ++end;
-        if (end - run == length)
-            return end;
-        run = end;
-    }
-    return open;
 }
 
 // The formulas of one text as the page reads them: from "$$", "$", "\\("
