@@ -772,6 +772,16 @@ const SavedPageCase kReadAlikeCases[] = {
     { "CodeMakingADefinitionLine", "[;``\r[1]:~\n``", "\\[;`[1]:~`\n\n" },
     { "TabInFenceInfoAfterAnUnclosedFence", "- ```\n- ```e\t^ 4\n",
         "- ```\n  ```\n\n- ``` e  ^ 4\n  ```\n\n" },
+    // Code takes no lazy lines: a fence in an item or a quote ends with it,
+    // and a definition's line in the fence opened after is code.
+    { "DefinitionLineInTheFenceAfterAnItemsFence", "[a]\n\n- ```\n```\n[a]:T\n```\n",
+        "[a]\n\n- ```\n  ```\n\n```\n[a]:T\n```\n\n" },
+    { "FootnoteLineInTheFenceAfterAnItemsFence", "[^1]\n- ```\n```\n[^1]:T",
+        "[^1]\n\n- ```\n  ```\n\n```\n[^1]:T\n```\n\n" },
+    { "UnusedDefinitionLineInTheFenceAfterAnItemsFence", "- ```\n```\nq\n[a]:T\n",
+        "- ```\n  ```\n\n```\nq\n[a]:T\n```\n\n" },
+    { "DefinitionLineInTheFenceAfterAQuotesFence", "[a]\n\n> ```\n```\n[a]:T\n```\n",
+        "[a]\n\n> ```\n> ```\n\n```\n[a]:T\n```\n\n" },
     { "TabbedFenceInfoAfterALongerClosingRun", "```\n````\n```\tf (\nx\n```\n",
         "```\n```\n\n``` f (\nx\n```\n\n" },
     // A heading whose formula or picture description holds lines is

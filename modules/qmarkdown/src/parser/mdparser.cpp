@@ -144,7 +144,6 @@ size_t quoteMarkersEnd(const uint8_t *data, size_t begin, size_t lineEnd)
     }
 }
 
-// True when the line holds nothing but quote markers and blanks.
 // Whether a line opening with this byte may open or close fenced code, as
 // trackFence() guesses it: only through containers, blanks or the fence.
 bool mayBeFenceLine(uint8_t first)
@@ -153,6 +152,13 @@ bool mayBeFenceLine(uint8_t first)
         || first == '+' || first == '`' || first == '~' || mdIsDigit(first);
 }
 
+// The column after a blank or tab at `column`.
+size_t columnAfterBlank(size_t column, uint8_t blank)
+{
+    return blank == '\t' ? column + 4 - column % 4 : column + 1;
+}
+
+// True when the line holds nothing but quote markers and blanks.
 bool onlyQuoteMarkers(const uint8_t *data, size_t begin, size_t lineEnd)
 {
     for (size_t i = begin; i < lineEnd; ++i) {
@@ -549,7 +555,9 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
             keptDefinitions_.push_back(copy);
             continue;
         }
-        // A definition's line inside fenced code is code.
+        // A definition's line inside fenced code is code; one that leaves
+        // the fence's list item or quote is not inside.
+        leaveFenceOutsideItsContainer(data + begin, lineEnds_.endOfLine(begin) - begin);
         size_t parsedFrom = begin;
         size_t parsedLimit = size;
         size_t end = inFence_ ? 0 : parseDefinition(data, begin, size);
@@ -593,7 +601,9 @@ bool MdParserCore::PrepareState::operator==(const PrepareState &other) const
     return inFence == other.inFence && afterBlank == other.afterBlank
         && inIndentedCode == other.inIndentedCode && opensBlock == other.opensBlock
         && lastQuoted == other.lastQuoted
-        && (!inFence || (fenceChar == other.fenceChar && fenceLength == other.fenceLength));
+        && (!inFence
+            || (fenceChar == other.fenceChar && fenceLength == other.fenceLength
+                && fenceItemColumn == other.fenceItemColumn && fenceQuotes == other.fenceQuotes));
 }
 
 MdParserCore::PrepareState MdParserCore::prepareState() const
@@ -606,6 +616,8 @@ MdParserCore::PrepareState MdParserCore::prepareState() const
     state.lastQuoted = lastQuoted_;
     state.fenceChar = fenceChar_;
     state.fenceLength = fenceLength_;
+    state.fenceItemColumn = fenceItemColumn_;
+    state.fenceQuotes = fenceQuotes_;
     return state;
 }
 
@@ -618,6 +630,8 @@ void MdParserCore::restorePrepareState(const PrepareState &state)
     lastQuoted_ = state.lastQuoted;
     fenceChar_ = state.fenceChar;
     fenceLength_ = state.fenceLength;
+    fenceItemColumn_ = state.fenceItemColumn;
+    fenceQuotes_ = state.fenceQuotes;
 }
 
 void MdParserCore::markLine(MdBuffer *text, size_t begin)
@@ -700,6 +714,7 @@ size_t MdParserCore::copyLine(
     size_t copied = begin; // the input before this is in the text
     const bool indentedCode = trackIndentedCode(data + begin, end - begin);
     if (end > begin) {
+        leaveFenceOutsideItsContainer(data + begin, end - begin);
         const bool wasInFence = inFence_;
         if (mayBeFenceLine(data[begin]))
             trackFence(data + begin, end - begin);
@@ -727,8 +742,10 @@ size_t MdParserCore::copyLine(
         ++end;
     }
     // Empty lines are copied with the line before.
-    if (lineEnds > 1)
+    if (lineEnds > 1) {
         trackIndentedCode(data + end, 0);
+        leaveFenceOutsideItsContainer(data + end, 0);
+    }
     return end;
 }
 
@@ -869,22 +886,33 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
     if (!(extensions_ & MdExtensions::FencedCode))
         return;
     size_t i = 0;
+    size_t column = 0;
+    size_t quotes = 0;
+    bool listed = false;
     for (int guard = 0; guard < 32 && i < n; ++guard) {
         if (line[i] == ' ' || line[i] == '\t') {
+            column = columnAfterBlank(column, line[i]);
             ++i;
         } else if (line[i] == '>') {
+            ++quotes;
+            ++column;
             ++i;
         } else if ((line[i] == '-' || line[i] == '*' || line[i] == '+') && i + 1 < n
             && (line[i + 1] == ' ' || line[i + 1] == '\t')) {
+            listed = true;
+            column = columnAfterBlank(column + 1, line[i + 1]);
             i += 2;
         } else if (mdIsDigit(line[i])) {
             size_t j = i;
             while (j < n && mdIsDigit(line[j]))
                 ++j;
-            if (j + 1 < n && line[j] == '.' && (line[j + 1] == ' ' || line[j + 1] == '\t'))
+            if (j + 1 < n && line[j] == '.' && (line[j + 1] == ' ' || line[j + 1] == '\t')) {
+                listed = true;
+                column = columnAfterBlank(column + j + 1 - i, line[j + 1]);
                 i = j + 2;
-            else
+            } else {
                 break;
+            }
         } else {
             break;
         }
@@ -903,6 +931,9 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
         inFence_ = true;
         fenceChar_ = c;
         fenceLength_ = run;
+        // Of the two containers together only the plain guess is made.
+        fenceItemColumn_ = listed && !quotes ? column : 0;
+        fenceQuotes_ = quotes && !listed ? quotes : 0;
         return;
     }
     if (c != fenceChar_ || run < fenceLength_)
@@ -912,6 +943,34 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
             return;
     }
     inFence_ = false;
+}
+
+// Code takes no lazy lines: a fence in a list item ends with the item, at a
+// line indented less than the item's content and not blank, and one in a
+// quote at a line without as many quote markers (a blank one too), as the
+// block grammar reads them.
+void MdParserCore::leaveFenceOutsideItsContainer(const uint8_t *line, size_t n)
+{
+    if (!inFence_ || (!fenceItemColumn_ && !fenceQuotes_))
+        return;
+    if (fenceItemColumn_) {
+        size_t column = 0;
+        size_t i = 0;
+        for (; i < n && (line[i] == ' ' || line[i] == '\t') && column < fenceItemColumn_; ++i)
+            column = columnAfterBlank(column, line[i]);
+        if (column < fenceItemColumn_ && i < n && line[i] != '\n' && line[i] != '\r')
+            inFence_ = false;
+        return;
+    }
+    size_t at = 0;
+    size_t quotes = 0;
+    for (size_t pre = 0; quotes < fenceQuotes_; ++quotes, at += pre) {
+        pre = quotePrefix(line + at, n - at);
+        if (!pre)
+            break;
+    }
+    if (quotes < fenceQuotes_)
+        inFence_ = false;
 }
 
 namespace {
