@@ -477,6 +477,12 @@ const MarkdownCase kNoLossCases[] = {
     { "DefinitionLineInTheFenceAfterAQuotesFence", "[a]\n\n> ```\n```\n[a]: /u\n```\n",
         "<p>[a]</p>\n\n<blockquote>\n<pre><code></code></pre>\n</blockquote>\n\n"
         "<pre><code>[a]: /u\n</code></pre>\n" },
+    // So does one opened on a later line of the item, after its lazy line
+    // too.
+    { "DefinitionLineInTheFenceAfterAFenceInAnItem",
+        "[a]\n\n- x\nlazy\n\n  ```\n```\n[a]: /u\n```\n",
+        "<p>[a]</p>\n\n<ul>\n<li><p>x\nlazy</p>\n\n<pre><code></code></pre></li>\n</ul>\n\n"
+        "<pre><code>[a]: /u\n</code></pre>\n" },
     { "DefinitionEndingAnItemsFence", "[a]\n\n- ```\n[a]: /u\n",
         "<p><a href=\"/u\">a</a></p>\n\n<ul>\n<li><pre><code></code></pre></li>\n</ul>\n" },
     { "DefinitionAfterTextEndingAnItemsFence", "[a]\n\n1. ```\nq\n[a]: /u\n",

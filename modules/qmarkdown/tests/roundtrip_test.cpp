@@ -780,6 +780,8 @@ const SavedPageCase kReadAlikeCases[] = {
         "[^1]\n\n- ```\n  ```\n\n```\n[^1]:T\n```\n\n" },
     { "UnusedDefinitionLineInTheFenceAfterAnItemsFence", "- ```\n```\nq\n[a]:T\n",
         "- ```\n  ```\n\n```\nq\n[a]:T\n```\n\n" },
+    { "DefinitionLineInTheFenceAfterAFenceInAnItem", "[a]\n\n-\n  ```\n```\n[a]:T\n```\n",
+        "[a]\n\n- ```\n  ```\n\n```\n[a]:T\n```\n\n" },
     { "DefinitionLineInTheFenceAfterAQuotesFence", "[a]\n\n> ```\n```\n[a]:T\n```\n",
         "[a]\n\n> ```\n> ```\n\n```\n[a]:T\n```\n\n" },
     { "TabbedFenceInfoAfterALongerClosingRun", "```\n````\n```\tf (\nx\n```\n",

@@ -600,7 +600,7 @@ bool MdParserCore::PrepareState::operator==(const PrepareState &other) const
     // The fence's character and length are read only inside a fence.
     return inFence == other.inFence && afterBlank == other.afterBlank
         && inIndentedCode == other.inIndentedCode && opensBlock == other.opensBlock
-        && lastQuoted == other.lastQuoted
+        && lastQuoted == other.lastQuoted && itemColumn == other.itemColumn
         && (!inFence
             || (fenceChar == other.fenceChar && fenceLength == other.fenceLength
                 && fenceItemColumn == other.fenceItemColumn && fenceQuotes == other.fenceQuotes));
@@ -618,6 +618,7 @@ MdParserCore::PrepareState MdParserCore::prepareState() const
     state.fenceLength = fenceLength_;
     state.fenceItemColumn = fenceItemColumn_;
     state.fenceQuotes = fenceQuotes_;
+    state.itemColumn = itemColumn_;
     return state;
 }
 
@@ -632,6 +633,7 @@ void MdParserCore::restorePrepareState(const PrepareState &state)
     fenceLength_ = state.fenceLength;
     fenceItemColumn_ = state.fenceItemColumn;
     fenceQuotes_ = state.fenceQuotes;
+    itemColumn_ = state.itemColumn;
 }
 
 void MdParserCore::markLine(MdBuffer *text, size_t begin)
@@ -712,10 +714,13 @@ size_t MdParserCore::copyLine(
 {
     size_t end = lineEnds_.endOfLine(begin);
     size_t copied = begin; // the input before this is in the text
+    const bool afterBlank = afterBlank_;
     const bool indentedCode = trackIndentedCode(data + begin, end - begin);
     if (end > begin) {
         leaveFenceOutsideItsContainer(data + begin, end - begin);
         const bool wasInFence = inFence_;
+        if (!inFence_)
+            trackItem(data + begin, end - begin, afterBlank);
         if (mayBeFenceLine(data[begin]))
             trackFence(data + begin, end - begin);
         const bool inCode = (wasInFence && inFence_) || (indentedCode && !wasInFence && !literal);
@@ -931,8 +936,12 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
         inFence_ = true;
         fenceChar_ = c;
         fenceLength_ = run;
-        // Of the two containers together only the plain guess is made.
+        // Of the two containers together only the plain guess is made. A
+        // fence opened on a later line of an item is the item's when it
+        // reaches the item's column.
         fenceItemColumn_ = listed && !quotes ? column : 0;
+        if (!listed && !quotes && itemColumn_ && column >= itemColumn_)
+            fenceItemColumn_ = itemColumn_;
         fenceQuotes_ = quotes && !listed ? quotes : 0;
         return;
     }
@@ -958,8 +967,10 @@ void MdParserCore::leaveFenceOutsideItsContainer(const uint8_t *line, size_t n)
         size_t i = 0;
         for (; i < n && (line[i] == ' ' || line[i] == '\t') && column < fenceItemColumn_; ++i)
             column = columnAfterBlank(column, line[i]);
-        if (column < fenceItemColumn_ && i < n && line[i] != '\n' && line[i] != '\r')
+        if (column < fenceItemColumn_ && i < n && line[i] != '\n' && line[i] != '\r') {
             inFence_ = false;
+            itemColumn_ = 0; // the item ended, maybe inside another
+        }
         return;
     }
     size_t at = 0;
@@ -971,6 +982,32 @@ void MdParserCore::leaveFenceOutsideItsContainer(const uint8_t *line, size_t n)
     }
     if (quotes < fenceQuotes_)
         inFence_ = false;
+}
+
+// A light guess at the list item a line outside fenced code stands in, as
+// the blocks read items: a line indented to the item's content column is
+// the item's (and may open an item nested in it), a lazy line carries on
+// its paragraph; a line after a blank one or opening a block of its own
+// ends it, and may open the next item. A tab in the indentation, or an item
+// that ends inside another, loses track (0).
+void MdParserCore::trackItem(const uint8_t *line, size_t n, bool afterBlank)
+{
+    size_t indent = 0;
+    while (indent < n && line[indent] == ' ')
+        ++indent;
+    if (indent == n || line[indent] == '\n' || line[indent] == '\r')
+        return;
+    ListMarker marker;
+    if (line[indent] == '\t') {
+        itemColumn_ = 0;
+    } else if (itemColumn_ && indent >= itemColumn_) {
+        if (listMarker(line + itemColumn_, n - itemColumn_, &marker))
+            itemColumn_ += marker.width;
+    } else if (listMarker(line, n, &marker)) {
+        itemColumn_ = marker.width;
+    } else if (afterBlank || interruptsListItem(line, n)) {
+        itemColumn_ = 0;
+    }
 }
 
 namespace {
