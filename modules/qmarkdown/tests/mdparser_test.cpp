@@ -467,6 +467,27 @@ const MarkdownCase kNoLossCases[] = {
     // A definition's line inside fenced code is code, and defines nothing.
     { "DefinitionLineInFenceIsCode", "```\n[foo]: /url\n```\n\n[foo]\n",
         "<pre><code>[foo]: /url\n</code></pre>\n\n<p>[foo]</p>\n" },
+    // A fence opened on an item's marker line or in a quote ends with its
+    // item or quote: a line that leaves them opens the next fence, whose
+    // definition lines are code. A definition that ends the item defines;
+    // a line ending it as text is text, and a definition after it defines.
+    { "DefinitionLineInTheFenceAfterAnItemsFence", "[a]\n\n- ```\n```\n[a]: /u\n```\n",
+        "<p>[a]</p>\n\n<ul>\n<li><pre><code></code></pre></li>\n</ul>\n\n"
+        "<pre><code>[a]: /u\n</code></pre>\n" },
+    { "DefinitionLineInTheFenceAfterAQuotesFence", "[a]\n\n> ```\n```\n[a]: /u\n```\n",
+        "<p>[a]</p>\n\n<blockquote>\n<pre><code></code></pre>\n</blockquote>\n\n"
+        "<pre><code>[a]: /u\n</code></pre>\n" },
+    // So does one opened on a later line of the item, after its lazy line
+    // too.
+    { "DefinitionLineInTheFenceAfterAFenceInAnItem",
+        "[a]\n\n- x\nlazy\n\n  ```\n```\n[a]: /u\n```\n",
+        "<p>[a]</p>\n\n<ul>\n<li><p>x\nlazy</p>\n\n<pre><code></code></pre></li>\n</ul>\n\n"
+        "<pre><code>[a]: /u\n</code></pre>\n" },
+    { "DefinitionEndingAnItemsFence", "[a]\n\n- ```\n[a]: /u\n",
+        "<p><a href=\"/u\">a</a></p>\n\n<ul>\n<li><pre><code></code></pre></li>\n</ul>\n" },
+    { "DefinitionAfterTextEndingAnItemsFence", "[a]\n\n1. ```\nq\n[a]: /u\n",
+        "<p><a href=\"/u\">a</a></p>\n\n<ol>\n<li><pre><code></code></pre></li>\n</ol>\n\n"
+        "<p>q</p>\n" },
     // One opening a block of a quote defines; one continuing a quoted
     // paragraph is the paragraph's text.
     { "DefinitionOpeningAQuoteBlock", "[a]\n\n> q\n>\n> [a]: /a\n",

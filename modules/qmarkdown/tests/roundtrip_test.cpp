@@ -792,8 +792,31 @@ const SavedPageCase kReadAlikeCases[] = {
     { "CodeMakingADefinitionLine", "[;``\r[1]:~\n``", "\\[;`[1]:~`\n\n" },
     { "TabInFenceInfoAfterAnUnclosedFence", "- ```\n- ```e\t^ 4\n",
         "- ```\n  ```\n\n- ``` e  ^ 4\n  ```\n\n" },
+    // Code takes no lazy lines: a fence in an item or a quote ends with it,
+    // and a definition's line in the fence opened after is code.
+    { "DefinitionLineInTheFenceAfterAnItemsFence", "[a]\n\n- ```\n```\n[a]:T\n```\n",
+        "[a]\n\n- ```\n  ```\n\n```\n[a]:T\n```\n\n" },
+    { "FootnoteLineInTheFenceAfterAnItemsFence", "[^1]\n- ```\n```\n[^1]:T",
+        "[^1]\n\n- ```\n  ```\n\n```\n[^1]:T\n```\n\n" },
+    { "UnusedDefinitionLineInTheFenceAfterAnItemsFence", "- ```\n```\nq\n[a]:T\n",
+        "- ```\n  ```\n\n```\nq\n[a]:T\n```\n\n" },
+    { "DefinitionLineInTheFenceAfterAFenceInAnItem", "[a]\n\n-\n  ```\n```\n[a]:T\n```\n",
+        "[a]\n\n- ```\n  ```\n\n```\n[a]:T\n```\n\n" },
+    { "DefinitionLineInTheFenceAfterAQuotesFence", "[a]\n\n> ```\n```\n[a]:T\n```\n",
+        "[a]\n\n> ```\n> ```\n\n```\n[a]:T\n```\n\n" },
     { "TabbedFenceInfoAfterALongerClosingRun", "```\n````\n```\tf (\nx\n```\n",
         "```\n```\n\n``` f (\nx\n```\n\n" },
+    // A heading whose formula or picture description holds lines is
+    // written over lines, in a list item too.
+    { "HeadingOfAFormulaOverLines", "$$a\nb$$\n---\n", "$$\na\nb\n$$\n---\n\n" },
+    { "HeadingsOverLinesInItems", "- $$x\ny$$\n  ---\n- ![p\nq](u)\n  ===\n",
+        "- $$\n  x\n  y\n  $$\n  ---\n- ![p\n  q](u)\n  ===\n\n" },
+    // A formula's source holding dollars that would end it early is saved
+    // between backslash delimiters.
+    { "FormulaSourceHoldingADollar", "\\\\(2$\\\\(\\\\)\\\\)\n", "\\\\(2$\\\\(\\\\)\\\\)\n\n" },
+    { "FormulasSourcesHoldingDollars", "$a$\\\\($\\\\)$\\\\($\\\\) and \\\\[$$\\\\(\\\\)\\\\]\n",
+        "$a$\\\\($\\\\)$\\\\($\\\\) and \\\\[$$\\\\(\\\\)\\\\]\n\n" },
+    { "DollarBeforeAFormulaHoldingOne", "\\$5 and \\\\(x$y\\\\)\n", "\\$5 and \\\\(x$y\\\\)\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);
@@ -826,6 +849,14 @@ const SavedPageCase kDialectPageCases[] = {
     { "TitleEndingInTheOtherQuote", "[b](u 'c' d\")\n", "[b](<u 'c' d\">)\n\n" },
     { "TableHeaderCodeHoldingAPipe", "| `a|b` | c |\n|---|---|\n| d | e |\n",
         "| `a|b` | c | \n| --- | --- |\n| d | e | \n\n" },
+    // A formula's source holding dollars is saved between backslash
+    // delimiters, over lines too; one ending in a backslash or a dollar
+    // keeps a blank after it (the backslash would escape either closing
+    // delimiter, the dollar close the formula early).
+    { "DisplayFormulaOverLinesHoldingDollars", "x \\\\[a$$b\n$c\\\\] z\n",
+        "x \\\\[\na$$b\n    $c\n\\\\] z\n\n" },
+    { "FormulaSourceEndingInABackslash", "$a\\ $ and \\\\(b\\\\ \\\\)\n", "$a\\ $ and $b\\\\$\n\n" },
+    { "FormulaSourceEndingInADollar", "$$$ $$\n", "$$$ $$\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

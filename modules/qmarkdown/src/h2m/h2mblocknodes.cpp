@@ -198,7 +198,7 @@ private:
         state.closePendingBreaks();
         // A heading of several lines (a setext heading) keeps its lines
         // under an underline; a hash heading is one line.
-        const bool setext = level <= 2 && state.inlineContent.hasSoftBreak();
+        const bool setext = level <= 2 && state.inlineContent.holdsLines();
         if (!setext)
             appendText(state, QString(level, QLatin1Char('#')) + QLatin1Char(' '));
         state.writer.skipContent(marker);
@@ -339,7 +339,10 @@ public:
             heading_ = 0;
             state.inlineContent.setVerbatim();
         }
-        if (heading_ >= 1 && heading_ <= 6)
+        // A heading of several lines keeps them above an underline, as a
+        // heading outside a list does; a hash heading is one line.
+        setext_ = heading_ >= 1 && heading_ <= 2 && h2m::holdsAltOverLines(htmlNode());
+        if (heading_ >= 1 && heading_ <= 6 && !setext_)
             appendText(state, QString(heading_, QLatin1Char('#')) + QLatin1Char(' '));
         // The item's later lines (after a soft or hard break) stand at its
         // content's column.
@@ -353,8 +356,14 @@ public:
     void end(H2MState &state) override
     {
         const bool heading = heading_ >= 1 && heading_ <= 6;
-        state.inlineContent.flush(
-            &state.writer, heading ? H2MInlineMode::Heading : H2MInlineMode::ListItem);
+        if (setext_) {
+            state.inlineContent.flush(&state.writer, H2MInlineMode::SetextHeading);
+            append(state, QStringLiteral("\n"));
+            appendText(state, QString(3, QLatin1Char(heading_ == 1 ? '=' : '-')));
+        } else {
+            state.inlineContent.flush(
+                &state.writer, heading ? H2MInlineMode::Heading : H2MInlineMode::ListItem);
+        }
         state.writer.endIndent();
         state.emptyItem = H2MState::EmptyItem();
         if (!heading && h2m::holdsNoContent(htmlNode()))
@@ -364,6 +373,7 @@ public:
 
 private:
     int heading_ = 0; // the level of a heading that is the item's text
+    bool setext_ = false;
     int column_ = 0; // where the item's content starts on its lines
     QChar marker_;
 };

@@ -44,10 +44,12 @@ void H2MInline::addBreak()
     items_.push_back({ Kind::Break, QString(), H2MStyle(), verbatim_ });
 }
 
-bool H2MInline::hasSoftBreak() const
+bool H2MInline::holdsLines() const
 {
-    return std::any_of(
-        items_.begin(), items_.end(), [](const Item &item) { return item.kind == Kind::SoftBreak; });
+    return std::any_of(items_.begin(), items_.end(), [](const Item &item) {
+        return item.kind == Kind::SoftBreak
+            || (item.kind == Kind::Atom && item.text.contains(QLatin1Char('\n')));
+    });
 }
 
 void H2MInline::addSoftBreak(const H2MStyle &style)

@@ -60,7 +60,9 @@ public:
     void addBreak();
     void addSoftBreak(const H2MStyle &style);
     bool isEmpty() const { return items_.empty(); }
-    bool hasSoftBreak() const;
+    // True when the content's markdown is more than one line: it has a
+    // soft break, or a formula of several lines.
+    bool holdsLines() const;
     // A heading exported while the editor showed it as its source begins
     // with its own marker ("## " at level 2): takes that marker off and
     // returns its length, or 0.

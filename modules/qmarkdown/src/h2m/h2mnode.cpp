@@ -337,11 +337,42 @@ private:
         const QString source = alt.trimmed().isEmpty() ? QStringLiteral(" ") : alt.trimmed();
         const QString lines = WithContinuationIndents(source);
         if (attribute("mathtype") == QLatin1String("block")) {
-            return alt.contains(QLatin1Char('\n'))
-                ? QStringLiteral("$$\n%1%2\n$$").arg(continuationIndent(source), lines)
-                : QStringLiteral("$$%1$$").arg(lines);
+            return Delimited(alt.contains(QLatin1Char('\n'))
+                    ? QStringLiteral("\n%1%2\n").arg(continuationIndent(source), lines)
+                    : lines,
+                QStringLiteral("$$"), QStringLiteral("\\\\["), QStringLiteral("\\\\]"));
         }
-        return QStringLiteral("$%1$").arg(lines);
+        return Delimited(
+            lines, QStringLiteral("$"), QStringLiteral("\\\\("), QStringLiteral("\\\\)"));
+    }
+
+    // A formula ends at the first closing delimiter that no backslash
+    // escapes. Dollars, with a blank before the closing ones where the
+    // source ends in a backslash or a dollar (the typesetter ignores it);
+    // the backslash delimiters where a dollar inside would end the formula
+    // early (a source read between them may hold one).
+    static QString Delimited(
+        const QString &inner, const QString &dollars, const QString &open, const QString &close)
+    {
+        if (EndsOnlyAtLast(inner + dollars, dollars))
+            return dollars + inner + dollars;
+        const QString blank = inner + QLatin1Char(' ');
+        if (EndsOnlyAtLast(blank + dollars, dollars) || !EndsOnlyAtLast(inner + close, close))
+            return dollars + blank + dollars;
+        return open + inner + close;
+    }
+
+    // True when the first unescaped `delimiter` in `text` is the one that
+    // ends it.
+    static bool EndsOnlyAtLast(const QString &text, const QString &delimiter)
+    {
+        int backslashes = 0;
+        for (int i = 0; i < text.size(); ++i) {
+            if (backslashes % 2 == 0 && text.midRef(i).startsWith(delimiter))
+                return i == text.size() - delimiter.size();
+            backslashes = text.at(i) == QLatin1Char('\\') ? backslashes + 1 : 0;
+        }
+        return false;
     }
 };
 

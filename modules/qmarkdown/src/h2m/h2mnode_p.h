@@ -171,6 +171,20 @@ inline bool holdsNoContent(const silk::MHtmlNode *node)
     return true;
 }
 
+// True when a picture or formula inside `node` has an alt text over lines:
+// its markdown is more than one line.
+inline bool holdsAltOverLines(const silk::MHtmlNode *node)
+{
+    for (const auto &child : node->children()) {
+        if (!child->isElement())
+            continue;
+        if (isTag(child->tag(), "img") ? child->attribute("alt").contains('\n')
+                                       : holdsAltOverLines(child))
+            return true;
+    }
+    return false;
+}
+
 // Whether the item written last before `node` is an empty one of a list at
 // `level`: a block of that item must follow its marker line directly, as a
 // blank line would end an item that has nothing on its first line.

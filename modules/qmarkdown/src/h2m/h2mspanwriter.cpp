@@ -372,7 +372,11 @@ private:
             else
                 flat_ += item.kind == Kind::Atom ? QChar(QChar::ObjectReplacementCharacter)
                                                  : QChar(QLatin1Char('\n')); // either break
-            if (item.kind == Kind::Atom && item.text.startsWith(QLatin1Char('$')))
+            // A formula opens with dollars or a backslash; a picture or an
+            // autolink with neither.
+            if (item.kind == Kind::Atom
+                && (item.text.startsWith(QLatin1Char('$'))
+                    || item.text.startsWith(QLatin1Char('\\'))))
                 hasFormula_ = true;
             if (item.kind == Kind::Text && !item.style.code) {
                 hasStarMarkers_

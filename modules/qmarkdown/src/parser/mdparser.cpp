@@ -144,7 +144,6 @@ size_t quoteMarkersEnd(const uint8_t *data, size_t begin, size_t lineEnd)
     }
 }
 
-// True when the line holds nothing but quote markers and blanks.
 // Whether a line opening with this byte may open or close fenced code, as
 // trackFence() guesses it: only through containers, blanks or the fence.
 bool mayBeFenceLine(uint8_t first)
@@ -153,6 +152,13 @@ bool mayBeFenceLine(uint8_t first)
         || first == '+' || first == '`' || first == '~' || mdIsDigit(first);
 }
 
+// The column after a blank or tab at `column`.
+size_t columnAfterBlank(size_t column, uint8_t blank)
+{
+    return blank == '\t' ? column + 4 - column % 4 : column + 1;
+}
+
+// True when the line holds nothing but quote markers and blanks.
 bool onlyQuoteMarkers(const uint8_t *data, size_t begin, size_t lineEnd)
 {
     for (size_t i = begin; i < lineEnd; ++i) {
@@ -549,7 +555,9 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
             keptDefinitions_.push_back(copy);
             continue;
         }
-        // A definition's line inside fenced code is code.
+        // A definition's line inside fenced code is code; one that leaves
+        // the fence's list item or quote is not inside.
+        leaveFenceOutsideItsContainer(data + begin, lineEnds_.endOfLine(begin) - begin);
         size_t parsedFrom = begin;
         size_t parsedLimit = size;
         size_t end = inFence_ ? 0 : parseDefinition(data, begin, size);
@@ -592,8 +600,10 @@ bool MdParserCore::PrepareState::operator==(const PrepareState &other) const
     // The fence's character and length are read only inside a fence.
     return inFence == other.inFence && afterBlank == other.afterBlank
         && inIndentedCode == other.inIndentedCode && opensBlock == other.opensBlock
-        && lastQuoted == other.lastQuoted
-        && (!inFence || (fenceChar == other.fenceChar && fenceLength == other.fenceLength));
+        && lastQuoted == other.lastQuoted && itemColumn == other.itemColumn
+        && (!inFence
+            || (fenceChar == other.fenceChar && fenceLength == other.fenceLength
+                && fenceItemColumn == other.fenceItemColumn && fenceQuotes == other.fenceQuotes));
 }
 
 MdParserCore::PrepareState MdParserCore::prepareState() const
@@ -606,6 +616,9 @@ MdParserCore::PrepareState MdParserCore::prepareState() const
     state.lastQuoted = lastQuoted_;
     state.fenceChar = fenceChar_;
     state.fenceLength = fenceLength_;
+    state.fenceItemColumn = fenceItemColumn_;
+    state.fenceQuotes = fenceQuotes_;
+    state.itemColumn = itemColumn_;
     return state;
 }
 
@@ -618,6 +631,9 @@ void MdParserCore::restorePrepareState(const PrepareState &state)
     lastQuoted_ = state.lastQuoted;
     fenceChar_ = state.fenceChar;
     fenceLength_ = state.fenceLength;
+    fenceItemColumn_ = state.fenceItemColumn;
+    fenceQuotes_ = state.fenceQuotes;
+    itemColumn_ = state.itemColumn;
 }
 
 void MdParserCore::markLine(MdBuffer *text, size_t begin)
@@ -698,9 +714,13 @@ size_t MdParserCore::copyLine(
 {
     size_t end = lineEnds_.endOfLine(begin);
     size_t copied = begin; // the input before this is in the text
+    const bool afterBlank = afterBlank_;
     const bool indentedCode = trackIndentedCode(data + begin, end - begin);
     if (end > begin) {
+        leaveFenceOutsideItsContainer(data + begin, end - begin);
         const bool wasInFence = inFence_;
+        if (!inFence_)
+            trackItem(data + begin, end - begin, afterBlank);
         if (mayBeFenceLine(data[begin]))
             trackFence(data + begin, end - begin);
         const bool inCode = (wasInFence && inFence_) || (indentedCode && !wasInFence && !literal);
@@ -727,8 +747,10 @@ size_t MdParserCore::copyLine(
         ++end;
     }
     // Empty lines are copied with the line before.
-    if (lineEnds > 1)
+    if (lineEnds > 1) {
         trackIndentedCode(data + end, 0);
+        leaveFenceOutsideItsContainer(data + end, 0);
+    }
     return end;
 }
 
@@ -869,22 +891,33 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
     if (!(extensions_ & MdExtensions::FencedCode))
         return;
     size_t i = 0;
+    size_t column = 0;
+    size_t quotes = 0;
+    bool listed = false;
     for (int guard = 0; guard < 32 && i < n; ++guard) {
         if (line[i] == ' ' || line[i] == '\t') {
+            column = columnAfterBlank(column, line[i]);
             ++i;
         } else if (line[i] == '>') {
+            ++quotes;
+            ++column;
             ++i;
         } else if ((line[i] == '-' || line[i] == '*' || line[i] == '+') && i + 1 < n
             && (line[i + 1] == ' ' || line[i + 1] == '\t')) {
+            listed = true;
+            column = columnAfterBlank(column + 1, line[i + 1]);
             i += 2;
         } else if (mdIsDigit(line[i])) {
             size_t j = i;
             while (j < n && mdIsDigit(line[j]))
                 ++j;
-            if (j + 1 < n && line[j] == '.' && (line[j + 1] == ' ' || line[j + 1] == '\t'))
+            if (j + 1 < n && line[j] == '.' && (line[j + 1] == ' ' || line[j + 1] == '\t')) {
+                listed = true;
+                column = columnAfterBlank(column + j + 1 - i, line[j + 1]);
                 i = j + 2;
-            else
+            } else {
                 break;
+            }
         } else {
             break;
         }
@@ -903,6 +936,13 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
         inFence_ = true;
         fenceChar_ = c;
         fenceLength_ = run;
+        // Of the two containers together only the plain guess is made. A
+        // fence opened on a later line of an item is the item's when it
+        // reaches the item's column.
+        fenceItemColumn_ = listed && !quotes ? column : 0;
+        if (!listed && !quotes && itemColumn_ && column >= itemColumn_)
+            fenceItemColumn_ = itemColumn_;
+        fenceQuotes_ = quotes && !listed ? quotes : 0;
         return;
     }
     if (c != fenceChar_ || run < fenceLength_)
@@ -912,6 +952,62 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
             return;
     }
     inFence_ = false;
+}
+
+// Code takes no lazy lines: a fence in a list item ends with the item, at a
+// line indented less than the item's content and not blank, and one in a
+// quote at a line without as many quote markers (a blank one too), as the
+// block grammar reads them.
+void MdParserCore::leaveFenceOutsideItsContainer(const uint8_t *line, size_t n)
+{
+    if (!inFence_ || (!fenceItemColumn_ && !fenceQuotes_))
+        return;
+    if (fenceItemColumn_) {
+        size_t column = 0;
+        size_t i = 0;
+        for (; i < n && (line[i] == ' ' || line[i] == '\t') && column < fenceItemColumn_; ++i)
+            column = columnAfterBlank(column, line[i]);
+        if (column < fenceItemColumn_ && i < n && line[i] != '\n' && line[i] != '\r') {
+            inFence_ = false;
+            itemColumn_ = 0; // the item ended, maybe inside another
+        }
+        return;
+    }
+    size_t at = 0;
+    size_t quotes = 0;
+    for (size_t pre = 0; quotes < fenceQuotes_; ++quotes, at += pre) {
+        pre = quotePrefix(line + at, n - at);
+        if (!pre)
+            break;
+    }
+    if (quotes < fenceQuotes_)
+        inFence_ = false;
+}
+
+// A light guess at the list item a line outside fenced code stands in, as
+// the blocks read items: a line indented to the item's content column is
+// the item's (and may open an item nested in it), a lazy line carries on
+// its paragraph; a line after a blank one or opening a block of its own
+// ends it, and may open the next item. A tab in the indentation, or an item
+// that ends inside another, loses track (0).
+void MdParserCore::trackItem(const uint8_t *line, size_t n, bool afterBlank)
+{
+    size_t indent = 0;
+    while (indent < n && line[indent] == ' ')
+        ++indent;
+    if (indent == n || line[indent] == '\n' || line[indent] == '\r')
+        return;
+    ListMarker marker;
+    if (line[indent] == '\t') {
+        itemColumn_ = 0;
+    } else if (itemColumn_ && indent >= itemColumn_) {
+        if (listMarker(line + itemColumn_, n - itemColumn_, &marker))
+            itemColumn_ += marker.width;
+    } else if (listMarker(line, n, &marker)) {
+        itemColumn_ = marker.width;
+    } else if (afterBlank || interruptsListItem(line, n)) {
+        itemColumn_ = 0;
+    }
 }
 
 namespace {

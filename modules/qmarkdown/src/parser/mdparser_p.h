@@ -124,6 +124,9 @@ private:
         bool lastQuoted = false; // the line before opened with a quote marker
         uint8_t fenceChar = 0;
         size_t fenceLength = 0;
+        size_t fenceItemColumn = 0;
+        size_t fenceQuotes = 0;
+        size_t itemColumn = 0;
 
         bool operator==(const PrepareState &other) const;
     };
@@ -170,6 +173,8 @@ private:
     void appendAsTyped(MdBuffer *text, const uint8_t *s, size_t n);
     void placeKeptEscapes(const MdBuffer &text, const KeptDefinition &kept);
     void trackFence(const uint8_t *line, size_t n);
+    void leaveFenceOutsideItsContainer(const uint8_t *line, size_t n);
+    void trackItem(const uint8_t *line, size_t n, bool afterBlank);
     bool trackIndentedCode(const uint8_t *line, size_t n);
     size_t parseReferenceDefinition(const uint8_t *data, size_t begin, size_t size);
     size_t parseFootnoteDefinition(const uint8_t *data, size_t begin, size_t size);
@@ -399,6 +404,13 @@ private:
     bool unwrapFirstParagraph_ = false;
     uint8_t fenceChar_ = 0;
     size_t fenceLength_ = 0;
+    // A fence opened on a list item's marker line: the item's content
+    // column, which its lines reach; one opened in a quote: its depth.
+    size_t fenceItemColumn_ = 0;
+    size_t fenceQuotes_ = 0;
+    // The preparation's guess at the list item the lines stand in: the
+    // content column of the item last opened, 0 for none (or lost track).
+    size_t itemColumn_ = 0;
 
     MdSpanIndex spanIndex_;
     bool spanIndexActive_ = false;
