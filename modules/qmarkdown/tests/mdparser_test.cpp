@@ -483,6 +483,12 @@ const MarkdownCase kNoLossCases[] = {
         "[a]\n\n- x\nlazy\n\n  ```\n```\n[a]: /u\n```\n",
         "<p>[a]</p>\n\n<ul>\n<li><p>x\nlazy</p>\n\n<pre><code></code></pre></li>\n</ul>\n\n"
         "<pre><code>[a]: /u\n</code></pre>\n" },
+    // A fence line ending a nested item's fence opens one in the outer
+    // item, which a definition after both ends.
+    { "DefinitionAfterTheFenceEndingANestedItemsFence",
+        "[a]\n\n- x\n  - ```\n  ```\n[a]: /u\n",
+        "<p><a href=\"/u\">a</a></p>\n\n<ul>\n<li>x\n<ul>\n<li><pre><code></code></pre></li>\n</ul>\n\n"
+        "<pre><code></code></pre></li>\n</ul>\n" },
     { "DefinitionEndingAnItemsFence", "[a]\n\n- ```\n[a]: /u\n",
         "<p><a href=\"/u\">a</a></p>\n\n<ul>\n<li><pre><code></code></pre></li>\n</ul>\n" },
     { "DefinitionAfterTextEndingAnItemsFence", "[a]\n\n1. ```\nq\n[a]: /u\n",

@@ -600,7 +600,7 @@ bool MdParserCore::PrepareState::operator==(const PrepareState &other) const
     // The fence's character and length are read only inside a fence.
     return inFence == other.inFence && afterBlank == other.afterBlank
         && inIndentedCode == other.inIndentedCode && opensBlock == other.opensBlock
-        && lastQuoted == other.lastQuoted && itemColumn == other.itemColumn
+        && lastQuoted == other.lastQuoted && items == other.items
         && (!inFence
             || (fenceChar == other.fenceChar && fenceLength == other.fenceLength
                 && fenceItemColumn == other.fenceItemColumn && fenceQuotes == other.fenceQuotes));
@@ -618,7 +618,7 @@ MdParserCore::PrepareState MdParserCore::prepareState() const
     state.fenceLength = fenceLength_;
     state.fenceItemColumn = fenceItemColumn_;
     state.fenceQuotes = fenceQuotes_;
-    state.itemColumn = itemColumn_;
+    state.items = items_;
     return state;
 }
 
@@ -633,7 +633,7 @@ void MdParserCore::restorePrepareState(const PrepareState &state)
     fenceLength_ = state.fenceLength;
     fenceItemColumn_ = state.fenceItemColumn;
     fenceQuotes_ = state.fenceQuotes;
-    itemColumn_ = state.itemColumn;
+    items_ = state.items;
 }
 
 void MdParserCore::markLine(MdBuffer *text, size_t begin)
@@ -940,8 +940,8 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
         // fence opened on a later line of an item is the item's when it
         // reaches the item's column.
         fenceItemColumn_ = listed && !quotes ? column : 0;
-        if (!listed && !quotes && itemColumn_ && column >= itemColumn_)
-            fenceItemColumn_ = itemColumn_;
+        if (!listed && !quotes && items_.top() && column >= items_.top())
+            fenceItemColumn_ = items_.top();
         fenceQuotes_ = quotes && !listed ? quotes : 0;
         return;
     }
@@ -969,7 +969,7 @@ void MdParserCore::leaveFenceOutsideItsContainer(const uint8_t *line, size_t n)
             column = columnAfterBlank(column, line[i]);
         if (column < fenceItemColumn_ && i < n && line[i] != '\n' && line[i] != '\r') {
             inFence_ = false;
-            itemColumn_ = 0; // the item ended, maybe inside another
+            items_.popPast(fenceItemColumn_ - 1); // the fence's item ended
         }
         return;
     }
@@ -984,12 +984,12 @@ void MdParserCore::leaveFenceOutsideItsContainer(const uint8_t *line, size_t n)
         inFence_ = false;
 }
 
-// A light guess at the list item a line outside fenced code stands in, as
-// the blocks read items: a line indented to the item's content column is
-// the item's (and may open an item nested in it), a lazy line carries on
-// its paragraph; a line after a blank one or opening a block of its own
-// ends it, and may open the next item. A tab in the indentation, or an item
-// that ends inside another, loses track (0).
+// A light guess at the list items a line outside fenced code stands in, as
+// the blocks read items: a line indented to an item's content column is the
+// item's (and may open an item nested in it), a lazy line carries on a
+// paragraph; a line after a blank one or opening a block of its own ends
+// the items it is not indented into, and may open the next one. A tab in
+// the indentation loses track.
 void MdParserCore::trackItem(const uint8_t *line, size_t n, bool afterBlank)
 {
     size_t indent = 0;
@@ -997,17 +997,41 @@ void MdParserCore::trackItem(const uint8_t *line, size_t n, bool afterBlank)
         ++indent;
     if (indent == n || line[indent] == '\n' || line[indent] == '\r')
         return;
-    ListMarker marker;
     if (line[indent] == '\t') {
-        itemColumn_ = 0;
-    } else if (itemColumn_ && indent >= itemColumn_) {
-        if (listMarker(line + itemColumn_, n - itemColumn_, &marker))
-            itemColumn_ += marker.width;
-    } else if (listMarker(line, n, &marker)) {
-        itemColumn_ = marker.width;
-    } else if (afterBlank || interruptsListItem(line, n)) {
-        itemColumn_ = 0;
+        items_ = ItemColumns();
+        return;
     }
+    if (indent < items_.top()) {
+        if (!afterBlank && !interruptsListItem(line, n))
+            return;
+        items_.popPast(indent);
+    }
+    const size_t base = items_.top();
+    ListMarker marker;
+    if (indent >= base && listMarker(line + base, n - base, &marker))
+        items_.push(base + marker.width);
+}
+
+void MdParserCore::ItemColumns::push(size_t column)
+{
+    if (depth == columns.size() || column > 0xFFFF) {
+        *this = ItemColumns();
+        return;
+    }
+    columns[depth++] = static_cast<uint16_t>(column);
+}
+
+void MdParserCore::ItemColumns::popPast(size_t column)
+{
+    while (depth && columns[depth - 1] > column)
+        --depth;
+}
+
+bool MdParserCore::ItemColumns::operator==(const ItemColumns &other) const
+{
+    return depth == other.depth
+        && std::equal(columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(depth),
+            other.columns.begin());
 }
 
 namespace {

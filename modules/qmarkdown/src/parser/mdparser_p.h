@@ -7,6 +7,7 @@
 // lines in place. Span texts are never written to.
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -115,6 +116,20 @@ private:
     struct HtmlEndCache; // per parseBlocks call, mdblocks.cpp
 
     // What the preparation of the lines that follow depends on.
+    // The content columns of the list items a line stands in, innermost
+    // last, as the preparation guesses them. Deeper than it holds, it
+    // forgets them all: a lost guess is no guess.
+    struct ItemColumns
+    {
+        std::array<uint16_t, 8> columns {};
+        size_t depth = 0;
+
+        size_t top() const { return depth ? columns[depth - 1] : 0; }
+        void push(size_t column);
+        // Forgets the items whose content starts past `column`.
+        void popPast(size_t column);
+        bool operator==(const ItemColumns &other) const;
+    };
     struct PrepareState
     {
         bool inFence = false;
@@ -126,7 +141,7 @@ private:
         size_t fenceLength = 0;
         size_t fenceItemColumn = 0;
         size_t fenceQuotes = 0;
-        size_t itemColumn = 0;
+        ItemColumns items;
 
         bool operator==(const PrepareState &other) const;
     };
@@ -408,9 +423,7 @@ private:
     // column, which its lines reach; one opened in a quote: its depth.
     size_t fenceItemColumn_ = 0;
     size_t fenceQuotes_ = 0;
-    // The preparation's guess at the list item the lines stand in: the
-    // content column of the item last opened, 0 for none (or lost track).
-    size_t itemColumn_ = 0;
+    ItemColumns items_; // see trackItem()
 
     MdSpanIndex spanIndex_;
     bool spanIndexActive_ = false;
