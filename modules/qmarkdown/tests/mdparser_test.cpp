@@ -477,6 +477,15 @@ const MarkdownCase kNoLossCases[] = {
     { "DefinitionLineInTheFenceAfterAQuotesFence", "[a]\n\n> ```\n```\n[a]: /u\n```\n",
         "<p>[a]</p>\n\n<blockquote>\n<pre><code></code></pre>\n</blockquote>\n\n"
         "<pre><code>[a]: /u\n</code></pre>\n" },
+    // With both on the fence's line, each is read in turn from where the
+    // one around it leaves the line.
+    { "DefinitionLineInTheFenceAfterAQuotedItemsFence", "[a]\n\n> - ```\n```\n[a]: /u\n```\n",
+        "<p>[a]</p>\n\n<blockquote>\n<ul>\n<li><pre><code></code></pre></li>\n</ul>\n</blockquote>\n\n"
+        "<pre><code>[a]: /u\n</code></pre>\n" },
+    { "DefinitionLineInTheFenceAfterAQuoteInAnItemsFence",
+        "[a]\n\n- > ```\n  ```\n  [a]: /u\n```\n",
+        "<p>[a]</p>\n\n<ul>\n<li><blockquote>\n<pre><code></code></pre>\n</blockquote>\n\n"
+        "<pre><code>[a]: /u\n</code></pre></li>\n</ul>\n\n<pre><code></code></pre>\n" },
     // So does one opened on a later line of the item, after its lazy line
     // too.
     { "DefinitionLineInTheFenceAfterAFenceInAnItem",

@@ -804,6 +804,10 @@ const SavedPageCase kReadAlikeCases[] = {
         "[a]\n\n- ```\n  ```\n\n```\n[a]:T\n```\n\n" },
     { "DefinitionLineInTheFenceAfterAQuotesFence", "[a]\n\n> ```\n```\n[a]:T\n```\n",
         "[a]\n\n> ```\n> ```\n\n```\n[a]:T\n```\n\n" },
+    { "DefinitionLineInTheFenceAfterAQuotedItemsFence", "[a]\n\n> - ```\n```\n[a]:T\n```\n",
+        "[a]\n\n> - ```\n>   ```\n\n```\n[a]:T\n```\n\n" },
+    { "DefinitionLineInTheFenceAfterAQuoteInAnItemsFence", "[a]\n\n- > ```\n```\n[a]:T\n```\n",
+        "[a]\n\n- > ```\n  > ```\n\n```\n[a]:T\n```\n\n" },
     { "TabbedFenceInfoAfterALongerClosingRun", "```\n````\n```\tf (\nx\n```\n",
         "```\n```\n\n``` f (\nx\n```\n\n" },
     // A heading whose formula or picture description holds lines is

@@ -603,7 +603,7 @@ bool MdParserCore::PrepareState::operator==(const PrepareState &other) const
         && lastQuoted == other.lastQuoted && items == other.items
         && (!inFence
             || (fenceChar == other.fenceChar && fenceLength == other.fenceLength
-                && fenceItemColumn == other.fenceItemColumn && fenceQuotes == other.fenceQuotes));
+                && fenceContainers == other.fenceContainers));
 }
 
 MdParserCore::PrepareState MdParserCore::prepareState() const
@@ -616,8 +616,7 @@ MdParserCore::PrepareState MdParserCore::prepareState() const
     state.lastQuoted = lastQuoted_;
     state.fenceChar = fenceChar_;
     state.fenceLength = fenceLength_;
-    state.fenceItemColumn = fenceItemColumn_;
-    state.fenceQuotes = fenceQuotes_;
+    state.fenceContainers = fenceContainers_;
     state.items = items_;
     return state;
 }
@@ -631,8 +630,7 @@ void MdParserCore::restorePrepareState(const PrepareState &state)
     lastQuoted_ = state.lastQuoted;
     fenceChar_ = state.fenceChar;
     fenceLength_ = state.fenceLength;
-    fenceItemColumn_ = state.fenceItemColumn;
-    fenceQuotes_ = state.fenceQuotes;
+    fenceContainers_ = state.fenceContainers;
     items_ = state.items;
 }
 
@@ -891,29 +889,29 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
     if (!(extensions_ & MdExtensions::FencedCode))
         return;
     size_t i = 0;
-    size_t column = 0;
-    size_t quotes = 0;
-    bool listed = false;
+    size_t column = 0; // from the content of the innermost quote
+    FenceContainers containers;
     for (int guard = 0; guard < 32 && i < n; ++guard) {
         if (line[i] == ' ' || line[i] == '\t') {
             column = columnAfterBlank(column, line[i]);
             ++i;
         } else if (line[i] == '>') {
-            ++quotes;
-            ++column;
-            ++i;
+            containers.add(0);
+            // The blank a quote marker takes with it, as the blocks read it.
+            i += i + 1 < n && line[i + 1] == ' ' ? 2 : 1;
+            column = 0;
         } else if ((line[i] == '-' || line[i] == '*' || line[i] == '+') && i + 1 < n
             && (line[i + 1] == ' ' || line[i + 1] == '\t')) {
-            listed = true;
             column = columnAfterBlank(column + 1, line[i + 1]);
+            containers.add(column);
             i += 2;
         } else if (mdIsDigit(line[i])) {
             size_t j = i;
             while (j < n && mdIsDigit(line[j]))
                 ++j;
             if (j + 1 < n && line[j] == '.' && (line[j + 1] == ' ' || line[j + 1] == '\t')) {
-                listed = true;
                 column = columnAfterBlank(column + j + 1 - i, line[j + 1]);
+                containers.add(column);
                 i = j + 2;
             } else {
                 break;
@@ -936,13 +934,11 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
         inFence_ = true;
         fenceChar_ = c;
         fenceLength_ = run;
-        // Of the two containers together only the plain guess is made. A
-        // fence opened on a later line of an item is the item's when it
+        // A fence opened on a later line of an item is the item's when it
         // reaches the item's column.
-        fenceItemColumn_ = listed && !quotes ? column : 0;
-        if (!listed && !quotes && items_.top() && column >= items_.top())
-            fenceItemColumn_ = items_.top();
-        fenceQuotes_ = quotes && !listed ? quotes : 0;
+        if (!containers.depth && !containers.lost && items_.top() && column >= items_.top())
+            containers.add(items_.top());
+        fenceContainers_ = containers;
         return;
     }
     if (c != fenceChar_ || run < fenceLength_)
@@ -956,32 +952,36 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
 
 // Code takes no lazy lines: a fence in a list item ends with the item, at a
 // line indented less than the item's content and not blank, and one in a
-// quote at a line without as many quote markers (a blank one too), as the
-// block grammar reads them.
+// quote at a line without its quote marker (a blank one too), each
+// container read in turn from where the one around it leaves the line, as
+// the block grammar reads them.
 void MdParserCore::leaveFenceOutsideItsContainer(const uint8_t *line, size_t n)
 {
-    if (!inFence_ || (!fenceItemColumn_ && !fenceQuotes_))
+    if (!inFence_)
         return;
-    if (fenceItemColumn_) {
-        size_t column = 0;
-        size_t i = 0;
-        for (; i < n && (line[i] == ' ' || line[i] == '\t') && column < fenceItemColumn_; ++i)
-            column = columnAfterBlank(column, line[i]);
-        if (column < fenceItemColumn_ && i < n && line[i] != '\n' && line[i] != '\r') {
-            inFence_ = false;
-            items_.popPast(fenceItemColumn_ - 1); // the fence's item ended
-        }
-        return;
-    }
     size_t at = 0;
-    size_t quotes = 0;
-    for (size_t pre = 0; quotes < fenceQuotes_; ++quotes, at += pre) {
-        pre = quotePrefix(line + at, n - at);
-        if (!pre)
-            break;
+    size_t column = 0; // from the content of the innermost quote
+    for (size_t k = 0; k < fenceContainers_.depth; ++k) {
+        const size_t width = fenceContainers_.columns[k];
+        if (!width) {
+            const size_t pre = quotePrefix(line + at, n - at);
+            if (!pre) {
+                inFence_ = false;
+                return;
+            }
+            at += pre;
+            column = 0;
+            continue;
+        }
+        for (; at < n && (line[at] == ' ' || line[at] == '\t') && column < width; ++at)
+            column = columnAfterBlank(column, line[at]);
+        if (column < width && at < n && line[at] != '\n' && line[at] != '\r') {
+            inFence_ = false;
+            if (k == 0)
+                items_.popPast(width - 1); // the fence's item ended
+            return;
+        }
     }
-    if (quotes < fenceQuotes_)
-        inFence_ = false;
 }
 
 // A light guess at the list items a line outside fenced code stands in, as
@@ -1025,6 +1025,23 @@ void MdParserCore::ItemColumns::popPast(size_t column)
 {
     while (depth && columns[depth - 1] > column)
         --depth;
+}
+
+void MdParserCore::FenceContainers::add(size_t column)
+{
+    if (lost || depth == columns.size() || column > 0xFFFF) {
+        *this = FenceContainers();
+        lost = true;
+        return;
+    }
+    columns[depth++] = static_cast<uint16_t>(column);
+}
+
+bool MdParserCore::FenceContainers::operator==(const FenceContainers &other) const
+{
+    return depth == other.depth && lost == other.lost
+        && std::equal(columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(depth),
+            other.columns.begin());
 }
 
 bool MdParserCore::ItemColumns::operator==(const ItemColumns &other) const

@@ -130,6 +130,20 @@ private:
         void popPast(size_t column);
         bool operator==(const ItemColumns &other) const;
     };
+    // The containers a fence was opened in, outermost first, in the order
+    // their markers stand on its line: a quote (0) or a list item (its
+    // content column, counted from the content of the quote around it).
+    // Deeper than it holds, none is kept: the fence then ends only at a
+    // closing fence line.
+    struct FenceContainers
+    {
+        std::array<uint16_t, 8> columns {};
+        size_t depth = 0;
+        bool lost = false;
+
+        void add(size_t column);
+        bool operator==(const FenceContainers &other) const;
+    };
     struct PrepareState
     {
         bool inFence = false;
@@ -139,8 +153,7 @@ private:
         bool lastQuoted = false; // the line before opened with a quote marker
         uint8_t fenceChar = 0;
         size_t fenceLength = 0;
-        size_t fenceItemColumn = 0;
-        size_t fenceQuotes = 0;
+        FenceContainers fenceContainers;
         ItemColumns items;
 
         bool operator==(const PrepareState &other) const;
@@ -419,10 +432,7 @@ private:
     bool unwrapFirstParagraph_ = false;
     uint8_t fenceChar_ = 0;
     size_t fenceLength_ = 0;
-    // A fence opened on a list item's marker line: the item's content
-    // column, which its lines reach; one opened in a quote: its depth.
-    size_t fenceItemColumn_ = 0;
-    size_t fenceQuotes_ = 0;
+    FenceContainers fenceContainers_; // which the fence's lines continue
     ItemColumns items_; // see trackItem()
 
     MdSpanIndex spanIndex_;
