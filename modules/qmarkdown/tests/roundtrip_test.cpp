@@ -272,6 +272,8 @@ const PairCase kNoLossCases[] = {
         "[d](<x f>) [`](i\nj)\n", true },
     { "EmptyTitleAfterAnAddressOfAParenthesis", "[d](( \"\") [e]((\n'')\n", "[d](\\() [e](\\()\n",
         true },
+    { "TitlesAfterAnAddressOfParentheses", "[d](() \"\") [e](a(b)c 'x')\n",
+        "[d](<()>) [e](<a(b)c> \"x\")\n", true },
     // An underline has dashes in every cell: "-||" is text.
     { "UnderlineLikeLineWithAnEmptyCell", "f|v\n-||\nC|<\n:-|-\n",
         "f|v\n\\-||\n\n| C | < | \n| :-- | --- |\n", true },

@@ -678,12 +678,14 @@ QString WithoutReferenceSyntax(const QString &markdown)
 // address ("[d](x f \"\")" links to "x f").
 QString WithTitlesDoubleQuoted(QString text)
 {
+    // An address holds parentheses around no blank ("[d](() \"\")"), or a lone "(".
+    static const QString address = QStringLiteral("(?:[^()]|\\([^()\\s]*\\)|\\()*?");
     static const QRegularExpression empty(
-        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^)]*?))\\s+(?:''|\"\")(\\s*\\))"));
+        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|") + address + "))\\s+(?:''|\"\")(\\s*\\))");
     // The title ends at the first quote before the ")": "[a](u ''')" has
     // a title of one quote.
     static const QRegularExpression single(
-        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|[^)]*?)\\s+)'([\\s\\S]*?)'(\\s*\\))"));
+        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|") + address + ")\\s+)'([\\s\\S]*?)'(\\s*\\))");
     text.replace(empty, QStringLiteral("\\1\\2"));
     return text.replace(single, QStringLiteral("\\1\"\\2\"\\3"));
 }
