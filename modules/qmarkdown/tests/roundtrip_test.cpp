@@ -215,6 +215,17 @@ const PairCase kNoLossCases[] = {
     { "LostEscapedBreakMark", "a \\<br/> b\n", "a b\n", false },
     // A break mark ends the block: a fence may open after it.
     { "FenceAfterABreakMark", "<br/>~~~V\n", "``` V\n```\n", true },
+    // Only where a block may start: not after other blanks, a marker's
+    // character with no blank after it, text and a mark, nor on a line that
+    // goes on with the paragraph above; an item that may break into the
+    // paragraph starts one ("- ", not "2. ").
+    { "BreakMarkAfterBlanks", " <br/>```P\n", "<br/>\\`\\`\\`P\n", true },
+    { "BreakMarkAfterADash", "-<br/>```H\n", "\\-\n\n\\`\\`\\`H\n", true },
+    { "BreakMarkOnALazyLine", ":\n<br/>~~~A\n", ":\n\n\n\\~\\~\\~A\n", true },
+    { "SecondBreakMarkAfterText", "a<br/><br/>~~~V\n", "a\n\n<br/>\\~\\~\\~V\n", true },
+    { "BreakMarkInAnItemAfterAParagraph", "a\n- <br/>~~~V\n", "a\n\n- \n- ``` V\n  ```\n", true },
+    { "LostCaseOfABreakMarkInAnItemGoingOnAParagraph", "a\n2. <br/>~~~V\n",
+        "a\n2.\n\n``` v\n```\n", false },
     { "LostCaseAfterABreakMark", "a<br/>B\n", "a\n\nb\n", false },
     { "TabInATableUnderline", "t|||\n:-\t|-|-\n", "| t |  |  |\n| :-- | --- | --- |\n", true },
     // A label holds no bracket unless escaped: "[[\]:" opens no definition.
@@ -341,6 +352,14 @@ const PairCase kNoLossCases[] = {
         "\\[]:\n~~~t\n\n\\[a]:\n~~~ \"x\"\n", false },
     // A tab is part of an address: "~~~\tF" under a label opens no fence.
     { "AddressHoldingATab", ".\n[]:\n~~~\tF\n", ".\n\\[]:\n\\~\\~\\~ F\n", true },
+    // Only a line opening fenced code has a language: one like it in code,
+    // or read as the address of a label, keeps its case.
+    { "FenceLikeLineInCode", "#\n    ```B\n", "````\n```B\n````\n", true },
+    { "FenceLikeLineAsTheAddressOfALabel", ">```\n[]:\n~~~B\n", "> ```\n> ```\n\n[]:\n~~~B\n",
+        true },
+    // Code takes no lazy lines: a fence in a quote ends with it.
+    { "FenceInAQuoteEndsWithIt", ">```\nx\n~~~B\n", "> ```\n> ```\n\nx\n\n``` B\n```\n", true },
+    { "LostCaseOfAFenceLikeLineInCode", "````\n```B\n````\n", "````\n```b\n````\n", false },
     { "EntityInFenceInfo", ".\n[]:\n~~~&rArr;\n", ".\n\\[]:\n\\~\\~\\~\xe2\x87\x92\n", true },
     { "LostEntityOfFenceInfo", "~~~&rArr;\nx\n~~~\n", "``` &rarr;\nx\n```\n", false },
     // Formulas are read as the page reads them: a formula of a blank, none

@@ -82,6 +82,14 @@ int LeadingBlanks(const QString &line)
     return blanks;
 }
 
+// The quote markers that open a line: a line of code in a quote has them
+// all, or has left the quote (code takes no lazy lines).
+int LeadingQuoteMarkers(const QString &line)
+{
+    static const QRegularExpression markers(QStringLiteral("^(?: {0,3}> ?)*+"));
+    return markers.match(line).capturedRef().count(QLatin1Char('>'));
+}
+
 // Whether the character at `at` follows an odd run of backslashes: it is
 // escaped, and stands for itself.
 bool IsEscaped(QStringView text, int at)
@@ -389,15 +397,19 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
     std::vector<std::pair<int, int>> ranges;
     QString open; // the opening fence while inside one
     int item = 0; // where the text of the open fence's list item starts
+    int quotes = 0; // the quotes the open fence stands in
     bool address = false; // the line is a definition's address
     ContinuationLines continuation;
     for (int start = 0; start <= markdown.size();) {
         int end = markdown.indexOf(QLatin1Char('\n'), start);
         end = end < 0 ? markdown.size() : end;
         const QString line = markdown.mid(start, end - start);
-        // A line less indented than the item's text ends the item, and its code.
-        if (!open.isEmpty() && item > 0 && !line.trimmed().isEmpty()
-            && LeadingBlanks(line) < item) {
+        // A line less indented than the item's text ends the item, and its
+        // code; one less quoted ends the quote, and its code (">```" over
+        // "x": code is never lazy).
+        if (!open.isEmpty()
+            && ((item > 0 && !line.trimmed().isEmpty() && LeadingBlanks(line) < item)
+                || LeadingQuoteMarkers(line) < quotes)) {
             open.clear();
             ranges.back().second = start - 1;
         }
@@ -412,6 +424,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
             && !indentedCode && !(address && addressLine.match(line).hasMatch())) {
             open = run;
             item = continuation.item();
+            quotes = match.capturedRef(1).count(QLatin1Char('>'));
             ranges.emplace_back(start, markdown.size());
         } else if (match.hasMatch() && !open.isEmpty() && run.at(0) == open.at(0)
             && run.size() >= open.size() && match.captured(3).trimmed().isEmpty()
@@ -429,7 +442,8 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
 // blocks are read, guesses where fenced code is, line by line: past blanks,
 // quote markers and list markers ("- ", "1. ") a run of three backticks or
 // tildes opens a fence however far in, and a run of the same character at
-// least as long closes it; the end of an item does not. It takes no
+// least as long closes it, as does a line less quoted than the fence; the
+// end of an item does not. It takes no
 // definition inside, even on a line the blocks read as text ("    ```"
 // over "[a]: T"); the lines of one it takes are not looked at.
 class GuessedFence
@@ -439,23 +453,35 @@ public:
     {
         static const QRegularExpression fence(
             QStringLiteral("^(?:[ \\t>]|[-*+][ \\t]|\\d+\\.[ \\t])*+(`{3,}|~{3,})(.*)$"));
+        leaveOutsideItsQuote(line);
         const auto match = MayOpenFence(line) ? fence.match(line) : QRegularExpressionMatch();
         if (!match.hasMatch())
             return;
         const QString run = match.captured(1);
         if (open_.isEmpty()) {
-            if (run.at(0) != QLatin1Char('`') || !match.capturedRef(2).contains(QLatin1Char('`')))
+            if (run.at(0) != QLatin1Char('`') || !match.capturedRef(2).contains(QLatin1Char('`'))) {
                 open_ = run;
+                quotes_ = LeadingQuoteMarkers(line);
+            }
         } else if (run.at(0) == open_.at(0) && run.size() >= open_.size()
             && match.capturedRef(2).trimmed().isEmpty()) {
             open_.clear();
         }
     }
 
+    // A line less quoted than the fence ends the quote, and its code; a
+    // line like a definition's too ("[]:" under ">```").
+    void leaveOutsideItsQuote(const QString &line)
+    {
+        if (!open_.isEmpty() && LeadingQuoteMarkers(line) < quotes_)
+            open_.clear();
+    }
+
     bool inside() const { return !open_.isEmpty(); }
 
 private:
     QString open_; // the opening run while inside
+    int quotes_ = 0; // the quotes the fence stands in
 };
 
 // Asked of positions in increasing order: whether each is in one of the
@@ -498,25 +524,60 @@ QString WithUnescapedMatchesReplaced(const QString &text, const QRegularExpressi
     return out;
 }
 
+// Whether a line opening with `quotes` and `items` (its quote and list
+// markers) goes on lazily with the paragraph of the line above: that line
+// holds text past its own markers (no heading, fence, rule, underline or
+// break marks alone), and this one opens no deeper quote nor an item that
+// may break into a paragraph ("- ", "1. ", but not "2. ").
+bool GoesOnAParagraph(const QString &text, int lineStart, const QString &quotes, const QString &items)
+{
+    static const QRegularExpression markers(
+        QStringLiteral("^((?: {0,3}>)*)[ \\t]*(?:(?:\\d{1,9}[.)]|[-+*])[ \\t]+)*"));
+    static const QRegularExpression noText(
+        QStringLiteral("^(?:#{1,6}(?:[ \\t]|$)|```|~~~|(?:<br ?/>)+[ \\t]*$)"));
+    static const QRegularExpression interrupting(QStringLiteral("^(?:[-+*]|0*1[.)])"));
+    if (lineStart == 0)
+        return false;
+    const int aboveStart = lineStart > 1 ? text.lastIndexOf(QLatin1Char('\n'), lineStart - 2) + 1 : 0;
+    const QString above = text.mid(aboveStart, lineStart - 1 - aboveStart);
+    const auto aboveMarkers = markers.match(above);
+    const QString rest = above.mid(aboveMarkers.capturedEnd());
+    return !rest.trimmed().isEmpty() && !noText.match(rest).hasMatch() && !IsRule(above)
+        && quotes.count(QLatin1Char('>')) <= aboveMarkers.capturedRef(1).count(QLatin1Char('>'))
+        && !interrupting.match(items).hasMatch();
+}
+
 // "<br/>" is the save path's own mark of a break, which ends the block
 // ("<br/>~~~V" opens a fence); escaped ("\<br />"), it is text. Only a mark
-// opening a line (past quote and list markers) opens a block after it; after
-// text the rest is text of the next block ("a<br/>```L" opens no fence), and
-// a line that holds a backtick past its backtick run opens no fence either
-// ("```U<br/>`"): the line end ends with a backtick (syntax) there.
+// where a block may start opens a block after it: opening its line, past
+// quote markers (with one blank each) and list markers, or right after
+// such a mark ("<br/><br/>~~~V"). After text the rest is text of the next
+// block ("a<br/>```L", "a<br/><br/>```L" open no fence), so it is after
+// other blanks ("  <br/>```L", ">  <br/>```L"), a marker's character with
+// no blank after it ("-<br/>```L") and on a line that goes on with the
+// paragraph above (":" over "<br/>~~~A"). A line that holds a backtick past
+// its backtick run opens no fence either ("```U<br/>`"): the line end ends
+// with a backtick (syntax) there.
 QString WithBreakMarksAsLineEnds(const QString &text)
 {
     static const QRegularExpression mark(QStringLiteral("<br ?/>"));
-    static const QRegularExpression opening(QStringLiteral("^[ >]*(?:") + kListMarker + "[ >]*)*$");
+    static const QRegularExpression opening(QStringLiteral(
+        "^((?: {0,3}> ?)*)((?:(?:\\d{1,9}[.)]|[-+*])[ \\t]+(?: {0,3}> ?)*)*)$"));
     static const QRegularExpression backtickFence(
         QStringLiteral("^[ >]*(?:") + kListMarker + "[ >]*)*```");
     int segment = 0; // where the text before the next mark starts
+    bool opened = false; // the mark that ends at `segment` opened a block
     return WithUnescapedMatchesReplaced(text, mark, [&](const QRegularExpressionMatch &match) {
         const int lineStart = text.lastIndexOf(QLatin1Char('\n'), match.capturedStart()) + 1;
         const int from = std::max(segment, lineStart);
+        const bool afterOpening = opened && segment > lineStart && match.capturedStart() == segment;
         segment = match.capturedEnd();
         const QString before = text.mid(from, match.capturedStart() - from);
-        if (opening.match(before).hasMatch())
+        const auto start = from == lineStart ? opening.match(before) : QRegularExpressionMatch();
+        opened = afterOpening
+            || (start.hasMatch()
+                && !GoesOnAParagraph(text, lineStart, start.captured(1), start.captured(2)));
+        if (opened)
             return QStringLiteral("\n");
         int lineEnd = text.indexOf(QLatin1Char('\n'), segment);
         lineEnd = lineEnd < 0 ? text.size() : lineEnd;
@@ -662,6 +723,7 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown,
             guessedTo = end + 1;
         }
         const bool keptHere = kept.count(match.capturedStart()) > 0;
+        guessed.leaveOutsideItsQuote(match.captured(0).section(QLatin1Char('\n'), 0, 0));
         if (fenced.contains(match.capturedStart()) || guessed.inside()
             || match.capturedRef(2).trimmed().isEmpty())
             continue;
@@ -827,7 +889,9 @@ QString WithoutEmptyExtraCells(QString line, int columns)
 }
 
 // The editor keys code languages in lower case: the characters, not the
-// entity names that spell them ("&rArr;" is not "&rarr;").
+// entity names that spell them ("&rArr;" is not "&rarr;"). A line like a
+// fence inside fenced code is code, and keeps its case ("```B" in a fence
+// of four).
 QString WithFenceInfoFolded(const QString &line)
 {
     static const QRegularExpression fence(QStringLiteral("^[ >]*(```+|~~~+)"));
@@ -1003,7 +1067,7 @@ QString Normalised(const QString &markdown)
                 ? line.left(line.size() - cells.size()) + WithoutEmptyExtraCells(cells, columns)
                 : line;
             const QString text = continues ? row : WithoutListNumbers(row);
-            kept << (continues ? text : WithFenceInfoFolded(text));
+            kept << (code || continues ? text : WithFenceInfoFolded(text));
             kinds.push_back(continues ? LineKind::Text : KindOf(line, fenceLine, depth >= 0));
         }
         before = line;
