@@ -322,6 +322,14 @@ const PairCase kNoLossCases[] = {
     { "AutolinkLikeTextInsideAnAddressOverTwoLines",
         "[n](&lt;tt:&gt;\n) [e](<i@v>\n) [o](tp:>\n<i@v>)\n",
         "[n](&lt;tt:&gt;) [e](i@v) [o](<tp:\\>\n\\<i@v\\>>)\n", true },
+    // Nor one that would end past the address's ")", nor one in a
+    // definition kept as text (the page reads no spans there).
+    { "AutolinkLikeTextAcrossTheEndOfAnAddress", "[d](a <gp:).>\n", "[d](<a \\<gp:>).>\n", true },
+    { "AutolinkLikeTextAfterAnEntityInAnAddress", "[n](&lt;<i@v>)\n", "[n](<&lt;\\<i@v\\>>)\n",
+        true },
+    { "AutolinkLikeTextInADefinitionKeptAsText", "&\n[]:<`@v>\n", "&\n\\[]:\\<\\`@v>\n", true },
+    { "LostTextAfterAnAddressEndingInAutolinkLikeText", "[d](a <gp:).>\n", "[d](<a \\<gp:>)\n",
+        false },
     { "AutolinkAfterAnUnclosedAddress", "[f](t [http://a.b/](http://a.b/) x\n",
         "\\[f\\](t <http://a.b/> x\n", true },
     // A lazy line stays in its item; a line less indented than a nested
@@ -369,6 +377,11 @@ const PairCase kNoLossCases[] = {
     { "FormulasEndWithTheirTextAboveAHeading", "$$\n# \\\\(\\\\)$$\n", "$$\n\n# $ $$$\n", true },
     { "FormulasInTableCells", "t|||\n-|-|-\n\\\\[|\\\\[\\\\]\\\\]\n",
         "| t |  |  |\n| --- | --- | --- |\n| \\\\\\[ | $$ $$\\\\] |  |\n", true },
+    // A formula opened in an emphasis or a quotation ends in it.
+    { "FormulaDelimitersAcrossAnEmphasis", "*\\\\(*\\\\)\n", "*\\\\\\(*\\\\)\n", true },
+    { "FormulaDelimitersAcrossAQuotation", "\"\\\\[\"\\\\]\n", "\"\\\\\\[\"\\\\]\n", true },
+    { "QuotedDollarBeforeAFormula", "\"$\"\\\\(\\\\)$\n", "\"$\"$ $$\n", true },
+    { "LostParenthesesOfDelimitersAcrossAnEmphasis", "*\\\\(*\\\\)\n", "*$*$\n", false },
     { "LostParenthesesAcrossABlankLine", "\\\\(a\n\nb\\\\)\n", "$\\\\a\n\nb\\\\$\n", false },
     { "LostDollarOfAFormula", "$a$ \\\\(b\\\\)\n", "$a$ $b\n", false },
     // A U+FEFF is text, but for one opening the page (NoLossCheck.
@@ -386,6 +399,10 @@ const PairCase kNoLossCases[] = {
     // where the page's first reading guesses code, or in code that one kept
     // as text opens.
     { "BracketInCodeNamesNoDefinition", "`\r[^1]:`\n\n[^1]:`\n", "&#10;`[^1]:`\n\n[^1]:`\n", true },
+    // The first reading takes a definition's lines out: a code span may
+    // open above them and close below.
+    { "DefinitionBetweenTheBackticksOfACodeSpan", "`\n[a]:T\n`[a]`\n", "&#10;[a](T)`\n", true },
+    { "LostLabelOfADefinitionNamedOnlyInCode", "``\n[a]:T\n`[a]``\n", "``\n`[a]``\nT\n", false },
     { "DefinitionLikeLineUnderAnIndentedFence", "[^0]:m\n    ```\n[^0]:T\n",
         "````\n```\n````\n\n[^0](m):T\n", true },
     { "EmptyLabelInsideTheFenceOfAKeptOne", "[]:\n~~~\n[]:\n~~~B\n",

@@ -226,75 +226,79 @@ QString WithoutListNumbers(const QString &line)
     return result.replace(marker, QStringLiteral("\\1"));
 }
 
-// The pipes that part the cells of a table line, as the page finds them:
-// not escaped, nor in a code span, nor in a link's brackets or the address
-// or label after them ("[a|b](c|d)" is one cell). Past a backtick run that
-// nothing closes, or a bracket left open, a pipe parts cells again.
-std::vector<int> CellPipes(QStringView line)
+// The first unescaped `c` at or after `from`, or -1.
+int NextUnescaped(QStringView text, int from, QChar c)
 {
-    std::vector<int> pipes;
-    const auto unescapedPipe = [&](int from) {
-        for (int at = line.indexOf(QLatin1Char('|'), from); at >= 0;
-             at = line.indexOf(QLatin1Char('|'), at + 1)) {
-            if (!IsEscaped(line, at))
-                return at;
-        }
-        return -1;
-    };
-    for (int i = 0; i < line.size();) {
+    for (int at = text.indexOf(c, from); at >= 0; at = text.indexOf(c, at + 1)) {
+        if (!IsEscaped(text, at))
+            return at;
+    }
+    return -1;
+}
+
+// The next `c` at or after `from` that the page's search for the closer of
+// a span finds (a pipe parting a table's cells, the end of an emphasis or a
+// quotation): not escaped, nor in a code span, nor in a link's brackets or
+// the address or label after them ("[a|b](c|d)" holds none). Past a
+// backtick run that nothing closes, or a bracket left open, it is the first
+// unescaped one. -1 when there is none.
+int NextSpanCloser(QStringView text, int from, QChar c)
+{
+    for (int i = from; i < text.size();) {
         int j = i;
-        while (j < line.size() && line.at(j) != QLatin1Char('|') && line.at(j) != QLatin1Char('[')
-            && line.at(j) != QLatin1Char('`'))
+        while (j < text.size() && text.at(j) != c && text.at(j) != QLatin1Char('[')
+            && text.at(j) != QLatin1Char('`'))
             ++j;
-        if (j >= line.size())
-            break;
-        int pipe = -1; // the next pipe that parts cells, when found here
-        if (IsEscaped(line, j)) {
+        if (j >= text.size())
+            return -1;
+        if (IsEscaped(text, j)) {
             i = j + 1;
             continue;
         }
-        if (line.at(j) == QLatin1Char('|')) {
-            pipe = j;
-        } else if (line.at(j) == QLatin1Char('`')) {
+        if (text.at(j) == c)
+            return j;
+        if (text.at(j) == QLatin1Char('`')) {
             int run = j;
-            while (run < line.size() && line.at(run) == QLatin1Char('`'))
+            while (run < text.size() && text.at(run) == QLatin1Char('`'))
                 ++run;
-            const int past = PastCodeSpan(line, j);
+            const int past = PastCodeSpan(text, j);
             if (past > run) {
                 i = past;
                 continue;
             }
-            pipe = unescapedPipe(run);
-        } else {
-            const int close = line.indexOf(QLatin1Char(']'), j + 1);
-            const int inside = unescapedPipe(j + 1);
-            pipe = close >= 0 && inside > close ? -1 : inside;
-            int after = close + 1;
-            while (close >= 0 && after < line.size() && line.at(after).isSpace())
-                ++after;
-            if (close >= 0 && after < line.size()) {
-                const QChar opener = line.at(after);
-                if (opener == QLatin1Char('(') || opener == QLatin1Char('[')) {
-                    const int end = line.indexOf(opener == QLatin1Char('(') ? QLatin1Char(')')
-                                                                            : QLatin1Char(']'),
-                        after + 1);
-                    if (end >= 0) {
-                        i = end + 1;
-                        continue;
-                    }
-                    if (pipe < 0)
-                        pipe = unescapedPipe(after + 1);
-                } else if (pipe < 0) {
-                    i = after;
-                    continue;
-                }
-            }
+            return NextUnescaped(text, run, c);
         }
-        if (pipe < 0)
-            break;
-        pipes.push_back(pipe);
-        i = pipe + 1;
+        const int close = text.indexOf(QLatin1Char(']'), j + 1);
+        const int inside = NextUnescaped(text, j + 1, c);
+        const int remembered = close >= 0 && inside > close ? -1 : inside;
+        int after = close + 1;
+        while (close >= 0 && after < text.size() && text.at(after).isSpace())
+            ++after;
+        if (close < 0 || after >= text.size())
+            return remembered;
+        const QChar opener = text.at(after);
+        if (opener != QLatin1Char('(') && opener != QLatin1Char('[')) {
+            if (remembered >= 0)
+                return remembered;
+            i = after;
+            continue;
+        }
+        const int end = text.indexOf(opener == QLatin1Char('(') ? QLatin1Char(')') : QLatin1Char(']'),
+            after + 1);
+        if (end < 0)
+            return remembered >= 0 ? remembered : NextUnescaped(text, after + 1, c);
+        i = end + 1;
     }
+    return -1;
+}
+
+// The pipes that part the cells of a table line, as the page finds them.
+std::vector<int> CellPipes(QStringView line)
+{
+    std::vector<int> pipes;
+    for (int pipe = NextSpanCloser(line, 0, QLatin1Char('|')); pipe >= 0;
+         pipe = NextSpanCloser(line, pipe + 1, QLatin1Char('|')))
+        pipes.push_back(pipe);
     return pipes;
 }
 
@@ -669,15 +673,27 @@ struct DefinitionLike
 // each of `lines` that may be looked up.
 std::vector<bool> MayBeUsed(const QString &markdown, const std::vector<DefinitionLike> &lines)
 {
-    QString rest = markdown;
+    // The first reading takes a definition's lines out of the text (a code
+    // span may open above and close below them: "`" over "[a]: T" over
+    // "`[a]`" holds no bracket in code); one kept as text stays a block of
+    // its own.
+    QString rest;
+    int from = 0;
     std::map<QString, size_t> last; // of each id
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].id.isNull())
             continue;
-        if (!lines[i].kept)
+        const bool kept = lines[i].kept;
+        if (!kept)
             last[IdKey(lines[i].id)] = i;
-        Blank(&rest, lines[i].match.capturedStart(), lines[i].match.capturedEnd());
+        const int start = lines[i].match.capturedStart();
+        const int end = lines[i].match.capturedEnd();
+        rest += markdown.midRef(from, start - from);
+        if (kept)
+            rest += QString(end - start, QLatin1Char(' '));
+        from = kept || end >= markdown.size() ? end : end + 1;
     }
+    rest += markdown.midRef(from);
     std::vector<bool> used(lines.size(), false);
     if (last.empty())
         return used;
@@ -782,9 +798,11 @@ QString WithoutReferenceSyntax(const QString &markdown)
         text += markdown.midRef(from, match.capturedStart() - from);
         // "=" (syntax) keeps what follows from reading as a line's start:
         // "[1]:```T" opens no fence, nor does an address on the next line.
-        const QString kept = line.id.isNull() || line.kept
-            ? match.captured(0)
-            : WithoutDefinitionDelimiters(match.captured(2));
+        // The page reads no spans in one kept as text: its "<" (syntax, not
+        // counted) is written ">", so that no autolink is read in it.
+        const QString kept = line.id.isNull() ? match.captured(0)
+            : line.kept                       ? match.captured(0).replace(QLatin1Char('<'), QLatin1Char('>'))
+                                              : WithoutDefinitionDelimiters(match.captured(2));
         text += QLatin1Char('=') + QString(kept).replace(QLatin1Char('\n'), QLatin1Char(' '));
         from = match.capturedEnd();
     }
@@ -848,20 +866,20 @@ QString WithEntitiesDecoded(const QString &text)
 // however the page wrote it ("[address](address)", or by a reference):
 // spelled out, every form counts the address twice. Inside a link's address
 // ("[e](</@v>)", "[e]( <i@v>)", "[f](t<i@v>)", "[o](t>\n<i@v>)", up to its
-// ")", the page taking a line end into an address) there is none.
+// ")", the page taking a line end into an address) there is none, even one
+// that would end past the ")" ("[d](a <gp:).>"); nor after a backslash.
 QString WithAutolinksSpelledOut(const QString &text)
 {
     static const QRegularExpression autolink(QStringLiteral(
-        "(\\]\\(\\s*[^()<\\n]*(?:\\n[^()<\\n]*)?)?"
+        "(\\]\\(\\s*[^()\\n]*(?:\\n[^()\\n]*)?(?=[^()\\n]*(?:\\n[^()\\n]*)?\\)))?"
         "<(?:([A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>\\x{0}-\\x{1f}]*)"
-        "|([A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?))>"
-        "(?(1)(?=[^()\\n]*(?:\\n[^()\\n]*)?\\)))"));
+        "|([A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?))>"));
     QString out;
     int last = 0;
     auto it = autolink.globalMatch(text);
     while (it.hasNext()) {
         const auto match = it.next();
-        if (match.capturedLength(1) > 0)
+        if (match.capturedLength(1) > 0 || IsEscaped(text, match.capturedStart()))
             continue;
         const QString address = match.captured(2) + match.captured(3);
         const QString target = match.capturedLength(3) > 0 ? QStringLiteral("mailto:") + address : address;
@@ -953,9 +971,49 @@ int UnescapedCloser(QStringView text, int from, QLatin1String closer)
     return -1;
 }
 
+// Where the emphasis or quotation that opens at `at` holds its text, as the
+// page reads them (a formula inside ends inside): "*a*" and "**a**" or
+// "~~a~~" up to the first closer the search finds, unless a blank stands
+// before it; "\"a\"", a run of quotes, up to a run at least as long. False
+// when `at` opens none: the marks are text. Runs of three or more
+// asterisks are not followed.
+bool SpanInside(QStringView text, int at, int *innerStart, int *innerEnd, int *past)
+{
+    const QChar c = text.at(at);
+    int run = at;
+    while (run < text.size() && text.at(run) == c)
+        ++run;
+    const int n = run - at;
+    const bool quotation = c == QLatin1Char('"');
+    if (!quotation
+        && (n > 2 || (c == QLatin1Char('~') && n == 1) || run >= text.size() || text.at(run).isSpace()))
+        return false;
+    for (int from = run;;) {
+        const int q = NextSpanCloser(text, from, c);
+        if (q < 0 || q == from)
+            return false;
+        int end = q;
+        while (end < text.size() && text.at(end) == c)
+            ++end;
+        const bool closes = quotation
+            ? end - q >= n
+            : (n == 1 || (q + 1 < text.size() && text.at(q + 1) == c)) && !text.at(q - 1).isSpace();
+        if (closes) {
+            *innerStart = run;
+            *innerEnd = q;
+            *past = q + n;
+            return true;
+        }
+        if (!quotation && n == 1)
+            return false;
+        from = quotation ? end : q + 1;
+    }
+}
+
 // The formulas of one text as the page reads them: from "$$", "$", "\\("
 // or "\\[" to the first unescaped "$$", "$", "\\)" or "\\]"; an escape or
-// a code span holds none. md1 writes formulas with dollars: the backslash
+// a code span holds none, and one in an emphasis or a quotation ends in
+// it ("*\\(*\\)" holds none). md1 writes formulas with dollars: the backslash
 // delimiters become dollars, and a backslash pair inside a formula written
 // with dollars is its source ("$\\($\\)" is the formula "\\(", then text).
 void AppendWithFormulasInDollars(QStringView text, QString *out)
@@ -970,6 +1028,16 @@ void AppendWithFormulasInDollars(QStringView text, QString *out)
             const QLatin1String closer(display ? "$$" : "$");
             const int close = UnescapedCloser(text, i + closer.size(), closer);
             i = close >= 0 ? close + closer.size() : i + 1;
+        } else if (c == QLatin1Char('*') || c == QLatin1Char('~') || c == QLatin1Char('"')) {
+            int innerStart = 0;
+            int innerEnd = 0;
+            if (!SpanInside(text, i, &innerStart, &innerEnd, &i)) {
+                ++i;
+                continue;
+            }
+            out->append(text.mid(last, innerStart - last));
+            AppendWithFormulasInDollars(text.mid(innerStart, innerEnd - innerStart), out);
+            last = innerEnd;
         } else if (c != QLatin1Char('\\')) {
             ++i;
         } else if (text.mid(i, 3) == QLatin1String("\\\\(") || text.mid(i, 3) == QLatin1String("\\\\[")) {
