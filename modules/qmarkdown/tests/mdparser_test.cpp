@@ -604,6 +604,11 @@ const MarkdownCase kEditorCases[] = {
     { "UnusedDefinitionInQuotedItemIsItsSource", "> 1. a\n>\n>    [u]: /u\n",
         "<blockquote>\n<ol>\n<li><p>a</p>\n\n<pre class=\"html\"><code>[u]: /u\n</code></pre></li>\n"
         "</ol>\n</blockquote>\n" },
+    // A quote's definition is read on one line: one over lazy lines of a
+    // quote, saved with its markers, would be text naming the other.
+    { "UnusedDefinitionOverLazyLinesOfAQuoteStaysText", "[x]: /a\n\n>>\n[x]:\n/b\n",
+        "<pre class=\"html\"><code>[x]: /a\n</code></pre>\n\n<blockquote>\n<blockquote>\n"
+        "</blockquote>\n\n<p><samp>[</samp>x]:\n/b</p>\n</blockquote>\n" },
     { "UnusedDefinitionInQuoteInItemStaysText", "- a\n\n  > [u]: /u\n",
         "<ul>\n<li><p>a</p>\n\n<blockquote>\n<p><samp>[</samp>u]: /u</p>\n</blockquote></li>\n"
         "</ul>\n" },
