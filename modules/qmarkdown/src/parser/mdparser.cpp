@@ -719,7 +719,9 @@ size_t MdParserCore::copyLine(
         const bool wasInFence = inFence_;
         if (!inFence_)
             trackItem(data + begin, end - begin, afterBlank);
-        if (mayBeFenceLine(data[begin]))
+        // A literal line outside fenced code has its fence characters
+        // escaped: it opens no fence.
+        if (mayBeFenceLine(data[begin]) && (wasInFence || !literal))
             trackFence(data + begin, end - begin);
         const bool inCode = (wasInFence && inFence_) || (indentedCode && !wasInFence && !literal);
         // A line without tabs that is not literal stays as it is: it is
@@ -922,6 +924,10 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
     }
     if (i >= n || (line[i] != '`' && line[i] != '~'))
         return;
+    // Four columns in, outside lists and quotes, the line is indented code
+    // or a paragraph's: it opens or closes no fence.
+    if (column >= 4 && !containers.depth && !containers.lost && !items_.depth && !items_.lost)
+        return;
     const uint8_t c = line[i];
     size_t run = 0;
     while (i + run < n && line[i + run] == c)
@@ -999,8 +1005,11 @@ void MdParserCore::trackItem(const uint8_t *line, size_t n, bool afterBlank)
         return;
     if (line[indent] == '\t') {
         items_ = ItemColumns();
+        items_.lost = true;
         return;
     }
+    if (items_.lost && indent == 0 && afterBlank)
+        items_.lost = false;
     if (indent < items_.top()) {
         if (!afterBlank && !interruptsListItem(line, n))
             return;
@@ -1016,6 +1025,7 @@ void MdParserCore::ItemColumns::push(size_t column)
 {
     if (depth == columns.size() || column > 0xFFFF) {
         *this = ItemColumns();
+        lost = true;
         return;
     }
     columns[depth++] = static_cast<uint16_t>(column);
@@ -1046,7 +1056,7 @@ bool MdParserCore::FenceContainers::operator==(const FenceContainers &other) con
 
 bool MdParserCore::ItemColumns::operator==(const ItemColumns &other) const
 {
-    return depth == other.depth
+    return depth == other.depth && lost == other.lost
         && std::equal(columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(depth),
             other.columns.begin());
 }

@@ -123,6 +123,9 @@ private:
     {
         std::array<uint16_t, 8> columns {};
         size_t depth = 0;
+        // Items may be open that are not counted (a tab in the indentation,
+        // more than it holds), until a line at the margin after a blank one.
+        bool lost = false;
 
         size_t top() const { return depth ? columns[depth - 1] : 0; }
         void push(size_t column);
@@ -252,6 +255,7 @@ private:
         const uint8_t *data, size_t size, uint8_t *fenceChar, size_t *fenceLength) const;
     size_t quotePrefix(const uint8_t *data, size_t size) const;
     size_t parseKeptDefinitions(MdBuffer *ob, const uint8_t *data);
+    static bool savesAsQuoteDefinition(const KeptDefinition &kept);
     KeptDefinition *keptDefinitionAt(const uint8_t *data);
     void locateKeptDefinitions();
     void moveKeptDefinition(KeptDefinition *kept, const uint8_t *begin, const uint8_t *end);
