@@ -230,6 +230,12 @@ const PairCase kNoLossCases[] = {
     { "TabInATableUnderline", "t|||\n:-\t|-|-\n", "| t |  |  |\n| :-- | --- | --- |\n", true },
     // A label holds no bracket unless escaped: "[[\]:" opens no definition.
     { "BracketsLikeALabel", ":[d<br/>[]:]()\n", ":[d]()\n\n[[\\]:]()\n", true },
+    // The page's label runs to the first "]", a bracket or a backslash in
+    // it: unused, the definition is text that takes the line after it (and
+    // may open fenced code that holds the next one).
+    { "LabelHoldingABracket", "~\n[[]:\n~~~B\n\n&\n[\\]:\n~~~L\n",
+        "~\n\\[\\[]:\n\\~\\~\\~B\n\n&\n\\[\\]:\n\n``` L\n```\n", true },
+    { "LabelHoldingABackslash", "&\n[\\]:\n~~~L\n", "&\n\\[\\]:\n\\~\\~\\~L\n", true },
     { "LostBracketOfTextLikeALabel", "[[\\]: x\n", "[\\]: x\n", false },
     // Only a definition's delimiters are syntax: parentheses and quotes
     // elsewhere on its line are content.
@@ -305,6 +311,9 @@ const PairCase kNoLossCases[] = {
         "| `|` | \n| --- |\n| -: | \n\n| [](&#124;) | - | \n| --: | --- |\n\n"
         "| x | [](&#124;) | \n| --- | --- |\n\n| $`$&#124;` | $ | \n| --- | :-- |\n",
         true },
+    // Only spaces come before a header's outer pipe.
+    { "HeaderOpeningWithAFormFeed", "\f|||\n:-|-|-\n", "|  |  |  | \n| --- | --- | --- |\n", true },
+    { "LostColonUnderAHeaderOfTwoCells", "|||\n:-|-|-\n", "|||\n-|-|-\n", false },
     { "LostColonUnderAHeaderWithAPipeInCode", "`|`\n-|:-\n", "`|`\n-|-\n", false },
     { "LostColonUnderAHeaderWithAPipeInALink", "[](|)\n-|:-\n", "[](|)\n-|-\n", false },
     { "RuleOfTabs", "~~~\n~~~\n__\t_\n", "```\n```\n\n---\n", true },
@@ -328,6 +337,8 @@ const PairCase kNoLossCases[] = {
     { "AutolinkLikeTextAfterAnEntityInAnAddress", "[n](&lt;<i@v>)\n", "[n](<&lt;\\<i@v\\>>)\n",
         true },
     { "AutolinkLikeTextInADefinitionKeptAsText", "&\n[]:<`@v>\n", "&\n\\[]:\\<\\`@v>\n", true },
+    // A "<" spelled as an entity is text, and opens none.
+    { "EntitySpelledAngleBracketsAroundAnAddress", "TJ &lt;tj@v-m.ca&gt;\n", "TJ \\<tj@v-m.ca>\n", true },
     { "LostTextAfterAnAddressEndingInAutolinkLikeText", "[d](a <gp:).>\n", "[d](<a \\<gp:>)\n",
         false },
     { "AutolinkAfterAnUnclosedAddress", "[f](t [http://a.b/](http://a.b/) x\n",

@@ -303,10 +303,17 @@ std::vector<int> CellPipes(QStringView line)
 }
 
 // The cells of a table line, counted as the page counts them: an outer
-// pipe at either end parts none.
+// pipe at either end parts none. Only spaces come before an outer pipe:
+// after other white space ("\f|||") the first pipe parts cells.
 int CellCount(const QString &line)
 {
-    const QString cells = line.trimmed();
+    int first = 0;
+    while (first < line.size() && line.at(first) == QLatin1Char(' '))
+        ++first;
+    int end = line.size();
+    while (end > first && line.at(end - 1).isSpace())
+        --end;
+    const QString cells = line.mid(first, end - first);
     const std::vector<int> pipes = CellPipes(cells);
     int count = 0;
     auto pipe = pipes.begin();
@@ -396,7 +403,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
     static const QRegularExpression noMarker(QStringLiteral("^[ >]*$"));
     // A label and a colon alone: the line after is the definition's address.
     static const QRegularExpression bareLabel(
-        QStringLiteral("^(?: {0,3}> ?)*+ {0,3}\\[(?:[^\\[\\]\\\\\\n]|\\\\.)*\\]:[ \\t]*$"));
+        QStringLiteral("^(?: {0,3}> ?)*+ {0,3}\\[[^\\]\\n]*\\]:[ \\t]*$"));
     static const QRegularExpression addressLine(QStringLiteral("^[ \\t]*") + kAddressLine);
     std::vector<std::pair<int, int>> ranges;
     QString open; // the opening fence while inside one
@@ -718,8 +725,8 @@ std::vector<bool> MayBeUsed(const QString &markdown, const std::vector<Definitio
 std::vector<DefinitionLike> DefinitionLines(const QString &markdown,
     const std::vector<std::pair<int, int>> &fencedRanges, const std::set<int> &kept)
 {
-    static const QString label = QStringLiteral("\\[((?:[^\\[\\]\\\\\\n]|\\\\.)*)\\]:");
-    static const QString nextLine = QStringLiteral("\\n[ \\t]*(?!\\[(?:[^\\[\\]\\\\\\n]|\\\\.)*\\]:)");
+    static const QString label = QStringLiteral("\\[([^\\]\\n]*)\\]:");
+    static const QString nextLine = QStringLiteral("\\n[ \\t]*(?!\\[[^\\]\\n]*\\]:)");
     static const QRegularExpression definition(
         QStringLiteral("^(?: {0,3}> ?)*+ {0,3}") + label + QStringLiteral("[ \\t]*((?:") + nextLine
             + QStringLiteral(")?(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*[\"'(].*|") + nextLine
@@ -851,13 +858,17 @@ QString WithTitlesDoubleQuoted(QString text)
 // "&amp;", "&#233;", "&eacute;" stand for one character, which md1 may
 // write as itself. Decoded by the HTML reader a page load uses, which knows
 // every HTML5 name ("&mp;" is U+2213), not only Qt's. After a backslash
-// ("\&#2;", as md1 writes the text "&#2;") the spelling is text.
+// ("\&#2;", as md1 writes the text "&#2;") the spelling is text. A "<" so
+// spelled is text, which opens no autolink ("&lt;a@b.c&gt;"): it is
+// written escaped.
 QString WithEntitiesDecoded(const QString &text)
 {
     static const QRegularExpression entity(QStringLiteral("&#?[A-Za-z0-9]{1,32};"));
     return WithUnescapedMatchesReplaced(text, entity, [](const QRegularExpressionMatch &match) {
         const QString decoded
             = silk::utf8Text(silk::parseHtmlFragment(match.captured().toUtf8())->innerText());
+        if (decoded == QLatin1String("<"))
+            return QStringLiteral("\\<");
         return decoded.size() <= 2 ? decoded : match.captured();
     });
 }
