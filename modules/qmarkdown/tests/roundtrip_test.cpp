@@ -378,6 +378,7 @@ const PairCase kNoLossCases[] = {
         true },
     // Code takes no lazy lines: a fence in a quote ends with it.
     { "FenceInAQuoteEndsWithIt", ">```\nx\n~~~B\n", "> ```\n> ```\n\nx\n\n``` B\n```\n", true },
+    { "IndentedFenceLikeLine", "    ```H\n", "````\n```H\n````\n", true },
     { "LostCaseOfAFenceLikeLineInCode", "````\n```B\n````\n", "````\n```b\n````\n", false },
     { "EntityInFenceInfo", ".\n[]:\n~~~&rArr;\n", ".\n\\[]:\n\\~\\~\\~\xe2\x87\x92\n", true },
     { "LostEntityOfFenceInfo", "~~~&rArr;\nx\n~~~\n", "``` &rarr;\nx\n```\n", false },
@@ -413,11 +414,21 @@ const PairCase kNoLossCases[] = {
     // The first reading takes a definition's lines out: a code span may
     // open above them and close below.
     { "DefinitionBetweenTheBackticksOfACodeSpan", "`\n[a]:T\n`[a]`\n", "&#10;[a](T)`\n", true },
+    // A bracket is found as the page finds links: from its "[", past a
+    // backtick run nothing closes; an item's text is a text of its own.
+    { "BracketAfterAnUnclosedBacktickRun", "[` ``0]:`\n[` ``0]``\n", "[\\` \\`\\`0](`)\\`\\`\n", true },
+    { "BracketOpeningAnItemUnderABacktick", "`\n- [``0]`\n[``0]:d\n", "`\n\n- [``0](d)`\n", true },
     { "LostLabelOfADefinitionNamedOnlyInCode", "``\n[a]:T\n`[a]``\n", "``\n`[a]``\nT\n", false },
     { "DefinitionLikeLineUnderAnIndentedFence", "[^0]:m\n    ```\n[^0]:T\n",
         "````\n```\n````\n\n[^0](m):T\n", true },
     { "EmptyLabelInsideTheFenceOfAKeptOne", "[]:\n~~~\n[]:\n~~~B\n",
         "[]:\n~~~\n\n\\[]:\n\n``` B\n```\n", true },
+    // A title left open on its line, or an address of nothing, makes text
+    // of the line: "[1]" in it names the definition above.
+    { "TitleLeftOpenOnItsLine", "[^1]:e '\r[^1]:e\n", "[^1](e):e '\n", true },
+    { "ParenthesisLeftOpenAfterAnAddress", "[^0]:e\n[^0]:e (\n", "[^0](e):e (\n", true },
+    { "AddressOfNothing", "[1]:w\n[1]:>\n", "[1](w):>\n", true },
+    { "LostTextOfATitleLeftOpen", "[a]: /u 'T\n", "[a]: /u\n", false },
     // A title ends at its line's last quote.
     { "TitleHoldingItsQuote", "[x]\n[x]: h \"a\"b\"\n", "[x](h 'a\"b')\n", true },
     // The label of a full reference follows its "]" at once.

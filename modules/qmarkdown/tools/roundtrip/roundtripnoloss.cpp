@@ -42,14 +42,14 @@ const QString kListMarker
     = QStringLiteral("(?:(?:\\d{1,9}\\.|[-+*])(?:[ \\t]++|$)|\\d{1,9}\\)[ \\t]++)");
 
 // A definition's address alone on its line, or with a title after a blank
-// that ends the line or goes on to the next. The title ends at the line's
-// last quote ("h \"a\"b\"" has the title a"b). Anything else after it
-// ("~~~ T", "~~~ \"T\" x") makes text of the definition, and the line opens
-// a block of its own. A tab is part of an address ("~~~\tF").
+// that closes on it: the title ends at the line's last quote ("h \"a\"b\""
+// has the title a"b); one left open ("e '") makes text of the definition.
+// So does anything else after it ("~~~ T", "~~~ \"T\" x"), and the line
+// opens a block of its own; and an address of nothing ("<>", ">"). A tab is
+// part of an address ("~~~\tF").
 const QString kAddressLine = QStringLiteral(
-    "(?:<[^>\\n]*>|[^ \\n]+)(?:[ \\t]+(?:\"(?:[^\"\\\\\\n]|\\\\.)*(?:\"(?:.*\")?)?"
-    "|'(?:[^'\\\\\\n]|\\\\.)*(?:'(?:.*')?)?"
-    "|\\((?:[^()\\\\\\n]|\\\\.)*(?:\\)(?:.*\\))?)?))?[ \\t]*$");
+    "(?!(?:<>|<|>)(?:[ \\t]|$))(?:<[^>\\n]*>|[^ \\n]+)"
+    "(?:[ \\t]+(?:\"[^\\n]*\"|'[^\\n]*'|\\([^\\n]*\\)))?[ \\t]*$");
 
 // A regular expression match costs its set-up each time: the ones asked of
 // every line are asked only of lines whose start could match (most lines
@@ -623,46 +623,59 @@ QString IdKey(const QString &id)
     return id.toCaseFolded().replace(blanks, QStringLiteral(" "));
 }
 
-void Blank(QString *text, int from, int to)
+// Adds the ids the brackets of one text name, found as the page finds its
+// links: left to right, a code span holding what follows its opening
+// backticks, each "[" up to the "]" its search for a closer finds (past
+// code spans and links inside it; "[` ``0]``" names "` ``0"); an escaped
+// "[" or one of a link of its own ("[id](") names none.
+void AddNamedIds(QStringView text, std::set<QString> *ids)
 {
-    std::fill(text->begin() + from, text->begin() + to, QLatin1Char(' '));
-}
-
-// The code spans of text[from, to) blanked out.
-void BlankCodeSpans(QString *text, int from, int to)
-{
-    const QStringView paragraph = QStringView(*text).mid(from, to - from);
-    for (int i = 0; i < paragraph.size(); ++i) {
-        if (paragraph.at(i) != QLatin1Char('`') || IsEscaped(paragraph, i))
+    for (int i = 0; i < text.size();) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\')) {
+            i += 2;
             continue;
-        int run = i;
-        while (run < paragraph.size() && paragraph.at(run) == QLatin1Char('`'))
-            ++run;
-        const int past = PastCodeSpan(paragraph, i);
-        if (past > run)
-            Blank(text, from + i, from + past);
-        i = past - 1;
+        }
+        if (c == QLatin1Char('`')) {
+            i = PastCodeSpan(text, i);
+            continue;
+        }
+        if (c == QLatin1Char('[')) {
+            const int close = NextSpanCloser(text, i + 1, QLatin1Char(']'));
+            if (close > i && text.mid(close + 1, 1) != QLatin1String("("))
+                ids->insert(IdKey(text.mid(i + 1, close - i - 1).toString()));
+        }
+        ++i;
     }
 }
 
-// The text with its code spans blanked out. A code span ends with its
-// paragraph: at a blank line or a line like a fence.
-QString WithCodeSpansBlanked(QString text)
+// The ids the brackets of `markdown` name, text by text: a paragraph ends
+// at a blank line or a line like a fence, and a line that opens an item or
+// a heading opens a text of its own ("`" over "- [a]`" names "a").
+std::set<QString> NamedIds(const QString &markdown)
 {
     static const QRegularExpression ending(
         QStringLiteral("^[ \\t>]*(?:(?:[-*+]|\\d+\\.)[ \\t]+)*(?:```|~~~|$)"));
+    static const QRegularExpression opening(
+        QStringLiteral("^[ >]*(?:#{1,6}(?:[ \\t]|$)|") + kListMarker + ")");
+    std::set<QString> ids;
     int paragraph = 0;
-    for (int start = 0; start <= text.size();) {
-        int end = text.indexOf(QLatin1Char('\n'), start);
-        end = end < 0 ? text.size() : end;
-        const bool ends = ending.match(text.midRef(start, end - start)).hasMatch();
-        if (ends || end == text.size()) {
-            BlankCodeSpans(&text, paragraph, ends ? start : end);
+    for (int start = 0; start <= markdown.size();) {
+        int end = markdown.indexOf(QLatin1Char('\n'), start);
+        end = end < 0 ? markdown.size() : end;
+        const QStringRef line = markdown.midRef(start, end - start);
+        if (ending.match(line).hasMatch()) {
+            AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &ids);
             paragraph = end + 1;
+        } else if (start > paragraph && opening.match(line).hasMatch()) {
+            AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &ids);
+            paragraph = start;
         }
         start = end + 1;
     }
-    return text;
+    if (paragraph < markdown.size())
+        AddNamedIds(QStringView(markdown).mid(paragraph), &ids);
+    return ids;
 }
 
 // A line like a definition's, with the lines it takes.
@@ -676,8 +689,8 @@ struct DefinitionLike
 // The page looks up only the last definition of an id, and only through a
 // bracket naming it elsewhere ("[id]", "[text][id]"). No bracket names one
 // that is escaped ("\\[id]"), opens a link of its own ("[id](u)"), stands
-// in code or in a definition (an id's own code is blanked alike). True for
-// each of `lines` that may be looked up.
+// in code or in a definition. True for each of `lines` that may be looked
+// up.
 std::vector<bool> MayBeUsed(const QString &markdown, const std::vector<DefinitionLike> &lines)
 {
     // The first reading takes a definition's lines out of the text (a code
@@ -704,16 +717,9 @@ std::vector<bool> MayBeUsed(const QString &markdown, const std::vector<Definitio
     std::vector<bool> used(lines.size(), false);
     if (last.empty())
         return used;
-    rest = IdKey(WithCodeSpansBlanked(rest));
-    for (const auto &entry : last) {
-        const size_t i = entry.second;
-        const QString bracket
-            = QLatin1Char('[') + IdKey(WithCodeSpansBlanked(lines[i].id)) + QLatin1Char(']');
-        for (int at = rest.indexOf(bracket); at >= 0 && !used[i]; at = rest.indexOf(bracket, at + 1)) {
-            used[i] = !IsEscaped(rest, at)
-                && rest.midRef(at + bracket.size(), 1) != QLatin1String("(");
-        }
-    }
+    const std::set<QString> named = NamedIds(rest);
+    for (const auto &entry : last)
+        used[entry.second] = named.count(entry.first) > 0;
     return used;
 }
 
@@ -1146,7 +1152,9 @@ QString Normalised(const QString &markdown)
                 ? line.left(line.size() - cells.size()) + WithoutEmptyExtraCells(cells, columns)
                 : line;
             const QString text = continues ? row : WithoutListNumbers(row);
-            kept << (code || continues ? text : WithFenceInfoFolded(text));
+            // Four blanks past the item's text make code of the line ("    ```H").
+            const bool indentedCode = LeadingBlanks(line) >= continuation.item() + 4;
+            kept << (code || continues || indentedCode ? text : WithFenceInfoFolded(text));
             kinds.push_back(continues ? LineKind::Text : KindOf(line, fenceLine, depth >= 0));
         }
         before = line;
