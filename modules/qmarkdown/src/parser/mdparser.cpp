@@ -600,10 +600,10 @@ bool MdParserCore::PrepareState::operator==(const PrepareState &other) const
     // The fence's character and length are read only inside a fence.
     return inFence == other.inFence && afterBlank == other.afterBlank
         && inIndentedCode == other.inIndentedCode && opensBlock == other.opensBlock
-        && lastQuoted == other.lastQuoted && items == other.items
+        && lastQuoted == other.lastQuoted && items == other.items && inQuote == other.inQuote
         && (!inFence
             || (fenceChar == other.fenceChar && fenceLength == other.fenceLength
-                && fenceContainers == other.fenceContainers));
+                && fenceContainers == other.fenceContainers && fenceBase == other.fenceBase));
 }
 
 MdParserCore::PrepareState MdParserCore::prepareState() const
@@ -617,7 +617,9 @@ MdParserCore::PrepareState MdParserCore::prepareState() const
     state.fenceChar = fenceChar_;
     state.fenceLength = fenceLength_;
     state.fenceContainers = fenceContainers_;
+    state.fenceBase = fenceBase_;
     state.items = items_;
+    state.inQuote = inQuote_;
     return state;
 }
 
@@ -631,7 +633,9 @@ void MdParserCore::restorePrepareState(const PrepareState &state)
     fenceChar_ = state.fenceChar;
     fenceLength_ = state.fenceLength;
     fenceContainers_ = state.fenceContainers;
+    fenceBase_ = state.fenceBase;
     items_ = state.items;
+    inQuote_ = state.inQuote;
 }
 
 void MdParserCore::markLine(MdBuffer *text, size_t begin)
@@ -717,6 +721,7 @@ size_t MdParserCore::copyLine(
     if (end > begin) {
         leaveFenceOutsideItsContainer(data + begin, end - begin);
         const bool wasInFence = inFence_;
+        inQuote_ = quoteMarkersEnd(data, begin, end) != 0 || (inQuote_ && !afterBlank);
         if (!inFence_)
             trackItem(data + begin, end - begin, afterBlank);
         if (mayBeFenceLine(data[begin]))
@@ -890,6 +895,10 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
         return;
     size_t i = 0;
     size_t column = 0; // from the content of the innermost quote
+    // Where the line's innermost container's content starts: a list item's
+    // content column, or kUnknownColumn after a quote marker (the items
+    // inside a quote are not followed).
+    size_t lineBase = kUnknownColumn;
     FenceContainers containers;
     for (int guard = 0; guard < 32 && i < n; ++guard) {
         if (line[i] == ' ' || line[i] == '\t') {
@@ -900,10 +909,12 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
             // The blank a quote marker takes with it, as the blocks read it.
             i += i + 1 < n && line[i + 1] == ' ' ? 2 : 1;
             column = 0;
+            lineBase = kUnknownColumn;
         } else if ((line[i] == '-' || line[i] == '*' || line[i] == '+') && i + 1 < n
             && (line[i + 1] == ' ' || line[i + 1] == '\t')) {
             column = columnAfterBlank(column + 1, line[i + 1]);
             containers.add(column);
+            lineBase = column;
             i += 2;
         } else if (mdIsDigit(line[i])) {
             size_t j = i;
@@ -912,6 +923,7 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
             if (j + 1 < n && line[j] == '.' && (line[j + 1] == ' ' || line[j + 1] == '\t')) {
                 column = columnAfterBlank(column + j + 1 - i, line[j + 1]);
                 containers.add(column);
+                lineBase = column;
                 i = j + 2;
             } else {
                 break;
@@ -928,12 +940,21 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
         ++run;
     if (run < 3)
         return;
+    // Four columns past where its block starts, a run is indented code or
+    // more of a paragraph, as the blocks read it, and neither opens nor
+    // closes a fence.
+    const size_t base = containers.depth ? lineBase
+        : inFence_                       ? fenceBase_
+                                         : fenceOpeningBase(column);
+    if (base != kUnknownColumn && column >= base + 4)
+        return;
     if (!inFence_) {
         if (!mdFenceInfoAllowed(c, line + i + run, n - i - run))
             return; // a code span, not a fence
         inFence_ = true;
         fenceChar_ = c;
         fenceLength_ = run;
+        fenceBase_ = base;
         // A fence opened on a later line of an item is the item's when it
         // reaches the item's column.
         if (!containers.depth && !containers.lost && items_.top() && column >= items_.top())
@@ -948,6 +969,21 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
             return;
     }
     inFence_ = false;
+}
+
+// Where the block a run of fence characters at `column` on a line without
+// containers would open stands: the content column of the innermost item
+// the line reaches, or the page's left edge. Unknown inside a quote, whose
+// items are not followed, and where the items were lost.
+size_t MdParserCore::fenceOpeningBase(size_t column) const
+{
+    if (inQuote_ || items_.lost)
+        return kUnknownColumn;
+    for (size_t k = items_.depth; k > 0; --k) {
+        if (items_.columns[k - 1] <= column)
+            return items_.columns[k - 1];
+    }
+    return 0;
 }
 
 // Code takes no lazy lines: a fence in a list item ends with the item, at a
@@ -999,12 +1035,14 @@ void MdParserCore::trackItem(const uint8_t *line, size_t n, bool afterBlank)
         return;
     if (line[indent] == '\t') {
         items_ = ItemColumns();
+        items_.lost = true;
         return;
     }
-    if (indent < items_.top()) {
+    if (indent < items_.top() || (items_.lost && indent == 0)) {
         if (!afterBlank && !interruptsListItem(line, n))
             return;
         items_.popPast(indent);
+        items_.lost = items_.lost && indent != 0;
     }
     const size_t base = items_.top();
     ListMarker marker;
@@ -1016,6 +1054,7 @@ void MdParserCore::ItemColumns::push(size_t column)
 {
     if (depth == columns.size() || column > 0xFFFF) {
         *this = ItemColumns();
+        lost = true;
         return;
     }
     columns[depth++] = static_cast<uint16_t>(column);
@@ -1046,7 +1085,7 @@ bool MdParserCore::FenceContainers::operator==(const FenceContainers &other) con
 
 bool MdParserCore::ItemColumns::operator==(const ItemColumns &other) const
 {
-    return depth == other.depth
+    return depth == other.depth && lost == other.lost
         && std::equal(columns.begin(), columns.begin() + static_cast<std::ptrdiff_t>(depth),
             other.columns.begin());
 }
