@@ -287,6 +287,15 @@ const PairCase kNoLossCases[] = {
     // quote or item the table stands in.
     { "TableUnderAQuoteMarker", ">|R\n-|-:\n", "| > | R | \n| --- | --: |\n", true },
     { "TableInAnItem", "- ||\n-:|\n", "- |  | \n  | --- |\n", true },
+    // A pipe in a code span or in a link parts no cells: "`|`" is a header
+    // of one column.
+    { "PipesInCodeSpansAndLinksOfATable",
+        "`|`\n|-\n-:\n\n[](|)|-\n-:|-\n\nx|[](|)|\n|-|-\n\n$`$|`|$\n-|:-\n",
+        "| `|` | \n| --- |\n| -: | \n\n| [](&#124;) | - | \n| --: | --- |\n\n"
+        "| x | [](&#124;) | \n| --- | --- |\n\n| $`$&#124;` | $ | \n| --- | :-- |\n",
+        true },
+    { "LostColonUnderAHeaderWithAPipeInCode", "`|`\n-|:-\n", "`|`\n-|-\n", false },
+    { "LostColonUnderAHeaderWithAPipeInALink", "[](|)\n-|:-\n", "[](|)\n-|-\n", false },
     { "RuleOfTabs", "~~~\n~~~\n__\t_\n", "```\n```\n\n---\n", true },
     // After text a break mark's rest is text of the next block: no fence;
     // nor is a line a fence that holds a backtick past its run.

@@ -92,6 +92,29 @@ bool IsEscaped(QStringView text, int at)
     return backslashes % 2 == 1;
 }
 
+// Past a code span opening at `at`, or past its backtick run when no run as
+// long closes it (the whole run is text then).
+int PastCodeSpan(QStringView text, int at)
+{
+    int open = at;
+    while (open < text.size() && text.at(open) == QLatin1Char('`'))
+        ++open;
+    const int length = open - at;
+    for (int run = open; run < text.size();) {
+        if (text.at(run) != QLatin1Char('`')) {
+            ++run;
+            continue;
+        }
+        int end = run;
+        while (end < text.size() && text.at(end) == QLatin1Char('`'))
+            ++end;
+        if (end - run == length)
+            return end;
+        run = end;
+    }
+    return open;
+}
+
 // Rules and setext underlines.
 bool IsRule(const QString &line)
 {
@@ -195,17 +218,94 @@ QString WithoutListNumbers(const QString &line)
     return result.replace(marker, QStringLiteral("\\1"));
 }
 
-// The cells of a table line: its pipes that no backslash escapes, less an
-// outer one at either end.
+// The pipes that part the cells of a table line, as the page finds them:
+// not escaped, nor in a code span, nor in a link's brackets or the address
+// or label after them ("[a|b](c|d)" is one cell). Past a backtick run that
+// nothing closes, or a bracket left open, a pipe parts cells again.
+std::vector<int> CellPipes(QStringView line)
+{
+    std::vector<int> pipes;
+    const auto unescapedPipe = [&](int from) {
+        for (int at = line.indexOf(QLatin1Char('|'), from); at >= 0;
+             at = line.indexOf(QLatin1Char('|'), at + 1)) {
+            if (!IsEscaped(line, at))
+                return at;
+        }
+        return -1;
+    };
+    for (int i = 0; i < line.size();) {
+        int j = i;
+        while (j < line.size() && line.at(j) != QLatin1Char('|') && line.at(j) != QLatin1Char('[')
+            && line.at(j) != QLatin1Char('`'))
+            ++j;
+        if (j >= line.size())
+            break;
+        int pipe = -1; // the next pipe that parts cells, when found here
+        if (IsEscaped(line, j)) {
+            i = j + 1;
+            continue;
+        }
+        if (line.at(j) == QLatin1Char('|')) {
+            pipe = j;
+        } else if (line.at(j) == QLatin1Char('`')) {
+            int run = j;
+            while (run < line.size() && line.at(run) == QLatin1Char('`'))
+                ++run;
+            const int past = PastCodeSpan(line, j);
+            if (past > run) {
+                i = past;
+                continue;
+            }
+            pipe = unescapedPipe(run);
+        } else {
+            const int close = line.indexOf(QLatin1Char(']'), j + 1);
+            const int inside = unescapedPipe(j + 1);
+            pipe = close >= 0 && inside > close ? -1 : inside;
+            int after = close + 1;
+            while (close >= 0 && after < line.size() && line.at(after).isSpace())
+                ++after;
+            if (close >= 0 && after < line.size()) {
+                const QChar opener = line.at(after);
+                if (opener == QLatin1Char('(') || opener == QLatin1Char('[')) {
+                    const int end = line.indexOf(opener == QLatin1Char('(') ? QLatin1Char(')')
+                                                                            : QLatin1Char(']'),
+                        after + 1);
+                    if (end >= 0) {
+                        i = end + 1;
+                        continue;
+                    }
+                    if (pipe < 0)
+                        pipe = unescapedPipe(after + 1);
+                } else if (pipe < 0) {
+                    i = after;
+                    continue;
+                }
+            }
+        }
+        if (pipe < 0)
+            break;
+        pipes.push_back(pipe);
+        i = pipe + 1;
+    }
+    return pipes;
+}
+
+// The cells of a table line, counted as the page counts them: an outer
+// pipe at either end parts none.
 int CellCount(const QString &line)
 {
     const QString cells = line.trimmed();
-    int pipes = 0;
-    for (int i = 0; i < cells.size(); ++i)
-        pipes += cells.at(i) == QLatin1Char('|') && !IsEscaped(cells, i);
-    pipes -= cells.startsWith(QLatin1Char('|'));
-    pipes -= cells.size() > 1 && cells.endsWith(QLatin1Char('|')) && !IsEscaped(cells, cells.size() - 1);
-    return pipes + 1;
+    const std::vector<int> pipes = CellPipes(cells);
+    int count = 0;
+    auto pipe = pipes.begin();
+    for (int i = cells.startsWith(QLatin1Char('|')) ? 1 : 0; i < cells.size(); ++count) {
+        while (i < cells.size() && cells.at(i).isSpace())
+            ++i;
+        while (pipe != pipes.end() && *pipe < i)
+            ++pipe;
+        i = (pipe == pipes.end() ? cells.size() : *pipe) + 1;
+    }
+    return std::max(count, 1);
 }
 
 // Takes `depth` quote markers off `line` ("> > a" less one is "> a"):
@@ -442,29 +542,6 @@ QString WithoutDefinitionDelimiters(const QString &text)
     if (kind >= 0 && title.endsWith(close.at(kind)))
         title = title.mid(1, title.size() - 2);
     return match.captured(1) + match.captured(2) + match.captured(3) + QLatin1Char(' ') + title;
-}
-
-// Past a code span opening at `at`, or past its backtick run when no run as
-// long closes it (the whole run is text then).
-int PastCodeSpan(QStringView text, int at)
-{
-    int open = at;
-    while (open < text.size() && text.at(open) == QLatin1Char('`'))
-        ++open;
-    const int length = open - at;
-    for (int run = open; run < text.size();) {
-        if (text.at(run) != QLatin1Char('`')) {
-            ++run;
-            continue;
-        }
-        int end = run;
-        while (end < text.size() && text.at(end) == QLatin1Char('`'))
-            ++end;
-        if (end - run == length)
-            return end;
-        run = end;
-    }
-    return open;
 }
 
 // How a bracket names a definition: case and runs of blanks aside.
@@ -852,12 +929,10 @@ void AppendWithFormulasInDollars(QStringView text, QString *out)
 void AppendCellsWithFormulasInDollars(const QString &row, QString *out)
 {
     int cell = 0;
-    for (int i = 0; i < row.size(); ++i) {
-        if (row.at(i) == QLatin1Char('|') && !IsEscaped(row, i)) {
-            AppendWithFormulasInDollars(QStringView(row).mid(cell, i - cell), out);
-            out->append(QLatin1Char('|'));
-            cell = i + 1;
-        }
+    for (const int i : CellPipes(row)) {
+        AppendWithFormulasInDollars(QStringView(row).mid(cell, i - cell), out);
+        out->append(QLatin1Char('|'));
+        cell = i + 1;
     }
     AppendWithFormulasInDollars(QStringView(row).mid(cell), out);
 }
