@@ -857,6 +857,14 @@ TEST(HtmlToMarkdown, AddressesAndTitlesReadAlikeEverywhere)
         { "<a", "", "[l](\\<a)\n\n" },
         { "/u", "say \"hi\"", "[l](/u 'say \"hi\"')\n\n" },
         { "/u", "it's", "[l](/u \"it's\")\n\n" },
+        // A quote after a blank would open a title that never closes.
+        { "x '", "", "[l](<x \\'>)\n\n" },
+        { "' '</@v>(", "", "[l](<' \\'\\</@v\\>\\(>)\n\n" },
+        { "a\n'b", "", "[l](a\n\\'b)\n\n" },
+        // A line of the address under the paragraph's first line would
+        // make the two a table.
+        { "||\n-|-\ng", "", "[l](||\n\\-|-\ng)\n\n" },
+        { "a|\n  :-|\nb", "", "[l](<a|\n  \\:-|\nb>)\n\n" },
     };
     for (const auto &c : cases) {
         const QString href = QString::fromUtf8(c.href).toHtmlEscaped();

@@ -545,11 +545,24 @@ const MarkdownCase kNoLossCases[] = {
     // The item takes two columns of the tab; the rest stay as spaces.
     { "TabsInListFence", "- a\n\n  ```\n\tx\ty\n  ```\n",
         "<ul>\n<li><p>a</p>\n\n<pre><code>  x\ty\n</code></pre></li>\n</ul>\n" },
-    // Kept as text, a definition's lines count for the fences after it: here
-    // its address opens one, so the next definition is fenced text.
-    { "UnusedDefinitionOpeningAFenceKeepsTheNextAsText", "[x]:\n```\n\n[y]: /y\n\n[y]\n",
+    // Kept as text, a definition's lines are escaped: its address like a
+    // fence opens none, and the definition after it defines (taken for
+    // fenced text, it showed as a paragraph and named nothing).
+    { "UnusedDefinitionLikeAFenceOpensNone", "[x]:\n```\n\n[y]: /y\n\n[y]\n",
         "<p><samp>[</samp>x]:\n<samp>`</samp><samp>`</samp><samp>`</samp></p>\n\n"
-        "<p>[y]: /y</p>\n\n<p>[y]</p>\n" },
+        "<p><a href=\"/y\">y</a></p>\n" },
+    { "EmptyLabelOverAFenceLineOpensNone", ".\n[]:\n~~~\n[a]\n\n[a]:.\n[a]:h\n",
+        "<p>.\n<samp>[</samp>]:\n<samp>~</samp><samp>~</samp><samp>~</samp>\n"
+        "<a href=\"h\">a</a></p>\n\n<p><samp>[</samp>a]:.</p>\n" },
+    // Four columns in, outside lists, a fence's line is a paragraph's or
+    // code: it opens no fence, nor closes one (the definition after it was
+    // taken out of the code).
+    { "FenceLineIndentedFourOpensNone", "[a]:;\n\nx\n    ~~~\n\n[a]:T\n",
+        "<p><samp>[</samp>a]:;</p>\n\n<p>x\n    ~~~</p>\n\n<p><samp>[</samp>a]:T</p>\n" },
+    { "FenceLineIndentedFourClosesNone", "[a]\n\n```\n    ```\n[a]: /u\n```\n",
+        "<p>[a]</p>\n\n<pre><code>    ```\n[a]: /u\n</code></pre>\n" },
+    { "FenceLineIndentedFiveInAnItemIsAFence", "[a]\n\n- x\n\n     ```\n     [a]: /u\n     ```\n",
+        "<p>[a]</p>\n\n<ul>\n<li><p>x</p>\n\n<pre><code>[a]: /u\n</code></pre></li>\n</ul>\n" },
     { "UnusedDefinitionBeforeCodeAndAUsedOne", "[u]: /u\n\n```\n\tx\n```\n\n[a]\n\n[a]: /a\n",
         "<p><samp>[</samp>u]: /u</p>\n\n<pre><code>\tx\n</code></pre>\n\n"
         "<p><a href=\"/a\">a</a></p>\n" },
@@ -623,6 +636,11 @@ const MarkdownCase kEditorCases[] = {
     { "UnusedDefinitionInQuotedItemIsItsSource", "> 1. a\n>\n>    [u]: /u\n",
         "<blockquote>\n<ol>\n<li><p>a</p>\n\n<pre class=\"html\"><code>[u]: /u\n</code></pre></li>\n"
         "</ol>\n</blockquote>\n" },
+    // A quote's definition is read on one line: one over lazy lines of a
+    // quote, saved with its markers, would be text naming the other.
+    { "UnusedDefinitionOverLazyLinesOfAQuoteStaysText", "[x]: /a\n\n>>\n[x]:\n/b\n",
+        "<pre class=\"html\"><code>[x]: /a\n</code></pre>\n\n<blockquote>\n<blockquote>\n"
+        "</blockquote>\n\n<p><samp>[</samp>x]:\n/b</p>\n</blockquote>\n" },
     { "UnusedDefinitionInQuoteInItemStaysText", "- a\n\n  > [u]: /u\n",
         "<ul>\n<li><p>a</p>\n\n<blockquote>\n<p><samp>[</samp>u]: /u</p>\n</blockquote></li>\n"
         "</ul>\n" },

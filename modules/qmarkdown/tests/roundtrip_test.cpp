@@ -864,8 +864,9 @@ const SavedPageCase kDialectPageCases[] = {
     // none, so a header of code over a wider underline is no table, and a
     // table's code cell holding a pipe reads back as one cell.
     { "PipesInCodeOverAnUnderline", "`||`\n-|-|-\n-:\n", "`||`\n\\-|-|-\n-:\n\n" },
-    // A title ends with its own quote: the address runs to the ")".
-    { "TitleEndingInTheOtherQuote", "[b](u 'c' d\")\n", "[b](<u 'c' d\">)\n\n" },
+    // A title ends with its own quote: the address runs to the ")" (its
+    // quote after a blank written escaped).
+    { "TitleEndingInTheOtherQuote", "[b](u 'c' d\")\n", "[b](<u \\'c' d\">)\n\n" },
     { "TableHeaderCodeHoldingAPipe", "| `a|b` | c |\n|---|---|\n| d | e |\n",
         "| `a|b` | c | \n| --- | --- |\n| d | e | \n\n" },
     // A formula's source holding dollars is saved between backslash
@@ -876,6 +877,16 @@ const SavedPageCase kDialectPageCases[] = {
         "x \\\\[\na$$b\n    $c\n\\\\] z\n\n" },
     { "FormulaSourceEndingInABackslash", "$a\\ $ and \\\\(b\\\\ \\\\)\n", "$a\\ $ and $b\\\\$\n\n" },
     { "FormulaSourceEndingInADollar", "$$$ $$\n", "$$$ $$\n\n" },
+    // An address's quote after a blank is escaped: this reader would take
+    // it for a title's, the address cut there.
+    { "QuoteAfterABlankInAnAddress", "[f]( 'a 'b)", "[f](<'a \\'b>)\n\n" },
+    // A quote's definition is read on one line: kept over lazy lines of a
+    // quote, it is text, saved escaped with the quote's markers.
+    { "UnusedDefinitionOverLazyLinesOfAQuote", "[x]: /a\n\n>>\n[x]:\n/b\n",
+        "[x]: /a\n\n> >\n>\n> \\[x]:\n> /b\n\n" },
+    // The line feed before an address is dropped: its line like a table's
+    // underline, now under the paragraph's first line, is escaped.
+    { "AddressOverTableLikeLines", "[t](\n||\n-|-\ng)", "[t](||\n\\-|-\ng)\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

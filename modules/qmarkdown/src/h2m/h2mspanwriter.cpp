@@ -52,6 +52,44 @@ QString Escaped(QString text, const QString &characters)
     return text;
 }
 
+bool IsBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
+}
+
+// A quote after a blank opens a title for this reader: one of the address's
+// own is escaped (an escaped quote follows a backslash, no blank).
+QString QuotesAfterBlanksEscaped(QString destination)
+{
+    for (int i = destination.size() - 1; i > 0; --i) {
+        const QChar c = destination.at(i);
+        if ((c == QLatin1Char('\'') || c == QLatin1Char('"')) && IsBlank(destination.at(i - 1)))
+            destination.insert(i, QLatin1Char('\\'));
+    }
+    return destination;
+}
+
+// A line of dashes, colons and pipes under the line above makes the two a
+// table. The load drops the line feed that may stand before an address, so
+// an address's second line can come right under the block's first line:
+// the first character of such a line is escaped.
+QString UnderlineLinesEscaped(QString destination)
+{
+    static const QRegularExpression underline(
+        QStringLiteral("\n[ \t]*(?=[-|:][-|: \t]*(\n|$))"));
+    int from = 0;
+    QRegularExpressionMatch match;
+    while ((match = underline.match(destination, from)).hasMatch()) {
+        const int at = match.capturedEnd();
+        const int lineEnd = destination.indexOf(QLatin1Char('\n'), at);
+        const QStringView line = QStringView(destination).mid(at, lineEnd < 0 ? -1 : lineEnd - at);
+        if (line.contains(QLatin1Char('|')) && line.contains(QLatin1Char('-')))
+            destination.insert(at, QLatin1Char('\\'));
+        from = at;
+    }
+    return destination;
+}
+
 // True when WrittenDestination() would leave `href` as it is: most
 // addresses, told by one look at each character (every link of a page is
 // written this way, some more than once).
@@ -59,7 +97,7 @@ bool IsPlainDestination(const QString &href)
 {
     const bool special = std::any_of(href.begin(), href.end(), [](QChar c) {
         return c == QLatin1Char('\\') || c == QLatin1Char('(') || c == QLatin1Char(')')
-            || c == QLatin1Char(' ');
+            || IsBlank(c);
     });
     return !special && !href.startsWith(QLatin1Char('<')) && !href.endsWith(QLatin1Char('>'));
 }
@@ -90,7 +128,7 @@ QString WrittenDestination(const QString &href)
             = QLatin1Char('<') + Escaped(destination, QStringLiteral("<>")) + QLatin1Char('>');
     else if (destination.startsWith(QLatin1Char('<')))
         destination.prepend(QLatin1Char('\\'));
-    return destination;
+    return UnderlineLinesEscaped(QuotesAfterBlanksEscaped(destination));
 }
 
 } // namespace

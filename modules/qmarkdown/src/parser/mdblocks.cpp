@@ -340,19 +340,30 @@ size_t MdParserCore::parseKeptDefinitions(MdBuffer *ob, const uint8_t *data)
     KeptDefinition *first = renderer_.onSourceBlock ? keptDefinitionAt(data) : nullptr;
     // One in a quote is the quote's block once the quote has taken the
     // markers off its lines.
-    if (!first || quotePrefix(data, static_cast<size_t>(first->end - data)))
+    if (!first || quotePrefix(data, static_cast<size_t>(first->end - data))
+        || !savesAsQuoteDefinition(*first))
         return 0;
     KeptDefinition *last = first;
     KeptDefinition *end = keptDefinitions_.data() + keptDefinitions_.size();
     while (last + 1 != end && (last + 1)->begin == last->end
         && (last + 1)->inputBegin == last->inputEnd && (last + 1)->quoteDepth == first->quoteDepth
-        && (last + 1)->indent == first->indent)
+        && (last + 1)->indent == first->indent && savesAsQuoteDefinition(*(last + 1)))
         ++last;
     MdBuffer *work = takeWorkBuffer(1);
     appendKeptSource(work, *first, *last);
     renderer_.onSourceBlock(ob, work, data_);
     releaseWorkBuffer(1);
     return static_cast<size_t>(last->end - first->begin);
+}
+
+// A quote's definition is read on one line: one over several lines stands
+// in a quote only as its lazy lines, and saved with the quote's markers it
+// would be text naming its id. It is shown as text from the start.
+bool MdParserCore::savesAsQuoteDefinition(const KeptDefinition &kept)
+{
+    if (!kept.quoteDepth || kept.end - kept.begin < 2)
+        return true;
+    return !std::memchr(kept.begin, '\n', static_cast<size_t>(kept.end - kept.begin) - 1);
 }
 
 // The kept definition that starts at `data` in the text being read, or null.

@@ -773,7 +773,9 @@ size_t MdParserCore::copyLine(
         inQuote_ = quoteMarkersEnd(data, begin, end) != 0 || (inQuote_ && !afterBlank);
         if (!inFence_)
             trackItem(data + begin, end - begin, afterBlank);
-        if (mayBeFenceLine(data[begin]))
+        // A literal line outside fenced code has its fence characters
+        // escaped: it opens no fence.
+        if (mayBeFenceLine(data[begin]) && (wasInFence || !literal))
             trackFence(data + begin, end - begin);
         const bool inCode = (wasInFence && inFence_) || (indentedCode && !wasInFence && !literal);
         // A line without tabs that is not literal stays as it is: it is
@@ -1087,11 +1089,12 @@ void MdParserCore::trackItem(const uint8_t *line, size_t n, bool afterBlank)
         items_.lost = true;
         return;
     }
-    if (indent < items_.top() || (items_.lost && indent == 0)) {
+    if (items_.lost && indent == 0 && afterBlank)
+        items_.lost = false;
+    if (indent < items_.top()) {
         if (!afterBlank && !interruptsListItem(line, n))
             return;
         items_.popPast(indent);
-        items_.lost = items_.lost && indent != 0;
     }
     const size_t base = items_.top();
     ListMarker marker;

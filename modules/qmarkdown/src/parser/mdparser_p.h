@@ -124,8 +124,8 @@ private:
     {
         std::array<uint16_t, 8> columns {};
         size_t depth = 0;
-        // Forgotten (a tab in the indentation, too deep): until a line ends
-        // every item, no column is known.
+        // Items may be open that are not counted (a tab in the indentation,
+        // more than it holds), until a line at the margin after a blank one.
         bool lost = false;
 
         size_t top() const { return depth ? columns[depth - 1] : 0; }
@@ -261,6 +261,7 @@ private:
         const uint8_t *data, size_t size, uint8_t *fenceChar, size_t *fenceLength) const;
     size_t quotePrefix(const uint8_t *data, size_t size) const;
     size_t parseKeptDefinitions(MdBuffer *ob, const uint8_t *data);
+    static bool savesAsQuoteDefinition(const KeptDefinition &kept);
     KeptDefinition *keptDefinitionAt(const uint8_t *data);
     void locateKeptDefinitions();
     void moveKeptDefinition(KeptDefinition *kept, const uint8_t *begin, const uint8_t *end);
