@@ -528,14 +528,6 @@ const MarkdownCase kNoLossCases[] = {
         "<p><a href=\"/a\">a</a></p>\n\n<blockquote>\n<p>q</p>\n</blockquote>\n" },
     { "DefinitionInQuotedParagraphIsText", "[a]\n\n> q\n> [a]: /a\n",
         "<p>[a]</p>\n\n<blockquote>\n<p>q\n[a]: /a</p>\n</blockquote>\n" },
-    // Its address and title may each stand on the quote's next line, as
-    // outside a quote; not on one of another quote.
-    { "DefinitionOverAQuotesLines", "[a]\n\n> q\n>\n> [a]:\n> /u\n> \"t\"\n> r\n",
-        "<p><a href=\"/u\" title=\"t\">a</a></p>\n\n<blockquote>\n<p>q</p>\n\n<p>r</p>\n"
-        "</blockquote>\n" },
-    { "DefinitionLabelOverANestedQuoteIsText", "[a]\n\n> q\n>\n> [a]:\n> > /u\n",
-        "<p>[a]</p>\n\n<blockquote>\n<p>q</p>\n\n<p>[a]:</p>\n\n<blockquote>\n<p>/u</p>\n"
-        "</blockquote>\n</blockquote>\n" },
     { "TabsInFencedCode", "```make\nall:\n\tcc -o a a.c\n```\n",
         "<pre><code class=\"language-make\">all:\n\tcc -o a a.c\n</code></pre>\n" },
     { "TsvInFencedCode", "```\na\tb\tc\n1\t22\t333\n```\n",
@@ -620,11 +612,6 @@ const MarkdownCase kEditorCases[] = {
     { "UnusedDefinitionInQuoteIsItsSource", "> q\n>\n> [u]: /u 'T'\n>\n> > [v]: /v\n",
         "<blockquote>\n<p>q</p>\n\n<pre class=\"html\"><code>[u]: /u &#39;T&#39;\n</code></pre>\n\n"
         "<blockquote>\n<pre class=\"html\"><code>[v]: /v\n</code></pre>\n</blockquote>\n"
-        "</blockquote>\n" },
-    // Over the quote's lines as outside one (its address on the next line),
-    // where each opens with as many markers.
-    { "UnusedDefinitionOverQuotedLinesIsItsSource", "> q\n>\n> []:\n> ~~~D\n",
-        "<blockquote>\n<p>q</p>\n\n<pre class=\"html\"><code>[]:\n~~~D\n</code></pre>\n"
         "</blockquote>\n" },
     // In a list item too, without the item's indentation, also as its first
     // block; but not in a quote of an item.

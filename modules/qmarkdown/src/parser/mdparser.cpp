@@ -127,8 +127,8 @@ size_t lineEndLength(const uint8_t *data, size_t i, size_t size)
 }
 
 // Where the quote markers a line opens with end ("> ", " > > "), or 0
-// when it opens with none; `depth` counts them.
-size_t quoteMarkersEnd(const uint8_t *data, size_t begin, size_t lineEnd, size_t *depth = nullptr)
+// when it opens with none.
+size_t quoteMarkersEnd(const uint8_t *data, size_t begin, size_t lineEnd)
 {
     size_t after = 0;
     for (size_t i = begin;;) {
@@ -141,8 +141,6 @@ size_t quoteMarkersEnd(const uint8_t *data, size_t begin, size_t lineEnd, size_t
         if (k < lineEnd && data[k] == ' ')
             ++k;
         i = after = k;
-        if (depth)
-            ++*depth;
     }
 }
 
@@ -560,19 +558,28 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
         // A definition's line inside fenced code is code; one that leaves
         // the fence's list item or quote is not inside.
         leaveFenceOutsideItsContainer(data + begin, lineEnds_.endOfLine(begin) - begin);
+        size_t parsedFrom = begin;
+        size_t parsedLimit = size;
         size_t end = inFence_ ? 0 : parseDefinition(data, begin, size);
         // One inside a quote is the quote's, where it opens a block: after a
         // blank quoted line or another definition, or as the quote's first.
-        const bool inQuote = !end && !inFence_ && opensBlock_;
-        if (inQuote)
-            end = parseQuotedDefinition(data, begin, size);
+        if (!end && !inFence_ && opensBlock_) {
+            const size_t lineEnd = lineEnds_.endOfLine(begin);
+            const size_t markers = quoteMarkersEnd(data, begin, lineEnd);
+            if (markers) {
+                parsedFrom = markers;
+                parsedLimit = lineEnd + lineEndLength(data, lineEnd, size);
+                end = parseDefinition(data, parsedFrom, parsedLimit);
+            }
+        }
         if (end) {
             if (data[begin] == '[' && followsBlankLine(data, begin))
                 takenDefinitions_.push_back(text->size + (pendingTo_ - pendingFrom_));
             Definition &found = definitions_.back();
             found.begin = begin;
             found.end = end;
-            found.quoted = inQuote;
+            found.parsedFrom = parsedFrom;
+            found.parsedLimit = parsedLimit;
             if (how == Preparation::Marked && begin != 0
                 && (definitions_.size() == 1 || !afterBlank_))
                 markLine(text, begin);
@@ -670,14 +677,12 @@ size_t MdParserCore::reuseEarlierText(
         const Definition &earlier = earlierDefinitions_[*definition];
         if (earlier.begin < from.input)
             continue;
-        if (earlier.quoted)
-            parseQuotedDefinition(data, earlier.begin, lineEnds_.size);
-        else
-            parseDefinition(data, earlier.begin, lineEnds_.size);
+        parseDefinition(data, earlier.parsedFrom, earlier.parsedLimit);
         Definition &found = definitions_.back();
         found.begin = earlier.begin;
         found.end = earlier.end;
-        found.quoted = earlier.quoted;
+        found.parsedFrom = earlier.parsedFrom;
+        found.parsedLimit = earlier.parsedLimit;
     }
     if (target)
         restorePrepareState(target->state);
@@ -685,73 +690,19 @@ size_t MdParserCore::reuseEarlierText(
     return to;
 }
 
-// Every definition opens with up to three spaces and "[": most lines are
-// told apart here.
-bool MdParserCore::mayOpenDefinition(const uint8_t *data, size_t begin, size_t size)
+size_t MdParserCore::parseDefinition(const uint8_t *data, size_t begin, size_t size)
 {
+    // Every definition opens with up to three spaces and "[": most lines
+    // are told apart here.
     size_t bracket = begin;
     while (bracket < size && bracket - begin < 3 && data[bracket] == ' ')
         ++bracket;
-    return begin + 3 < size && bracket < size && data[bracket] == '[';
-}
-
-size_t MdParserCore::parseDefinition(const uint8_t *data, size_t begin, size_t size)
-{
-    if (!mayOpenDefinition(data, begin, size))
+    if (begin + 3 >= size || bracket >= size || data[bracket] != '[')
         return 0;
     size_t end = 0;
     if (extensions_ & MdExtensions::Footnotes)
         end = parseFootnoteDefinition(data, begin, size);
     return end ? end : parseReferenceDefinition(data, begin, size);
-}
-
-// A definition inside a quote, at `begin` where its line opens with quote
-// markers: a footnote on that line, or a reference whose address and title
-// may each stand on the next line, as outside a quote, when that line opens
-// with as many markers. Returns the end of its last line in the input, or 0.
-size_t MdParserCore::parseQuotedDefinition(const uint8_t *data, size_t begin, size_t size)
-{
-    size_t lineEnd = lineEnds_.endOfLine(begin);
-    size_t depth = 0;
-    const size_t markers = quoteMarkersEnd(data, begin, lineEnd, &depth);
-    size_t next = lineEnd + lineEndLength(data, lineEnd, size);
-    if (!markers || !mayOpenDefinition(data, markers, next))
-        return 0;
-    if (extensions_ & MdExtensions::Footnotes) {
-        if (const size_t end = parseFootnoteDefinition(data, markers, next))
-            return end;
-    }
-    // The lines it may take, without their markers: where each ends there
-    // and in the input.
-    std::string lines;
-    constexpr size_t kMostLines = 3;
-    std::array<std::pair<size_t, size_t>, kMostLines> ends {};
-    size_t count = 0;
-    for (size_t from = markers;;) {
-        lines.append(reinterpret_cast<const char *>(data + from), lineEnd - from);
-        if (next > lineEnd)
-            lines.push_back('\n');
-        ends[count++] = { lines.size(), next };
-        if (count == kMostLines || next >= size || next == lineEnd)
-            break;
-        lineEnd = lineEnds_.endOfLine(next);
-        size_t nextDepth = 0;
-        from = quoteMarkersEnd(data, next, lineEnd, &nextDepth);
-        if (!from || nextDepth != depth)
-            break;
-        next = lineEnd + lineEndLength(data, lineEnd, size);
-    }
-    const size_t end = parseReferenceDefinition(
-        reinterpret_cast<const uint8_t *>(lines.data()), 0, lines.size());
-    if (!end)
-        return 0;
-    // A definition ends where one of its lines does.
-    for (size_t k = 0; k < count; ++k) {
-        if (ends[k].first == end)
-            return ends[k].second;
-    }
-    assert(false && "a definition ends at a line end");
-    return 0;
 }
 
 // Copies one line with its tabs expanded, then its line ends as "\n" each

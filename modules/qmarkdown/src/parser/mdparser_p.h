@@ -80,7 +80,8 @@ private:
     {
         size_t begin = 0; // byte range in the input
         size_t end = 0;
-        bool quoted = false; // read by parseQuotedDefinition()
+        size_t parsedFrom = 0; // what parseDefinition() was given
+        size_t parsedLimit = 0;
         bool used = false;
     };
     struct Reference
@@ -201,9 +202,7 @@ private:
     void copyLater(MdBuffer *text, size_t from, size_t to);
     void copyPending(MdBuffer *text);
     // A footnote or reference definition at `begin`: its end, or 0.
-    static bool mayOpenDefinition(const uint8_t *data, size_t begin, size_t size);
     size_t parseDefinition(const uint8_t *data, size_t begin, size_t size);
-    size_t parseQuotedDefinition(const uint8_t *data, size_t begin, size_t size);
     void expandTabs(
         MdBuffer *text, const uint8_t *line, size_t n, bool markTabs, bool escapeTriggers);
     void appendAsTyped(MdBuffer *text, const uint8_t *s, size_t n);
