@@ -739,6 +739,9 @@ const SavedPageCase kReadAlikeCases[] = {
         "1. a\n\n   [u]: /u\n   [v]: /v 'T'\n\n    b\n\n2. c\n\n" },
     { "UnusedDefinitionOpeningItem", "- a\n-\n  [r]: /u\n- c\n", "- a\n- \n  [r]: /u\n\n- c\n\n" },
     { "UnusedDefinitionInItemInQuote", "> - a\n>\n>   [r]: /u\n", "> - a\n>\n>   [r]: /u\n\n" },
+    // An item's text after its marker is no rule: "- --" would be one.
+    { "DashesOpeningAnItem", "* --\nm\n", "- \\--\n  m\n\n" },
+    { "DashesOpeningAQuotedItem", "> * --\n", "> - \\--\n\n" },
     { "IndentedCodeBlankLineWithBlanks", "    chunk1\n      \n      chunk2\n",
         "```\nchunk1\n  \n  chunk2\n```\n\n" },
     { "UnpairedParenthesesInAddress", "[l](foo\\(and\\(bar\\))\n", "[l](foo\\(and\\(bar\\))\n\n" },
