@@ -697,6 +697,10 @@ const SavedPageCase kWrittenElsewhereCases[] = {
     // An HTML block in an item reads back as it was, at whatever column.
     { "CommentBeforeCodeInItem", "* a\n\n  <!-- lint -->\n\n  ```js\n  x\n  ```\n* b\n",
         "- a\n\n    <!-- lint -->\n\n    ``` js\n    x\n    ```\n\n- b\n\n" },
+    // One whose lines keep blanks of their own stands at the item's content
+    // column: four columns in, they made its lines code.
+    { "HtmlBlockKeepingItsBlanksInItem", "-     B\n    <r>\n    <br/>\n  0.\n",
+        "- ```\n  B\n  ```\n\n    <r>\n    <br/>\n  0.\n\n" },
     // A used definition between two lists leaves no block, but the lists
     // stay two: the second takes the other bullet.
     { "DefinitionBetweenLists", "* a\n  * b\n\n[x]: /u\n\n* c\n\nsee [x]\n",
