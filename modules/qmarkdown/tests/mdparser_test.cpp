@@ -503,6 +503,25 @@ const MarkdownCase kNoLossCases[] = {
     { "DefinitionAfterTextEndingAnItemsFence", "[a]\n\n1. ```\nq\n[a]: /u\n",
         "<p><a href=\"/u\">a</a></p>\n\n<ol>\n<li><pre><code></code></pre></li>\n</ol>\n\n"
         "<p>q</p>\n" },
+    // A run of backticks four columns past where its block starts is more
+    // of a paragraph or code, and neither opens nor closes a fence: the
+    // definition's line is in the fence after it, or in the fence it stands
+    // in.
+    { "DefinitionLineAfterAFenceLikeLineOfAParagraph", "p\n    ```\n```\n[a]: /u\n```\n\n[a]\n",
+        "<p>p\n    ```</p>\n\n<pre><code>[a]: /u\n</code></pre>\n\n<p>[a]</p>\n" },
+    { "DefinitionLineAfterAnIndentedFenceLikeLineInAFence", "[a]\n\n```\n    ```\n[a]: /u\n```\n",
+        "<p>[a]</p>\n\n<pre><code>    ```\n[a]: /u\n</code></pre>\n" },
+    { "DefinitionLineAfterAnIndentedFenceLikeLineInAnItemsFence",
+        "[a]\n\n- ```\n      ```\n  [a]: /u\n  ```\n",
+        "<p>[a]</p>\n\n<ul>\n<li><pre><code>    ```\n[a]: /u\n</code></pre></li>\n</ul>\n" },
+    // Where the preparation does not follow the items (in a quote, after a
+    // tab in the indentation), such a run still opens a fence, whose tabs
+    // are kept.
+    { "TabsInAFenceOfAnItemInAQuote", "> - a\n    ```\n    x\ty\n    ```\n",
+        "<blockquote>\n<ul>\n<li>a\n<pre><code>x\ty\n</code></pre></li>\n</ul>\n</blockquote>\n" },
+    { "TabsInAFenceOfAnItemNestedByATab", "- a\n\n\t- b\n        ```\n        x\ty\n        ```\n",
+        "<ul>\n<li><p>a</p>\n\n<ul>\n<li>b\n<pre><code>x\ty\n</code></pre></li>\n</ul></li>\n"
+        "</ul>\n" },
     // One opening a block of a quote defines; one continuing a quoted
     // paragraph is the paragraph's text.
     { "DefinitionOpeningAQuoteBlock", "[a]\n\n> q\n>\n> [a]: /a\n",

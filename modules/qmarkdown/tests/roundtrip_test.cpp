@@ -826,6 +826,10 @@ const SavedPageCase kReadAlikeCases[] = {
         "[a]\n\n> - ```\n>   ```\n\n```\n[a]:T\n```\n\n" },
     { "DefinitionLineInTheFenceAfterAQuoteInAnItemsFence", "[a]\n\n- > ```\n```\n[a]:T\n```\n",
         "[a]\n\n- > ```\n  > ```\n\n```\n[a]:T\n```\n\n" },
+    // A code span closed past a line end is closed at four columns in: that
+    // line opens no fence, so the definition's line stays in the one after.
+    { "CodeSpanClosedUnderAFenceLikeLine", "[Z0]`[``\n`\n```\n[Z0]:",
+        "[Z0]```[``\n    ```\n\n```\n[Z0]:\n```\n\n" },
     { "TabbedFenceInfoAfterALongerClosingRun", "```\n````\n```\tf (\nx\n```\n",
         "```\n```\n\n``` f (\nx\n```\n\n" },
     // A heading whose formula or picture description holds lines is

@@ -600,10 +600,10 @@ bool MdParserCore::PrepareState::operator==(const PrepareState &other) const
     // The fence's character and length are read only inside a fence.
     return inFence == other.inFence && afterBlank == other.afterBlank
         && inIndentedCode == other.inIndentedCode && opensBlock == other.opensBlock
-        && lastQuoted == other.lastQuoted && items == other.items
+        && lastQuoted == other.lastQuoted && items == other.items && inQuote == other.inQuote
         && (!inFence
             || (fenceChar == other.fenceChar && fenceLength == other.fenceLength
-                && fenceContainers == other.fenceContainers));
+                && fenceContainers == other.fenceContainers && fenceBase == other.fenceBase));
 }
 
 MdParserCore::PrepareState MdParserCore::prepareState() const
@@ -617,7 +617,9 @@ MdParserCore::PrepareState MdParserCore::prepareState() const
     state.fenceChar = fenceChar_;
     state.fenceLength = fenceLength_;
     state.fenceContainers = fenceContainers_;
+    state.fenceBase = fenceBase_;
     state.items = items_;
+    state.inQuote = inQuote_;
     return state;
 }
 
@@ -631,7 +633,9 @@ void MdParserCore::restorePrepareState(const PrepareState &state)
     fenceChar_ = state.fenceChar;
     fenceLength_ = state.fenceLength;
     fenceContainers_ = state.fenceContainers;
+    fenceBase_ = state.fenceBase;
     items_ = state.items;
+    inQuote_ = state.inQuote;
 }
 
 void MdParserCore::markLine(MdBuffer *text, size_t begin)
@@ -717,6 +721,7 @@ size_t MdParserCore::copyLine(
     if (end > begin) {
         leaveFenceOutsideItsContainer(data + begin, end - begin);
         const bool wasInFence = inFence_;
+        inQuote_ = quoteMarkersEnd(data, begin, end) != 0 || (inQuote_ && !afterBlank);
         if (!inFence_)
             trackItem(data + begin, end - begin, afterBlank);
         // A literal line outside fenced code has its fence characters
@@ -892,6 +897,10 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
         return;
     size_t i = 0;
     size_t column = 0; // from the content of the innermost quote
+    // Where the line's innermost container's content starts: a list item's
+    // content column, or kUnknownColumn after a quote marker (the items
+    // inside a quote are not followed).
+    size_t lineBase = kUnknownColumn;
     FenceContainers containers;
     for (int guard = 0; guard < 32 && i < n; ++guard) {
         if (line[i] == ' ' || line[i] == '\t') {
@@ -902,10 +911,12 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
             // The blank a quote marker takes with it, as the blocks read it.
             i += i + 1 < n && line[i + 1] == ' ' ? 2 : 1;
             column = 0;
+            lineBase = kUnknownColumn;
         } else if ((line[i] == '-' || line[i] == '*' || line[i] == '+') && i + 1 < n
             && (line[i + 1] == ' ' || line[i + 1] == '\t')) {
             column = columnAfterBlank(column + 1, line[i + 1]);
             containers.add(column);
+            lineBase = column;
             i += 2;
         } else if (mdIsDigit(line[i])) {
             size_t j = i;
@@ -914,6 +925,7 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
             if (j + 1 < n && line[j] == '.' && (line[j + 1] == ' ' || line[j + 1] == '\t')) {
                 column = columnAfterBlank(column + j + 1 - i, line[j + 1]);
                 containers.add(column);
+                lineBase = column;
                 i = j + 2;
             } else {
                 break;
@@ -924,15 +936,19 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
     }
     if (i >= n || (line[i] != '`' && line[i] != '~'))
         return;
-    // Four columns in, outside lists and quotes, the line is indented code
-    // or a paragraph's: it opens or closes no fence.
-    if (column >= 4 && !containers.depth && !containers.lost && !items_.depth && !items_.lost)
-        return;
     const uint8_t c = line[i];
     size_t run = 0;
     while (i + run < n && line[i + run] == c)
         ++run;
     if (run < 3)
+        return;
+    // Four columns past where its block starts, a run is indented code or
+    // more of a paragraph, as the blocks read it, and neither opens nor
+    // closes a fence.
+    const size_t base = containers.depth ? lineBase
+        : inFence_                       ? fenceBase_
+                                         : fenceOpeningBase(column);
+    if (base != kUnknownColumn && column >= base + 4)
         return;
     if (!inFence_) {
         if (!mdFenceInfoAllowed(c, line + i + run, n - i - run))
@@ -940,6 +956,7 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
         inFence_ = true;
         fenceChar_ = c;
         fenceLength_ = run;
+        fenceBase_ = base;
         // A fence opened on a later line of an item is the item's when it
         // reaches the item's column.
         if (!containers.depth && !containers.lost && items_.top() && column >= items_.top())
@@ -954,6 +971,21 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
             return;
     }
     inFence_ = false;
+}
+
+// Where the block a run of fence characters at `column` on a line without
+// containers would open stands: the content column of the innermost item
+// the line reaches, or the page's left edge. Unknown inside a quote, whose
+// items are not followed, and where the items were lost.
+size_t MdParserCore::fenceOpeningBase(size_t column) const
+{
+    if (inQuote_ || items_.lost)
+        return kUnknownColumn;
+    for (size_t k = items_.depth; k > 0; --k) {
+        if (items_.columns[k - 1] <= column)
+            return items_.columns[k - 1];
+    }
+    return 0;
 }
 
 // Code takes no lazy lines: a fence in a list item ends with the item, at a

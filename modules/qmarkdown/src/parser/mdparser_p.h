@@ -115,6 +115,8 @@ private:
     };
     struct HtmlEndCache; // per parseBlocks call, mdblocks.cpp
 
+    // A column the preparation cannot tell.
+    static constexpr size_t kUnknownColumn = SIZE_MAX;
     // What the preparation of the lines that follow depends on.
     // The content columns of the list items a line stands in, innermost
     // last, as the preparation guesses them. Deeper than it holds, it
@@ -157,7 +159,9 @@ private:
         uint8_t fenceChar = 0;
         size_t fenceLength = 0;
         FenceContainers fenceContainers;
+        size_t fenceBase = 0; // see trackFence()
         ItemColumns items;
+        bool inQuote = false; // a quote's lines, lazy ones too, may go on
 
         bool operator==(const PrepareState &other) const;
     };
@@ -204,6 +208,7 @@ private:
     void appendAsTyped(MdBuffer *text, const uint8_t *s, size_t n);
     void placeKeptEscapes(const MdBuffer &text, const KeptDefinition &kept);
     void trackFence(const uint8_t *line, size_t n);
+    size_t fenceOpeningBase(size_t column) const;
     void leaveFenceOutsideItsContainer(const uint8_t *line, size_t n);
     void trackItem(const uint8_t *line, size_t n, bool afterBlank);
     bool trackIndentedCode(const uint8_t *line, size_t n);
@@ -437,7 +442,11 @@ private:
     uint8_t fenceChar_ = 0;
     size_t fenceLength_ = 0;
     FenceContainers fenceContainers_; // which the fence's lines continue
+    // The column the fence's block starts at, from which its closing line
+    // stands at most three columns in; kUnknownColumn when not guessed.
+    size_t fenceBase_ = 0;
     ItemColumns items_; // see trackItem()
+    bool inQuote_ = false; // see PrepareState
 
     MdSpanIndex spanIndex_;
     bool spanIndexActive_ = false;
