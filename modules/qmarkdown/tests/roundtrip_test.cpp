@@ -755,6 +755,10 @@ const SavedPageCase kWrittenElsewhereCases[] = {
     // An HTML block in an item reads back as it was, at whatever column.
     { "CommentBeforeCodeInItem", "* a\n\n  <!-- lint -->\n\n  ```js\n  x\n  ```\n* b\n",
         "- a\n\n    <!-- lint -->\n\n    ``` js\n    x\n    ```\n\n- b\n\n" },
+    // One whose lines keep blanks of their own stands at the item's content
+    // column: four columns in, they made its lines code.
+    { "HtmlBlockKeepingItsBlanksInItem", "-     B\n    <r>\n    <br/>\n  0.\n",
+        "- ```\n  B\n  ```\n\n    <r>\n    <br/>\n  0.\n\n" },
     // A used definition between two lists leaves no block, but the lists
     // stay two: the second takes the other bullet.
     { "DefinitionBetweenLists", "* a\n  * b\n\n[x]: /u\n\n* c\n\nsee [x]\n",
@@ -797,6 +801,9 @@ const SavedPageCase kReadAlikeCases[] = {
         "1. a\n\n   [u]: /u\n   [v]: /v 'T'\n\n    b\n\n2. c\n\n" },
     { "UnusedDefinitionOpeningItem", "- a\n-\n  [r]: /u\n- c\n", "- a\n- \n  [r]: /u\n\n- c\n\n" },
     { "UnusedDefinitionInItemInQuote", "> - a\n>\n>   [r]: /u\n", "> - a\n>\n>   [r]: /u\n\n" },
+    // An item's text after its marker is no rule: "- --" would be one.
+    { "DashesOpeningAnItem", "* --\nm\n", "- \\--\n  m\n\n" },
+    { "DashesOpeningAQuotedItem", "> * --\n", "> - \\--\n\n" },
     { "IndentedCodeBlankLineWithBlanks", "    chunk1\n      \n      chunk2\n",
         "```\nchunk1\n  \n  chunk2\n```\n\n" },
     { "UnpairedParenthesesInAddress", "[l](foo\\(and\\(bar\\))\n", "[l](foo\\(and\\(bar\\))\n\n" },
