@@ -341,6 +341,10 @@ const PairCase kNoLossCases[] = {
     { "EntitySpelledAngleBracketsAroundAnAddress", "TJ &lt;tj@v-m.ca&gt;\n", "TJ \\<tj@v-m.ca>\n", true },
     { "LostTextAfterAnAddressEndingInAutolinkLikeText", "[d](a <gp:).>\n", "[d](<a \\<gp:>)\n",
         false },
+    // An address runs over its lines and holds parentheses in pairs.
+    { "AutolinkLikeTextInAnAddressOverThreeLines", "[n](,\na\n<i@v>)\n", "[n](<,\na\n\\<i@v\\>>)\n",
+        true },
+    { "AutolinkLikeTextAfterParenthesesInAnAddress", "[a](()</@v>)\n", "[a](<()\\</@v\\>>)\n", true },
     { "AutolinkAfterAnUnclosedAddress", "[f](t [http://a.b/](http://a.b/) x\n",
         "\\[f\\](t <http://a.b/> x\n", true },
     // A lazy line stays in its item; a line less indented than a nested

@@ -883,14 +883,17 @@ QString WithEntitiesDecoded(const QString &text)
 // however the page wrote it ("[address](address)", or by a reference):
 // spelled out, every form counts the address twice. Inside a link's address
 // ("[e](</@v>)", "[e]( <i@v>)", "[f](t<i@v>)", "[o](t>\n<i@v>)", up to its
-// ")", the page taking a line end into an address) there is none, even one
+// ")", the page taking line ends into an address) there is none, even one
 // that would end past the ")" ("[d](a <gp:).>"); nor after a backslash.
 QString WithAutolinksSpelledOut(const QString &text)
 {
+    // An address's text over its lines, parentheses in pairs ("(()</@v>").
+    static const QString inAddress
+        = QStringLiteral("(?:[^()\\n]|\\([^()\\n]*\\))*(?:\\n(?:[^()\\n]|\\([^()\\n]*\\))*)*");
     static const QRegularExpression autolink(QStringLiteral(
-        "(\\]\\(\\s*[^()\\n]*(?:\\n[^()\\n]*)?(?=[^()\\n]*(?:\\n[^()\\n]*)?\\)))?"
+        "(\\]\\(\\s*") + inAddress + "(?=" + inAddress + "\\)))?"
         "<(?:([A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>\\x{0}-\\x{1f}]*)"
-        "|([A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?))>"));
+        "|([A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?))>");
     QString out;
     int last = 0;
     auto it = autolink.globalMatch(text);
