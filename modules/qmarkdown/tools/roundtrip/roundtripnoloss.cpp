@@ -498,14 +498,28 @@ QString WithUnescapedMatchesReplaced(const QString &text, const QRegularExpressi
     return out;
 }
 
+// True when the line before `lineStart` holds text (past quote markers) and
+// does not end in a break mark: a line opening with a mark and no list
+// marker under it goes on that paragraph.
+bool UnderParagraphText(const QString &text, int lineStart)
+{
+    static const QRegularExpression blankOrMarked(QStringLiteral("^[ >]*$|<br ?/>\\s*$"));
+    if (lineStart < 2)
+        return false;
+    const int previousStart = text.lastIndexOf(QLatin1Char('\n'), lineStart - 2) + 1;
+    return !blankOrMarked.match(text.mid(previousStart, lineStart - 1 - previousStart)).hasMatch();
+}
+
 // "<br/>" is the save path's own mark of a break, which ends the block
 // ("<br/>~~~V" opens a fence); escaped ("\<br />"), it is text. Only a mark
-// opening a line (past quote and list markers) opens a block after it; after
-// text the rest is text of the next block ("a<br/>```L" opens no fence), and
-// a line that holds a backtick past its backtick run opens no fence either
-// ("```U<br/>`"): the line end ends with a backtick (syntax) there.
+// opening a line (past quote and list markers) opens a block after it, not
+// one going on a paragraph ("x\n<br/>~~~V"); after text the rest is text of
+// the next block ("a<br/>```L" opens no fence), and a line that holds a
+// backtick past its backtick run opens no fence either ("```U<br/>`"): the
+// line end ends with a backtick (syntax) there.
 QString WithBreakMarksAsLineEnds(const QString &text)
 {
+    static const QRegularExpression quoteMarkers(QStringLiteral("^[ >]*$"));
     static const QRegularExpression mark(QStringLiteral("<br ?/>"));
     static const QRegularExpression opening(QStringLiteral("^[ >]*(?:") + kListMarker + "[ >]*)*$");
     static const QRegularExpression backtickFence(
@@ -516,7 +530,9 @@ QString WithBreakMarksAsLineEnds(const QString &text)
         const int from = std::max(segment, lineStart);
         segment = match.capturedEnd();
         const QString before = text.mid(from, match.capturedStart() - from);
-        if (opening.match(before).hasMatch())
+        const bool goesOn = from == lineStart && quoteMarkers.match(before).hasMatch()
+            && UnderParagraphText(text, lineStart);
+        if (!goesOn && opening.match(before).hasMatch())
             return QStringLiteral("\n");
         int lineEnd = text.indexOf(QLatin1Char('\n'), segment);
         lineEnd = lineEnd < 0 ? text.size() : lineEnd;
