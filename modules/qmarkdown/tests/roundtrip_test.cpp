@@ -215,10 +215,27 @@ const PairCase kNoLossCases[] = {
     { "LostEscapedBreakMark", "a \\<br/> b\n", "a b\n", false },
     // A break mark ends the block: a fence may open after it.
     { "FenceAfterABreakMark", "<br/>~~~V\n", "``` V\n```\n", true },
+    // Only where a block may start: not after other blanks, a marker's
+    // character with no blank after it, text and a mark, nor on a line that
+    // goes on with the paragraph above; an item that may break into the
+    // paragraph starts one ("- ", not "2. ").
+    { "BreakMarkAfterBlanks", " <br/>```P\n", "<br/>\\`\\`\\`P\n", true },
+    { "BreakMarkAfterADash", "-<br/>```H\n", "\\-\n\n\\`\\`\\`H\n", true },
+    { "BreakMarkOnALazyLine", ":\n<br/>~~~A\n", ":\n\n\n\\~\\~\\~A\n", true },
+    { "SecondBreakMarkAfterText", "a<br/><br/>~~~V\n", "a\n\n<br/>\\~\\~\\~V\n", true },
+    { "BreakMarkInAnItemAfterAParagraph", "a\n- <br/>~~~V\n", "a\n\n- \n- ``` V\n  ```\n", true },
+    { "LostCaseOfABreakMarkInAnItemGoingOnAParagraph", "a\n2. <br/>~~~V\n",
+        "a\n2.\n\n``` v\n```\n", false },
     { "LostCaseAfterABreakMark", "a<br/>B\n", "a\n\nb\n", false },
     { "TabInATableUnderline", "t|||\n:-\t|-|-\n", "| t |  |  |\n| :-- | --- | --- |\n", true },
     // A label holds no bracket unless escaped: "[[\]:" opens no definition.
     { "BracketsLikeALabel", ":[d<br/>[]:]()\n", ":[d]()\n\n[[\\]:]()\n", true },
+    // The page's label runs to the first "]", a bracket or a backslash in
+    // it: unused, the definition is text that takes the line after it (and
+    // may open fenced code that holds the next one).
+    { "LabelHoldingABracket", "~\n[[]:\n~~~B\n\n&\n[\\]:\n~~~L\n",
+        "~\n\\[\\[]:\n\\~\\~\\~B\n\n&\n\\[\\]:\n\n``` L\n```\n", true },
+    { "LabelHoldingABackslash", "&\n[\\]:\n~~~L\n", "&\n\\[\\]:\n\\~\\~\\~L\n", true },
     { "LostBracketOfTextLikeALabel", "[[\\]: x\n", "[\\]: x\n", false },
     // Only a definition's delimiters are syntax: parentheses and quotes
     // elsewhere on its line are content.
@@ -294,6 +311,9 @@ const PairCase kNoLossCases[] = {
         "| `|` | \n| --- |\n| -: | \n\n| [](&#124;) | - | \n| --: | --- |\n\n"
         "| x | [](&#124;) | \n| --- | --- |\n\n| $`$&#124;` | $ | \n| --- | :-- |\n",
         true },
+    // Only spaces come before a header's outer pipe.
+    { "HeaderOpeningWithAFormFeed", "\f|||\n:-|-|-\n", "|  |  |  | \n| --- | --- | --- |\n", true },
+    { "LostColonUnderAHeaderOfTwoCells", "|||\n:-|-|-\n", "|||\n-|-|-\n", false },
     { "LostColonUnderAHeaderWithAPipeInCode", "`|`\n-|:-\n", "`|`\n-|-\n", false },
     { "LostColonUnderAHeaderWithAPipeInALink", "[](|)\n-|:-\n", "[](|)\n-|-\n", false },
     { "RuleOfTabs", "~~~\n~~~\n__\t_\n", "```\n```\n\n---\n", true },
@@ -311,6 +331,16 @@ const PairCase kNoLossCases[] = {
     { "AutolinkLikeTextInsideAnAddressOverTwoLines",
         "[n](&lt;tt:&gt;\n) [e](<i@v>\n) [o](tp:>\n<i@v>)\n",
         "[n](&lt;tt:&gt;) [e](i@v) [o](<tp:\\>\n\\<i@v\\>>)\n", true },
+    // Nor one that would end past the address's ")", nor one in a
+    // definition kept as text (the page reads no spans there).
+    { "AutolinkLikeTextAcrossTheEndOfAnAddress", "[d](a <gp:).>\n", "[d](<a \\<gp:>).>\n", true },
+    { "AutolinkLikeTextAfterAnEntityInAnAddress", "[n](&lt;<i@v>)\n", "[n](<&lt;\\<i@v\\>>)\n",
+        true },
+    { "AutolinkLikeTextInADefinitionKeptAsText", "&\n[]:<`@v>\n", "&\n\\[]:\\<\\`@v>\n", true },
+    // A "<" spelled as an entity is text, and opens none.
+    { "EntitySpelledAngleBracketsAroundAnAddress", "TJ &lt;tj@v-m.ca&gt;\n", "TJ \\<tj@v-m.ca>\n", true },
+    { "LostTextAfterAnAddressEndingInAutolinkLikeText", "[d](a <gp:).>\n", "[d](<a \\<gp:>)\n",
+        false },
     { "AutolinkAfterAnUnclosedAddress", "[f](t [http://a.b/](http://a.b/) x\n",
         "\\[f\\](t <http://a.b/> x\n", true },
     // A lazy line stays in its item; a line less indented than a nested
@@ -341,6 +371,15 @@ const PairCase kNoLossCases[] = {
         "\\[]:\n~~~t\n\n\\[a]:\n~~~ \"x\"\n", false },
     // A tab is part of an address: "~~~\tF" under a label opens no fence.
     { "AddressHoldingATab", ".\n[]:\n~~~\tF\n", ".\n\\[]:\n\\~\\~\\~ F\n", true },
+    // Only a line opening fenced code has a language: one like it in code,
+    // or read as the address of a label, keeps its case.
+    { "FenceLikeLineInCode", "#\n    ```B\n", "````\n```B\n````\n", true },
+    { "FenceLikeLineAsTheAddressOfALabel", ">```\n[]:\n~~~B\n", "> ```\n> ```\n\n[]:\n~~~B\n",
+        true },
+    // Code takes no lazy lines: a fence in a quote ends with it.
+    { "FenceInAQuoteEndsWithIt", ">```\nx\n~~~B\n", "> ```\n> ```\n\nx\n\n``` B\n```\n", true },
+    { "IndentedFenceLikeLine", "    ```H\n", "````\n```H\n````\n", true },
+    { "LostCaseOfAFenceLikeLineInCode", "````\n```B\n````\n", "````\n```b\n````\n", false },
     { "EntityInFenceInfo", ".\n[]:\n~~~&rArr;\n", ".\n\\[]:\n\\~\\~\\~\xe2\x87\x92\n", true },
     { "LostEntityOfFenceInfo", "~~~&rArr;\nx\n~~~\n", "``` &rarr;\nx\n```\n", false },
     // Formulas are read as the page reads them: a formula of a blank, none
@@ -350,6 +389,11 @@ const PairCase kNoLossCases[] = {
     { "FormulasEndWithTheirTextAboveAHeading", "$$\n# \\\\(\\\\)$$\n", "$$\n\n# $ $$$\n", true },
     { "FormulasInTableCells", "t|||\n-|-|-\n\\\\[|\\\\[\\\\]\\\\]\n",
         "| t |  |  |\n| --- | --- | --- |\n| \\\\\\[ | $$ $$\\\\] |  |\n", true },
+    // A formula opened in an emphasis or a quotation ends in it.
+    { "FormulaDelimitersAcrossAnEmphasis", "*\\\\(*\\\\)\n", "*\\\\\\(*\\\\)\n", true },
+    { "FormulaDelimitersAcrossAQuotation", "\"\\\\[\"\\\\]\n", "\"\\\\\\[\"\\\\]\n", true },
+    { "QuotedDollarBeforeAFormula", "\"$\"\\\\(\\\\)$\n", "\"$\"$ $$\n", true },
+    { "LostParenthesesOfDelimitersAcrossAnEmphasis", "*\\\\(*\\\\)\n", "*$*$\n", false },
     { "LostParenthesesAcrossABlankLine", "\\\\(a\n\nb\\\\)\n", "$\\\\a\n\nb\\\\$\n", false },
     { "LostDollarOfAFormula", "$a$ \\\\(b\\\\)\n", "$a$ $b\n", false },
     // A U+FEFF is text, but for one opening the page (NoLossCheck.
@@ -367,10 +411,24 @@ const PairCase kNoLossCases[] = {
     // where the page's first reading guesses code, or in code that one kept
     // as text opens.
     { "BracketInCodeNamesNoDefinition", "`\r[^1]:`\n\n[^1]:`\n", "&#10;`[^1]:`\n\n[^1]:`\n", true },
+    // The first reading takes a definition's lines out: a code span may
+    // open above them and close below.
+    { "DefinitionBetweenTheBackticksOfACodeSpan", "`\n[a]:T\n`[a]`\n", "&#10;[a](T)`\n", true },
+    // A bracket is found as the page finds links: from its "[", past a
+    // backtick run nothing closes; an item's text is a text of its own.
+    { "BracketAfterAnUnclosedBacktickRun", "[` ``0]:`\n[` ``0]``\n", "[\\` \\`\\`0](`)\\`\\`\n", true },
+    { "BracketOpeningAnItemUnderABacktick", "`\n- [``0]`\n[``0]:d\n", "`\n\n- [``0](d)`\n", true },
+    { "LostLabelOfADefinitionNamedOnlyInCode", "``\n[a]:T\n`[a]``\n", "``\n`[a]``\nT\n", false },
     { "DefinitionLikeLineUnderAnIndentedFence", "[^0]:m\n    ```\n[^0]:T\n",
         "````\n```\n````\n\n[^0](m):T\n", true },
     { "EmptyLabelInsideTheFenceOfAKeptOne", "[]:\n~~~\n[]:\n~~~B\n",
         "[]:\n~~~\n\n\\[]:\n\n``` B\n```\n", true },
+    // A title left open on its line, or an address of nothing, makes text
+    // of the line: "[1]" in it names the definition above.
+    { "TitleLeftOpenOnItsLine", "[^1]:e '\r[^1]:e\n", "[^1](e):e '\n", true },
+    { "ParenthesisLeftOpenAfterAnAddress", "[^0]:e\n[^0]:e (\n", "[^0](e):e (\n", true },
+    { "AddressOfNothing", "[1]:w\n[1]:>\n", "[1](w):>\n", true },
+    { "LostTextOfATitleLeftOpen", "[a]: /u 'T\n", "[a]: /u\n", false },
     // A title ends at its line's last quote.
     { "TitleHoldingItsQuote", "[x]\n[x]: h \"a\"b\"\n", "[x](h 'a\"b')\n", true },
     // The label of a full reference follows its "]" at once.
@@ -697,6 +755,10 @@ const SavedPageCase kWrittenElsewhereCases[] = {
     // An HTML block in an item reads back as it was, at whatever column.
     { "CommentBeforeCodeInItem", "* a\n\n  <!-- lint -->\n\n  ```js\n  x\n  ```\n* b\n",
         "- a\n\n    <!-- lint -->\n\n    ``` js\n    x\n    ```\n\n- b\n\n" },
+    // One whose lines keep blanks of their own stands at the item's content
+    // column: four columns in, they made its lines code.
+    { "HtmlBlockKeepingItsBlanksInItem", "-     B\n    <r>\n    <br/>\n  0.\n",
+        "- ```\n  B\n  ```\n\n    <r>\n    <br/>\n  0.\n\n" },
     // A used definition between two lists leaves no block, but the lists
     // stay two: the second takes the other bullet.
     { "DefinitionBetweenLists", "* a\n  * b\n\n[x]: /u\n\n* c\n\nsee [x]\n",
@@ -739,6 +801,9 @@ const SavedPageCase kReadAlikeCases[] = {
         "1. a\n\n   [u]: /u\n   [v]: /v 'T'\n\n    b\n\n2. c\n\n" },
     { "UnusedDefinitionOpeningItem", "- a\n-\n  [r]: /u\n- c\n", "- a\n- \n  [r]: /u\n\n- c\n\n" },
     { "UnusedDefinitionInItemInQuote", "> - a\n>\n>   [r]: /u\n", "> - a\n>\n>   [r]: /u\n\n" },
+    // An item's text after its marker is no rule: "- --" would be one.
+    { "DashesOpeningAnItem", "* --\nm\n", "- \\--\n  m\n\n" },
+    { "DashesOpeningAQuotedItem", "> * --\n", "> - \\--\n\n" },
     { "IndentedCodeBlankLineWithBlanks", "    chunk1\n      \n      chunk2\n",
         "```\nchunk1\n  \n  chunk2\n```\n\n" },
     { "UnpairedParenthesesInAddress", "[l](foo\\(and\\(bar\\))\n", "[l](foo\\(and\\(bar\\))\n\n" },

@@ -4,10 +4,34 @@
 
 #include <QColor>
 
+#include <algorithm>
+
 namespace {
 
 const QString kQuoteColor = QStringLiteral("#fafafb");
 const QString kCodeColor = QStringLiteral("#fafafa");
+
+// The most columns of blanks any line of `text` opens with.
+int LeadingBlankColumns(const QString &text)
+{
+    int most = 0;
+    int column = 0;
+    bool leading = true;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n')) {
+            column = 0;
+            leading = true;
+        } else if (leading && c == QLatin1Char(' ')) {
+            most = std::max(most, ++column);
+        } else if (leading && c == QLatin1Char('\t')) {
+            column += 4 - column % 4;
+            most = std::max(most, column);
+        } else {
+            leading = false;
+        }
+    }
+    return most;
+}
 
 H2MInlineMode CellMode(const H2MState &state)
 {
@@ -26,8 +50,12 @@ class H2MListBlock
 public:
     // A definition is read as one only on a line of its own indented at
     // most three columns: in an item of the first level it stands at the
-    // item's content column when that is no further in.
-    void enter(H2MState &state, const silk::MHtmlNode *node, bool definition = false)
+    // item's content column when that is no further in. A block shown as
+    // its source keeps its lines' own blanks (`sourceIndent` columns at
+    // most): where they would put a line four past the content column,
+    // making it code, the block stands at the content column too.
+    void enter(H2MState &state, const silk::MHtmlNode *node, bool definition = false,
+        int sourceIndent = -1)
     {
         const int level = state.listContext.enclosingListLevel(node);
         if (level == 0)
@@ -47,7 +75,9 @@ public:
                 state.writer.ensureBlankLine();
             else if (!state.writer.atLineStart())
                 state.writer.append(QStringLiteral("\n"));
-            const bool near = definition && level == 1 && state.firstLevelItemColumn <= 3;
+            const int column = state.firstLevelItemColumn;
+            const bool near = level == 1
+                && ((definition && column <= 3) || (column > 0 && sourceIndent >= column));
             state.writer.beginIndent(near ? state.firstLevelItemColumn : 4 * level);
         }
         state.emptyItem = H2MState::EmptyItem();
@@ -386,7 +416,9 @@ public:
     void begin(H2MState &state) override
     {
         state.closeLooseContent();
-        listBlock_.enter(state, htmlNode(), isDefinition());
+        const bool source = attribute("htmlblock") == QLatin1String("true");
+        listBlock_.enter(state, htmlNode(), isDefinition(),
+            source ? LeadingBlankColumns(htmlNode()->innerText()) : -1);
         state.inCode = true;
         state.codeLines.clear();
         state.codeLine.clear();

@@ -954,7 +954,20 @@ private:
         static thread_local const QRegularExpression rule(QStringLiteral("^([-*_])( *\\1){2,} *$"));
         const bool ruleMark
             = first == QLatin1Char('-') || first == QLatin1Char('*') || first == QLatin1Char('_');
-        return ruleMark && rule.match(core).hasMatch();
+        return ruleMark && (rule.match(core).hasMatch() || makesRuleAfterMarker());
+    }
+
+    // An item's first line stands after its marker, which may make it a
+    // rule: "- " and "--" read "- --", a rule and no item.
+    bool makesRuleAfterMarker() const
+    {
+        if (mode_ != H2MInlineMode::ListItem || continuationLine_)
+            return false;
+        static thread_local const QRegularExpression rule(
+            QStringLiteral("^[ \\t>]*([-*_])( *\\1){2,} *$"));
+        const QString &out = writer_->text();
+        const int lineBegin = out.lastIndexOf(QLatin1Char('\n')) + 1;
+        return rule.match(out.mid(lineBegin) + restOfLine(coreStart_)).hasMatch();
     }
 
     // A line of "=" or "-" alone under a paragraph's line makes it a heading.

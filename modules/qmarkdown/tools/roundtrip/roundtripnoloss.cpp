@@ -42,14 +42,14 @@ const QString kListMarker
     = QStringLiteral("(?:(?:\\d{1,9}\\.|[-+*])(?:[ \\t]++|$)|\\d{1,9}\\)[ \\t]++)");
 
 // A definition's address alone on its line, or with a title after a blank
-// that ends the line or goes on to the next. The title ends at the line's
-// last quote ("h \"a\"b\"" has the title a"b). Anything else after it
-// ("~~~ T", "~~~ \"T\" x") makes text of the definition, and the line opens
-// a block of its own. A tab is part of an address ("~~~\tF").
+// that closes on it: the title ends at the line's last quote ("h \"a\"b\""
+// has the title a"b); one left open ("e '") makes text of the definition.
+// So does anything else after it ("~~~ T", "~~~ \"T\" x"), and the line
+// opens a block of its own; and an address of nothing ("<>", ">"). A tab is
+// part of an address ("~~~\tF").
 const QString kAddressLine = QStringLiteral(
-    "(?:<[^>\\n]*>|[^ \\n]+)(?:[ \\t]+(?:\"(?:[^\"\\\\\\n]|\\\\.)*(?:\"(?:.*\")?)?"
-    "|'(?:[^'\\\\\\n]|\\\\.)*(?:'(?:.*')?)?"
-    "|\\((?:[^()\\\\\\n]|\\\\.)*(?:\\)(?:.*\\))?)?))?[ \\t]*$");
+    "(?!(?:<>|<|>)(?:[ \\t]|$))(?:<[^>\\n]*>|[^ \\n]+)"
+    "(?:[ \\t]+(?:\"[^\\n]*\"|'[^\\n]*'|\\([^\\n]*\\)))?[ \\t]*$");
 
 // A regular expression match costs its set-up each time: the ones asked of
 // every line are asked only of lines whose start could match (most lines
@@ -80,6 +80,14 @@ int LeadingBlanks(const QString &line)
     while (blanks < line.size() && line.at(blanks) == QLatin1Char(' '))
         ++blanks;
     return blanks;
+}
+
+// The quote markers that open a line: a line of code in a quote has them
+// all, or has left the quote (code takes no lazy lines).
+int LeadingQuoteMarkers(const QString &line)
+{
+    static const QRegularExpression markers(QStringLiteral("^(?: {0,3}> ?)*+"));
+    return markers.match(line).capturedRef().count(QLatin1Char('>'));
 }
 
 // Whether the character at `at` follows an odd run of backslashes: it is
@@ -218,83 +226,94 @@ QString WithoutListNumbers(const QString &line)
     return result.replace(marker, QStringLiteral("\\1"));
 }
 
-// The pipes that part the cells of a table line, as the page finds them:
-// not escaped, nor in a code span, nor in a link's brackets or the address
-// or label after them ("[a|b](c|d)" is one cell). Past a backtick run that
-// nothing closes, or a bracket left open, a pipe parts cells again.
-std::vector<int> CellPipes(QStringView line)
+// The first unescaped `c` at or after `from`, or -1.
+int NextUnescaped(QStringView text, int from, QChar c)
 {
-    std::vector<int> pipes;
-    const auto unescapedPipe = [&](int from) {
-        for (int at = line.indexOf(QLatin1Char('|'), from); at >= 0;
-             at = line.indexOf(QLatin1Char('|'), at + 1)) {
-            if (!IsEscaped(line, at))
-                return at;
-        }
-        return -1;
-    };
-    for (int i = 0; i < line.size();) {
+    for (int at = text.indexOf(c, from); at >= 0; at = text.indexOf(c, at + 1)) {
+        if (!IsEscaped(text, at))
+            return at;
+    }
+    return -1;
+}
+
+// The next `c` at or after `from` that the page's search for the closer of
+// a span finds (a pipe parting a table's cells, the end of an emphasis or a
+// quotation): not escaped, nor in a code span, nor in a link's brackets or
+// the address or label after them ("[a|b](c|d)" holds none). Past a
+// backtick run that nothing closes, or a bracket left open, it is the first
+// unescaped one. -1 when there is none.
+int NextSpanCloser(QStringView text, int from, QChar c)
+{
+    for (int i = from; i < text.size();) {
         int j = i;
-        while (j < line.size() && line.at(j) != QLatin1Char('|') && line.at(j) != QLatin1Char('[')
-            && line.at(j) != QLatin1Char('`'))
+        while (j < text.size() && text.at(j) != c && text.at(j) != QLatin1Char('[')
+            && text.at(j) != QLatin1Char('`'))
             ++j;
-        if (j >= line.size())
-            break;
-        int pipe = -1; // the next pipe that parts cells, when found here
-        if (IsEscaped(line, j)) {
+        if (j >= text.size())
+            return -1;
+        if (IsEscaped(text, j)) {
             i = j + 1;
             continue;
         }
-        if (line.at(j) == QLatin1Char('|')) {
-            pipe = j;
-        } else if (line.at(j) == QLatin1Char('`')) {
+        if (text.at(j) == c)
+            return j;
+        if (text.at(j) == QLatin1Char('`')) {
             int run = j;
-            while (run < line.size() && line.at(run) == QLatin1Char('`'))
+            while (run < text.size() && text.at(run) == QLatin1Char('`'))
                 ++run;
-            const int past = PastCodeSpan(line, j);
+            const int past = PastCodeSpan(text, j);
             if (past > run) {
                 i = past;
                 continue;
             }
-            pipe = unescapedPipe(run);
-        } else {
-            const int close = line.indexOf(QLatin1Char(']'), j + 1);
-            const int inside = unescapedPipe(j + 1);
-            pipe = close >= 0 && inside > close ? -1 : inside;
-            int after = close + 1;
-            while (close >= 0 && after < line.size() && line.at(after).isSpace())
-                ++after;
-            if (close >= 0 && after < line.size()) {
-                const QChar opener = line.at(after);
-                if (opener == QLatin1Char('(') || opener == QLatin1Char('[')) {
-                    const int end = line.indexOf(opener == QLatin1Char('(') ? QLatin1Char(')')
-                                                                            : QLatin1Char(']'),
-                        after + 1);
-                    if (end >= 0) {
-                        i = end + 1;
-                        continue;
-                    }
-                    if (pipe < 0)
-                        pipe = unescapedPipe(after + 1);
-                } else if (pipe < 0) {
-                    i = after;
-                    continue;
-                }
-            }
+            return NextUnescaped(text, run, c);
         }
-        if (pipe < 0)
-            break;
-        pipes.push_back(pipe);
-        i = pipe + 1;
+        const int close = text.indexOf(QLatin1Char(']'), j + 1);
+        const int inside = NextUnescaped(text, j + 1, c);
+        const int remembered = close >= 0 && inside > close ? -1 : inside;
+        int after = close + 1;
+        while (close >= 0 && after < text.size() && text.at(after).isSpace())
+            ++after;
+        if (close < 0 || after >= text.size())
+            return remembered;
+        const QChar opener = text.at(after);
+        if (opener != QLatin1Char('(') && opener != QLatin1Char('[')) {
+            if (remembered >= 0)
+                return remembered;
+            i = after;
+            continue;
+        }
+        const int end = text.indexOf(opener == QLatin1Char('(') ? QLatin1Char(')') : QLatin1Char(']'),
+            after + 1);
+        if (end < 0)
+            return remembered >= 0 ? remembered : NextUnescaped(text, after + 1, c);
+        i = end + 1;
     }
+    return -1;
+}
+
+// The pipes that part the cells of a table line, as the page finds them.
+std::vector<int> CellPipes(QStringView line)
+{
+    std::vector<int> pipes;
+    for (int pipe = NextSpanCloser(line, 0, QLatin1Char('|')); pipe >= 0;
+         pipe = NextSpanCloser(line, pipe + 1, QLatin1Char('|')))
+        pipes.push_back(pipe);
     return pipes;
 }
 
 // The cells of a table line, counted as the page counts them: an outer
-// pipe at either end parts none.
+// pipe at either end parts none. Only spaces come before an outer pipe:
+// after other white space ("\f|||") the first pipe parts cells.
 int CellCount(const QString &line)
 {
-    const QString cells = line.trimmed();
+    int first = 0;
+    while (first < line.size() && line.at(first) == QLatin1Char(' '))
+        ++first;
+    int end = line.size();
+    while (end > first && line.at(end - 1).isSpace())
+        --end;
+    const QString cells = line.mid(first, end - first);
     const std::vector<int> pipes = CellPipes(cells);
     int count = 0;
     auto pipe = pipes.begin();
@@ -384,20 +403,24 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
     static const QRegularExpression noMarker(QStringLiteral("^[ >]*$"));
     // A label and a colon alone: the line after is the definition's address.
     static const QRegularExpression bareLabel(
-        QStringLiteral("^(?: {0,3}> ?)*+ {0,3}\\[(?:[^\\[\\]\\\\\\n]|\\\\.)*\\]:[ \\t]*$"));
+        QStringLiteral("^(?: {0,3}> ?)*+ {0,3}\\[[^\\]\\n]*\\]:[ \\t]*$"));
     static const QRegularExpression addressLine(QStringLiteral("^[ \\t]*") + kAddressLine);
     std::vector<std::pair<int, int>> ranges;
     QString open; // the opening fence while inside one
     int item = 0; // where the text of the open fence's list item starts
+    int quotes = 0; // the quotes the open fence stands in
     bool address = false; // the line is a definition's address
     ContinuationLines continuation;
     for (int start = 0; start <= markdown.size();) {
         int end = markdown.indexOf(QLatin1Char('\n'), start);
         end = end < 0 ? markdown.size() : end;
         const QString line = markdown.mid(start, end - start);
-        // A line less indented than the item's text ends the item, and its code.
-        if (!open.isEmpty() && item > 0 && !line.trimmed().isEmpty()
-            && LeadingBlanks(line) < item) {
+        // A line less indented than the item's text ends the item, and its
+        // code; one less quoted ends the quote, and its code (">```" over
+        // "x": code is never lazy).
+        if (!open.isEmpty()
+            && ((item > 0 && !line.trimmed().isEmpty() && LeadingBlanks(line) < item)
+                || LeadingQuoteMarkers(line) < quotes)) {
             open.clear();
             ranges.back().second = start - 1;
         }
@@ -412,6 +435,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
             && !indentedCode && !(address && addressLine.match(line).hasMatch())) {
             open = run;
             item = continuation.item();
+            quotes = match.capturedRef(1).count(QLatin1Char('>'));
             ranges.emplace_back(start, markdown.size());
         } else if (match.hasMatch() && !open.isEmpty() && run.at(0) == open.at(0)
             && run.size() >= open.size() && match.captured(3).trimmed().isEmpty()
@@ -429,7 +453,8 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
 // blocks are read, guesses where fenced code is, line by line: past blanks,
 // quote markers and list markers ("- ", "1. ") a run of three backticks or
 // tildes opens a fence however far in, and a run of the same character at
-// least as long closes it; the end of an item does not. It takes no
+// least as long closes it, as does a line less quoted than the fence; the
+// end of an item does not. It takes no
 // definition inside, even on a line the blocks read as text ("    ```"
 // over "[a]: T"); the lines of one it takes are not looked at.
 class GuessedFence
@@ -439,23 +464,35 @@ public:
     {
         static const QRegularExpression fence(
             QStringLiteral("^(?:[ \\t>]|[-*+][ \\t]|\\d+\\.[ \\t])*+(`{3,}|~{3,})(.*)$"));
+        leaveOutsideItsQuote(line);
         const auto match = MayOpenFence(line) ? fence.match(line) : QRegularExpressionMatch();
         if (!match.hasMatch())
             return;
         const QString run = match.captured(1);
         if (open_.isEmpty()) {
-            if (run.at(0) != QLatin1Char('`') || !match.capturedRef(2).contains(QLatin1Char('`')))
+            if (run.at(0) != QLatin1Char('`') || !match.capturedRef(2).contains(QLatin1Char('`'))) {
                 open_ = run;
+                quotes_ = LeadingQuoteMarkers(line);
+            }
         } else if (run.at(0) == open_.at(0) && run.size() >= open_.size()
             && match.capturedRef(2).trimmed().isEmpty()) {
             open_.clear();
         }
     }
 
+    // A line less quoted than the fence ends the quote, and its code; a
+    // line like a definition's too ("[]:" under ">```").
+    void leaveOutsideItsQuote(const QString &line)
+    {
+        if (!open_.isEmpty() && LeadingQuoteMarkers(line) < quotes_)
+            open_.clear();
+    }
+
     bool inside() const { return !open_.isEmpty(); }
 
 private:
     QString open_; // the opening run while inside
+    int quotes_ = 0; // the quotes the fence stands in
 };
 
 // Asked of positions in increasing order: whether each is in one of the
@@ -498,41 +535,60 @@ QString WithUnescapedMatchesReplaced(const QString &text, const QRegularExpressi
     return out;
 }
 
-// True when the line before `lineStart` holds text (past quote markers) and
-// does not end in a break mark: a line opening with a mark and no list
-// marker under it goes on that paragraph.
-bool UnderParagraphText(const QString &text, int lineStart)
+// Whether a line opening with `quotes` and `items` (its quote and list
+// markers) goes on lazily with the paragraph of the line above: that line
+// holds text past its own markers (no heading, fence, rule, underline or
+// break marks alone), and this one opens no deeper quote nor an item that
+// may break into a paragraph ("- ", "1. ", but not "2. ").
+bool GoesOnAParagraph(const QString &text, int lineStart, const QString &quotes, const QString &items)
 {
-    static const QRegularExpression blankOrMarked(QStringLiteral("^[ >]*$|<br ?/>\\s*$"));
-    if (lineStart < 2)
+    static const QRegularExpression markers(
+        QStringLiteral("^((?: {0,3}>)*)[ \\t]*(?:(?:\\d{1,9}[.)]|[-+*])[ \\t]+)*"));
+    static const QRegularExpression noText(
+        QStringLiteral("^(?:#{1,6}(?:[ \\t]|$)|```|~~~|(?:<br ?/>)+[ \\t]*$)"));
+    static const QRegularExpression interrupting(QStringLiteral("^(?:[-+*]|0*1[.)])"));
+    if (lineStart == 0)
         return false;
-    const int previousStart = text.lastIndexOf(QLatin1Char('\n'), lineStart - 2) + 1;
-    return !blankOrMarked.match(text.mid(previousStart, lineStart - 1 - previousStart)).hasMatch();
+    const int aboveStart = lineStart > 1 ? text.lastIndexOf(QLatin1Char('\n'), lineStart - 2) + 1 : 0;
+    const QString above = text.mid(aboveStart, lineStart - 1 - aboveStart);
+    const auto aboveMarkers = markers.match(above);
+    const QString rest = above.mid(aboveMarkers.capturedEnd());
+    return !rest.trimmed().isEmpty() && !noText.match(rest).hasMatch() && !IsRule(above)
+        && quotes.count(QLatin1Char('>')) <= aboveMarkers.capturedRef(1).count(QLatin1Char('>'))
+        && !interrupting.match(items).hasMatch();
 }
 
 // "<br/>" is the save path's own mark of a break, which ends the block
 // ("<br/>~~~V" opens a fence); escaped ("\<br />"), it is text. Only a mark
-// opening a line (past quote and list markers) opens a block after it, not
-// one going on a paragraph ("x\n<br/>~~~V"); after text the rest is text of
-// the next block ("a<br/>```L" opens no fence), and a line that holds a
-// backtick past its backtick run opens no fence either ("```U<br/>`"): the
-// line end ends with a backtick (syntax) there.
+// where a block may start opens a block after it: opening its line, past
+// quote markers (with one blank each) and list markers, or right after
+// such a mark ("<br/><br/>~~~V"). After text the rest is text of the next
+// block ("a<br/>```L", "a<br/><br/>```L" open no fence), so it is after
+// other blanks ("  <br/>```L", ">  <br/>```L"), a marker's character with
+// no blank after it ("-<br/>```L") and on a line that goes on with the
+// paragraph above (":" over "<br/>~~~A"). A line that holds a backtick past
+// its backtick run opens no fence either ("```U<br/>`"): the line end ends
+// with a backtick (syntax) there.
 QString WithBreakMarksAsLineEnds(const QString &text)
 {
-    static const QRegularExpression quoteMarkers(QStringLiteral("^[ >]*$"));
     static const QRegularExpression mark(QStringLiteral("<br ?/>"));
-    static const QRegularExpression opening(QStringLiteral("^[ >]*(?:") + kListMarker + "[ >]*)*$");
+    static const QRegularExpression opening(QStringLiteral(
+        "^((?: {0,3}> ?)*)((?:(?:\\d{1,9}[.)]|[-+*])[ \\t]+(?: {0,3}> ?)*)*)$"));
     static const QRegularExpression backtickFence(
         QStringLiteral("^[ >]*(?:") + kListMarker + "[ >]*)*```");
     int segment = 0; // where the text before the next mark starts
+    bool opened = false; // the mark that ends at `segment` opened a block
     return WithUnescapedMatchesReplaced(text, mark, [&](const QRegularExpressionMatch &match) {
         const int lineStart = text.lastIndexOf(QLatin1Char('\n'), match.capturedStart()) + 1;
         const int from = std::max(segment, lineStart);
+        const bool afterOpening = opened && segment > lineStart && match.capturedStart() == segment;
         segment = match.capturedEnd();
         const QString before = text.mid(from, match.capturedStart() - from);
-        const bool goesOn = from == lineStart && quoteMarkers.match(before).hasMatch()
-            && UnderParagraphText(text, lineStart);
-        if (!goesOn && opening.match(before).hasMatch())
+        const auto start = from == lineStart ? opening.match(before) : QRegularExpressionMatch();
+        opened = afterOpening
+            || (start.hasMatch()
+                && !GoesOnAParagraph(text, lineStart, start.captured(1), start.captured(2)));
+        if (opened)
             return QStringLiteral("\n");
         int lineEnd = text.indexOf(QLatin1Char('\n'), segment);
         lineEnd = lineEnd < 0 ? text.size() : lineEnd;
@@ -567,46 +623,59 @@ QString IdKey(const QString &id)
     return id.toCaseFolded().replace(blanks, QStringLiteral(" "));
 }
 
-void Blank(QString *text, int from, int to)
+// Adds the ids the brackets of one text name, found as the page finds its
+// links: left to right, a code span holding what follows its opening
+// backticks, each "[" up to the "]" its search for a closer finds (past
+// code spans and links inside it; "[` ``0]``" names "` ``0"); an escaped
+// "[" or one of a link of its own ("[id](") names none.
+void AddNamedIds(QStringView text, std::set<QString> *ids)
 {
-    std::fill(text->begin() + from, text->begin() + to, QLatin1Char(' '));
-}
-
-// The code spans of text[from, to) blanked out.
-void BlankCodeSpans(QString *text, int from, int to)
-{
-    const QStringView paragraph = QStringView(*text).mid(from, to - from);
-    for (int i = 0; i < paragraph.size(); ++i) {
-        if (paragraph.at(i) != QLatin1Char('`') || IsEscaped(paragraph, i))
+    for (int i = 0; i < text.size();) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\')) {
+            i += 2;
             continue;
-        int run = i;
-        while (run < paragraph.size() && paragraph.at(run) == QLatin1Char('`'))
-            ++run;
-        const int past = PastCodeSpan(paragraph, i);
-        if (past > run)
-            Blank(text, from + i, from + past);
-        i = past - 1;
+        }
+        if (c == QLatin1Char('`')) {
+            i = PastCodeSpan(text, i);
+            continue;
+        }
+        if (c == QLatin1Char('[')) {
+            const int close = NextSpanCloser(text, i + 1, QLatin1Char(']'));
+            if (close > i && text.mid(close + 1, 1) != QLatin1String("("))
+                ids->insert(IdKey(text.mid(i + 1, close - i - 1).toString()));
+        }
+        ++i;
     }
 }
 
-// The text with its code spans blanked out. A code span ends with its
-// paragraph: at a blank line or a line like a fence.
-QString WithCodeSpansBlanked(QString text)
+// The ids the brackets of `markdown` name, text by text: a paragraph ends
+// at a blank line or a line like a fence, and a line that opens an item or
+// a heading opens a text of its own ("`" over "- [a]`" names "a").
+std::set<QString> NamedIds(const QString &markdown)
 {
     static const QRegularExpression ending(
         QStringLiteral("^[ \\t>]*(?:(?:[-*+]|\\d+\\.)[ \\t]+)*(?:```|~~~|$)"));
+    static const QRegularExpression opening(
+        QStringLiteral("^[ >]*(?:#{1,6}(?:[ \\t]|$)|") + kListMarker + ")");
+    std::set<QString> ids;
     int paragraph = 0;
-    for (int start = 0; start <= text.size();) {
-        int end = text.indexOf(QLatin1Char('\n'), start);
-        end = end < 0 ? text.size() : end;
-        const bool ends = ending.match(text.midRef(start, end - start)).hasMatch();
-        if (ends || end == text.size()) {
-            BlankCodeSpans(&text, paragraph, ends ? start : end);
+    for (int start = 0; start <= markdown.size();) {
+        int end = markdown.indexOf(QLatin1Char('\n'), start);
+        end = end < 0 ? markdown.size() : end;
+        const QStringRef line = markdown.midRef(start, end - start);
+        if (ending.match(line).hasMatch()) {
+            AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &ids);
             paragraph = end + 1;
+        } else if (start > paragraph && opening.match(line).hasMatch()) {
+            AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &ids);
+            paragraph = start;
         }
         start = end + 1;
     }
-    return text;
+    if (paragraph < markdown.size())
+        AddNamedIds(QStringView(markdown).mid(paragraph), &ids);
+    return ids;
 }
 
 // A line like a definition's, with the lines it takes.
@@ -620,32 +689,37 @@ struct DefinitionLike
 // The page looks up only the last definition of an id, and only through a
 // bracket naming it elsewhere ("[id]", "[text][id]"). No bracket names one
 // that is escaped ("\\[id]"), opens a link of its own ("[id](u)"), stands
-// in code or in a definition (an id's own code is blanked alike). True for
-// each of `lines` that may be looked up.
+// in code or in a definition. True for each of `lines` that may be looked
+// up.
 std::vector<bool> MayBeUsed(const QString &markdown, const std::vector<DefinitionLike> &lines)
 {
-    QString rest = markdown;
+    // The first reading takes a definition's lines out of the text (a code
+    // span may open above and close below them: "`" over "[a]: T" over
+    // "`[a]`" holds no bracket in code); one kept as text stays a block of
+    // its own.
+    QString rest;
+    int from = 0;
     std::map<QString, size_t> last; // of each id
     for (size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].id.isNull())
             continue;
-        if (!lines[i].kept)
+        const bool kept = lines[i].kept;
+        if (!kept)
             last[IdKey(lines[i].id)] = i;
-        Blank(&rest, lines[i].match.capturedStart(), lines[i].match.capturedEnd());
+        const int start = lines[i].match.capturedStart();
+        const int end = lines[i].match.capturedEnd();
+        rest += markdown.midRef(from, start - from);
+        if (kept)
+            rest += QString(end - start, QLatin1Char(' '));
+        from = kept || end >= markdown.size() ? end : end + 1;
     }
+    rest += markdown.midRef(from);
     std::vector<bool> used(lines.size(), false);
     if (last.empty())
         return used;
-    rest = IdKey(WithCodeSpansBlanked(rest));
-    for (const auto &entry : last) {
-        const size_t i = entry.second;
-        const QString bracket
-            = QLatin1Char('[') + IdKey(WithCodeSpansBlanked(lines[i].id)) + QLatin1Char(']');
-        for (int at = rest.indexOf(bracket); at >= 0 && !used[i]; at = rest.indexOf(bracket, at + 1)) {
-            used[i] = !IsEscaped(rest, at)
-                && rest.midRef(at + bracket.size(), 1) != QLatin1String("(");
-        }
-    }
+    const std::set<QString> named = NamedIds(rest);
+    for (const auto &entry : last)
+        used[entry.second] = named.count(entry.first) > 0;
     return used;
 }
 
@@ -657,8 +731,8 @@ std::vector<bool> MayBeUsed(const QString &markdown, const std::vector<Definitio
 std::vector<DefinitionLike> DefinitionLines(const QString &markdown,
     const std::vector<std::pair<int, int>> &fencedRanges, const std::set<int> &kept)
 {
-    static const QString label = QStringLiteral("\\[((?:[^\\[\\]\\\\\\n]|\\\\.)*)\\]:");
-    static const QString nextLine = QStringLiteral("\\n[ \\t]*(?!\\[(?:[^\\[\\]\\\\\\n]|\\\\.)*\\]:)");
+    static const QString label = QStringLiteral("\\[([^\\]\\n]*)\\]:");
+    static const QString nextLine = QStringLiteral("\\n[ \\t]*(?!\\[[^\\]\\n]*\\]:)");
     static const QRegularExpression definition(
         QStringLiteral("^(?: {0,3}> ?)*+ {0,3}") + label + QStringLiteral("[ \\t]*((?:") + nextLine
             + QStringLiteral(")?(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*[\"'(].*|") + nextLine
@@ -678,6 +752,7 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown,
             guessedTo = end + 1;
         }
         const bool keptHere = kept.count(match.capturedStart()) > 0;
+        guessed.leaveOutsideItsQuote(match.captured(0).section(QLatin1Char('\n'), 0, 0));
         if (fenced.contains(match.capturedStart()) || guessed.inside()
             || match.capturedRef(2).trimmed().isEmpty())
             continue;
@@ -736,9 +811,11 @@ QString WithoutReferenceSyntax(const QString &markdown)
         text += markdown.midRef(from, match.capturedStart() - from);
         // "=" (syntax) keeps what follows from reading as a line's start:
         // "[1]:```T" opens no fence, nor does an address on the next line.
-        const QString kept = line.id.isNull() || line.kept
-            ? match.captured(0)
-            : WithoutDefinitionDelimiters(match.captured(2));
+        // The page reads no spans in one kept as text: its "<" (syntax, not
+        // counted) is written ">", so that no autolink is read in it.
+        const QString kept = line.id.isNull() ? match.captured(0)
+            : line.kept                       ? match.captured(0).replace(QLatin1Char('<'), QLatin1Char('>'))
+                                              : WithoutDefinitionDelimiters(match.captured(2));
         text += QLatin1Char('=') + QString(kept).replace(QLatin1Char('\n'), QLatin1Char(' '));
         from = match.capturedEnd();
     }
@@ -787,13 +864,17 @@ QString WithTitlesDoubleQuoted(QString text)
 // "&amp;", "&#233;", "&eacute;" stand for one character, which md1 may
 // write as itself. Decoded by the HTML reader a page load uses, which knows
 // every HTML5 name ("&mp;" is U+2213), not only Qt's. After a backslash
-// ("\&#2;", as md1 writes the text "&#2;") the spelling is text.
+// ("\&#2;", as md1 writes the text "&#2;") the spelling is text. A "<" so
+// spelled is text, which opens no autolink ("&lt;a@b.c&gt;"): it is
+// written escaped.
 QString WithEntitiesDecoded(const QString &text)
 {
     static const QRegularExpression entity(QStringLiteral("&#?[A-Za-z0-9]{1,32};"));
     return WithUnescapedMatchesReplaced(text, entity, [](const QRegularExpressionMatch &match) {
         const QString decoded
             = silk::utf8Text(silk::parseHtmlFragment(match.captured().toUtf8())->innerText());
+        if (decoded == QLatin1String("<"))
+            return QStringLiteral("\\<");
         return decoded.size() <= 2 ? decoded : match.captured();
     });
 }
@@ -802,20 +883,20 @@ QString WithEntitiesDecoded(const QString &text)
 // however the page wrote it ("[address](address)", or by a reference):
 // spelled out, every form counts the address twice. Inside a link's address
 // ("[e](</@v>)", "[e]( <i@v>)", "[f](t<i@v>)", "[o](t>\n<i@v>)", up to its
-// ")", the page taking a line end into an address) there is none.
+// ")", the page taking a line end into an address) there is none, even one
+// that would end past the ")" ("[d](a <gp:).>"); nor after a backslash.
 QString WithAutolinksSpelledOut(const QString &text)
 {
     static const QRegularExpression autolink(QStringLiteral(
-        "(\\]\\(\\s*[^()<\\n]*(?:\\n[^()<\\n]*)?)?"
+        "(\\]\\(\\s*[^()\\n]*(?:\\n[^()\\n]*)?(?=[^()\\n]*(?:\\n[^()\\n]*)?\\)))?"
         "<(?:([A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>\\x{0}-\\x{1f}]*)"
-        "|([A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?))>"
-        "(?(1)(?=[^()\\n]*(?:\\n[^()\\n]*)?\\)))"));
+        "|([A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?))>"));
     QString out;
     int last = 0;
     auto it = autolink.globalMatch(text);
     while (it.hasNext()) {
         const auto match = it.next();
-        if (match.capturedLength(1) > 0)
+        if (match.capturedLength(1) > 0 || IsEscaped(text, match.capturedStart()))
             continue;
         const QString address = match.captured(2) + match.captured(3);
         const QString target = match.capturedLength(3) > 0 ? QStringLiteral("mailto:") + address : address;
@@ -843,7 +924,9 @@ QString WithoutEmptyExtraCells(QString line, int columns)
 }
 
 // The editor keys code languages in lower case: the characters, not the
-// entity names that spell them ("&rArr;" is not "&rarr;").
+// entity names that spell them ("&rArr;" is not "&rarr;"). A line like a
+// fence inside fenced code is code, and keeps its case ("```B" in a fence
+// of four).
 QString WithFenceInfoFolded(const QString &line)
 {
     static const QRegularExpression fence(QStringLiteral("^[ >]*(```+|~~~+)"));
@@ -905,9 +988,49 @@ int UnescapedCloser(QStringView text, int from, QLatin1String closer)
     return -1;
 }
 
+// Where the emphasis or quotation that opens at `at` holds its text, as the
+// page reads them (a formula inside ends inside): "*a*" and "**a**" or
+// "~~a~~" up to the first closer the search finds, unless a blank stands
+// before it; "\"a\"", a run of quotes, up to a run at least as long. False
+// when `at` opens none: the marks are text. Runs of three or more
+// asterisks are not followed.
+bool SpanInside(QStringView text, int at, int *innerStart, int *innerEnd, int *past)
+{
+    const QChar c = text.at(at);
+    int run = at;
+    while (run < text.size() && text.at(run) == c)
+        ++run;
+    const int n = run - at;
+    const bool quotation = c == QLatin1Char('"');
+    if (!quotation
+        && (n > 2 || (c == QLatin1Char('~') && n == 1) || run >= text.size() || text.at(run).isSpace()))
+        return false;
+    for (int from = run;;) {
+        const int q = NextSpanCloser(text, from, c);
+        if (q < 0 || q == from)
+            return false;
+        int end = q;
+        while (end < text.size() && text.at(end) == c)
+            ++end;
+        const bool closes = quotation
+            ? end - q >= n
+            : (n == 1 || (q + 1 < text.size() && text.at(q + 1) == c)) && !text.at(q - 1).isSpace();
+        if (closes) {
+            *innerStart = run;
+            *innerEnd = q;
+            *past = q + n;
+            return true;
+        }
+        if (!quotation && n == 1)
+            return false;
+        from = quotation ? end : q + 1;
+    }
+}
+
 // The formulas of one text as the page reads them: from "$$", "$", "\\("
 // or "\\[" to the first unescaped "$$", "$", "\\)" or "\\]"; an escape or
-// a code span holds none. md1 writes formulas with dollars: the backslash
+// a code span holds none, and one in an emphasis or a quotation ends in
+// it ("*\\(*\\)" holds none). md1 writes formulas with dollars: the backslash
 // delimiters become dollars, and a backslash pair inside a formula written
 // with dollars is its source ("$\\($\\)" is the formula "\\(", then text).
 void AppendWithFormulasInDollars(QStringView text, QString *out)
@@ -922,6 +1045,16 @@ void AppendWithFormulasInDollars(QStringView text, QString *out)
             const QLatin1String closer(display ? "$$" : "$");
             const int close = UnescapedCloser(text, i + closer.size(), closer);
             i = close >= 0 ? close + closer.size() : i + 1;
+        } else if (c == QLatin1Char('*') || c == QLatin1Char('~') || c == QLatin1Char('"')) {
+            int innerStart = 0;
+            int innerEnd = 0;
+            if (!SpanInside(text, i, &innerStart, &innerEnd, &i)) {
+                ++i;
+                continue;
+            }
+            out->append(text.mid(last, innerStart - last));
+            AppendWithFormulasInDollars(text.mid(innerStart, innerEnd - innerStart), out);
+            last = innerEnd;
         } else if (c != QLatin1Char('\\')) {
             ++i;
         } else if (text.mid(i, 3) == QLatin1String("\\\\(") || text.mid(i, 3) == QLatin1String("\\\\[")) {
@@ -1019,7 +1152,9 @@ QString Normalised(const QString &markdown)
                 ? line.left(line.size() - cells.size()) + WithoutEmptyExtraCells(cells, columns)
                 : line;
             const QString text = continues ? row : WithoutListNumbers(row);
-            kept << (continues ? text : WithFenceInfoFolded(text));
+            // Four blanks past the item's text make code of the line ("    ```H").
+            const bool indentedCode = LeadingBlanks(line) >= continuation.item() + 4;
+            kept << (code || continues || indentedCode ? text : WithFenceInfoFolded(text));
             kinds.push_back(continues ? LineKind::Text : KindOf(line, fenceLine, depth >= 0));
         }
         before = line;
