@@ -956,6 +956,12 @@ const SavedPageCase kDialectPageCases[] = {
     // The line feed before an address is dropped: its line like a table's
     // underline, now under the paragraph's first line, is escaped.
     { "AddressOverTableLikeLines", "[t](\n||\n-|-\ng)", "[t](||\n\\-|-\ng)\n\n" },
+    // A break mark opening a line under text ends the block there, in
+    // emphasis and in an item too (whose next block is the next item): the
+    // line feed before it is no part of the text, nor the rest a fence.
+    { "BreakMarkOpeningASecondLine", "x\n<br />~~~B", "x\n\n\\~\\~\\~B\n\n" },
+    { "BreakMarksOpeningLinesInEmphasisAndAnItem", "*a\n<br/>b*\n\n- c\n  <br/>d\n",
+        "*a*\n\n*b*\n\n- c\n- d\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

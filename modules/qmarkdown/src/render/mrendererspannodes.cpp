@@ -6,6 +6,7 @@
 #include "theme/mtheme.h"
 
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVariant>
 
 #include <algorithm>
@@ -119,6 +120,27 @@ void InsertWithSoftBreaks(QTextCursor *cursor, QString text)
     }
 }
 
+// A cursor of its own reads the format of the character before it; the
+// writing cursor may hold the format set for the text to come.
+bool EndsInSoftBreak(const QTextCursor &cursor)
+{
+    if (cursor.atBlockStart()
+        || cursor.document()->characterAt(cursor.position() - 1) != QChar::LineSeparator)
+        return false;
+    QTextCursor before(cursor.document());
+    before.setPosition(cursor.position());
+    return before.charFormat().boolProperty(silk::SoftBreakProperty);
+}
+
+void DropSoftBreakBefore(QTextCursor *cursor)
+{
+    if (!EndsInSoftBreak(*cursor))
+        return;
+    const QTextCharFormat format = cursor->charFormat();
+    cursor->deletePreviousChar();
+    cursor->setCharFormat(format);
+}
+
 } // namespace
 
 MRendererTextNode::MRendererTextNode(const QString &text)
@@ -217,10 +239,15 @@ void MRendererEscapeNode::end(QTextCursor *cursor)
 
 void MRendererLineBreakNode::render(QTextCursor *cursor)
 {
-    if (property("hard").toBool())
+    if (property("hard").toBool()) {
         cursor->insertText(QString(QChar::LineSeparator));
-    else
-        insertBlock(cursor);
+        return;
+    }
+    // The line feed before a break mark opening a line is layout: kept, it
+    // would end the block in a soft break, which no page can write (saved,
+    // it is a blank line more and reads back as nothing).
+    DropSoftBreakBefore(cursor);
+    insertBlock(cursor);
 }
 
 void MRendererRawHtmlNode::begin(QTextCursor *cursor)
