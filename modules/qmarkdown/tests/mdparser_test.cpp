@@ -292,6 +292,14 @@ const MarkdownCase kSpansCases[] = {
         "href=\"u\" title=\"f&quot;\">e</a></p>\n" },
     { "DefinitionTitleClosedByAnotherQuoteIsNoTitle", "[a] [b]\n\n[a]: u ('x)\n[b]: v 'y\"\n",
         "<p><a href=\"u\" title=\"&#39;x\">a</a> [b]</p>\n\n<p>[b]: v &#39;y&quot;</p>\n" },
+    // A definition's tabs read as elsewhere on the page: blanks between its
+    // parts, spaces to the next tab stop inside "<...>" or a title. A tab
+    // alone after the colon is no address; one ending it is no part of it.
+    { "TabsInDefinitions",
+        "[a] [b] [c] [d] [e]\n\n[a]:\tu\t\n[b]: <v\tw> \"t\tu\"\t\n[c]: x\ty\n"
+        "[d]:\n\t/d\n\t'D'\n[e]:\t\n",
+        "<p><a href=\"u\">a</a> <a href=\"v%20w\" title=\"t   u\">b</a> [c] <a href=\"/d\" "
+        "title=\"D\">d</a> [e]</p>\n\n<p>[c]: x  y\n[e]:    </p>\n" },
     { "LinkWithParentheses", "[t](/a(b)c)\n", "<p><a href=\"/a(b)c\">t</a></p>\n" },
     // Only an address opened by "<" ends in a ">" of syntax.
     { "GreaterThanEndingAnAddress", "[t](a<b@c>) [u](<a>)\n",

@@ -373,8 +373,10 @@ const PairCase kNoLossCases[] = {
         "\\[]:\n\n``` T\n```\n\n\\[a]:\n\n``` \"X\" y\n```\n", true },
     { "LostCaseOfAnAddressUnderALabel", "[]:\n~~~T\n\n[a]:\n~~~ \"X\"\n",
         "\\[]:\n~~~t\n\n\\[a]:\n~~~ \"x\"\n", false },
-    // A tab is part of an address: "~~~\tF" under a label opens no fence.
-    { "AddressHoldingATab", ".\n[]:\n~~~\tF\n", ".\n\\[]:\n\\~\\~\\~ F\n", true },
+    // A tab ends an address as a blank does: "~~~\tF" under a label is no
+    // address but a fence's line, saved as one; saved as text it is lost.
+    { "TabEndingAnAddress", ".\n[]:\n~~~\tF\n", ".\n\\[]:\n\n``` F\n```\n", true },
+    { "FenceUnderALabelSavedAsText", ".\n[]:\n~~~\tF\n", ".\n\\[]:\n\\~\\~\\~ F\n", false },
     // Only a line opening fenced code has a language: one like it in code,
     // or read as the address of a label, keeps its case.
     { "FenceLikeLineInCode", "#\n    ```B\n", "````\n```B\n````\n", true },
@@ -962,6 +964,11 @@ const SavedPageCase kDialectPageCases[] = {
     { "BreakMarkOpeningASecondLine", "x\n<br />~~~B", "x\n\n\\~\\~\\~B\n\n" },
     { "BreakMarksOpeningLinesInEmphasisAndAnItem", "*a\n<br/>b*\n\n- c\n  <br/>d\n",
         "*a*\n\n*b*\n\n- c\n- d\n\n" },
+    // A definition's tabs read as the page's other tabs (an inline address
+    // or title never holds one): a tab alone after the colon is no address,
+    // inside "<...>" or a title it is the spaces the line shows.
+    { "TabsInDefinitions", "[a]\n[a]:\t\n\n[b] [c]\n\n[b]:\te\t\n[c]: <v\tw> \"t\tu\"\n",
+        "[a]\n\\[a]:    \n\n[b](e) [c](<v w> \"t   u\")\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

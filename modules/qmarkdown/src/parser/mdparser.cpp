@@ -1125,6 +1125,42 @@ size_t definitionHead(
     return i + 1;
 }
 
+// A tab separates a definition's parts as a space does: the page reads
+// every tab outside code as blanks.
+bool isDefinitionBlank(uint8_t c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Input bytes [from, to) of one line as the page shows them elsewhere: each
+// tab the spaces up to the next tab stop, counted from the line's start. A
+// link written back inline holds no tab, so an address or a title read
+// with one could never be saved as it was read.
+std::string withTabsExpanded(const uint8_t *data, size_t from, size_t to)
+{
+    const char *const text = reinterpret_cast<const char *>(data);
+    if (!std::memchr(data + from, '\t', to - from))
+        return std::string(text + from, to - from);
+    size_t lineBegin = from;
+    while (lineBegin > 0 && !isLineEnd(data[lineBegin - 1]))
+        --lineBegin;
+    size_t column = 0;
+    for (size_t i = lineBegin; i < from; ++i)
+        column = data[i] == '\t' ? column + 4 - column % 4 : column + codePointsIn(data + i, 1);
+    std::string shown;
+    for (size_t i = from; i < to; ++i) {
+        if (data[i] == '\t') {
+            const size_t width = 4 - column % 4;
+            shown.append(width, ' ');
+            column += width;
+        } else {
+            shown.push_back(text[i]);
+            column += codePointsIn(data + i, 1);
+        }
+    }
+    return shown;
+}
+
 } // namespace
 
 size_t MdParserCore::parseReferenceDefinition(const uint8_t *data, size_t begin, size_t size)
@@ -1134,11 +1170,11 @@ size_t MdParserCore::parseReferenceDefinition(const uint8_t *data, size_t begin,
     size_t i = definitionHead(data, begin, size, false, &idBegin, &idEnd);
     if (!i)
         return 0;
-    while (i < size && data[i] == ' ')
+    while (i < size && isDefinitionBlank(data[i]))
         ++i;
     if (size_t n = lineEndLength(data, i, size)) {
         i += n;
-        while (i < size && data[i] == ' ')
+        while (i < size && isDefinitionBlank(data[i]))
             ++i;
     }
     if (i >= size)
@@ -1155,14 +1191,15 @@ size_t MdParserCore::parseReferenceDefinition(const uint8_t *data, size_t begin,
     if (data[i] == '<')
         ++i;
     const size_t linkBegin = i;
-    while (i < size && (bracketed ? i < bracketEnd : data[i] != ' ') && !isLineEnd(data[i]))
+    while (i < size && (bracketed ? i < bracketEnd : !isDefinitionBlank(data[i]))
+        && !isLineEnd(data[i]))
         ++i;
     size_t linkEnd = i;
     if (bracketed)
         ++i;
     else if (linkEnd > linkBegin && data[linkEnd - 1] == '>')
         --linkEnd;
-    while (i < size && data[i] == ' ')
+    while (i < size && isDefinitionBlank(data[i]))
         ++i;
     if (i < size && !isLineEnd(data[i]) && data[i] != '\'' && data[i] != '"' && data[i] != '(')
         return 0;
@@ -1173,7 +1210,7 @@ size_t MdParserCore::parseReferenceDefinition(const uint8_t *data, size_t begin,
     } else if (size_t n = lineEndLength(data, i, size)) {
         lineEnd = i + n;
         i = lineEnd;
-        while (i < size && data[i] == ' ')
+        while (i < size && isDefinitionBlank(data[i]))
             ++i;
     }
 
@@ -1186,7 +1223,7 @@ size_t MdParserCore::parseReferenceDefinition(const uint8_t *data, size_t begin,
             ++end;
         const size_t titleLineEnd = end + lineEndLength(data, end, size);
         size_t last = end;
-        while (last > titleBegin && data[last - 1] == ' ')
+        while (last > titleBegin && isDefinitionBlank(data[last - 1]))
             --last;
         // A title ends with the quote that opened it, or ")" after "(": in
         // "e ('" the "('" is no title's (taken for one, it vanished).
@@ -1204,9 +1241,9 @@ size_t MdParserCore::parseReferenceDefinition(const uint8_t *data, size_t begin,
     Definition def;
     definitions_.push_back(def);
     Reference ref;
-    ref.link.assign(reinterpret_cast<const char *>(data + linkBegin), linkEnd - linkBegin);
+    ref.link = withTabsExpanded(data, linkBegin, linkEnd);
     if (titleEnd > titleBegin)
-        ref.title.assign(reinterpret_cast<const char *>(data + titleBegin), titleEnd - titleBegin);
+        ref.title = withTabsExpanded(data, titleBegin, titleEnd);
     ref.definition = definitions_.size() - 1;
     std::string key = definitionKey(data + idBegin, idEnd - idBegin);
     referenceHashes_.insert(

@@ -45,10 +45,10 @@ const QString kListMarker
 // that closes on it: the title ends at the line's last quote ("h \"a\"b\""
 // has the title a"b); one left open ("e '") makes text of the definition.
 // So does anything else after it ("~~~ T", "~~~ \"T\" x"), and the line
-// opens a block of its own; and an address of nothing ("<>", ">"). A tab is
-// part of an address ("~~~\tF").
+// opens a block of its own; and an address of nothing ("<>", ">"). A tab
+// ends an address as a blank does ("~~~\tF" is a fence's line).
 const QString kAddressLine = QStringLiteral(
-    "(?!(?:<>|<|>)(?:[ \\t]|$))(?:<[^>\\n]*>|[^ \\n]+)"
+    "(?!(?:<>|<|>)(?:[ \\t]|$))(?:<[^>\\n]*>|[^ \\t\\n]+)"
     "(?:[ \\t]+(?:\"[^\\n]*\"|'[^\\n]*'|\\([^\\n]*\\)))?[ \\t]*$");
 
 // A regular expression match costs its set-up each time: the ones asked of
