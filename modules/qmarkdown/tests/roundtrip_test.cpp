@@ -355,6 +355,14 @@ const PairCase kNoLossCases[] = {
     { "LazyFenceUnderAnItemIndentedThree", "   - m\n    ```\n\n<w\n[1]:>\n",
         "- m\n\n    ```\n    ```\n\n<w\n[1]:>\n", true },
     { "IndentedCodeLikeAFence", "    ```\n\n<w\n[1]:>\n", "````\n```\n````\n\n<w\n[1]:>\n", true },
+    // Four columns past an item's text a run of backticks is code, and
+    // opens or closes no fence: the definition after it is read.
+    { "CodeLikeAFenceInAnItemOverADefinition", "[a]\n\n- x\n\n      ```\n  [a]: /u\n",
+        "[a](/u)\n\n- x\n\n    ````\n    ```\n    ````\n\n", true },
+    { "CodeLikeAFenceOnAnItemsMarkerLine", "[a]\n\n-     ```\n  [a]: /u\n",
+        "[a](/u)\n\n- ````\n  ```\n  ````\n\n", true },
+    { "LostDefinitionLineOfAFenceInAnItem", "[a]\n\n- ```\n      ```\n  [a]: /u\n  ```\n",
+        "[a](/u)\n\n- ````\n      ```\n  ````\n\n", false },
     // A lazy line four blanks in continues a quote's paragraph.
     { "LazyFenceLikeLineUnderAQuote", ">m\n    ```P\n", "> m\n> \\`\\`\\`P\n", true },
     // A fence opening an item's text ends with the item, and a line after
@@ -423,8 +431,14 @@ const PairCase kNoLossCases[] = {
     { "BracketAfterAnUnclosedBacktickRun", "[` ``0]:`\n[` ``0]``\n", "[\\` \\`\\`0](`)\\`\\`\n", true },
     { "BracketOpeningAnItemUnderABacktick", "`\n- [``0]`\n[``0]:d\n", "`\n\n- [``0](d)`\n", true },
     { "LostLabelOfADefinitionNamedOnlyInCode", "``\n[a]:T\n`[a]``\n", "``\n`[a]``\nT\n", false },
-    { "DefinitionLikeLineUnderAnIndentedFence", "[^0]:m\n    ```\n[^0]:T\n",
-        "````\n```\n````\n\n[^0](m):T\n", true },
+    // In a quote the first reading takes a run four columns in for a fence;
+    // outside one it is code, and the line after it a definition.
+    { "DefinitionLikeLineUnderAnIndentedFence", ">[^0]:m\n>     ```\n>[^0]:T\n",
+        "> ````\n> ```\n> ````\n>\n> [^0](m):T\n", true },
+    { "DefinitionUnderIndentedCodeLikeAFence", "[^0]:m\n    ```\n[^0]:T\n",
+        "[^0]:m\n\n````\n```\n````\n\n[^0]:T\n", true },
+    { "LostLabelOfADefinitionUnderIndentedCode", "[^0]:m\n    ```\n[^0]:T\n",
+        "````\n```\n````\n\n[^0](m):T\n", false },
     { "EmptyLabelInsideTheFenceOfAKeptOne", "[]:\n~~~\n[]:\n~~~B\n",
         "[]:\n~~~\n\n\\[]:\n\n``` B\n```\n", true },
     // A title left open on its line, or an address of nothing, makes text
