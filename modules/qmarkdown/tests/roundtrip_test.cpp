@@ -363,6 +363,12 @@ const PairCase kNoLossCases[] = {
         "[a](/u)\n\n- ````\n  ```\n  ````\n\n", true },
     { "LostDefinitionLineOfAFenceInAnItem", "[a]\n\n- ```\n      ```\n  [a]: /u\n  ```\n",
         "[a](/u)\n\n- ````\n      ```\n  ````\n\n", false },
+    // A quote's line less indented than its item's text ends the item's
+    // fence: a definition there is read, and shown as text when unused.
+    { "DefinitionEndingAQuotedItemsFence", "[a]\n\n> - ```\n> [a]: /u\n",
+        "[a](/u)\n\n> - ```\n>   ```\n", true },
+    { "LostUnusedDefinitionEndingAQuotedItemsFence", "> - ```\n> [a]: /u\n", "> - ```\n>   ```\n",
+        false },
     // A lazy line four blanks in continues a quote's paragraph.
     { "LazyFenceLikeLineUnderAQuote", ">m\n    ```P\n", "> m\n> \\`\\`\\`P\n", true },
     // A fence opening an item's text ends with the item, and a line after
