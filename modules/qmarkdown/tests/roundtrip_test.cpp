@@ -231,10 +231,10 @@ const PairCase kNoLossCases[] = {
     // A label holds no bracket unless escaped: "[[\]:" opens no definition.
     { "BracketsLikeALabel", ":[d<br/>[]:]()\n", ":[d]()\n\n[[\\]:]()\n", true },
     // The page's label runs to the first "]", a bracket or a backslash in
-    // it: unused, the definition is text that takes the line after it (and
-    // may open fenced code that holds the next one).
+    // it: unused, the definition is text that takes the line after it (a
+    // fence-like line there opens no fence).
     { "LabelHoldingABracket", "~\n[[]:\n~~~B\n\n&\n[\\]:\n~~~L\n",
-        "~\n\\[\\[]:\n\\~\\~\\~B\n\n&\n\\[\\]:\n\n``` L\n```\n", true },
+        "~\n\\[\\[]:\n\\~\\~\\~B\n\n&\n\\[\\]:\n\\~\\~\\~L\n", true },
     { "LabelHoldingABackslash", "&\n[\\]:\n~~~L\n", "&\n\\[\\]:\n\\~\\~\\~L\n", true },
     { "LostBracketOfTextLikeALabel", "[[\\]: x\n", "[\\]: x\n", false },
     // Only a definition's delimiters are syntax: parentheses and quotes
@@ -426,8 +426,8 @@ const PairCase kNoLossCases[] = {
     { "LostLabelOfAnUnusedDefinition", "[x]: y\n", "y\n", false },
     { "LostEarlierDefinitionOfAnId", "[x]:a\n[x]:b\n[x]\n", "[x](b)\n", false },
     // A bracket in code names no definition; nor is a line a definition
-    // where the page's first reading guesses code, or in code that one kept
-    // as text opens.
+    // where the page's first reading guesses code (a definition kept as
+    // text opens none).
     { "BracketInCodeNamesNoDefinition", "`\r[^1]:`\n\n[^1]:`\n", "&#10;`[^1]:`\n\n[^1]:`\n", true },
     // The first reading takes a definition's lines out: a code span may
     // open above them and close below.
@@ -445,8 +445,12 @@ const PairCase kNoLossCases[] = {
         "[^0]:m\n\n````\n```\n````\n\n[^0]:T\n", true },
     { "LostLabelOfADefinitionUnderIndentedCode", "[^0]:m\n    ```\n[^0]:T\n",
         "````\n```\n````\n\n[^0](m):T\n", false },
-    { "EmptyLabelInsideTheFenceOfAKeptOne", "[]:\n~~~\n[]:\n~~~B\n",
-        "[]:\n~~~\n\n\\[]:\n\n``` B\n```\n", true },
+    // A definition kept as text shows as typed: a fence-like address of
+    // one opens no fence, and the label under it is read again.
+    { "EmptyLabelUnderTheFenceLikeAddressOfAKeptOne", ".\n[]:\n~~~\n[]:\n~~~L\n",
+        ".\n\\[]:\n\\~\\~\\~\n\\[]:\n\\~\\~\\~L\n", true },
+    { "LostTextOfAKeptDefinitionReadAsAFence", "[]:\n~~~\n[]:\n~~~B\n",
+        "[]:\n~~~\n\n\\[]:\n\n``` B\n```\n", false },
     // A title left open on its line, or an address of nothing, makes text
     // of the line: "[1]" in it names the definition above.
     { "TitleLeftOpenOnItsLine", "[^1]:e '\r[^1]:e\n", "[^1](e):e '\n", true },

@@ -517,7 +517,9 @@ bool InterruptsAnItem(const QString &line)
 class GuessedFence
 {
 public:
-    void feed(const QString &line)
+    // A line of a definition kept as text (`literal`) is shown as typed:
+    // it may close a fence, but opens none.
+    void feed(const QString &line, bool literal)
     {
         const bool afterBlank = afterBlank_;
         afterBlank_ = IsBlanks(line);
@@ -528,7 +530,7 @@ public:
         inQuote_ = LeadingQuoteMarkers(line) > 0 || (inQuote_ && !afterBlank);
         if (!wasInside)
             followItems(line, afterBlank);
-        if (MayOpenFence(line))
+        if (MayOpenFence(line) && (wasInside || !literal))
             followFence(line);
     }
 
@@ -955,16 +957,19 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown,
     InRanges fenced(fencedRanges);
     GuessedFence guessed;
     int guessedTo = 0; // the lines before it are fed to `guessed`
+    int literalTo = 0; // a line starting before it is of one kept as text
     std::vector<DefinitionLike> lines;
     auto it = definition.globalMatch(markdown);
     while (it.hasNext()) {
         const auto match = it.next();
         while (guessedTo < match.capturedStart()) {
             const int end = markdown.indexOf(QLatin1Char('\n'), guessedTo);
-            guessed.feed(markdown.mid(guessedTo, end - guessedTo));
+            guessed.feed(markdown.mid(guessedTo, end - guessedTo), guessedTo < literalTo);
             guessedTo = end + 1;
         }
         const bool keptHere = kept.count(match.capturedStart()) > 0;
+        if (keptHere)
+            literalTo = match.capturedEnd();
         guessed.leaveOutsideItsContainers(match.captured(0).section(QLatin1Char('\n'), 0, 0));
         if (fenced.contains(match.capturedStart()) || guessed.inside()
             || match.capturedRef(2).trimmed().isEmpty())
@@ -981,8 +986,9 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown,
 }
 
 // As the page does, reading again while definitions are found unused:
-// kept as text, their lines may open fenced code that holds a later line
-// like a definition ("[]:" over "~~~", twice: the second is text).
+// kept as text, their lines are read as lines of text (they open no fence,
+// but go on with an item or a quote): "[]:" over "~~~", twice, is two
+// definitions kept as text.
 std::vector<DefinitionLike> Definitions(const QString &markdown)
 {
     const auto fenced = FencedRanges(markdown);
