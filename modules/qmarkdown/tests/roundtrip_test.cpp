@@ -231,10 +231,10 @@ const PairCase kNoLossCases[] = {
     // A label holds no bracket unless escaped: "[[\]:" opens no definition.
     { "BracketsLikeALabel", ":[d<br/>[]:]()\n", ":[d]()\n\n[[\\]:]()\n", true },
     // The page's label runs to the first "]", a bracket or a backslash in
-    // it: unused, the definition is text that takes the line after it (and
-    // may open fenced code that holds the next one).
+    // it: unused, the definition is text that takes the line after it (a
+    // fence-like line there opens no fence).
     { "LabelHoldingABracket", "~\n[[]:\n~~~B\n\n&\n[\\]:\n~~~L\n",
-        "~\n\\[\\[]:\n\\~\\~\\~B\n\n&\n\\[\\]:\n\n``` L\n```\n", true },
+        "~\n\\[\\[]:\n\\~\\~\\~B\n\n&\n\\[\\]:\n\\~\\~\\~L\n", true },
     { "LabelHoldingABackslash", "&\n[\\]:\n~~~L\n", "&\n\\[\\]:\n\\~\\~\\~L\n", true },
     { "LostBracketOfTextLikeALabel", "[[\\]: x\n", "[\\]: x\n", false },
     // Only a definition's delimiters are syntax: parentheses and quotes
@@ -355,6 +355,20 @@ const PairCase kNoLossCases[] = {
     { "LazyFenceUnderAnItemIndentedThree", "   - m\n    ```\n\n<w\n[1]:>\n",
         "- m\n\n    ```\n    ```\n\n<w\n[1]:>\n", true },
     { "IndentedCodeLikeAFence", "    ```\n\n<w\n[1]:>\n", "````\n```\n````\n\n<w\n[1]:>\n", true },
+    // Four columns past an item's text a run of backticks is code, and
+    // opens or closes no fence: the definition after it is read.
+    { "CodeLikeAFenceInAnItemOverADefinition", "[a]\n\n- x\n\n      ```\n  [a]: /u\n",
+        "[a](/u)\n\n- x\n\n    ````\n    ```\n    ````\n\n", true },
+    { "CodeLikeAFenceOnAnItemsMarkerLine", "[a]\n\n-     ```\n  [a]: /u\n",
+        "[a](/u)\n\n- ````\n  ```\n  ````\n\n", true },
+    { "LostDefinitionLineOfAFenceInAnItem", "[a]\n\n- ```\n      ```\n  [a]: /u\n  ```\n",
+        "[a](/u)\n\n- ````\n      ```\n  ````\n\n", false },
+    // A quote's line less indented than its item's text ends the item's
+    // fence: a definition there is read, and shown as text when unused.
+    { "DefinitionEndingAQuotedItemsFence", "[a]\n\n> - ```\n> [a]: /u\n",
+        "[a](/u)\n\n> - ```\n>   ```\n", true },
+    { "LostUnusedDefinitionEndingAQuotedItemsFence", "> - ```\n> [a]: /u\n", "> - ```\n>   ```\n",
+        false },
     // A lazy line four blanks in continues a quote's paragraph.
     { "LazyFenceLikeLineUnderAQuote", ">m\n    ```P\n", "> m\n> \\`\\`\\`P\n", true },
     // A fence opening an item's text ends with the item, and a line after
@@ -414,8 +428,8 @@ const PairCase kNoLossCases[] = {
     { "LostLabelOfAnUnusedDefinition", "[x]: y\n", "y\n", false },
     { "LostEarlierDefinitionOfAnId", "[x]:a\n[x]:b\n[x]\n", "[x](b)\n", false },
     // A bracket in code names no definition; nor is a line a definition
-    // where the page's first reading guesses code, or in code that one kept
-    // as text opens.
+    // where the page's first reading guesses code (a definition kept as
+    // text opens none).
     { "BracketInCodeNamesNoDefinition", "`\r[^1]:`\n\n[^1]:`\n", "&#10;`[^1]:`\n\n[^1]:`\n", true },
     // The first reading takes a definition's lines out: a code span may
     // open above them and close below.
@@ -425,10 +439,20 @@ const PairCase kNoLossCases[] = {
     { "BracketAfterAnUnclosedBacktickRun", "[` ``0]:`\n[` ``0]``\n", "[\\` \\`\\`0](`)\\`\\`\n", true },
     { "BracketOpeningAnItemUnderABacktick", "`\n- [``0]`\n[``0]:d\n", "`\n\n- [``0](d)`\n", true },
     { "LostLabelOfADefinitionNamedOnlyInCode", "``\n[a]:T\n`[a]``\n", "``\n`[a]``\nT\n", false },
-    { "DefinitionLikeLineUnderAnIndentedFence", "[^0]:m\n    ```\n[^0]:T\n",
-        "````\n```\n````\n\n[^0](m):T\n", true },
-    { "EmptyLabelInsideTheFenceOfAKeptOne", "[]:\n~~~\n[]:\n~~~B\n",
-        "[]:\n~~~\n\n\\[]:\n\n``` B\n```\n", true },
+    // In a quote the first reading takes a run four columns in for a fence;
+    // outside one it is code, and the line after it a definition.
+    { "DefinitionLikeLineUnderAnIndentedFence", ">[^0]:m\n>     ```\n>[^0]:T\n",
+        "> ````\n> ```\n> ````\n>\n> [^0](m):T\n", true },
+    { "DefinitionUnderIndentedCodeLikeAFence", "[^0]:m\n    ```\n[^0]:T\n",
+        "[^0]:m\n\n````\n```\n````\n\n[^0]:T\n", true },
+    { "LostLabelOfADefinitionUnderIndentedCode", "[^0]:m\n    ```\n[^0]:T\n",
+        "````\n```\n````\n\n[^0](m):T\n", false },
+    // A definition kept as text shows as typed: a fence-like address of
+    // one opens no fence, and the label under it is read again.
+    { "EmptyLabelUnderTheFenceLikeAddressOfAKeptOne", ".\n[]:\n~~~\n[]:\n~~~L\n",
+        ".\n\\[]:\n\\~\\~\\~\n\\[]:\n\\~\\~\\~L\n", true },
+    { "LostTextOfAKeptDefinitionReadAsAFence", "[]:\n~~~\n[]:\n~~~B\n",
+        "[]:\n~~~\n\n\\[]:\n\n``` B\n```\n", false },
     // A title left open on its line, or an address of nothing, makes text
     // of the line: "[1]" in it names the definition above.
     { "TitleLeftOpenOnItsLine", "[^1]:e '\r[^1]:e\n", "[^1](e):e '\n", true },

@@ -449,50 +449,265 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
     return ranges;
 }
 
+// The column after a blank or tab at `column`.
+int ColumnAfterBlank(int column, QChar blank)
+{
+    return blank == QLatin1Char('\t') ? column + 4 - column % 4 : column + 1;
+}
+
+bool IsAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Where the text of a list item opening `line` starts, as the page's first
+// reading takes items: up to three blanks, a bullet or one to nine digits
+// and ".", then a blank or nothing; the text is one column past the marker
+// when nothing or five blanks or more follow it (code then). -1 for none;
+// a rule of bullets opens none.
+int ItemTextColumn(const QString &line)
+{
+    int i = LeadingBlanks(line);
+    if (i > 3 || i >= line.size())
+        return -1;
+    const QChar c = line.at(i);
+    const bool bullet = c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('*');
+    if (bullet) {
+        ++i;
+    } else {
+        const int digits = i;
+        while (i < line.size() && i - digits < 10 && IsAsciiDigit(line.at(i)))
+            ++i;
+        if (i == digits || i - digits > 9 || i >= line.size() || line.at(i) != QLatin1Char('.'))
+            return -1;
+        ++i;
+    }
+    if ((i < line.size() && line.at(i) != QLatin1Char(' ')) || (bullet && IsRule(line)))
+        return -1;
+    int blanks = 0;
+    while (i + blanks < line.size() && line.at(i + blanks) == QLatin1Char(' '))
+        ++blanks;
+    return i + (i + blanks >= line.size() || blanks >= 5 ? 1 : blanks);
+}
+
+// Whether a line under an item's lazy text opens a block of its own, which
+// ends the items it is not indented into. (An HTML block or a table opening
+// there does too; the guess leaves them out.)
+bool InterruptsAnItem(const QString &line)
+{
+    static const QRegularExpression block(
+        QStringLiteral("^ {0,3}(?:>|#{1,6}(?:[ \\t]|$)|~~~|```(?!.*`))"));
+    return ItemTextColumn(line) >= 0 || block.match(line).hasMatch() || IsRule(line);
+}
+
 // The page's first reading, which takes the definitions out before the
-// blocks are read, guesses where fenced code is, line by line: past blanks,
-// quote markers and list markers ("- ", "1. ") a run of three backticks or
-// tildes opens a fence however far in, and a run of the same character at
-// least as long closes it, as does a line less quoted than the fence; the
-// end of an item does not. It takes no
-// definition inside, even on a line the blocks read as text ("    ```"
-// over "[a]: T"); the lines of one it takes are not looked at.
+// blocks are read, guesses line by line where fenced code is: past blanks,
+// quote markers and list markers a run of three backticks or tildes opens a
+// fence and a run of the same character at least as long closes it, unless
+// the run stands four columns past where its block starts (more of a
+// paragraph, or code): past the text column of an item whose marker is on
+// the line, else past that of the innermost item the line reaches (the
+// items are followed as the blocks read them), else past the margin; a
+// closing run, four past where its fence opened. Inside a quote, and once a
+// tab in the indentation has lost the items, it does not know where a block
+// starts and takes the run. A fence ends, too, with its item or quote (code
+// takes no lazy lines). It takes no definition inside, even on a line the
+// blocks read as text ("    ```" over "[a]: T"); the lines of one it takes
+// are not looked at.
 class GuessedFence
 {
 public:
-    void feed(const QString &line)
+    // A line of a definition kept as text (`literal`) is shown as typed:
+    // it may close a fence, but opens none.
+    void feed(const QString &line, bool literal)
     {
-        static const QRegularExpression fence(
-            QStringLiteral("^(?:[ \\t>]|[-*+][ \\t]|\\d+\\.[ \\t])*+(`{3,}|~{3,})(.*)$"));
-        leaveOutsideItsQuote(line);
-        const auto match = MayOpenFence(line) ? fence.match(line) : QRegularExpressionMatch();
-        if (!match.hasMatch())
+        const bool afterBlank = afterBlank_;
+        afterBlank_ = IsBlanks(line);
+        leaveOutsideItsContainers(line);
+        if (line.isEmpty())
             return;
-        const QString run = match.captured(1);
-        if (open_.isEmpty()) {
-            if (run.at(0) != QLatin1Char('`') || !match.capturedRef(2).contains(QLatin1Char('`'))) {
-                open_ = run;
-                quotes_ = LeadingQuoteMarkers(line);
-            }
-        } else if (run.at(0) == open_.at(0) && run.size() >= open_.size()
-            && match.capturedRef(2).trimmed().isEmpty()) {
-            open_.clear();
-        }
+        const bool wasInside = inside();
+        inQuote_ = LeadingQuoteMarkers(line) > 0 || (inQuote_ && !afterBlank);
+        if (!wasInside)
+            followItems(line, afterBlank);
+        if (MayOpenFence(line) && (wasInside || !literal))
+            followFence(line);
     }
 
-    // A line less quoted than the fence ends the quote, and its code; a
-    // line like a definition's too ("[]:" under ">```").
-    void leaveOutsideItsQuote(const QString &line)
+    // Code takes no lazy lines: a line less indented than the fence's item
+    // (and not blank), or without its quote's marker, ends the fence, each
+    // container read from where the one around it leaves the line. So does
+    // a line like a definition's ("[]:" under ">```").
+    void leaveOutsideItsContainers(const QString &line)
     {
-        if (!open_.isEmpty() && LeadingQuoteMarkers(line) < quotes_)
-            open_.clear();
+        if (!inside())
+            return;
+        int at = 0;
+        int column = 0; // from the text of the innermost quote
+        for (size_t k = 0; k < containers_.size(); ++k) {
+            const int width = containers_[k];
+            if (width == 0) {
+                static const QRegularExpression marker(QStringLiteral("^ {0,3}> ?"));
+                const auto match = marker.match(line.midRef(at));
+                if (!match.hasMatch())
+                    return close();
+                at += match.capturedLength();
+                column = 0;
+                continue;
+            }
+            for (; at < line.size() && IsBlank(line.at(at)) && column < width; ++at)
+                column = ColumnAfterBlank(column, line.at(at));
+            if (column < width && at < line.size()) {
+                if (k == 0)
+                    popItemsPast(width - 1);
+                return close();
+            }
+        }
     }
 
     bool inside() const { return !open_.isEmpty(); }
 
 private:
+    static constexpr int kUnknown = -1;
+    static constexpr size_t kDepth = 8; // the containers and items it follows
+
+    static bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+    static bool IsBlanks(const QString &line)
+    {
+        return std::all_of(line.begin(), line.end(), IsBlank);
+    }
+
+    void close() { open_.clear(); }
+
+    void popItemsPast(int column)
+    {
+        while (!items_.empty() && items_.back() > column)
+            items_.pop_back();
+    }
+
+    // A line indented to an item's text column is the item's, and may open
+    // one nested in it; a lazy line goes on with the text. A line after a
+    // blank one, or opening a block, ends the items it is not indented
+    // into. A tab in the indentation loses them all, until a line at the
+    // margin after a blank one.
+    void followItems(const QString &line, bool afterBlank)
+    {
+        const int indent = LeadingBlanks(line);
+        if (indent == line.size())
+            return;
+        if (line.at(indent) == QLatin1Char('\t')) {
+            items_.clear();
+            itemsLost_ = true;
+            return;
+        }
+        if (itemsLost_ && indent == 0 && afterBlank)
+            itemsLost_ = false;
+        const int top = items_.empty() ? 0 : items_.back();
+        if (indent < top) {
+            if (!afterBlank && !InterruptsAnItem(line))
+                return;
+            popItemsPast(indent);
+        }
+        const int base = items_.empty() ? 0 : items_.back();
+        const int text = indent >= base ? ItemTextColumn(line.mid(base)) : -1;
+        if (text < 0)
+            return;
+        if (items_.size() == kDepth) {
+            items_.clear();
+            itemsLost_ = true;
+            return;
+        }
+        items_.push_back(base + text);
+    }
+
+    // Where a block opening at `column` of a line without containers
+    // stands: the text column of the innermost item the line reaches.
+    int openingBase(int column) const
+    {
+        if (inQuote_ || itemsLost_)
+            return kUnknown;
+        for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+            if (*it <= column)
+                return *it;
+        }
+        return 0;
+    }
+
+    void followFence(const QString &line)
+    {
+        static const QRegularExpression ordered(QStringLiteral("^\\d+\\.[ \\t]"));
+        int i = 0;
+        int column = 0; // from the text of the innermost quote
+        int lineBase = kUnknown; // where the innermost container's text starts
+        std::vector<int> containers; // 0 for a quote, an item's text column
+        bool lost = false; // more containers than followed
+        const auto add = [&](int width) {
+            lost = lost || containers.size() == kDepth;
+            if (lost)
+                containers.clear();
+            else
+                containers.push_back(width);
+        };
+        for (int guard = 0; guard < 32 && i < line.size(); ++guard) {
+            const QChar c = line.at(i);
+            if (IsBlank(c)) {
+                column = ColumnAfterBlank(column, c);
+                ++i;
+            } else if (c == QLatin1Char('>')) {
+                add(0);
+                i += line.midRef(i + 1, 1) == QLatin1String(" ") ? 2 : 1;
+                column = 0;
+                lineBase = kUnknown;
+            } else if ((c == QLatin1Char('-') || c == QLatin1Char('*') || c == QLatin1Char('+'))
+                && i + 1 < line.size() && IsBlank(line.at(i + 1))) {
+                column = ColumnAfterBlank(column + 1, line.at(i + 1));
+                add(column);
+                lineBase = column;
+                i += 2;
+            } else if (const auto number = ordered.match(line.midRef(i)); number.hasMatch()) {
+                const int marker = number.capturedLength() - 1;
+                column = ColumnAfterBlank(column + marker, line.at(i + marker));
+                add(column);
+                lineBase = column;
+                i += marker + 1;
+            } else {
+                break;
+            }
+        }
+        static const QRegularExpression fence(QStringLiteral("^(`{3,}|~{3,})(.*)$"));
+        const auto match = fence.match(line.midRef(i));
+        if (!match.hasMatch())
+            return;
+        const QString run = match.captured(1);
+        const int base = !containers.empty() ? lineBase
+            : inside()                                ? fenceBase_
+                                                      : openingBase(column);
+        if (base != kUnknown && column >= base + 4)
+            return;
+        if (!inside()) {
+            if (run.at(0) == QLatin1Char('`') && match.capturedRef(2).contains(QLatin1Char('`')))
+                return; // a code span
+            open_ = run;
+            fenceBase_ = base;
+            // A fence opened on a later line of an item is the item's when
+            // it reaches the item's column.
+            if (containers.empty() && !lost && !items_.empty() && column >= items_.back())
+                containers.push_back(items_.back());
+            containers_ = containers;
+            return;
+        }
+        if (run.at(0) == open_.at(0) && run.size() >= open_.size()
+            && match.capturedRef(2).trimmed().isEmpty())
+            close();
+    }
+
     QString open_; // the opening run while inside
-    int quotes_ = 0; // the quotes the fence stands in
+    int fenceBase_ = 0; // where the block of the open fence starts
+    std::vector<int> containers_; // of the open fence, outermost first
+    std::vector<int> items_; // the text columns of the items a line is in, innermost last
+    bool itemsLost_ = false;
+    bool inQuote_ = false; // a quote's lines, lazy ones too, go on
+    bool afterBlank_ = true;
 };
 
 // Asked of positions in increasing order: whether each is in one of the
@@ -742,17 +957,20 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown,
     InRanges fenced(fencedRanges);
     GuessedFence guessed;
     int guessedTo = 0; // the lines before it are fed to `guessed`
+    int literalTo = 0; // a line starting before it is of one kept as text
     std::vector<DefinitionLike> lines;
     auto it = definition.globalMatch(markdown);
     while (it.hasNext()) {
         const auto match = it.next();
         while (guessedTo < match.capturedStart()) {
             const int end = markdown.indexOf(QLatin1Char('\n'), guessedTo);
-            guessed.feed(markdown.mid(guessedTo, end - guessedTo));
+            guessed.feed(markdown.mid(guessedTo, end - guessedTo), guessedTo < literalTo);
             guessedTo = end + 1;
         }
         const bool keptHere = kept.count(match.capturedStart()) > 0;
-        guessed.leaveOutsideItsQuote(match.captured(0).section(QLatin1Char('\n'), 0, 0));
+        if (keptHere)
+            literalTo = match.capturedEnd();
+        guessed.leaveOutsideItsContainers(match.captured(0).section(QLatin1Char('\n'), 0, 0));
         if (fenced.contains(match.capturedStart()) || guessed.inside()
             || match.capturedRef(2).trimmed().isEmpty())
             continue;
@@ -768,8 +986,9 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown,
 }
 
 // As the page does, reading again while definitions are found unused:
-// kept as text, their lines may open fenced code that holds a later line
-// like a definition ("[]:" over "~~~", twice: the second is text).
+// kept as text, their lines are read as lines of text (they open no fence,
+// but go on with an item or a quote): "[]:" over "~~~", twice, is two
+// definitions kept as text.
 std::vector<DefinitionLike> Definitions(const QString &markdown)
 {
     const auto fenced = FencedRanges(markdown);
