@@ -465,6 +465,26 @@ const PairCase kNoLossCases[] = {
     // with the quote's text.
     { "BracketInAQuoteUnderABacktick", "[a]:u\n`\n>[a]`\n", "`\n\n> [a](u)`\n", true },
     { "LostLabelOfADefinitionInCodeOverALazyLine", "[a]:u\n> `\n[a]`\n", "> &#10;`[a]`\nu\n", false },
+    // An emphasis or a quotation holds its text up to the closer its search
+    // finds, past a bracket: a code span opened inside ends there. A formula
+    // or a tag holds a backtick of its own, and no bracket names anything in
+    // them.
+    { "BracketInAnEmphasisOverACodeSpan", "*[`[a]*`\n[a]:=\n", "*[\\`[a](=)*\\`\n", true },
+    { "BracketInAQuotationOverACodeSpan", "\"[`[a]\"`\n[a]:]\n", "\"[\\`[a](])\"\\`\n", true },
+    { "BacktickOfAFormula", "$`$``[a]`\n[a]:e\n", "$`$``[a](e)`\n", true },
+    { "BacktickOfATag", "[a]:e\n<f`>[a]`\n", "<f`>[a](e)`\n", true },
+    { "LostLabelOfADefinitionNamedInAFormula", "[a]:e\n$[a]$\n", "e\n\n$[a]$\n", false },
+    { "LostLabelOfADefinitionNamedInATag", "[a]:e\n<b [a]>\n", "e\n\n<b [a]>\n", false },
+    // Nor does a bracket in a link's address, nor an outer bracket whose
+    // "]" closes a bracket inside it ("[$[]" names no "$[").
+    { "DefinitionLikeLinesInALinksAddress", "[~](\n[$[]:(\n[$[]:))\n", "[~](<[$[]:(\n[$[]:)>)\n", true },
+    { "LostLabelOfADefinitionNamedInALinksAddress", "[a]:u\n\n[x]([a])\n", "[x]([a])\nu\n", false },
+    { "LostLabelOfADefinitionNamedByABracketAroundOne", "[$[]:u\n\n[$[] x\n", "u\n\n[$[] x\n", false },
+    // Nor does a bracket in fenced code.
+    { "BracketInFencedCodeNamesNothing", "[a]\n\n[a]:T\n[a]:`\n```\n[a]\n",
+        "[a](`)\n\n[a]:T\n\n```\n[a]\n```\n", true },
+    { "LostLabelOfADefinitionNamedOnlyInFencedCode", "[a]:T\n\n```\n[a]\n```\n", "T\n\n```\n[a]\n```\n",
+        false },
     { "LostLabelOfADefinitionNamedOnlyInCode", "``\n[a]:T\n`[a]``\n", "``\n`[a]``\nT\n", false },
     // In a quote the first reading takes a run four columns in for a fence;
     // outside one it is code, and the line after it a definition.

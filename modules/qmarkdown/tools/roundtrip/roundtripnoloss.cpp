@@ -271,7 +271,7 @@ int NextSpanCloser(QStringView text, int from, QChar c)
         }
         const int close = text.indexOf(QLatin1Char(']'), j + 1);
         const int inside = NextUnescaped(text, j + 1, c);
-        const int remembered = close >= 0 && inside > close ? -1 : inside;
+        const int remembered = close >= 0 && inside >= close ? -1 : inside;
         int after = close + 1;
         while (close >= 0 && after < text.size() && text.at(after).isSpace())
             ++after;
@@ -395,6 +395,16 @@ bool OpensFence(const QStringRef &before, const QString &run, const QString &res
         && before.count(QLatin1Char('>')) <= 16;
 }
 
+// Whether the blanks and quote markers before a run of fence characters
+// make code of it: four blanks or more past the last quote marker (and the
+// blank it takes).
+bool QuotedIndentedCode(const QString &before)
+{
+    static const QRegularExpression quoted(QStringLiteral("^(?: {0,3}> ?)++( *)$"));
+    const auto match = quoted.match(before);
+    return match.hasMatch() && match.capturedLength(1) >= 4;
+}
+
 // Where fenced code stands in `markdown`: [begin, end) of each fence's lines.
 std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
 {
@@ -428,9 +438,12 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
         const bool continues = continuation.continues(line);
         const auto match = MayOpenFence(line) ? fence.match(line) : QRegularExpressionMatch();
         const QString run = match.captured(2);
-        // Blanks alone four columns past the item's text make code of the line.
-        const bool indentedCode = match.hasMatch() && match.captured(1).trimmed().isEmpty()
-            && match.capturedLength(1) >= continuation.item() + 4;
+        // Blanks alone four columns past the item's text, or past a quote's
+        // markers, make code of the line.
+        const bool indentedCode = match.hasMatch()
+            && ((match.captured(1).trimmed().isEmpty()
+                    && match.capturedLength(1) >= continuation.item() + 4)
+                || QuotedIndentedCode(match.captured(1)));
         if (match.hasMatch() && open.isEmpty()
             && OpensFence(match.capturedRef(1), run, match.captured(3)) && !continues
             && !indentedCode && !(address && addressLine.match(line).hasMatch())) {
@@ -839,12 +852,99 @@ QString IdKey(const QString &id)
     return id.toCaseFolded().replace(blanks, QStringLiteral(" "));
 }
 
+// Where the first `closer` at or after `from` that no backslash escapes
+// starts, or -1.
+int UnescapedCloser(QStringView text, int from, QLatin1String closer)
+{
+    for (int at = text.indexOf(closer, from); at >= 0; at = text.indexOf(closer, at + 1)) {
+        if (!IsEscaped(text, at))
+            return at;
+    }
+    return -1;
+}
+
+// Where the emphasis or quotation that opens at `at` holds its text, as the
+// page reads them (a formula inside ends inside): "*a*" and "**a**" or
+// "~~a~~" up to the first closer the search finds, unless a blank stands
+// before it; "\"a\"", a run of quotes, up to a run at least as long. False
+// when `at` opens none: the marks are text. Runs of three or more
+// asterisks are not followed.
+bool SpanInside(QStringView text, int at, int *innerStart, int *innerEnd, int *past)
+{
+    const QChar c = text.at(at);
+    int run = at;
+    while (run < text.size() && text.at(run) == c)
+        ++run;
+    const int n = run - at;
+    const bool quotation = c == QLatin1Char('"');
+    if (!quotation
+        && (n > 2 || (c == QLatin1Char('~') && n == 1) || run >= text.size() || text.at(run).isSpace()))
+        return false;
+    for (int from = run;;) {
+        const int q = NextSpanCloser(text, from, c);
+        if (q < 0 || q == from)
+            return false;
+        int end = q;
+        while (end < text.size() && text.at(end) == c)
+            ++end;
+        const bool closes = quotation
+            ? end - q >= n
+            : (n == 1 || (q + 1 < text.size() && text.at(q + 1) == c)) && !text.at(q - 1).isSpace();
+        if (closes) {
+            *innerStart = run;
+            *innerEnd = q;
+            *past = q + n;
+            return true;
+        }
+        if (!quotation && n == 1)
+            return false;
+        from = quotation ? end : q + 1;
+    }
+}
+
+// Past the tag or autolink that opens at `at` ("<f`>", "</a>", "<!-- -->"),
+// which the page takes whole, up to the first ">"; past the "<" when none
+// opens there.
+int PastTag(QStringView text, int at)
+{
+    if (text.mid(at, 4) == QLatin1String("<!--")) {
+        const int end = text.indexOf(QLatin1String("-->"), at + 4);
+        if (end >= 0)
+            return end + 3;
+    }
+    const int name = text.mid(at + 1, 1) == QLatin1String("/") ? at + 2 : at + 1;
+    if (name >= text.size() || text.at(name).unicode() > 127 || !text.at(name).isLetterOrNumber())
+        return at + 1;
+    const int end = text.indexOf(QLatin1Char('>'), name);
+    return end >= 0 ? end + 1 : at + 1;
+}
+
+// Where the ")" that closes a parenthesis opened before `from` stands,
+// parentheses in pairs and escapes aside, or -1.
+int ClosingParenthesis(QStringView text, int from)
+{
+    int depth = 0;
+    for (int i = from; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\'))
+            ++i;
+        else if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && depth-- == 0)
+            return i;
+    }
+    return -1;
+}
+
 // Adds the ids the brackets of one text name, found as the page finds its
 // links: left to right, a code span holding what follows its opening
-// backticks, each "[" up to the "]" its search for a closer finds (past
-// code spans and links inside it; "[` ``0]``" names "` ``0"); an escaped
-// "[" or one of a link of its own ("[id](") names none, nor does one of
-// blanks alone ("[]" is text: the page looks no such label up).
+// backticks, a formula, a tag or an autolink holding none, an emphasis or a
+// quotation its text up to the closer its search finds ("*[`[a]*`" names
+// "a"), each "[" up to the "]" its search for a closer finds (past code
+// spans and links inside it; "[` ``0]``" names "` ``0"); an escaped "[" or
+// one of a link of its own ("[id](") names none, nor does one of blanks
+// alone ("[]" is text: the page looks no such label up), nor one in the
+// address of a link.
 void AddNamedIds(QStringView text, std::set<QString> *ids)
 {
     for (int i = 0; i < text.size();) {
@@ -857,9 +957,34 @@ void AddNamedIds(QStringView text, std::set<QString> *ids)
             i = PastCodeSpan(text, i);
             continue;
         }
+        if (c == QLatin1Char('$')) {
+            const QLatin1String closer(text.mid(i + 1, 1) == QLatin1String("$") ? "$$" : "$");
+            const int close = UnescapedCloser(text, i + closer.size(), closer);
+            i = close >= 0 ? close + closer.size() : i + 1;
+            continue;
+        }
+        if (c == QLatin1Char('<')) {
+            i = PastTag(text, i);
+            continue;
+        }
+        int innerStart = 0;
+        int innerEnd = 0;
+        if ((c == QLatin1Char('*') || c == QLatin1Char('~') || c == QLatin1Char('"'))
+            && SpanInside(text, i, &innerStart, &innerEnd, &i)) {
+            AddNamedIds(text.mid(innerStart, innerEnd - innerStart), ids);
+            continue;
+        }
         if (c == QLatin1Char('[')) {
             const int close = NextSpanCloser(text, i + 1, QLatin1Char(']'));
-            const QStringView id = text.mid(i + 1, close - i - 1);
+            const int addressEnd = close > i && text.mid(close + 1, 1) == QLatin1String("(")
+                ? ClosingParenthesis(text, close + 2)
+                : -1;
+            if (addressEnd >= 0) {
+                AddNamedIds(text.mid(i + 1, close - i - 1), ids);
+                i = addressEnd + 1;
+                continue;
+            }
+            const QStringView id = close > i ? text.mid(i + 1, close - i - 1) : QStringView();
             if (close > i && text.mid(close + 1, 1) != QLatin1String("(") && !id.trimmed().isEmpty())
                 ids->insert(IdKey(id.toString()));
         }
@@ -871,8 +996,9 @@ void AddNamedIds(QStringView text, std::set<QString> *ids)
 // at a blank line, a line like a fence (not "```[a]`", text), a rule or an
 // underline ("`" over "--" is a heading: "[a]`" under it names "a"), and a
 // line that opens an item, a heading or a quote deeper than the text's
-// opens a text of its own ("`" over "- [a]`" names "a"); a line four columns past where the text above starts
-// goes on with it ("`[a]" over "    ~~~`" is code).
+// opens a text of its own ("`" over "- [a]`" names "a"); a line four
+// columns past where the text above starts goes on with it ("`[a]" over
+// "    ~~~`" is code). Fenced code names nothing.
 std::set<QString> NamedIds(const QString &markdown)
 {
     static const QRegularExpression ending(
@@ -884,11 +1010,16 @@ std::set<QString> NamedIds(const QString &markdown)
     int paragraph = 0;
     int quotes = 0; // that the text's first line opens with
     ContinuationLines continuation;
+    InRanges fenced(FencedRanges(markdown));
     for (int start = 0; start <= markdown.size();) {
         int end = markdown.indexOf(QLatin1Char('\n'), start);
         end = end < 0 ? markdown.size() : end;
         const QString line = markdown.mid(start, end - start);
-        if (continuation.continues(line)) {
+        const bool continues = continuation.continues(line);
+        if (fenced.contains(start)) {
+            AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &ids);
+            paragraph = end + 1;
+        } else if (continues) {
             // More of the text above.
         } else if (ending.match(line).hasMatch() || underline.match(line).hasMatch() || IsRule(line)) {
             AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &ids);
@@ -1291,56 +1422,6 @@ bool IsEscapable(QChar c)
 {
     static const QString escapable = QStringLiteral("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~");
     return c.unicode() < 128 && escapable.contains(c);
-}
-
-// Where the first `closer` at or after `from` that no backslash escapes
-// starts, or -1.
-int UnescapedCloser(QStringView text, int from, QLatin1String closer)
-{
-    for (int at = text.indexOf(closer, from); at >= 0; at = text.indexOf(closer, at + 1)) {
-        if (!IsEscaped(text, at))
-            return at;
-    }
-    return -1;
-}
-
-// Where the emphasis or quotation that opens at `at` holds its text, as the
-// page reads them (a formula inside ends inside): "*a*" and "**a**" or
-// "~~a~~" up to the first closer the search finds, unless a blank stands
-// before it; "\"a\"", a run of quotes, up to a run at least as long. False
-// when `at` opens none: the marks are text. Runs of three or more
-// asterisks are not followed.
-bool SpanInside(QStringView text, int at, int *innerStart, int *innerEnd, int *past)
-{
-    const QChar c = text.at(at);
-    int run = at;
-    while (run < text.size() && text.at(run) == c)
-        ++run;
-    const int n = run - at;
-    const bool quotation = c == QLatin1Char('"');
-    if (!quotation
-        && (n > 2 || (c == QLatin1Char('~') && n == 1) || run >= text.size() || text.at(run).isSpace()))
-        return false;
-    for (int from = run;;) {
-        const int q = NextSpanCloser(text, from, c);
-        if (q < 0 || q == from)
-            return false;
-        int end = q;
-        while (end < text.size() && text.at(end) == c)
-            ++end;
-        const bool closes = quotation
-            ? end - q >= n
-            : (n == 1 || (q + 1 < text.size() && text.at(q + 1) == c)) && !text.at(q - 1).isSpace();
-        if (closes) {
-            *innerStart = run;
-            *innerEnd = q;
-            *past = q + n;
-            return true;
-        }
-        if (!quotation && n == 1)
-            return false;
-        from = quotation ? end : q + 1;
-    }
 }
 
 // The formulas of one text as the page reads them: from "$$", "$", "\\("
