@@ -45,10 +45,12 @@ const QString kListMarker
 // that closes on it: the title ends at the line's last quote ("h \"a\"b\""
 // has the title a"b); one left open ("e '") makes text of the definition.
 // So does anything else after it ("~~~ T", "~~~ \"T\" x"), and the line
-// opens a block of its own; and an address of nothing ("<>", ">"). A tab
-// ends an address as a blank does ("~~~\tF" is a fence's line).
+// opens a block of its own; and an address of nothing ("<>", ">"), or in
+// angle brackets with more after them ("<>~"; one left open, "<u", is read
+// up to a blank). A tab ends an address as a blank does ("~~~\tF" is a
+// fence's line).
 const QString kAddressLine = QStringLiteral(
-    "(?!(?:<>|<|>)(?:[ \\t]|$))(?:<[^>\\n]*>|[^ \\t\\n]+)"
+    "(?!(?:<>|<|>)(?:[ \\t]|$))(?:<[^>\\n]*>|<[^> \\t\\n]*|(?!<)[^ \\t\\n]+)"
     "(?:[ \\t]+(?:\"[^\\n]*\"|'[^\\n]*'|\\([^\\n]*\\)))?[ \\t]*$");
 
 // A regular expression match costs its set-up each time: the ones asked of
@@ -270,7 +272,7 @@ int NextSpanCloser(QStringView text, int from, QChar c)
         }
         const int close = text.indexOf(QLatin1Char(']'), j + 1);
         const int inside = NextUnescaped(text, j + 1, c);
-        const int remembered = close >= 0 && inside > close ? -1 : inside;
+        const int remembered = close >= 0 && inside >= close ? -1 : inside;
         int after = close + 1;
         while (close >= 0 && after < text.size() && text.at(after).isSpace())
             ++after;
@@ -394,6 +396,16 @@ bool OpensFence(const QStringRef &before, const QString &run, const QString &res
         && before.count(QLatin1Char('>')) <= 16;
 }
 
+// Whether the blanks and quote markers before a run of fence characters
+// make code of it: four blanks or more past the last quote marker (and the
+// blank it takes).
+bool QuotedIndentedCode(const QString &before)
+{
+    static const QRegularExpression quoted(QStringLiteral("^(?: {0,3}> ?)++( *)$"));
+    const auto match = quoted.match(before);
+    return match.hasMatch() && match.capturedLength(1) >= 4;
+}
+
 // Where fenced code stands in `markdown`: [begin, end) of each fence's lines.
 std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
 {
@@ -427,9 +439,12 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
         const bool continues = continuation.continues(line);
         const auto match = MayOpenFence(line) ? fence.match(line) : QRegularExpressionMatch();
         const QString run = match.captured(2);
-        // Blanks alone four columns past the item's text make code of the line.
-        const bool indentedCode = match.hasMatch() && match.captured(1).trimmed().isEmpty()
-            && match.capturedLength(1) >= continuation.item() + 4;
+        // Blanks alone four columns past the item's text, or past a quote's
+        // markers, make code of the line.
+        const bool indentedCode = match.hasMatch()
+            && ((match.captured(1).trimmed().isEmpty()
+                    && match.capturedLength(1) >= continuation.item() + 4)
+                || QuotedIndentedCode(match.captured(1)));
         if (match.hasMatch() && open.isEmpty()
             && OpensFence(match.capturedRef(1), run, match.captured(3)) && !continues
             && !indentedCode && !(address && addressLine.match(line).hasMatch())) {
@@ -838,11 +853,99 @@ QString IdKey(const QString &id)
     return id.toCaseFolded().replace(blanks, QStringLiteral(" "));
 }
 
+// Where the first `closer` at or after `from` that no backslash escapes
+// starts, or -1.
+int UnescapedCloser(QStringView text, int from, QLatin1String closer)
+{
+    for (int at = text.indexOf(closer, from); at >= 0; at = text.indexOf(closer, at + 1)) {
+        if (!IsEscaped(text, at))
+            return at;
+    }
+    return -1;
+}
+
+// Where the emphasis or quotation that opens at `at` holds its text, as the
+// page reads them (a formula inside ends inside): "*a*" and "**a**" or
+// "~~a~~" up to the first closer the search finds, unless a blank stands
+// before it; "\"a\"", a run of quotes, up to a run at least as long. False
+// when `at` opens none: the marks are text. Runs of three or more
+// asterisks are not followed.
+bool SpanInside(QStringView text, int at, int *innerStart, int *innerEnd, int *past)
+{
+    const QChar c = text.at(at);
+    int run = at;
+    while (run < text.size() && text.at(run) == c)
+        ++run;
+    const int n = run - at;
+    const bool quotation = c == QLatin1Char('"');
+    if (!quotation
+        && (n > 2 || (c == QLatin1Char('~') && n == 1) || run >= text.size() || text.at(run).isSpace()))
+        return false;
+    for (int from = run;;) {
+        const int q = NextSpanCloser(text, from, c);
+        if (q < 0 || q == from)
+            return false;
+        int end = q;
+        while (end < text.size() && text.at(end) == c)
+            ++end;
+        const bool closes = quotation
+            ? end - q >= n
+            : (n == 1 || (q + 1 < text.size() && text.at(q + 1) == c)) && !text.at(q - 1).isSpace();
+        if (closes) {
+            *innerStart = run;
+            *innerEnd = q;
+            *past = q + n;
+            return true;
+        }
+        if (!quotation && n == 1)
+            return false;
+        from = quotation ? end : q + 1;
+    }
+}
+
+// Past the tag or autolink that opens at `at` ("<f`>", "</a>", "<!-- -->"),
+// which the page takes whole, up to the first ">"; past the "<" when none
+// opens there.
+int PastTag(QStringView text, int at)
+{
+    if (text.mid(at, 4) == QLatin1String("<!--")) {
+        const int end = text.indexOf(QLatin1String("-->"), at + 4);
+        if (end >= 0)
+            return end + 3;
+    }
+    const int name = text.mid(at + 1, 1) == QLatin1String("/") ? at + 2 : at + 1;
+    if (name >= text.size() || text.at(name).unicode() > 127 || !text.at(name).isLetterOrNumber())
+        return at + 1;
+    const int end = text.indexOf(QLatin1Char('>'), name);
+    return end >= 0 ? end + 1 : at + 1;
+}
+
+// Where the ")" that closes a parenthesis opened before `from` stands,
+// parentheses in pairs and escapes aside, or -1.
+int ClosingParenthesis(QStringView text, int from)
+{
+    int depth = 0;
+    for (int i = from; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\'))
+            ++i;
+        else if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && depth-- == 0)
+            return i;
+    }
+    return -1;
+}
+
 // Adds the ids the brackets of one text name, found as the page finds its
 // links: left to right, a code span holding what follows its opening
-// backticks, each "[" up to the "]" its search for a closer finds (past
-// code spans and links inside it; "[` ``0]``" names "` ``0"); an escaped
-// "[" or one of a link of its own ("[id](") names none.
+// backticks, a formula, a tag or an autolink holding none, an emphasis or a
+// quotation its text up to the closer its search finds ("*[`[a]*`" names
+// "a"), each "[" up to the "]" its search for a closer finds (past code
+// spans and links inside it; "[` ``0]``" names "` ``0"); an escaped "[" or
+// one of a link of its own ("[id](") names none, nor does one of blanks
+// alone ("[]" is text: the page looks no such label up), nor one in the
+// address of a link.
 void AddNamedIds(QStringView text, std::set<QString> *ids)
 {
     for (int i = 0; i < text.size();) {
@@ -855,36 +958,79 @@ void AddNamedIds(QStringView text, std::set<QString> *ids)
             i = PastCodeSpan(text, i);
             continue;
         }
+        if (c == QLatin1Char('$')) {
+            const QLatin1String closer(text.mid(i + 1, 1) == QLatin1String("$") ? "$$" : "$");
+            const int close = UnescapedCloser(text, i + closer.size(), closer);
+            i = close >= 0 ? close + closer.size() : i + 1;
+            continue;
+        }
+        if (c == QLatin1Char('<')) {
+            i = PastTag(text, i);
+            continue;
+        }
+        int innerStart = 0;
+        int innerEnd = 0;
+        if ((c == QLatin1Char('*') || c == QLatin1Char('~') || c == QLatin1Char('"'))
+            && SpanInside(text, i, &innerStart, &innerEnd, &i)) {
+            AddNamedIds(text.mid(innerStart, innerEnd - innerStart), ids);
+            continue;
+        }
         if (c == QLatin1Char('[')) {
             const int close = NextSpanCloser(text, i + 1, QLatin1Char(']'));
-            if (close > i && text.mid(close + 1, 1) != QLatin1String("("))
-                ids->insert(IdKey(text.mid(i + 1, close - i - 1).toString()));
+            const int addressEnd = close > i && text.mid(close + 1, 1) == QLatin1String("(")
+                ? ClosingParenthesis(text, close + 2)
+                : -1;
+            if (addressEnd >= 0) {
+                AddNamedIds(text.mid(i + 1, close - i - 1), ids);
+                i = addressEnd + 1;
+                continue;
+            }
+            const QStringView id = close > i ? text.mid(i + 1, close - i - 1) : QStringView();
+            if (close > i && text.mid(close + 1, 1) != QLatin1String("(") && !id.trimmed().isEmpty())
+                ids->insert(IdKey(id.toString()));
         }
         ++i;
     }
 }
 
 // The ids the brackets of `markdown` name, text by text: a paragraph ends
-// at a blank line or a line like a fence, and a line that opens an item or
-// a heading opens a text of its own ("`" over "- [a]`" names "a").
+// at a blank line, a line like a fence (not "```[a]`", text), a rule or an
+// underline ("`" over "--" is a heading: "[a]`" under it names "a"), and a
+// line that opens an item, a heading or a quote deeper than the text's
+// opens a text of its own ("`" over "- [a]`" names "a"); a line four
+// columns past where the text above starts goes on with it ("`[a]" over
+// "    ~~~`" is code). Fenced code names nothing.
 std::set<QString> NamedIds(const QString &markdown)
 {
     static const QRegularExpression ending(
-        QStringLiteral("^[ \\t>]*(?:(?:[-*+]|\\d+\\.)[ \\t]+)*(?:```|~~~|$)"));
+        QStringLiteral("^[ \\t>]*(?:(?:[-*+]|\\d+\\.)[ \\t]+)*(?:```(?!.*`)|~~~|$)"));
     static const QRegularExpression opening(
         QStringLiteral("^[ >]*(?:#{1,6}(?:[ \\t]|$)|") + kListMarker + ")");
+    static const QRegularExpression underline(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}(?:=+|-+)[ \\t]*$"));
     std::set<QString> ids;
     int paragraph = 0;
+    int quotes = 0; // that the text's first line opens with
+    ContinuationLines continuation;
+    InRanges fenced(FencedRanges(markdown));
     for (int start = 0; start <= markdown.size();) {
         int end = markdown.indexOf(QLatin1Char('\n'), start);
         end = end < 0 ? markdown.size() : end;
-        const QStringRef line = markdown.midRef(start, end - start);
-        if (ending.match(line).hasMatch()) {
+        const QString line = markdown.mid(start, end - start);
+        const bool continues = continuation.continues(line);
+        if (fenced.contains(start)) {
             AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &ids);
             paragraph = end + 1;
-        } else if (start > paragraph && opening.match(line).hasMatch()) {
+        } else if (continues) {
+            // More of the text above.
+        } else if (ending.match(line).hasMatch() || underline.match(line).hasMatch() || IsRule(line)) {
+            AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &ids);
+            paragraph = end + 1;
+        } else if (start == paragraph) {
+            quotes = LeadingQuoteMarkers(line);
+        } else if (opening.match(line).hasMatch() || LeadingQuoteMarkers(line) > quotes) {
             AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &ids);
             paragraph = start;
+            quotes = LeadingQuoteMarkers(line);
         }
         start = end + 1;
     }
@@ -901,17 +1047,90 @@ struct DefinitionLike
     bool kept = false; // a definition kept as text, never looked up
 };
 
+// A definition kept as text, as brackets are looked for: quote markers and
+// line ends stay, an escaped backtick may close a code span but opens none,
+// anything else is a letter.
+QString AsTextNamingNothing(QStringRef text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char(' ') || c == QLatin1Char('>'))
+            out += c;
+        else if (c == QLatin1Char('`'))
+            out += QLatin1String("\\`");
+        else
+            out += QLatin1Char('x');
+    }
+    return out;
+}
+
+// The words the brackets of a text open with, as the page first judges
+// which definitions may be used, before it reads any span: "[word]" whole,
+// and the first word of "[word more" (ASCII case aside). A definition whose
+// id holds a bracket, a backslash, a pipe or a control character ("[a\\]",
+// "[a|b]") or opens with a blank is not judged: it may be used.
+class BracketWords
+{
+public:
+    explicit BracketWords(const QString &text)
+    {
+        for (int at = text.indexOf(QLatin1Char('[')); at >= 0; at = text.indexOf(QLatin1Char('['), at)) {
+            const int from = ++at;
+            while (at < text.size() && IsPlain(text.at(at)))
+                ++at;
+            if (at == text.size() || at == from)
+                continue;
+            const QString word = AsciiLower(text.mid(from, at - from));
+            if (text.at(at) == QLatin1Char(']'))
+                whole_.insert(word);
+            else if (text.at(at) <= QLatin1Char(' '))
+                firstWords_.insert(word);
+        }
+    }
+
+    bool mayName(const QString &id) const
+    {
+        if (id.isEmpty() || id.at(0) == QLatin1Char(' ')
+            || !std::all_of(id.begin(), id.end(), [](QChar c) { return c == QLatin1Char(' ') || IsPlain(c); }))
+            return true;
+        const QString key = AsciiLower(id);
+        const int space = key.indexOf(QLatin1Char(' '));
+        return space < 0 ? whole_.count(key) > 0 : firstWords_.count(key.left(space)) > 0;
+    }
+
+private:
+    static bool IsPlain(QChar c)
+    {
+        return c > QLatin1Char(' ') && c != QLatin1Char('[') && c != QLatin1Char(']')
+            && c != QLatin1Char('\\') && c != QLatin1Char('|');
+    }
+    static QString AsciiLower(QString text)
+    {
+        for (QChar &c : text) {
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                c = QChar(c.unicode() + 32);
+        }
+        return text;
+    }
+
+    std::set<QString> whole_;
+    std::set<QString> firstWords_;
+};
+
 // The page looks up only the last definition of an id, and only through a
 // bracket naming it elsewhere ("[id]", "[text][id]"). No bracket names one
 // that is escaped ("\\[id]"), opens a link of its own ("[id](u)"), stands
 // in code or in a definition. True for each of `lines` that may be looked
-// up.
-std::vector<bool> MayBeUsed(const QString &markdown, const std::vector<DefinitionLike> &lines)
+// up; `byWords`, as the page first judges it (BracketWords).
+std::vector<bool> MayBeUsed(
+    const QString &markdown, const std::vector<DefinitionLike> &lines, bool byWords)
 {
     // The first reading takes a definition's lines out of the text (a code
     // span may open above and close below them: "`" over "[a]: T" over
-    // "`[a]`" holds no bracket in code); one kept as text stays a block of
-    // its own.
+    // "`[a]`" holds no bracket in code); one kept as text is text that names
+    // nothing, with its span triggers escaped: a code span may open above it
+    // and close below it, or on one of its backticks ("`" over "[a]:`" over
+    // "[1]" holds "[a]:" in code).
     QString rest;
     int from = 0;
     std::map<QString, size_t> last; // of each id
@@ -925,13 +1144,19 @@ std::vector<bool> MayBeUsed(const QString &markdown, const std::vector<Definitio
         const int end = lines[i].match.capturedEnd();
         rest += markdown.midRef(from, start - from);
         if (kept)
-            rest += QString(end - start, QLatin1Char(' '));
+            rest += AsTextNamingNothing(markdown.midRef(start, end - start));
         from = kept || end >= markdown.size() ? end : end + 1;
     }
     rest += markdown.midRef(from);
     std::vector<bool> used(lines.size(), false);
     if (last.empty())
         return used;
+    if (byWords) {
+        const BracketWords words(rest);
+        for (const auto &entry : last)
+            used[entry.second] = words.mayName(lines[entry.second].id);
+        return used;
+    }
     const std::set<QString> named = NamedIds(rest);
     for (const auto &entry : last)
         used[entry.second] = named.count(entry.first) > 0;
@@ -994,9 +1219,10 @@ std::vector<DefinitionLike> Definitions(const QString &markdown)
     const auto fenced = FencedRanges(markdown);
     std::set<int> kept;
     std::vector<DefinitionLike> lines;
-    for (int pass = 0; pass < 4; ++pass) {
+    // The first judgement by words, then up to four readings.
+    for (int pass = 0; pass < 5; ++pass) {
         lines = DefinitionLines(markdown, fenced, kept);
-        const std::vector<bool> used = MayBeUsed(markdown, lines);
+        const std::vector<bool> used = MayBeUsed(markdown, lines, pass == 0);
         bool more = false;
         for (size_t i = 0; i < lines.size(); ++i) {
             if (!lines[i].id.isNull() && !used[i]) {
@@ -1004,7 +1230,7 @@ std::vector<DefinitionLike> Definitions(const QString &markdown)
                 more = kept.insert(lines[i].match.capturedStart()).second || more;
             }
         }
-        if (!more)
+        if (!more && pass > 0)
             break;
     }
     return lines;
@@ -1197,56 +1423,6 @@ bool IsEscapable(QChar c)
 {
     static const QString escapable = QStringLiteral("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~");
     return c.unicode() < 128 && escapable.contains(c);
-}
-
-// Where the first `closer` at or after `from` that no backslash escapes
-// starts, or -1.
-int UnescapedCloser(QStringView text, int from, QLatin1String closer)
-{
-    for (int at = text.indexOf(closer, from); at >= 0; at = text.indexOf(closer, at + 1)) {
-        if (!IsEscaped(text, at))
-            return at;
-    }
-    return -1;
-}
-
-// Where the emphasis or quotation that opens at `at` holds its text, as the
-// page reads them (a formula inside ends inside): "*a*" and "**a**" or
-// "~~a~~" up to the first closer the search finds, unless a blank stands
-// before it; "\"a\"", a run of quotes, up to a run at least as long. False
-// when `at` opens none: the marks are text. Runs of three or more
-// asterisks are not followed.
-bool SpanInside(QStringView text, int at, int *innerStart, int *innerEnd, int *past)
-{
-    const QChar c = text.at(at);
-    int run = at;
-    while (run < text.size() && text.at(run) == c)
-        ++run;
-    const int n = run - at;
-    const bool quotation = c == QLatin1Char('"');
-    if (!quotation
-        && (n > 2 || (c == QLatin1Char('~') && n == 1) || run >= text.size() || text.at(run).isSpace()))
-        return false;
-    for (int from = run;;) {
-        const int q = NextSpanCloser(text, from, c);
-        if (q < 0 || q == from)
-            return false;
-        int end = q;
-        while (end < text.size() && text.at(end) == c)
-            ++end;
-        const bool closes = quotation
-            ? end - q >= n
-            : (n == 1 || (q + 1 < text.size() && text.at(q + 1) == c)) && !text.at(q - 1).isSpace();
-        if (closes) {
-            *innerStart = run;
-            *innerEnd = q;
-            *past = q + n;
-            return true;
-        }
-        if (!quotation && n == 1)
-            return false;
-        from = quotation ? end : q + 1;
-    }
 }
 
 // The formulas of one text as the page reads them: from "$$", "$", "\\("
