@@ -339,6 +339,14 @@ const PairCase kNoLossCases[] = {
     { "AutolinkLikeTextInADefinitionKeptAsText", "&\n[]:<`@v>\n", "&\n\\[]:\\<\\`@v>\n", true },
     // A "<" spelled as an entity is text, and opens none.
     { "EntitySpelledAngleBracketsAroundAnAddress", "TJ &lt;tj@v-m.ca&gt;\n", "TJ \\<tj@v-m.ca>\n", true },
+    // Nor does a scheme of two letters, and a ">" so spelled ends none.
+    { "TwoLetterSchemeOpensNoAutolink", "<iz:&gt;\n", "\\<iz:>\n", true },
+    { "EntitySpelledAngleBracketEndsNoAutolink", "<abc:&gt;\n", "\\<abc:>\n", true },
+    { "LostPartOfAnAutolinkHoldingAnEntity", "<abc:x&gt;y>\n", "<abc:x>y>\n", false },
+    // A link's address keeps its entities as written: an escaped "&" there
+    // is the same address.
+    { "EscapedEntityInALinksAddress", "[t](\\&amp;)\n", "[t](&amp;)\n", true },
+    { "LostSpellingOfAnEntityInALinksAddress", "[t](&amp;)\n", "[t](&)\n", false },
     { "LostTextAfterAnAddressEndingInAutolinkLikeText", "[d](a <gp:).>\n", "[d](<a \\<gp:>)\n",
         false },
     // An address runs over its lines and holds parentheses in pairs.
@@ -361,6 +369,10 @@ const PairCase kNoLossCases[] = {
         "[a](/u)\n\n- x\n\n    ````\n    ```\n    ````\n\n", true },
     { "CodeLikeAFenceOnAnItemsMarkerLine", "[a]\n\n-     ```\n  [a]: /u\n",
         "[a](/u)\n\n- ````\n  ```\n  ````\n\n", true },
+    // The first reading's guess decides where definitions are: an item's
+    // line closes the fence it guesses, though the blocks read it as code.
+    { "DefinitionAfterAnItemsLineClosingTheGuessedFence", "[a]\n```\n- ```\n[a]:T\n",
+        "[a](T)\n\n````\n- ```\n````\n", true },
     { "LostDefinitionLineOfAFenceInAnItem", "[a]\n\n- ```\n      ```\n  [a]: /u\n  ```\n",
         "[a](/u)\n\n- ````\n      ```\n  ````\n\n", false },
     // A quote's line less indented than its item's text ends the item's
@@ -379,6 +391,9 @@ const PairCase kNoLossCases[] = {
     // A definition's line is no address of the label above it; the line
     // after "[]:" is its address, no fence.
     { "DefinitionLikeLineUnderALabel", "[^1]\n[0]:\n[^1]: T\n", "[^1](T)\n\\[0]:\n", true },
+    // A label alone is the address of the label above it.
+    { "LabelAsTheAddressOfALabel", "[a]:\n[b]:\nx\n\n[a] [b]\n", "x\n\n[a]([b]:) [b]\n", true },
+    { "EmptyLabelAsTheAddressOfAFootnoteLabel", "[^1]\n[^1]:\n[]:\n", "[^1]([]:)\n", true },
     { "AddressUnderAnEmptyLabel", ".\n[]:\n~~~L\n\n.\n[]:\n~~~\n\n[0]:J\n",
         ".\n\\[]:\n\\~\\~\\~L\n\n.\n\\[]:\n\\~\\~\\~\n\n[0]:J\n", true },
     // An address with more than a title after it is text: the line opens
@@ -480,6 +495,10 @@ const PairCase kNoLossCases[] = {
     { "DefinitionLikeLinesInALinksAddress", "[~](\n[$[]:(\n[$[]:))\n", "[~](<[$[]:(\n[$[]:)>)\n", true },
     { "LostLabelOfADefinitionNamedInALinksAddress", "[a]:u\n\n[x]([a])\n", "[x]([a])\nu\n", false },
     { "LostLabelOfADefinitionNamedByABracketAroundOne", "[$[]:u\n\n[$[] x\n", "u\n\n[$[] x\n", false },
+    // A heading is a text of its own line: a code span opened in it ends
+    // with it.
+    { "BracketsInAHeadingAndUnderIt", "# `[a]\n[a]:u\n[a]`\n", "# `[a](u)\n\n[a](u)`\n", true },
+    { "LostLabelOfADefinitionNamedInAHeadingsCode", "[a]:u\n# `[a]`\n", "# `[a]`\nu\n", false },
     // Nor does a bracket in fenced code.
     { "BracketInFencedCodeNamesNothing", "[a]\n\n[a]:T\n[a]:`\n```\n[a]\n",
         "[a](`)\n\n[a]:T\n\n```\n[a]\n```\n", true },

@@ -995,16 +995,17 @@ void AddNamedIds(QStringView text, std::set<QString> *ids)
 // The ids the brackets of `markdown` name, text by text: a paragraph ends
 // at a blank line, a line like a fence (not "```[a]`", text), a rule or an
 // underline ("`" over "--" is a heading: "[a]`" under it names "a"), and a
-// line that opens an item, a heading or a quote deeper than the text's
-// opens a text of its own ("`" over "- [a]`" names "a"); a line four
+// line that opens an item or a quote deeper than the text's opens a text of
+// its own ("`" over "- [a]`" names "a"), a heading is one ("# `[1]" names
+// "1", "[1]`" under it too); a line four
 // columns past where the text above starts goes on with it ("`[a]" over
 // "    ~~~`" is code). Fenced code names nothing.
 std::set<QString> NamedIds(const QString &markdown)
 {
     static const QRegularExpression ending(
         QStringLiteral("^[ \\t>]*(?:(?:[-*+]|\\d+\\.)[ \\t]+)*(?:```(?!.*`)|~~~|$)"));
-    static const QRegularExpression opening(
-        QStringLiteral("^[ >]*(?:#{1,6}(?:[ \\t]|$)|") + kListMarker + ")");
+    static const QRegularExpression opening(QStringLiteral("^[ >]*") + kListMarker);
+    static const QRegularExpression heading(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}#{1,6}(?:[ \\t]|$)"));
     static const QRegularExpression underline(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}(?:=+|-+)[ \\t]*$"));
     std::set<QString> ids;
     int paragraph = 0;
@@ -1023,6 +1024,10 @@ std::set<QString> NamedIds(const QString &markdown)
             // More of the text above.
         } else if (ending.match(line).hasMatch() || underline.match(line).hasMatch() || IsRule(line)) {
             AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &ids);
+            paragraph = end + 1;
+        } else if (heading.match(line).hasMatch()) {
+            AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &ids);
+            AddNamedIds(line, &ids);
             paragraph = end + 1;
         } else if (start == paragraph) {
             quotes = LeadingQuoteMarkers(line);
@@ -1163,22 +1168,23 @@ std::vector<bool> MayBeUsed(
 }
 
 // The lines like definitions, where the page's first reading finds them:
-// not in fenced code (the block reading's, where the line is code; the
-// first reading's guess, where it is text), nor a label with no address
-// ("[1]:" ending the page). The lines of a definition it takes are not fed
-// to the guess, those of one it keeps as text (whose starts are `kept`) are.
-std::vector<DefinitionLike> DefinitionLines(const QString &markdown,
-    const std::vector<std::pair<int, int>> &fencedRanges, const std::set<int> &kept)
+// not in fenced code as it guesses it (which decides, before the blocks are
+// read: "```" over "- ```" over "[a]:T" is a definition), nor a label with
+// no address ("[1]:" ending the page). The lines of a definition it takes
+// are not fed to the guess, those of one it keeps as text (whose starts are
+// `kept`) are.
+std::vector<DefinitionLike> DefinitionLines(const QString &markdown, const std::set<int> &kept)
 {
     static const QString label = QStringLiteral("\\[([^\\]\\n]*)\\]:");
-    static const QString nextLine = QStringLiteral("\\n[ \\t]*(?!\\[[^\\]\\n]*\\]:)");
+    // The line after a label holds its address, unless a label and an
+    // address of its own open it ("[b]: x"; "[b]:" alone is an address).
+    static const QString nextLine = QStringLiteral("\\n[ \\t]*(?!\\[[^\\]\\n]*\\]:[ \\t]*[^ \\t\\n])");
     static const QRegularExpression definition(
         QStringLiteral("^(?: {0,3}> ?)*+ {0,3}") + label + QStringLiteral("[ \\t]*((?:") + nextLine
             + QStringLiteral(")?(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*[\"'(].*|") + nextLine
             + kAddressLine + QStringLiteral("|.*)$"),
         QRegularExpression::MultilineOption);
     static const QRegularExpression sameLineAddress(QStringLiteral("^[ \\t]*") + kAddressLine);
-    InRanges fenced(fencedRanges);
     GuessedFence guessed;
     int guessedTo = 0; // the lines before it are fed to `guessed`
     int literalTo = 0; // a line starting before it is of one kept as text
@@ -1195,7 +1201,7 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown,
         if (keptHere)
             literalTo = match.capturedEnd();
         guessed.leaveOutsideItsContainers(match.captured(0).section(QLatin1Char('\n'), 0, 0));
-        if (fenced.contains(match.capturedStart()) || guessed.inside()
+        if (guessed.inside()
             || match.capturedRef(2).trimmed().isEmpty())
             continue;
         if (!keptHere)
@@ -1215,12 +1221,11 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown,
 // definitions kept as text.
 std::vector<DefinitionLike> Definitions(const QString &markdown)
 {
-    const auto fenced = FencedRanges(markdown);
     std::set<int> kept;
     std::vector<DefinitionLike> lines;
     // The first judgement by words, then up to four readings.
     for (int pass = 0; pass < 5; ++pass) {
-        lines = DefinitionLines(markdown, fenced, kept);
+        lines = DefinitionLines(markdown, kept);
         const std::vector<bool> used = MayBeUsed(markdown, lines, pass == 0);
         bool more = false;
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -1309,16 +1314,27 @@ QString WithTitlesDoubleQuoted(QString text)
 // write as itself. Decoded by the HTML reader a page load uses, which knows
 // every HTML5 name ("&mp;" is U+2213), not only Qt's. After a backslash
 // ("\&#2;", as md1 writes the text "&#2;") the spelling is text. A "<" so
-// spelled is text, which opens no autolink ("&lt;a@b.c&gt;"): it is
-// written escaped.
+// spelled is text, which opens no autolink ("&lt;a@b.c&gt;"), nor does a
+// ">" so spelled end one: they are written escaped. A link's address keeps
+// its entities as written (the page reads none there: "[t](\\&amp;)" and
+// "[t](&amp;)" hold the same address).
 QString WithEntitiesDecoded(const QString &text)
 {
     static const QRegularExpression entity(QStringLiteral("&#?[A-Za-z0-9]{1,32};"));
-    return WithUnescapedMatchesReplaced(text, entity, [](const QRegularExpressionMatch &match) {
+    std::vector<std::pair<int, int>> addresses;
+    for (int at = text.indexOf(QLatin1String("](")); at >= 0; at = text.indexOf(QLatin1String("]("), at + 1)) {
+        const int end = ClosingParenthesis(text, at + 2);
+        if (end >= 0)
+            addresses.emplace_back(at + 2, end);
+    }
+    InRanges inAddress(addresses);
+    return WithUnescapedMatchesReplaced(text, entity, [&](const QRegularExpressionMatch &match) {
+        if (inAddress.contains(match.capturedStart()))
+            return match.captured();
         const QString decoded
             = silk::utf8Text(silk::parseHtmlFragment(match.captured().toUtf8())->innerText());
-        if (decoded == QLatin1String("<"))
-            return QStringLiteral("\\<");
+        if (decoded == QLatin1String("<") || decoded == QLatin1String(">"))
+            return QString(decoded).prepend(QLatin1Char('\\'));
         return decoded.size() <= 2 ? decoded : match.captured();
     });
 }
@@ -1328,7 +1344,9 @@ QString WithEntitiesDecoded(const QString &text)
 // spelled out, every form counts the address twice. Inside a link's address
 // ("[e](</@v>)", "[e]( <i@v>)", "[f](t<i@v>)", "[o](t>\n<i@v>)", up to its
 // ")", the page taking line ends into an address) there is none, even one
-// that would end past the ")" ("[d](a <gp:).>"); nor after a backslash.
+// that would end past the ")" ("[d](a <gp:).>"); nor after a backslash. Its
+// scheme is of three letters or more ("<iz:>" is text), and an escaped ">"
+// does not end it.
 QString WithAutolinksSpelledOut(const QString &text)
 {
     // An address's text over its lines, parentheses in pairs ("(()</@v>").
@@ -1336,7 +1354,7 @@ QString WithAutolinksSpelledOut(const QString &text)
         = QStringLiteral("(?:[^()\\n]|\\([^()\\n]*\\))*(?:\\n(?:[^()\\n]|\\([^()\\n]*\\))*)*");
     static const QRegularExpression autolink(QStringLiteral(
         "(\\]\\(\\s*") + inAddress + "(?=" + inAddress + "\\)))?"
-        "<(?:([A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>\\x{0}-\\x{1f}]*)"
+        "<(?:([A-Za-z][A-Za-z0-9+.-]{2,31}:(?:[^\\s<>\\\\\\x{0}-\\x{1f}]|\\\\\\S)*)"
         "|([A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?))>");
     QString out;
     int last = 0;
