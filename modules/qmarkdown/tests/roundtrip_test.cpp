@@ -291,6 +291,8 @@ const PairCase kNoLossCases[] = {
         true },
     { "TitlesAfterAnAddressOfParentheses", "[d](() \"\") [e](a(b)c 'x')\n",
         "[d](<()>) [e](<a(b)c> \"x\")\n", true },
+    { "EmptyTitleAfterNestedParentheses", "[d]((())\n\"\")\n", "[d](<(())>)\n", true },
+    { "LostTitleAfterNestedParentheses", "[d]((()) \"t\")\n", "[d](<(())>)\n", false },
     // An underline has dashes in every cell: "-||" is text.
     { "UnderlineLikeLineWithAnEmptyCell", "f|v\n-||\nC|<\n:-|-\n",
         "f|v\n\\-||\n\n| C | < | \n| :-- | --- |\n", true },
@@ -337,16 +339,17 @@ const PairCase kNoLossCases[] = {
     { "AutolinkLikeTextAfterAnEntityInAnAddress", "[n](&lt;<i@v>)\n", "[n](<&lt;\\<i@v\\>>)\n",
         true },
     { "AutolinkLikeTextInADefinitionKeptAsText", "&\n[]:<`@v>\n", "&\n\\[]:\\<\\`@v>\n", true },
+    { "FormulaDelimitersInADefinitionKeptAsText", "&\n[]:\\\\[\\\\]\n", "&\n\\[]:\\\\\\[\\\\]\n", true },
     // A "<" spelled as an entity is text, and opens none.
     { "EntitySpelledAngleBracketsAroundAnAddress", "TJ &lt;tj@v-m.ca&gt;\n", "TJ \\<tj@v-m.ca>\n", true },
     // Nor does a scheme of two letters, and a ">" so spelled ends none.
     { "TwoLetterSchemeOpensNoAutolink", "<iz:&gt;\n", "\\<iz:>\n", true },
     { "EntitySpelledAngleBracketEndsNoAutolink", "<abc:&gt;\n", "\\<abc:>\n", true },
     { "LostPartOfAnAutolinkHoldingAnEntity", "<abc:x&gt;y>\n", "<abc:x>y>\n", false },
-    // A link's address keeps its entities as written: an escaped "&" there
-    // is the same address.
+    // A backslash escapes nothing in a link's address: "\\&amp;" there is
+    // the address "&amp;", as md1 writes it.
     { "EscapedEntityInALinksAddress", "[t](\\&amp;)\n", "[t](&amp;)\n", true },
-    { "LostSpellingOfAnEntityInALinksAddress", "[t](&amp;)\n", "[t](&)\n", false },
+    { "LostEntityInALinksAddress", "[t](\\&amp;)\n", "[t]()\n", false },
     { "LostTextAfterAnAddressEndingInAutolinkLikeText", "[d](a <gp:).>\n", "[d](<a \\<gp:>)\n",
         false },
     // An address runs over its lines and holds parentheses in pairs.
@@ -412,6 +415,9 @@ const PairCase kNoLossCases[] = {
     // Code takes no lazy lines: a fence in a quote ends with it.
     { "FenceInAQuoteEndsWithIt", ">```\nx\n~~~B\n", "> ```\n> ```\n\nx\n\n``` B\n```\n", true },
     { "IndentedFenceLikeLine", "    ```H\n", "````\n```H\n````\n", true },
+    // A line like a rule in code is code: every character counts.
+    { "RuleLikeLineOfIndentedCode", "\t___\n", "```\n___\n```\n", true },
+    { "LostRuleLikeLineOfCode", "```\n___\n```\n", "```\n\n```\n", false },
     { "LostCaseOfAFenceLikeLineInCode", "````\n```B\n````\n", "````\n```b\n````\n", false },
     { "EntityInFenceInfo", ".\n[]:\n~~~&rArr;\n", ".\n\\[]:\n\\~\\~\\~\xe2\x87\x92\n", true },
     { "LostEntityOfFenceInfo", "~~~&rArr;\nx\n~~~\n", "``` &rarr;\nx\n```\n", false },
@@ -426,6 +432,10 @@ const PairCase kNoLossCases[] = {
     { "FormulaDelimitersAcrossAnEmphasis", "*\\\\(*\\\\)\n", "*\\\\\\(*\\\\)\n", true },
     { "FormulaDelimitersAcrossAQuotation", "\"\\\\[\"\\\\]\n", "\"\\\\\\[\"\\\\]\n", true },
     { "QuotedDollarBeforeAFormula", "\"$\"\\\\(\\\\)$\n", "\"$\"$ $$\n", true },
+    // A display formula is one written with "$$" or with "\\[", and a
+    // definition kept as text reads no formula delimiter.
+    { "DefinitionLikeLineInADisplayFormula", "$$\n[]:$$\n$$\n", "\\\\[[]:$$\\\\]\n", true },
+    { "LostDisplayOfABackslashFormula", "\\\\[x\\\\]\n", "$x$\n", false },
     { "LostParenthesesOfDelimitersAcrossAnEmphasis", "*\\\\(*\\\\)\n", "*$*$\n", false },
     { "LostParenthesesAcrossABlankLine", "\\\\(a\n\nb\\\\)\n", "$\\\\a\n\nb\\\\$\n", false },
     { "LostDollarOfAFormula", "$a$ \\\\(b\\\\)\n", "$a$ $b\n", false },

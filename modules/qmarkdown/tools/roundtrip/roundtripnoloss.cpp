@@ -1240,6 +1240,15 @@ std::vector<DefinitionLike> Definitions(const QString &markdown)
     return lines;
 }
 
+// The text of a definition kept as text, where no span is read.
+QString AsTextOfNoSpans(QString text)
+{
+    text.replace(QLatin1Char('<'), QLatin1Char('>'));
+    text.replace(QLatin1String("\\\\("), QLatin1String("\\\\=("));
+    text.replace(QLatin1String("\\\\["), QLatin1String("\\\\=["));
+    return text.replace(QLatin1Char('$'), QLatin1String("\\$"));
+}
+
 // Reference definitions keep their address and title; full references
 // "[text][id]" lose the id, as the inline link that replaces them has none.
 // A definition's address, or its title, may stand on the line after, unless
@@ -1261,9 +1270,11 @@ QString WithoutReferenceSyntax(const QString &markdown)
         // "=" (syntax) keeps what follows from reading as a line's start:
         // "[1]:```T" opens no fence, nor does an address on the next line.
         // The page reads no spans in one kept as text: its "<" (syntax, not
-        // counted) is written ">", so that no autolink is read in it.
+        // counted) is written ">", so that no autolink is read in it; "="
+        // parts a backslash pair from "(" or "[", and a "$" is escaped, so
+        // that no formula opens or closes in it.
         const QString kept = line.id.isNull() ? match.captured(0)
-            : line.kept                       ? match.captured(0).replace(QLatin1Char('<'), QLatin1Char('>'))
+            : line.kept                       ? AsTextOfNoSpans(match.captured(0))
                                               : WithoutDefinitionDelimiters(match.captured(2));
         text += QLatin1Char('=') + QString(kept).replace(QLatin1Char('\n'), QLatin1Char(' '));
         from = match.capturedEnd();
@@ -1297,8 +1308,10 @@ QString WithoutReferenceSyntax(const QString &markdown)
 // address ("[d](x f \"\")" links to "x f").
 QString WithTitlesDoubleQuoted(QString text)
 {
-    // An address holds parentheses around no blank ("[d](() \"\")"), or a lone "(".
-    static const QString address = QStringLiteral("(?:[^()]|\\([^()\\s]*\\)|\\()*?");
+    // An address holds parentheses around no blank, nested twice at most
+    // ("[d](() \"\")", "[d]((())\n\"\")"), or a lone "(".
+    static const QString address
+        = QStringLiteral("(?:[^()]|\\((?:[^()\\s]|\\([^()\\s]*\\))*\\)|\\()*?");
     static const QRegularExpression empty(
         QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|") + address + "))\\s+(?:''|\"\")(\\s*\\))");
     // The title ends at the first quote before the ")": "[a](u ''')" has
@@ -1310,27 +1323,35 @@ QString WithTitlesDoubleQuoted(QString text)
 }
 
 
+// A link's address is kept as written, and a backslash there escapes
+// nothing: "[t](\\&amp;)" and "[t](&amp;)" hold one address, which md1
+// writes the second way. Its backslashes before "&" are dropped (syntax).
+QString WithAddressesUnescaped(const QString &text)
+{
+    QString out;
+    int last = 0;
+    for (int at = text.indexOf(QLatin1String("](")); at >= 0; at = text.indexOf(QLatin1String("]("), at + 1)) {
+        const int end = ClosingParenthesis(text, at + 2);
+        if (end < 0 || at + 2 < last)
+            continue;
+        out += text.midRef(last, at + 2 - last);
+        out += text.mid(at + 2, end - at - 2).replace(QLatin1String("\\&"), QLatin1String("&"));
+        last = end;
+    }
+    out += text.midRef(last);
+    return out;
+}
+
 // "&amp;", "&#233;", "&eacute;" stand for one character, which md1 may
 // write as itself. Decoded by the HTML reader a page load uses, which knows
 // every HTML5 name ("&mp;" is U+2213), not only Qt's. After a backslash
 // ("\&#2;", as md1 writes the text "&#2;") the spelling is text. A "<" so
 // spelled is text, which opens no autolink ("&lt;a@b.c&gt;"), nor does a
-// ">" so spelled end one: they are written escaped. A link's address keeps
-// its entities as written (the page reads none there: "[t](\\&amp;)" and
-// "[t](&amp;)" hold the same address).
+// ">" so spelled end one: they are written escaped.
 QString WithEntitiesDecoded(const QString &text)
 {
     static const QRegularExpression entity(QStringLiteral("&#?[A-Za-z0-9]{1,32};"));
-    std::vector<std::pair<int, int>> addresses;
-    for (int at = text.indexOf(QLatin1String("](")); at >= 0; at = text.indexOf(QLatin1String("]("), at + 1)) {
-        const int end = ClosingParenthesis(text, at + 2);
-        if (end >= 0)
-            addresses.emplace_back(at + 2, end);
-    }
-    InRanges inAddress(addresses);
-    return WithUnescapedMatchesReplaced(text, entity, [&](const QRegularExpressionMatch &match) {
-        if (inAddress.contains(match.capturedStart()))
-            return match.captured();
+    return WithUnescapedMatchesReplaced(WithAddressesUnescaped(text), entity, [](const QRegularExpressionMatch &match) {
         const QString decoded
             = silk::utf8Text(silk::parseHtmlFragment(match.captured().toUtf8())->innerText());
         if (decoded == QLatin1String("<") || decoded == QLatin1String(">"))
@@ -1446,8 +1467,9 @@ bool IsEscapable(QChar c)
 // or "\\[" to the first unescaped "$$", "$", "\\)" or "\\]"; an escape or
 // a code span holds none, and one in an emphasis or a quotation ends in
 // it ("*\\(*\\)" holds none). md1 writes formulas with dollars: the backslash
-// delimiters become dollars, and a backslash pair inside a formula written
-// with dollars is its source ("$\\($\\)" is the formula "\\(", then text).
+// delimiters become dollars (two for "\\["), and a backslash pair inside a
+// formula written with dollars is its source ("$\\($\\)" is the formula
+// "\\(", then text).
 void AppendWithFormulasInDollars(QStringView text, QString *out)
 {
     int last = 0;
@@ -1479,8 +1501,9 @@ void AppendWithFormulasInDollars(QStringView text, QString *out)
                 i += 2; // an escaped backslash
                 continue;
             }
-            out->append(text.mid(last, i - last)).append(QLatin1Char('$'));
-            out->append(text.mid(i + 3, close - i - 3)).append(QLatin1Char('$'));
+            const QLatin1String dollars(closer == QLatin1String("\\\\]") ? "$$" : "$");
+            out->append(text.mid(last, i - last)).append(dollars);
+            out->append(text.mid(i + 3, close - i - 3)).append(dollars);
             i = last = close + 3;
         } else {
             i += i + 1 < text.size() && IsEscapable(text.at(i + 1)) ? 2 : 1;
@@ -1562,7 +1585,7 @@ QString Normalised(const QString &markdown)
             depth = QuoteDepth(line);
             TakeQuoteMarkers(&cells, depth);
             columns = CellCount(cells);
-        } else if (!IsRule(line)) {
+        } else if (code || !IsRule(line)) {
             const QString row = depth >= 0
                 ? line.left(line.size() - cells.size()) + WithoutEmptyExtraCells(cells, columns)
                 : line;
