@@ -292,6 +292,7 @@ const PairCase kNoLossCases[] = {
     { "TitlesAfterAnAddressOfParentheses", "[d](() \"\") [e](a(b)c 'x')\n",
         "[d](<()>) [e](<a(b)c> \"x\")\n", true },
     { "EmptyTitleAfterNestedParentheses", "[d]((())\n\"\")\n", "[d](<(())>)\n", true },
+    { "EmptyTitleAfterParenthesesOverALineEnd", "[~]((\n) \"\")\n", "[~](<(\n)>)\n", true },
     { "LostTitleAfterNestedParentheses", "[d]((()) \"t\")\n", "[d](<(())>)\n", false },
     // An underline has dashes in every cell: "-||" is text.
     { "UnderlineLikeLineWithAnEmptyCell", "f|v\n-||\nC|<\n:-|-\n",
@@ -415,6 +416,9 @@ const PairCase kNoLossCases[] = {
     // Code takes no lazy lines: a fence in a quote ends with it.
     { "FenceInAQuoteEndsWithIt", ">```\nx\n~~~B\n", "> ```\n> ```\n\nx\n\n``` B\n```\n", true },
     { "IndentedFenceLikeLine", "    ```H\n", "````\n```H\n````\n", true },
+    // A rule is of one character: "-__" is text.
+    { "MixedRuleCharactersAreText", "-__`\n`\n", "-__\n", true },
+    { "LostTextOfMixedRuleCharacters", "-__\n", "x\n", false },
     // A line like a rule in code is code: every character counts.
     { "RuleLikeLineOfIndentedCode", "\t___\n", "```\n___\n```\n", true },
     { "LostRuleLikeLineOfCode", "```\n___\n```\n", "```\n\n```\n", false },
@@ -509,6 +513,12 @@ const PairCase kNoLossCases[] = {
     // with it.
     { "BracketsInAHeadingAndUnderIt", "# `[a]\n[a]:u\n[a]`\n", "# `[a](u)\n\n[a](u)`\n", true },
     { "LostLabelOfADefinitionNamedInAHeadingsCode", "[a]:u\n# `[a]`\n", "# `[a]`\nu\n", false },
+    // A table's rows are texts of their own: a code span opened in one
+    // ends with it.
+    { "BracketInATablesRowUnderABacktick", "i|b\n-|-\n`[a]\n[a]:-\n`\n",
+        "| i | b |\n| --- | --- |\n| `[a](-) |  |\n| ` |  |\n", true },
+    { "LostLabelOfADefinitionNamedInARowsCode", "[a]:u\n\ni|b\n-|-\n`[a]`|x\n",
+        "| i | b |\n| --- | --- |\n| `[a]` | x |\nu\n", false },
     // Nor does a bracket in fenced code.
     { "BracketInFencedCodeNamesNothing", "[a]\n\n[a]:T\n[a]:`\n```\n[a]\n",
         "[a](`)\n\n[a]:T\n\n```\n[a]\n```\n", true },

@@ -124,10 +124,11 @@ int PastCodeSpan(QStringView text, int at)
     return open;
 }
 
-// Rules and setext underlines.
+// Rules and setext underlines: three or more of one character ("-__" is text).
 bool IsRule(const QString &line)
 {
-    static const QRegularExpression rule(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}(?:[-*_=][ \\t]*){3,}$"));
+    static const QRegularExpression rule(
+        QStringLiteral("^(?: {0,3}> ?)*+ {0,3}([-*_=])[ \\t]*(?:\\1[ \\t]*){2,}$"));
     const QChar first = FirstMark(line);
     return (first == QLatin1Char('-') || first == QLatin1Char('*') || first == QLatin1Char('_')
                || first == QLatin1Char('='))
@@ -999,7 +1000,8 @@ void AddNamedIds(QStringView text, std::set<QString> *ids)
 // its own ("`" over "- [a]`" names "a"), a heading is one ("# `[1]" names
 // "1", "[1]`" under it too); a line four
 // columns past where the text above starts goes on with it ("`[a]" over
-// "    ~~~`" is code). Fenced code names nothing.
+// "    ~~~`" is code). A table's header and each of its rows are texts of
+// their own; fenced code names nothing.
 std::set<QString> NamedIds(const QString &markdown)
 {
     static const QRegularExpression ending(
@@ -1012,14 +1014,26 @@ std::set<QString> NamedIds(const QString &markdown)
     int quotes = 0; // that the text's first line opens with
     ContinuationLines continuation;
     InRanges fenced(FencedRanges(markdown));
+    QString before; // the line above
+    int beforeStart = 0;
+    bool table = false; // the line is a table's row
     for (int start = 0; start <= markdown.size();) {
         int end = markdown.indexOf(QLatin1Char('\n'), start);
         end = end < 0 ? markdown.size() : end;
         const QString line = markdown.mid(start, end - start);
         const bool continues = continuation.continues(line);
+        table = table && !EndsTable(line);
         if (fenced.contains(start)) {
             AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &ids);
             paragraph = end + 1;
+        } else if (table) {
+            AddNamedIds(line, &ids);
+            paragraph = end + 1;
+        } else if (!continues && beforeStart >= paragraph && IsTableUnderline(line, before)) {
+            AddNamedIds(QStringView(markdown).mid(paragraph, beforeStart - paragraph), &ids);
+            AddNamedIds(before, &ids);
+            paragraph = end + 1;
+            table = true;
         } else if (continues) {
             // More of the text above.
         } else if (ending.match(line).hasMatch() || underline.match(line).hasMatch() || IsRule(line)) {
@@ -1036,6 +1050,8 @@ std::set<QString> NamedIds(const QString &markdown)
             paragraph = start;
             quotes = LeadingQuoteMarkers(line);
         }
+        before = line;
+        beforeStart = start;
         start = end + 1;
     }
     if (paragraph < markdown.size())
@@ -1308,10 +1324,10 @@ QString WithoutReferenceSyntax(const QString &markdown)
 // address ("[d](x f \"\")" links to "x f").
 QString WithTitlesDoubleQuoted(QString text)
 {
-    // An address holds parentheses around no blank, nested twice at most
-    // ("[d](() \"\")", "[d]((())\n\"\")"), or a lone "(".
+    // An address holds parentheses around no quote, nested twice at most
+    // ("[d](() \"\")", "[d]((())\n\"\")", "[d]((\n) \"\")"), or a lone "(".
     static const QString address
-        = QStringLiteral("(?:[^()]|\\((?:[^()\\s]|\\([^()\\s]*\\))*\\)|\\()*?");
+        = QStringLiteral("(?:[^()]|\\((?:[^()\"']|\\([^()\"']*\\))*\\)|\\()*?");
     static const QRegularExpression empty(
         QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|") + address + "))\\s+(?:''|\"\")(\\s*\\))");
     // The title ends at the first quote before the ")": "[a](u ''')" has
