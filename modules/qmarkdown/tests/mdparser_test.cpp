@@ -528,6 +528,19 @@ const MarkdownCase kNoLossCases[] = {
         "<p><a href=\"/a\">a</a></p>\n\n<blockquote>\n<p>q</p>\n</blockquote>\n" },
     { "DefinitionInQuotedParagraphIsText", "[a]\n\n> q\n> [a]: /a\n",
         "<p>[a]</p>\n\n<blockquote>\n<p>q\n[a]: /a</p>\n</blockquote>\n" },
+    // No paragraph is open after a heading, a rule or a fence's line, nor
+    // on a line that ends a fence by leaving its item or quote.
+    { "DefinitionAfterAQuotedHeading", "[a]\n\n> # h\n> [a]: /a\n",
+        "<p><a href=\"/a\">a</a></p>\n\n<blockquote>\n<h1>h</h1>\n</blockquote>\n" },
+    { "DefinitionAfterAQuotedFence", "[a]\n\n> ```\n> x\n> ```\n> [a]: /a\n",
+        "<p><a href=\"/a\">a</a></p>\n\n<blockquote>\n<pre><code>x\n</code></pre>\n"
+        "</blockquote>\n" },
+    { "DefinitionEndingAQuotedItemsFence", "[a]\n\n> - ```\n> [a]: /a\n",
+        "<p><a href=\"/a\">a</a></p>\n\n<blockquote>\n<ul>\n<li><pre><code></code></pre></li>\n"
+        "</ul>\n</blockquote>\n" },
+    { "DefinitionEndingANestedQuotesFence", "[a]\n\n> > ```\n> [a]: /a\n",
+        "<p><a href=\"/a\">a</a></p>\n\n<blockquote>\n<blockquote>\n<pre><code></code></pre>\n"
+        "</blockquote>\n</blockquote>\n" },
     { "TabsInFencedCode", "```make\nall:\n\tcc -o a a.c\n```\n",
         "<pre><code class=\"language-make\">all:\n\tcc -o a a.c\n</code></pre>\n" },
     { "TsvInFencedCode", "```\na\tb\tc\n1\t22\t333\n```\n",

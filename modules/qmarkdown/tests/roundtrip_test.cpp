@@ -231,10 +231,10 @@ const PairCase kNoLossCases[] = {
     // A label holds no bracket unless escaped: "[[\]:" opens no definition.
     { "BracketsLikeALabel", ":[d<br/>[]:]()\n", ":[d]()\n\n[[\\]:]()\n", true },
     // The page's label runs to the first "]", a bracket or a backslash in
-    // it: unused, the definition is text that takes the line after it (and
-    // may open fenced code that holds the next one).
+    // it: unused, the definition is text that takes the line after it (a
+    // fence-like line there opens no fence).
     { "LabelHoldingABracket", "~\n[[]:\n~~~B\n\n&\n[\\]:\n~~~L\n",
-        "~\n\\[\\[]:\n\\~\\~\\~B\n\n&\n\\[\\]:\n\n``` L\n```\n", true },
+        "~\n\\[\\[]:\n\\~\\~\\~B\n\n&\n\\[\\]:\n\\~\\~\\~L\n", true },
     { "LabelHoldingABackslash", "&\n[\\]:\n~~~L\n", "&\n\\[\\]:\n\\~\\~\\~L\n", true },
     { "LostBracketOfTextLikeALabel", "[[\\]: x\n", "[\\]: x\n", false },
     // Only a definition's delimiters are syntax: parentheses and quotes
@@ -355,6 +355,20 @@ const PairCase kNoLossCases[] = {
     { "LazyFenceUnderAnItemIndentedThree", "   - m\n    ```\n\n<w\n[1]:>\n",
         "- m\n\n    ```\n    ```\n\n<w\n[1]:>\n", true },
     { "IndentedCodeLikeAFence", "    ```\n\n<w\n[1]:>\n", "````\n```\n````\n\n<w\n[1]:>\n", true },
+    // Four columns past an item's text a run of backticks is code, and
+    // opens or closes no fence: the definition after it is read.
+    { "CodeLikeAFenceInAnItemOverADefinition", "[a]\n\n- x\n\n      ```\n  [a]: /u\n",
+        "[a](/u)\n\n- x\n\n    ````\n    ```\n    ````\n\n", true },
+    { "CodeLikeAFenceOnAnItemsMarkerLine", "[a]\n\n-     ```\n  [a]: /u\n",
+        "[a](/u)\n\n- ````\n  ```\n  ````\n\n", true },
+    { "LostDefinitionLineOfAFenceInAnItem", "[a]\n\n- ```\n      ```\n  [a]: /u\n  ```\n",
+        "[a](/u)\n\n- ````\n      ```\n  ````\n\n", false },
+    // A quote's line less indented than its item's text ends the item's
+    // fence: a definition there is read, and shown as text when unused.
+    { "DefinitionEndingAQuotedItemsFence", "[a]\n\n> - ```\n> [a]: /u\n",
+        "[a](/u)\n\n> - ```\n>   ```\n", true },
+    { "LostUnusedDefinitionEndingAQuotedItemsFence", "> - ```\n> [a]: /u\n", "> - ```\n>   ```\n",
+        false },
     // A lazy line four blanks in continues a quote's paragraph.
     { "LazyFenceLikeLineUnderAQuote", ">m\n    ```P\n", "> m\n> \\`\\`\\`P\n", true },
     // A fence opening an item's text ends with the item, and a line after
@@ -412,26 +426,88 @@ const PairCase kNoLossCases[] = {
     { "LostLabelOfAnUnusedDefinition", "[x]: y\n", "y\n", false },
     { "LostEarlierDefinitionOfAnId", "[x]:a\n[x]:b\n[x]\n", "[x](b)\n", false },
     // A bracket in code names no definition; nor is a line a definition
-    // where the page's first reading guesses code, or in code that one kept
-    // as text opens.
+    // where the page's first reading guesses code (a definition kept as
+    // text opens none).
     { "BracketInCodeNamesNoDefinition", "`\r[^1]:`\n\n[^1]:`\n", "&#10;`[^1]:`\n\n[^1]:`\n", true },
     // The first reading takes a definition's lines out: a code span may
     // open above them and close below.
     { "DefinitionBetweenTheBackticksOfACodeSpan", "`\n[a]:T\n`[a]`\n", "&#10;[a](T)`\n", true },
+    // One kept as text is text of the paragraph: a code span may open above
+    // it and close below it, or on its backtick (the page keeps first only
+    // the definitions no bracket's word can name: "[1]" in code is one).
+    { "CodeSpanOverADefinitionKeptAsText", "`\n[]:e\n`[1]`\n[1]:e\n", "`[]:e`[1](e)`\n", true },
+    { "CodeSpanClosedOnTheBacktickOfOneKeptAsText", "`\n[1]:`\n[a]:`\n[1]`\n", "&#10;`[a]:`\n[1](`)`\n",
+        true },
+    { "LostLabelNamedInACodeSpanOverOneKeptAsText", "`\n[]:e\n[a]`\n[a]:T\n", "`[]:e\n[a]`\nT\n", false },
     // A bracket is found as the page finds links: from its "[", past a
     // backtick run nothing closes; an item's text is a text of its own.
     { "BracketAfterAnUnclosedBacktickRun", "[` ``0]:`\n[` ``0]``\n", "[\\` \\`\\`0](`)\\`\\`\n", true },
     { "BracketOpeningAnItemUnderABacktick", "`\n- [``0]`\n[``0]:d\n", "`\n\n- [``0](d)`\n", true },
+    // A line four columns in goes on with the text above: a code span may
+    // close on it; after a blank line it is code, and the text ends above.
+    { "CodeSpanClosedFourColumnsIn", "[]:a\n`\n[]:\n~~~`\n", "[]:a\n\n&#10;`[]:\n    ~~~`\n", true },
+    { "LostDefinitionNamedAboveIndentedCode", "`[a]\n\n    ~~~`\n\n[a]: /u\n",
+        "`[a]\n\n````\n~~~`\n````\n", false },
+    // A backtick line holding a backtick past its run opens no fence: its
+    // brackets may name a definition; a fence's language names none.
+    { "BracketOnABacktickLineOpeningNoFence", "```[a]`\n[a]:|\n", "```[a](|)`\n", true },
+    { "LostDefinitionLikeAFencesLanguage", "```[a]\nx\n```\n\n[a]: /u\n", "```[a]\nx\n```\n", false },
+    // A rule or a heading's underline ends the text above: a code span
+    // opened there does not hold the brackets under it.
+    { "BracketUnderAHeadingsUnderline", "[a]:u\n`\n--\n[a]`\n", "## `\n\n[a](u)`\n", true },
+    { "BracketUnderARule", "[a]:u\n`\n***\n[a]`\n", "`\n\n---\n\n[a](u)`\n", true },
+    { "LostDefinitionNamedInAHeading", "[a]:u\n`[a]\n--\n`\n", "## `[a]\n\n`\n", false },
+    // A bracket of blanks alone names nothing: the page looks up no such
+    // label, and keeps its definition as text.
+    { "EmptyBracketNamesNoDefinition", "[]:~\n([]\n", "[]:~\n\n([]\n", true },
+    { "LostDefinitionOfABlankLabel", "[ ]:u\n\n[ ]\n", "[ ]\n", false },
+    // A quote opening under text is a text of its own; a lazy line goes on
+    // with the quote's text.
+    { "BracketInAQuoteUnderABacktick", "[a]:u\n`\n>[a]`\n", "`\n\n> [a](u)`\n", true },
+    { "LostLabelOfADefinitionInCodeOverALazyLine", "[a]:u\n> `\n[a]`\n", "> &#10;`[a]`\nu\n", false },
+    // An emphasis or a quotation holds its text up to the closer its search
+    // finds, past a bracket: a code span opened inside ends there. A formula
+    // or a tag holds a backtick of its own, and no bracket names anything in
+    // them.
+    { "BracketInAnEmphasisOverACodeSpan", "*[`[a]*`\n[a]:=\n", "*[\\`[a](=)*\\`\n", true },
+    { "BracketInAQuotationOverACodeSpan", "\"[`[a]\"`\n[a]:]\n", "\"[\\`[a](])\"\\`\n", true },
+    { "BacktickOfAFormula", "$`$``[a]`\n[a]:e\n", "$`$``[a](e)`\n", true },
+    { "BacktickOfATag", "[a]:e\n<f`>[a]`\n", "<f`>[a](e)`\n", true },
+    { "LostLabelOfADefinitionNamedInAFormula", "[a]:e\n$[a]$\n", "e\n\n$[a]$\n", false },
+    { "LostLabelOfADefinitionNamedInATag", "[a]:e\n<b [a]>\n", "e\n\n<b [a]>\n", false },
+    // Nor does a bracket in a link's address, nor an outer bracket whose
+    // "]" closes a bracket inside it ("[$[]" names no "$[").
+    { "DefinitionLikeLinesInALinksAddress", "[~](\n[$[]:(\n[$[]:))\n", "[~](<[$[]:(\n[$[]:)>)\n", true },
+    { "LostLabelOfADefinitionNamedInALinksAddress", "[a]:u\n\n[x]([a])\n", "[x]([a])\nu\n", false },
+    { "LostLabelOfADefinitionNamedByABracketAroundOne", "[$[]:u\n\n[$[] x\n", "u\n\n[$[] x\n", false },
+    // Nor does a bracket in fenced code.
+    { "BracketInFencedCodeNamesNothing", "[a]\n\n[a]:T\n[a]:`\n```\n[a]\n",
+        "[a](`)\n\n[a]:T\n\n```\n[a]\n```\n", true },
+    { "LostLabelOfADefinitionNamedOnlyInFencedCode", "[a]:T\n\n```\n[a]\n```\n", "T\n\n```\n[a]\n```\n",
+        false },
     { "LostLabelOfADefinitionNamedOnlyInCode", "``\n[a]:T\n`[a]``\n", "``\n`[a]``\nT\n", false },
-    { "DefinitionLikeLineUnderAnIndentedFence", "[^0]:m\n    ```\n[^0]:T\n",
-        "````\n```\n````\n\n[^0](m):T\n", true },
-    { "EmptyLabelInsideTheFenceOfAKeptOne", "[]:\n~~~\n[]:\n~~~B\n",
-        "[]:\n~~~\n\n\\[]:\n\n``` B\n```\n", true },
-    // A title left open on its line, or an address of nothing, makes text
-    // of the line: "[1]" in it names the definition above.
+    // In a quote the first reading takes a run four columns in for a fence;
+    // outside one it is code, and the line after it a definition.
+    { "DefinitionLikeLineUnderAnIndentedFence", ">[^0]:m\n>     ```\n>[^0]:T\n",
+        "> ````\n> ```\n> ````\n>\n> [^0](m):T\n", true },
+    { "DefinitionUnderIndentedCodeLikeAFence", "[^0]:m\n    ```\n[^0]:T\n",
+        "[^0]:m\n\n````\n```\n````\n\n[^0]:T\n", true },
+    { "LostLabelOfADefinitionUnderIndentedCode", "[^0]:m\n    ```\n[^0]:T\n",
+        "````\n```\n````\n\n[^0](m):T\n", false },
+    // A definition kept as text shows as typed: a fence-like address of
+    // one opens no fence, and the label under it is read again.
+    { "EmptyLabelUnderTheFenceLikeAddressOfAKeptOne", ".\n[]:\n~~~\n[]:\n~~~L\n",
+        ".\n\\[]:\n\\~\\~\\~\n\\[]:\n\\~\\~\\~L\n", true },
+    { "LostTextOfAKeptDefinitionReadAsAFence", "[]:\n~~~\n[]:\n~~~B\n",
+        "[]:\n~~~\n\n\\[]:\n\n``` B\n```\n", false },
+    // A title left open on its line, an address of nothing or angle
+    // brackets with more after them make text of the line: "[1]" in it
+    // names the definition above.
     { "TitleLeftOpenOnItsLine", "[^1]:e '\r[^1]:e\n", "[^1](e):e '\n", true },
     { "ParenthesisLeftOpenAfterAnAddress", "[^0]:e\n[^0]:e (\n", "[^0](e):e (\n", true },
     { "AddressOfNothing", "[1]:w\n[1]:>\n", "[1](w):>\n", true },
+    { "AngleBracketsWithMoreAfterThem", "[3]:<>~\n[3]:a\n", "[3](a):<>~\n", true },
+    { "LostTextAfterAngleBrackets", "[a]:<u>x\n\n[a]\n", "[a]\n", false },
     { "LostTextOfATitleLeftOpen", "[a]: /u 'T\n", "[a]: /u\n", false },
     // A title ends at its line's last quote.
     { "TitleHoldingItsQuote", "[x]\n[x]: h \"a\"b\"\n", "[x](h 'a\"b')\n", true },

@@ -557,13 +557,16 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
         }
         // A definition's line inside fenced code is code; one that leaves
         // the fence's list item or quote is not inside.
+        const bool wasInFence = inFence_;
         leaveFenceOutsideItsContainer(data + begin, lineEnds_.endOfLine(begin) - begin);
         size_t parsedFrom = begin;
         size_t parsedLimit = size;
         size_t end = inFence_ ? 0 : parseDefinition(data, begin, size);
         // One inside a quote is the quote's, where it opens a block: after a
-        // blank quoted line or another definition, or as the quote's first.
-        if (!end && !inFence_ && opensBlock_) {
+        // blank quoted line or another definition, a block of one line or
+        // a fence's closing line, as the quote's first, or where it ends a
+        // fence by leaving the fence's item or quote.
+        if (!end && !inFence_ && (opensBlock_ || wasInFence)) {
             const size_t lineEnd = lineEnds_.endOfLine(begin);
             const size_t markers = quoteMarkersEnd(data, begin, lineEnd);
             if (markers) {
@@ -587,9 +590,10 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
             continue;
         }
         const size_t lineEnd = lineEnds_.endOfLine(begin);
-        const bool quoted = quoteMarkersEnd(data, begin, lineEnd) != 0;
-        opensBlock_ = onlyQuoteMarkers(data, begin, lineEnd) || (!quoted && !lastQuoted_);
-        lastQuoted_ = quoted;
+        const size_t markers = quoteMarkersEnd(data, begin, lineEnd);
+        opensBlock_ = onlyQuoteMarkers(data, begin, lineEnd) || (!markers && !lastQuoted_)
+            || (markers && leavesNoParagraph(data + markers, lineEnd - markers));
+        lastQuoted_ = markers != 0;
         begin = copyLine(text, data, begin, size, false);
     }
     copyPending(text);
@@ -850,6 +854,17 @@ void MdParserCore::expandTabs(
         column += width;
         ++i;
     }
+}
+
+// A quote's line after which the next one opens a block of the quote, as
+// the blocks read it: a heading, a rule or a fence's line.
+bool MdParserCore::leavesNoParagraph(const uint8_t *line, size_t n) const
+{
+    uint8_t c = 0;
+    size_t length = 0;
+    const size_t indent = leadingSpaces(line, n, 3);
+    return isAtxHeading(line + indent, n - indent) || isHorizontalRule(line, n)
+        || ((extensions_ & MdExtensions::FencedCode) && isFenceLine(line, n, &c, &length));
 }
 
 // A light guess at indented code, made alongside the one at fenced code: a

@@ -211,6 +211,7 @@ private:
     size_t fenceOpeningBase(size_t column) const;
     void leaveFenceOutsideItsContainer(const uint8_t *line, size_t n);
     void trackItem(const uint8_t *line, size_t n, bool afterBlank);
+    bool leavesNoParagraph(const uint8_t *line, size_t n) const;
     bool trackIndentedCode(const uint8_t *line, size_t n);
     size_t parseReferenceDefinition(const uint8_t *data, size_t begin, size_t size);
     size_t parseFootnoteDefinition(const uint8_t *data, size_t begin, size_t size);

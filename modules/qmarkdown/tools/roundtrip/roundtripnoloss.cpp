@@ -45,10 +45,11 @@ const QString kListMarker
 // that closes on it: the title ends at the line's last quote ("h \"a\"b\""
 // has the title a"b); one left open ("e '") makes text of the definition.
 // So does anything else after it ("~~~ T", "~~~ \"T\" x"), and the line
-// opens a block of its own; and an address of nothing ("<>", ">"). A tab is
-// part of an address ("~~~\tF").
+// opens a block of its own; and an address of nothing ("<>", ">"), or in
+// angle brackets with more after them ("<>~"; one left open, "<u", is read
+// up to a blank). A tab is part of an address ("~~~\tF").
 const QString kAddressLine = QStringLiteral(
-    "(?!(?:<>|<|>)(?:[ \\t]|$))(?:<[^>\\n]*>|[^ \\n]+)"
+    "(?!(?:<>|<|>)(?:[ \\t]|$))(?:<[^>\\n]*>|<[^> \\n]*|(?!<)[^ \\n]+)"
     "(?:[ \\t]+(?:\"[^\\n]*\"|'[^\\n]*'|\\([^\\n]*\\)))?[ \\t]*$");
 
 // A regular expression match costs its set-up each time: the ones asked of
@@ -270,7 +271,7 @@ int NextSpanCloser(QStringView text, int from, QChar c)
         }
         const int close = text.indexOf(QLatin1Char(']'), j + 1);
         const int inside = NextUnescaped(text, j + 1, c);
-        const int remembered = close >= 0 && inside > close ? -1 : inside;
+        const int remembered = close >= 0 && inside >= close ? -1 : inside;
         int after = close + 1;
         while (close >= 0 && after < text.size() && text.at(after).isSpace())
             ++after;
@@ -394,6 +395,16 @@ bool OpensFence(const QStringRef &before, const QString &run, const QString &res
         && before.count(QLatin1Char('>')) <= 16;
 }
 
+// Whether the blanks and quote markers before a run of fence characters
+// make code of it: four blanks or more past the last quote marker (and the
+// blank it takes).
+bool QuotedIndentedCode(const QString &before)
+{
+    static const QRegularExpression quoted(QStringLiteral("^(?: {0,3}> ?)++( *)$"));
+    const auto match = quoted.match(before);
+    return match.hasMatch() && match.capturedLength(1) >= 4;
+}
+
 // Where fenced code stands in `markdown`: [begin, end) of each fence's lines.
 std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
 {
@@ -427,9 +438,12 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
         const bool continues = continuation.continues(line);
         const auto match = MayOpenFence(line) ? fence.match(line) : QRegularExpressionMatch();
         const QString run = match.captured(2);
-        // Blanks alone four columns past the item's text make code of the line.
-        const bool indentedCode = match.hasMatch() && match.captured(1).trimmed().isEmpty()
-            && match.capturedLength(1) >= continuation.item() + 4;
+        // Blanks alone four columns past the item's text, or past a quote's
+        // markers, make code of the line.
+        const bool indentedCode = match.hasMatch()
+            && ((match.captured(1).trimmed().isEmpty()
+                    && match.capturedLength(1) >= continuation.item() + 4)
+                || QuotedIndentedCode(match.captured(1)));
         if (match.hasMatch() && open.isEmpty()
             && OpensFence(match.capturedRef(1), run, match.captured(3)) && !continues
             && !indentedCode && !(address && addressLine.match(line).hasMatch())) {
@@ -449,50 +463,265 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
     return ranges;
 }
 
+// The column after a blank or tab at `column`.
+int ColumnAfterBlank(int column, QChar blank)
+{
+    return blank == QLatin1Char('\t') ? column + 4 - column % 4 : column + 1;
+}
+
+bool IsAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// Where the text of a list item opening `line` starts, as the page's first
+// reading takes items: up to three blanks, a bullet or one to nine digits
+// and ".", then a blank or nothing; the text is one column past the marker
+// when nothing or five blanks or more follow it (code then). -1 for none;
+// a rule of bullets opens none.
+int ItemTextColumn(const QString &line)
+{
+    int i = LeadingBlanks(line);
+    if (i > 3 || i >= line.size())
+        return -1;
+    const QChar c = line.at(i);
+    const bool bullet = c == QLatin1Char('-') || c == QLatin1Char('+') || c == QLatin1Char('*');
+    if (bullet) {
+        ++i;
+    } else {
+        const int digits = i;
+        while (i < line.size() && i - digits < 10 && IsAsciiDigit(line.at(i)))
+            ++i;
+        if (i == digits || i - digits > 9 || i >= line.size() || line.at(i) != QLatin1Char('.'))
+            return -1;
+        ++i;
+    }
+    if ((i < line.size() && line.at(i) != QLatin1Char(' ')) || (bullet && IsRule(line)))
+        return -1;
+    int blanks = 0;
+    while (i + blanks < line.size() && line.at(i + blanks) == QLatin1Char(' '))
+        ++blanks;
+    return i + (i + blanks >= line.size() || blanks >= 5 ? 1 : blanks);
+}
+
+// Whether a line under an item's lazy text opens a block of its own, which
+// ends the items it is not indented into. (An HTML block or a table opening
+// there does too; the guess leaves them out.)
+bool InterruptsAnItem(const QString &line)
+{
+    static const QRegularExpression block(
+        QStringLiteral("^ {0,3}(?:>|#{1,6}(?:[ \\t]|$)|~~~|```(?!.*`))"));
+    return ItemTextColumn(line) >= 0 || block.match(line).hasMatch() || IsRule(line);
+}
+
 // The page's first reading, which takes the definitions out before the
-// blocks are read, guesses where fenced code is, line by line: past blanks,
-// quote markers and list markers ("- ", "1. ") a run of three backticks or
-// tildes opens a fence however far in, and a run of the same character at
-// least as long closes it, as does a line less quoted than the fence; the
-// end of an item does not. It takes no
-// definition inside, even on a line the blocks read as text ("    ```"
-// over "[a]: T"); the lines of one it takes are not looked at.
+// blocks are read, guesses line by line where fenced code is: past blanks,
+// quote markers and list markers a run of three backticks or tildes opens a
+// fence and a run of the same character at least as long closes it, unless
+// the run stands four columns past where its block starts (more of a
+// paragraph, or code): past the text column of an item whose marker is on
+// the line, else past that of the innermost item the line reaches (the
+// items are followed as the blocks read them), else past the margin; a
+// closing run, four past where its fence opened. Inside a quote, and once a
+// tab in the indentation has lost the items, it does not know where a block
+// starts and takes the run. A fence ends, too, with its item or quote (code
+// takes no lazy lines). It takes no definition inside, even on a line the
+// blocks read as text ("    ```" over "[a]: T"); the lines of one it takes
+// are not looked at.
 class GuessedFence
 {
 public:
-    void feed(const QString &line)
+    // A line of a definition kept as text (`literal`) is shown as typed:
+    // it may close a fence, but opens none.
+    void feed(const QString &line, bool literal)
     {
-        static const QRegularExpression fence(
-            QStringLiteral("^(?:[ \\t>]|[-*+][ \\t]|\\d+\\.[ \\t])*+(`{3,}|~{3,})(.*)$"));
-        leaveOutsideItsQuote(line);
-        const auto match = MayOpenFence(line) ? fence.match(line) : QRegularExpressionMatch();
-        if (!match.hasMatch())
+        const bool afterBlank = afterBlank_;
+        afterBlank_ = IsBlanks(line);
+        leaveOutsideItsContainers(line);
+        if (line.isEmpty())
             return;
-        const QString run = match.captured(1);
-        if (open_.isEmpty()) {
-            if (run.at(0) != QLatin1Char('`') || !match.capturedRef(2).contains(QLatin1Char('`'))) {
-                open_ = run;
-                quotes_ = LeadingQuoteMarkers(line);
-            }
-        } else if (run.at(0) == open_.at(0) && run.size() >= open_.size()
-            && match.capturedRef(2).trimmed().isEmpty()) {
-            open_.clear();
-        }
+        const bool wasInside = inside();
+        inQuote_ = LeadingQuoteMarkers(line) > 0 || (inQuote_ && !afterBlank);
+        if (!wasInside)
+            followItems(line, afterBlank);
+        if (MayOpenFence(line) && (wasInside || !literal))
+            followFence(line);
     }
 
-    // A line less quoted than the fence ends the quote, and its code; a
-    // line like a definition's too ("[]:" under ">```").
-    void leaveOutsideItsQuote(const QString &line)
+    // Code takes no lazy lines: a line less indented than the fence's item
+    // (and not blank), or without its quote's marker, ends the fence, each
+    // container read from where the one around it leaves the line. So does
+    // a line like a definition's ("[]:" under ">```").
+    void leaveOutsideItsContainers(const QString &line)
     {
-        if (!open_.isEmpty() && LeadingQuoteMarkers(line) < quotes_)
-            open_.clear();
+        if (!inside())
+            return;
+        int at = 0;
+        int column = 0; // from the text of the innermost quote
+        for (size_t k = 0; k < containers_.size(); ++k) {
+            const int width = containers_[k];
+            if (width == 0) {
+                static const QRegularExpression marker(QStringLiteral("^ {0,3}> ?"));
+                const auto match = marker.match(line.midRef(at));
+                if (!match.hasMatch())
+                    return close();
+                at += match.capturedLength();
+                column = 0;
+                continue;
+            }
+            for (; at < line.size() && IsBlank(line.at(at)) && column < width; ++at)
+                column = ColumnAfterBlank(column, line.at(at));
+            if (column < width && at < line.size()) {
+                if (k == 0)
+                    popItemsPast(width - 1);
+                return close();
+            }
+        }
     }
 
     bool inside() const { return !open_.isEmpty(); }
 
 private:
+    static constexpr int kUnknown = -1;
+    static constexpr size_t kDepth = 8; // the containers and items it follows
+
+    static bool IsBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+    static bool IsBlanks(const QString &line)
+    {
+        return std::all_of(line.begin(), line.end(), IsBlank);
+    }
+
+    void close() { open_.clear(); }
+
+    void popItemsPast(int column)
+    {
+        while (!items_.empty() && items_.back() > column)
+            items_.pop_back();
+    }
+
+    // A line indented to an item's text column is the item's, and may open
+    // one nested in it; a lazy line goes on with the text. A line after a
+    // blank one, or opening a block, ends the items it is not indented
+    // into. A tab in the indentation loses them all, until a line at the
+    // margin after a blank one.
+    void followItems(const QString &line, bool afterBlank)
+    {
+        const int indent = LeadingBlanks(line);
+        if (indent == line.size())
+            return;
+        if (line.at(indent) == QLatin1Char('\t')) {
+            items_.clear();
+            itemsLost_ = true;
+            return;
+        }
+        if (itemsLost_ && indent == 0 && afterBlank)
+            itemsLost_ = false;
+        const int top = items_.empty() ? 0 : items_.back();
+        if (indent < top) {
+            if (!afterBlank && !InterruptsAnItem(line))
+                return;
+            popItemsPast(indent);
+        }
+        const int base = items_.empty() ? 0 : items_.back();
+        const int text = indent >= base ? ItemTextColumn(line.mid(base)) : -1;
+        if (text < 0)
+            return;
+        if (items_.size() == kDepth) {
+            items_.clear();
+            itemsLost_ = true;
+            return;
+        }
+        items_.push_back(base + text);
+    }
+
+    // Where a block opening at `column` of a line without containers
+    // stands: the text column of the innermost item the line reaches.
+    int openingBase(int column) const
+    {
+        if (inQuote_ || itemsLost_)
+            return kUnknown;
+        for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+            if (*it <= column)
+                return *it;
+        }
+        return 0;
+    }
+
+    void followFence(const QString &line)
+    {
+        static const QRegularExpression ordered(QStringLiteral("^\\d+\\.[ \\t]"));
+        int i = 0;
+        int column = 0; // from the text of the innermost quote
+        int lineBase = kUnknown; // where the innermost container's text starts
+        std::vector<int> containers; // 0 for a quote, an item's text column
+        bool lost = false; // more containers than followed
+        const auto add = [&](int width) {
+            lost = lost || containers.size() == kDepth;
+            if (lost)
+                containers.clear();
+            else
+                containers.push_back(width);
+        };
+        for (int guard = 0; guard < 32 && i < line.size(); ++guard) {
+            const QChar c = line.at(i);
+            if (IsBlank(c)) {
+                column = ColumnAfterBlank(column, c);
+                ++i;
+            } else if (c == QLatin1Char('>')) {
+                add(0);
+                i += line.midRef(i + 1, 1) == QLatin1String(" ") ? 2 : 1;
+                column = 0;
+                lineBase = kUnknown;
+            } else if ((c == QLatin1Char('-') || c == QLatin1Char('*') || c == QLatin1Char('+'))
+                && i + 1 < line.size() && IsBlank(line.at(i + 1))) {
+                column = ColumnAfterBlank(column + 1, line.at(i + 1));
+                add(column);
+                lineBase = column;
+                i += 2;
+            } else if (const auto number = ordered.match(line.midRef(i)); number.hasMatch()) {
+                const int marker = number.capturedLength() - 1;
+                column = ColumnAfterBlank(column + marker, line.at(i + marker));
+                add(column);
+                lineBase = column;
+                i += marker + 1;
+            } else {
+                break;
+            }
+        }
+        static const QRegularExpression fence(QStringLiteral("^(`{3,}|~{3,})(.*)$"));
+        const auto match = fence.match(line.midRef(i));
+        if (!match.hasMatch())
+            return;
+        const QString run = match.captured(1);
+        const int base = !containers.empty() ? lineBase
+            : inside()                                ? fenceBase_
+                                                      : openingBase(column);
+        if (base != kUnknown && column >= base + 4)
+            return;
+        if (!inside()) {
+            if (run.at(0) == QLatin1Char('`') && match.capturedRef(2).contains(QLatin1Char('`')))
+                return; // a code span
+            open_ = run;
+            fenceBase_ = base;
+            // A fence opened on a later line of an item is the item's when
+            // it reaches the item's column.
+            if (containers.empty() && !lost && !items_.empty() && column >= items_.back())
+                containers.push_back(items_.back());
+            containers_ = containers;
+            return;
+        }
+        if (run.at(0) == open_.at(0) && run.size() >= open_.size()
+            && match.capturedRef(2).trimmed().isEmpty())
+            close();
+    }
+
     QString open_; // the opening run while inside
-    int quotes_ = 0; // the quotes the fence stands in
+    int fenceBase_ = 0; // where the block of the open fence starts
+    std::vector<int> containers_; // of the open fence, outermost first
+    std::vector<int> items_; // the text columns of the items a line is in, innermost last
+    bool itemsLost_ = false;
+    bool inQuote_ = false; // a quote's lines, lazy ones too, go on
+    bool afterBlank_ = true;
 };
 
 // Asked of positions in increasing order: whether each is in one of the
@@ -623,11 +852,99 @@ QString IdKey(const QString &id)
     return id.toCaseFolded().replace(blanks, QStringLiteral(" "));
 }
 
+// Where the first `closer` at or after `from` that no backslash escapes
+// starts, or -1.
+int UnescapedCloser(QStringView text, int from, QLatin1String closer)
+{
+    for (int at = text.indexOf(closer, from); at >= 0; at = text.indexOf(closer, at + 1)) {
+        if (!IsEscaped(text, at))
+            return at;
+    }
+    return -1;
+}
+
+// Where the emphasis or quotation that opens at `at` holds its text, as the
+// page reads them (a formula inside ends inside): "*a*" and "**a**" or
+// "~~a~~" up to the first closer the search finds, unless a blank stands
+// before it; "\"a\"", a run of quotes, up to a run at least as long. False
+// when `at` opens none: the marks are text. Runs of three or more
+// asterisks are not followed.
+bool SpanInside(QStringView text, int at, int *innerStart, int *innerEnd, int *past)
+{
+    const QChar c = text.at(at);
+    int run = at;
+    while (run < text.size() && text.at(run) == c)
+        ++run;
+    const int n = run - at;
+    const bool quotation = c == QLatin1Char('"');
+    if (!quotation
+        && (n > 2 || (c == QLatin1Char('~') && n == 1) || run >= text.size() || text.at(run).isSpace()))
+        return false;
+    for (int from = run;;) {
+        const int q = NextSpanCloser(text, from, c);
+        if (q < 0 || q == from)
+            return false;
+        int end = q;
+        while (end < text.size() && text.at(end) == c)
+            ++end;
+        const bool closes = quotation
+            ? end - q >= n
+            : (n == 1 || (q + 1 < text.size() && text.at(q + 1) == c)) && !text.at(q - 1).isSpace();
+        if (closes) {
+            *innerStart = run;
+            *innerEnd = q;
+            *past = q + n;
+            return true;
+        }
+        if (!quotation && n == 1)
+            return false;
+        from = quotation ? end : q + 1;
+    }
+}
+
+// Past the tag or autolink that opens at `at` ("<f`>", "</a>", "<!-- -->"),
+// which the page takes whole, up to the first ">"; past the "<" when none
+// opens there.
+int PastTag(QStringView text, int at)
+{
+    if (text.mid(at, 4) == QLatin1String("<!--")) {
+        const int end = text.indexOf(QLatin1String("-->"), at + 4);
+        if (end >= 0)
+            return end + 3;
+    }
+    const int name = text.mid(at + 1, 1) == QLatin1String("/") ? at + 2 : at + 1;
+    if (name >= text.size() || text.at(name).unicode() > 127 || !text.at(name).isLetterOrNumber())
+        return at + 1;
+    const int end = text.indexOf(QLatin1Char('>'), name);
+    return end >= 0 ? end + 1 : at + 1;
+}
+
+// Where the ")" that closes a parenthesis opened before `from` stands,
+// parentheses in pairs and escapes aside, or -1.
+int ClosingParenthesis(QStringView text, int from)
+{
+    int depth = 0;
+    for (int i = from; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\'))
+            ++i;
+        else if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && depth-- == 0)
+            return i;
+    }
+    return -1;
+}
+
 // Adds the ids the brackets of one text name, found as the page finds its
 // links: left to right, a code span holding what follows its opening
-// backticks, each "[" up to the "]" its search for a closer finds (past
-// code spans and links inside it; "[` ``0]``" names "` ``0"); an escaped
-// "[" or one of a link of its own ("[id](") names none.
+// backticks, a formula, a tag or an autolink holding none, an emphasis or a
+// quotation its text up to the closer its search finds ("*[`[a]*`" names
+// "a"), each "[" up to the "]" its search for a closer finds (past code
+// spans and links inside it; "[` ``0]``" names "` ``0"); an escaped "[" or
+// one of a link of its own ("[id](") names none, nor does one of blanks
+// alone ("[]" is text: the page looks no such label up), nor one in the
+// address of a link.
 void AddNamedIds(QStringView text, std::set<QString> *ids)
 {
     for (int i = 0; i < text.size();) {
@@ -640,36 +957,79 @@ void AddNamedIds(QStringView text, std::set<QString> *ids)
             i = PastCodeSpan(text, i);
             continue;
         }
+        if (c == QLatin1Char('$')) {
+            const QLatin1String closer(text.mid(i + 1, 1) == QLatin1String("$") ? "$$" : "$");
+            const int close = UnescapedCloser(text, i + closer.size(), closer);
+            i = close >= 0 ? close + closer.size() : i + 1;
+            continue;
+        }
+        if (c == QLatin1Char('<')) {
+            i = PastTag(text, i);
+            continue;
+        }
+        int innerStart = 0;
+        int innerEnd = 0;
+        if ((c == QLatin1Char('*') || c == QLatin1Char('~') || c == QLatin1Char('"'))
+            && SpanInside(text, i, &innerStart, &innerEnd, &i)) {
+            AddNamedIds(text.mid(innerStart, innerEnd - innerStart), ids);
+            continue;
+        }
         if (c == QLatin1Char('[')) {
             const int close = NextSpanCloser(text, i + 1, QLatin1Char(']'));
-            if (close > i && text.mid(close + 1, 1) != QLatin1String("("))
-                ids->insert(IdKey(text.mid(i + 1, close - i - 1).toString()));
+            const int addressEnd = close > i && text.mid(close + 1, 1) == QLatin1String("(")
+                ? ClosingParenthesis(text, close + 2)
+                : -1;
+            if (addressEnd >= 0) {
+                AddNamedIds(text.mid(i + 1, close - i - 1), ids);
+                i = addressEnd + 1;
+                continue;
+            }
+            const QStringView id = close > i ? text.mid(i + 1, close - i - 1) : QStringView();
+            if (close > i && text.mid(close + 1, 1) != QLatin1String("(") && !id.trimmed().isEmpty())
+                ids->insert(IdKey(id.toString()));
         }
         ++i;
     }
 }
 
 // The ids the brackets of `markdown` name, text by text: a paragraph ends
-// at a blank line or a line like a fence, and a line that opens an item or
-// a heading opens a text of its own ("`" over "- [a]`" names "a").
+// at a blank line, a line like a fence (not "```[a]`", text), a rule or an
+// underline ("`" over "--" is a heading: "[a]`" under it names "a"), and a
+// line that opens an item, a heading or a quote deeper than the text's
+// opens a text of its own ("`" over "- [a]`" names "a"); a line four
+// columns past where the text above starts goes on with it ("`[a]" over
+// "    ~~~`" is code). Fenced code names nothing.
 std::set<QString> NamedIds(const QString &markdown)
 {
     static const QRegularExpression ending(
-        QStringLiteral("^[ \\t>]*(?:(?:[-*+]|\\d+\\.)[ \\t]+)*(?:```|~~~|$)"));
+        QStringLiteral("^[ \\t>]*(?:(?:[-*+]|\\d+\\.)[ \\t]+)*(?:```(?!.*`)|~~~|$)"));
     static const QRegularExpression opening(
         QStringLiteral("^[ >]*(?:#{1,6}(?:[ \\t]|$)|") + kListMarker + ")");
+    static const QRegularExpression underline(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}(?:=+|-+)[ \\t]*$"));
     std::set<QString> ids;
     int paragraph = 0;
+    int quotes = 0; // that the text's first line opens with
+    ContinuationLines continuation;
+    InRanges fenced(FencedRanges(markdown));
     for (int start = 0; start <= markdown.size();) {
         int end = markdown.indexOf(QLatin1Char('\n'), start);
         end = end < 0 ? markdown.size() : end;
-        const QStringRef line = markdown.midRef(start, end - start);
-        if (ending.match(line).hasMatch()) {
+        const QString line = markdown.mid(start, end - start);
+        const bool continues = continuation.continues(line);
+        if (fenced.contains(start)) {
             AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &ids);
             paragraph = end + 1;
-        } else if (start > paragraph && opening.match(line).hasMatch()) {
+        } else if (continues) {
+            // More of the text above.
+        } else if (ending.match(line).hasMatch() || underline.match(line).hasMatch() || IsRule(line)) {
+            AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &ids);
+            paragraph = end + 1;
+        } else if (start == paragraph) {
+            quotes = LeadingQuoteMarkers(line);
+        } else if (opening.match(line).hasMatch() || LeadingQuoteMarkers(line) > quotes) {
             AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &ids);
             paragraph = start;
+            quotes = LeadingQuoteMarkers(line);
         }
         start = end + 1;
     }
@@ -686,17 +1046,90 @@ struct DefinitionLike
     bool kept = false; // a definition kept as text, never looked up
 };
 
+// A definition kept as text, as brackets are looked for: quote markers and
+// line ends stay, an escaped backtick may close a code span but opens none,
+// anything else is a letter.
+QString AsTextNamingNothing(QStringRef text)
+{
+    QString out;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char(' ') || c == QLatin1Char('>'))
+            out += c;
+        else if (c == QLatin1Char('`'))
+            out += QLatin1String("\\`");
+        else
+            out += QLatin1Char('x');
+    }
+    return out;
+}
+
+// The words the brackets of a text open with, as the page first judges
+// which definitions may be used, before it reads any span: "[word]" whole,
+// and the first word of "[word more" (ASCII case aside). A definition whose
+// id holds a bracket, a backslash, a pipe or a control character ("[a\\]",
+// "[a|b]") or opens with a blank is not judged: it may be used.
+class BracketWords
+{
+public:
+    explicit BracketWords(const QString &text)
+    {
+        for (int at = text.indexOf(QLatin1Char('[')); at >= 0; at = text.indexOf(QLatin1Char('['), at)) {
+            const int from = ++at;
+            while (at < text.size() && IsPlain(text.at(at)))
+                ++at;
+            if (at == text.size() || at == from)
+                continue;
+            const QString word = AsciiLower(text.mid(from, at - from));
+            if (text.at(at) == QLatin1Char(']'))
+                whole_.insert(word);
+            else if (text.at(at) <= QLatin1Char(' '))
+                firstWords_.insert(word);
+        }
+    }
+
+    bool mayName(const QString &id) const
+    {
+        if (id.isEmpty() || id.at(0) == QLatin1Char(' ')
+            || !std::all_of(id.begin(), id.end(), [](QChar c) { return c == QLatin1Char(' ') || IsPlain(c); }))
+            return true;
+        const QString key = AsciiLower(id);
+        const int space = key.indexOf(QLatin1Char(' '));
+        return space < 0 ? whole_.count(key) > 0 : firstWords_.count(key.left(space)) > 0;
+    }
+
+private:
+    static bool IsPlain(QChar c)
+    {
+        return c > QLatin1Char(' ') && c != QLatin1Char('[') && c != QLatin1Char(']')
+            && c != QLatin1Char('\\') && c != QLatin1Char('|');
+    }
+    static QString AsciiLower(QString text)
+    {
+        for (QChar &c : text) {
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                c = QChar(c.unicode() + 32);
+        }
+        return text;
+    }
+
+    std::set<QString> whole_;
+    std::set<QString> firstWords_;
+};
+
 // The page looks up only the last definition of an id, and only through a
 // bracket naming it elsewhere ("[id]", "[text][id]"). No bracket names one
 // that is escaped ("\\[id]"), opens a link of its own ("[id](u)"), stands
 // in code or in a definition. True for each of `lines` that may be looked
-// up.
-std::vector<bool> MayBeUsed(const QString &markdown, const std::vector<DefinitionLike> &lines)
+// up; `byWords`, as the page first judges it (BracketWords).
+std::vector<bool> MayBeUsed(
+    const QString &markdown, const std::vector<DefinitionLike> &lines, bool byWords)
 {
     // The first reading takes a definition's lines out of the text (a code
     // span may open above and close below them: "`" over "[a]: T" over
-    // "`[a]`" holds no bracket in code); one kept as text stays a block of
-    // its own.
+    // "`[a]`" holds no bracket in code); one kept as text is text that names
+    // nothing, with its span triggers escaped: a code span may open above it
+    // and close below it, or on one of its backticks ("`" over "[a]:`" over
+    // "[1]" holds "[a]:" in code).
     QString rest;
     int from = 0;
     std::map<QString, size_t> last; // of each id
@@ -710,13 +1143,19 @@ std::vector<bool> MayBeUsed(const QString &markdown, const std::vector<Definitio
         const int end = lines[i].match.capturedEnd();
         rest += markdown.midRef(from, start - from);
         if (kept)
-            rest += QString(end - start, QLatin1Char(' '));
+            rest += AsTextNamingNothing(markdown.midRef(start, end - start));
         from = kept || end >= markdown.size() ? end : end + 1;
     }
     rest += markdown.midRef(from);
     std::vector<bool> used(lines.size(), false);
     if (last.empty())
         return used;
+    if (byWords) {
+        const BracketWords words(rest);
+        for (const auto &entry : last)
+            used[entry.second] = words.mayName(lines[entry.second].id);
+        return used;
+    }
     const std::set<QString> named = NamedIds(rest);
     for (const auto &entry : last)
         used[entry.second] = named.count(entry.first) > 0;
@@ -742,17 +1181,20 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown,
     InRanges fenced(fencedRanges);
     GuessedFence guessed;
     int guessedTo = 0; // the lines before it are fed to `guessed`
+    int literalTo = 0; // a line starting before it is of one kept as text
     std::vector<DefinitionLike> lines;
     auto it = definition.globalMatch(markdown);
     while (it.hasNext()) {
         const auto match = it.next();
         while (guessedTo < match.capturedStart()) {
             const int end = markdown.indexOf(QLatin1Char('\n'), guessedTo);
-            guessed.feed(markdown.mid(guessedTo, end - guessedTo));
+            guessed.feed(markdown.mid(guessedTo, end - guessedTo), guessedTo < literalTo);
             guessedTo = end + 1;
         }
         const bool keptHere = kept.count(match.capturedStart()) > 0;
-        guessed.leaveOutsideItsQuote(match.captured(0).section(QLatin1Char('\n'), 0, 0));
+        if (keptHere)
+            literalTo = match.capturedEnd();
+        guessed.leaveOutsideItsContainers(match.captured(0).section(QLatin1Char('\n'), 0, 0));
         if (fenced.contains(match.capturedStart()) || guessed.inside()
             || match.capturedRef(2).trimmed().isEmpty())
             continue;
@@ -768,16 +1210,18 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown,
 }
 
 // As the page does, reading again while definitions are found unused:
-// kept as text, their lines may open fenced code that holds a later line
-// like a definition ("[]:" over "~~~", twice: the second is text).
+// kept as text, their lines are read as lines of text (they open no fence,
+// but go on with an item or a quote): "[]:" over "~~~", twice, is two
+// definitions kept as text.
 std::vector<DefinitionLike> Definitions(const QString &markdown)
 {
     const auto fenced = FencedRanges(markdown);
     std::set<int> kept;
     std::vector<DefinitionLike> lines;
-    for (int pass = 0; pass < 4; ++pass) {
+    // The first judgement by words, then up to four readings.
+    for (int pass = 0; pass < 5; ++pass) {
         lines = DefinitionLines(markdown, fenced, kept);
-        const std::vector<bool> used = MayBeUsed(markdown, lines);
+        const std::vector<bool> used = MayBeUsed(markdown, lines, pass == 0);
         bool more = false;
         for (size_t i = 0; i < lines.size(); ++i) {
             if (!lines[i].id.isNull() && !used[i]) {
@@ -785,7 +1229,7 @@ std::vector<DefinitionLike> Definitions(const QString &markdown)
                 more = kept.insert(lines[i].match.capturedStart()).second || more;
             }
         }
-        if (!more)
+        if (!more && pass > 0)
             break;
     }
     return lines;
@@ -978,56 +1422,6 @@ bool IsEscapable(QChar c)
 {
     static const QString escapable = QStringLiteral("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~");
     return c.unicode() < 128 && escapable.contains(c);
-}
-
-// Where the first `closer` at or after `from` that no backslash escapes
-// starts, or -1.
-int UnescapedCloser(QStringView text, int from, QLatin1String closer)
-{
-    for (int at = text.indexOf(closer, from); at >= 0; at = text.indexOf(closer, at + 1)) {
-        if (!IsEscaped(text, at))
-            return at;
-    }
-    return -1;
-}
-
-// Where the emphasis or quotation that opens at `at` holds its text, as the
-// page reads them (a formula inside ends inside): "*a*" and "**a**" or
-// "~~a~~" up to the first closer the search finds, unless a blank stands
-// before it; "\"a\"", a run of quotes, up to a run at least as long. False
-// when `at` opens none: the marks are text. Runs of three or more
-// asterisks are not followed.
-bool SpanInside(QStringView text, int at, int *innerStart, int *innerEnd, int *past)
-{
-    const QChar c = text.at(at);
-    int run = at;
-    while (run < text.size() && text.at(run) == c)
-        ++run;
-    const int n = run - at;
-    const bool quotation = c == QLatin1Char('"');
-    if (!quotation
-        && (n > 2 || (c == QLatin1Char('~') && n == 1) || run >= text.size() || text.at(run).isSpace()))
-        return false;
-    for (int from = run;;) {
-        const int q = NextSpanCloser(text, from, c);
-        if (q < 0 || q == from)
-            return false;
-        int end = q;
-        while (end < text.size() && text.at(end) == c)
-            ++end;
-        const bool closes = quotation
-            ? end - q >= n
-            : (n == 1 || (q + 1 < text.size() && text.at(q + 1) == c)) && !text.at(q - 1).isSpace();
-        if (closes) {
-            *innerStart = run;
-            *innerEnd = q;
-            *past = q + n;
-            return true;
-        }
-        if (!quotation && n == 1)
-            return false;
-        from = quotation ? end : q + 1;
-    }
 }
 
 // The formulas of one text as the page reads them: from "$$", "$", "\\("
