@@ -1020,6 +1020,16 @@ const SavedPageCase kReadAlikeCases[] = {
     { "FormulasSourcesHoldingDollars", "$a$\\\\($\\\\)$\\\\($\\\\) and \\\\[$$\\\\(\\\\)\\\\]\n",
         "$a$\\\\($\\\\)$\\\\($\\\\) and \\\\[$$\\\\(\\\\)\\\\]\n\n" },
     { "DollarBeforeAFormulaHoldingOne", "\\$5 and \\\\(x$y\\\\)\n", "\\$5 and \\\\(x$y\\\\)\n\n" },
+    // Between backslash delimiters, a formula's parentheses after a "["
+    // would pair up into a link's address: the "[" is escaped.
+    { "BracketBeforeAFormulaBetweenBackslashDelimiters", "[$](((\n[a]: $\n)$)",
+        "\\[\\\\(](((\n    [a]: $\n    )\\\\))\n\n" },
+    // A code span may open or end with a line feed: it is written inside.
+    { "CodeSpansOpeningAndEndingWithALineFeed", "a `\nb` c\n\nd `e\n` f\n\ng `\n` h\n",
+        "a `\nb` c\n\nd `e\n    ` f\n\ng `\n    ` h\n\n" },
+    // A marker closed at a line's start closes nothing: one that the next
+    // line's runs do not keep is closed before the line feed.
+    { "StrikeClosedBeforeALineFeed", "~~`a`\n[b](u)~~\n", "~~`a`~~\n[~~b~~](u)\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);
@@ -1044,6 +1054,10 @@ const SavedPageCase kDialectPageCases[] = {
     // An address over lines holding a definition's line: the escape after
     // it stays one escape.
     { "UnusedDefinitionInALinkAddress", "[d](x\n[]:)[\n", "[d](x\n[]:)\\[\n\n" },
+    // One that would be a definition in the saved page, once the code
+    // span after it no longer ends its line, is escaped.
+    { "DefinitionLineInALinkAddress", "[e](h\n[1]:) `\n`[1]",
+        "[e](h\n\\[1]:) `\n    `[1]\n\n" },
     // A header's columns are its cells as read: pipes in its code split
     // none, so a header of code over a wider underline is no table, and a
     // table's code cell holding a pipe reads back as one cell.
@@ -1077,6 +1091,11 @@ const SavedPageCase kDialectPageCases[] = {
     { "BreakMarkOpeningASecondLine", "x\n<br />~~~B", "x\n\n\\~\\~\\~B\n\n" },
     { "BreakMarksOpeningLinesInEmphasisAndAnItem", "*a\n<br/>b*\n\n- c\n  <br/>d\n",
         "*a*\n\n*b*\n\n- c\n- d\n\n" },
+    // A "[" before a formula is escaped where the formula's source would
+    // make it a link's: the page looks for the link's "]" past code spans,
+    // not formulas (this formula's backtick pairs with an escaped one).
+    { "BracketBeforeAFormulaHoldingABacktick", "[$`$[``a](u)` ``` ```",
+        "\\[$`$[\\`\\`a](u)\\` ` `\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(
