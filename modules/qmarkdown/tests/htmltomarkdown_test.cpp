@@ -865,6 +865,11 @@ TEST(HtmlToMarkdown, AddressesAndTitlesReadAlikeEverywhere)
         // make the two a table.
         { "||\n-|-\ng", "", "[l](||\n\\-|-\ng)\n\n" },
         { "a|\n  :-|\nb", "", "[l](<a|\n  \\:-|\nb>)\n\n" },
+        // A line of the address like a definition's would be taken out of
+        // the page; "[]:" defines nothing.
+        { "h\n[1]:", "", "[l](h\n\\[1]:)\n\n" },
+        { "a b\n  [^n]: c", "", "[l](<a b\n  \\[^n]: c>)\n\n" },
+        { "h\n[]:", "", "[l](h\n[]:)\n\n" },
     };
     for (const auto &c : cases) {
         const QString href = QString::fromUtf8(c.href).toHtmlEscaped();

@@ -291,6 +291,9 @@ const PairCase kNoLossCases[] = {
         true },
     { "TitlesAfterAnAddressOfParentheses", "[d](() \"\") [e](a(b)c 'x')\n",
         "[d](<()>) [e](<a(b)c> \"x\")\n", true },
+    { "EmptyTitleAfterNestedParentheses", "[d]((())\n\"\")\n", "[d](<(())>)\n", true },
+    { "EmptyTitleAfterParenthesesOverALineEnd", "[~]((\n) \"\")\n", "[~](<(\n)>)\n", true },
+    { "LostTitleAfterNestedParentheses", "[d]((()) \"t\")\n", "[d](<(())>)\n", false },
     // An underline has dashes in every cell: "-||" is text.
     { "UnderlineLikeLineWithAnEmptyCell", "f|v\n-||\nC|<\n:-|-\n",
         "f|v\n\\-||\n\n| C | < | \n| :-- | --- |\n", true },
@@ -337,8 +340,17 @@ const PairCase kNoLossCases[] = {
     { "AutolinkLikeTextAfterAnEntityInAnAddress", "[n](&lt;<i@v>)\n", "[n](<&lt;\\<i@v\\>>)\n",
         true },
     { "AutolinkLikeTextInADefinitionKeptAsText", "&\n[]:<`@v>\n", "&\n\\[]:\\<\\`@v>\n", true },
+    { "FormulaDelimitersInADefinitionKeptAsText", "&\n[]:\\\\[\\\\]\n", "&\n\\[]:\\\\\\[\\\\]\n", true },
     // A "<" spelled as an entity is text, and opens none.
     { "EntitySpelledAngleBracketsAroundAnAddress", "TJ &lt;tj@v-m.ca&gt;\n", "TJ \\<tj@v-m.ca>\n", true },
+    // Nor does a scheme of two letters, and a ">" so spelled ends none.
+    { "TwoLetterSchemeOpensNoAutolink", "<iz:&gt;\n", "\\<iz:>\n", true },
+    { "EntitySpelledAngleBracketEndsNoAutolink", "<abc:&gt;\n", "\\<abc:>\n", true },
+    { "LostPartOfAnAutolinkHoldingAnEntity", "<abc:x&gt;y>\n", "<abc:x>y>\n", false },
+    // A backslash escapes nothing in a link's address: "\\&amp;" there is
+    // the address "&amp;", as md1 writes it.
+    { "EscapedEntityInALinksAddress", "[t](\\&amp;)\n", "[t](&amp;)\n", true },
+    { "LostEntityInALinksAddress", "[t](\\&amp;)\n", "[t]()\n", false },
     { "LostTextAfterAnAddressEndingInAutolinkLikeText", "[d](a <gp:).>\n", "[d](<a \\<gp:>)\n",
         false },
     // An address runs over its lines and holds parentheses in pairs.
@@ -361,6 +373,10 @@ const PairCase kNoLossCases[] = {
         "[a](/u)\n\n- x\n\n    ````\n    ```\n    ````\n\n", true },
     { "CodeLikeAFenceOnAnItemsMarkerLine", "[a]\n\n-     ```\n  [a]: /u\n",
         "[a](/u)\n\n- ````\n  ```\n  ````\n\n", true },
+    // The first reading's guess decides where definitions are: an item's
+    // line closes the fence it guesses, though the blocks read it as code.
+    { "DefinitionAfterAnItemsLineClosingTheGuessedFence", "[a]\n```\n- ```\n[a]:T\n",
+        "[a](T)\n\n````\n- ```\n````\n", true },
     { "LostDefinitionLineOfAFenceInAnItem", "[a]\n\n- ```\n      ```\n  [a]: /u\n  ```\n",
         "[a](/u)\n\n- ````\n      ```\n  ````\n\n", false },
     // A quote's line less indented than its item's text ends the item's
@@ -379,6 +395,9 @@ const PairCase kNoLossCases[] = {
     // A definition's line is no address of the label above it; the line
     // after "[]:" is its address, no fence.
     { "DefinitionLikeLineUnderALabel", "[^1]\n[0]:\n[^1]: T\n", "[^1](T)\n\\[0]:\n", true },
+    // A label alone is the address of the label above it.
+    { "LabelAsTheAddressOfALabel", "[a]:\n[b]:\nx\n\n[a] [b]\n", "x\n\n[a]([b]:) [b]\n", true },
+    { "EmptyLabelAsTheAddressOfAFootnoteLabel", "[^1]\n[^1]:\n[]:\n", "[^1]([]:)\n", true },
     { "AddressUnderAnEmptyLabel", ".\n[]:\n~~~L\n\n.\n[]:\n~~~\n\n[0]:J\n",
         ".\n\\[]:\n\\~\\~\\~L\n\n.\n\\[]:\n\\~\\~\\~\n\n[0]:J\n", true },
     // An address with more than a title after it is text: the line opens
@@ -399,6 +418,12 @@ const PairCase kNoLossCases[] = {
     // Code takes no lazy lines: a fence in a quote ends with it.
     { "FenceInAQuoteEndsWithIt", ">```\nx\n~~~B\n", "> ```\n> ```\n\nx\n\n``` B\n```\n", true },
     { "IndentedFenceLikeLine", "    ```H\n", "````\n```H\n````\n", true },
+    // A rule is of one character: "-__" is text.
+    { "MixedRuleCharactersAreText", "-__`\n`\n", "-__\n", true },
+    { "LostTextOfMixedRuleCharacters", "-__\n", "x\n", false },
+    // A line like a rule in code is code: every character counts.
+    { "RuleLikeLineOfIndentedCode", "\t___\n", "```\n___\n```\n", true },
+    { "LostRuleLikeLineOfCode", "```\n___\n```\n", "```\n\n```\n", false },
     { "LostCaseOfAFenceLikeLineInCode", "````\n```B\n````\n", "````\n```b\n````\n", false },
     { "EntityInFenceInfo", ".\n[]:\n~~~&rArr;\n", ".\n\\[]:\n\\~\\~\\~\xe2\x87\x92\n", true },
     { "LostEntityOfFenceInfo", "~~~&rArr;\nx\n~~~\n", "``` &rarr;\nx\n```\n", false },
@@ -413,6 +438,10 @@ const PairCase kNoLossCases[] = {
     { "FormulaDelimitersAcrossAnEmphasis", "*\\\\(*\\\\)\n", "*\\\\\\(*\\\\)\n", true },
     { "FormulaDelimitersAcrossAQuotation", "\"\\\\[\"\\\\]\n", "\"\\\\\\[\"\\\\]\n", true },
     { "QuotedDollarBeforeAFormula", "\"$\"\\\\(\\\\)$\n", "\"$\"$ $$\n", true },
+    // A display formula is one written with "$$" or with "\\[", and a
+    // definition kept as text reads no formula delimiter.
+    { "DefinitionLikeLineInADisplayFormula", "$$\n[]:$$\n$$\n", "\\\\[[]:$$\\\\]\n", true },
+    { "LostDisplayOfABackslashFormula", "\\\\[x\\\\]\n", "$x$\n", false },
     { "LostParenthesesOfDelimitersAcrossAnEmphasis", "*\\\\(*\\\\)\n", "*$*$\n", false },
     { "LostParenthesesAcrossABlankLine", "\\\\(a\n\nb\\\\)\n", "$\\\\a\n\nb\\\\$\n", false },
     { "LostDollarOfAFormula", "$a$ \\\\(b\\\\)\n", "$a$ $b\n", false },
@@ -482,6 +511,16 @@ const PairCase kNoLossCases[] = {
     { "DefinitionLikeLinesInALinksAddress", "[~](\n[$[]:(\n[$[]:))\n", "[~](<[$[]:(\n[$[]:)>)\n", true },
     { "LostLabelOfADefinitionNamedInALinksAddress", "[a]:u\n\n[x]([a])\n", "[x]([a])\nu\n", false },
     { "LostLabelOfADefinitionNamedByABracketAroundOne", "[$[]:u\n\n[$[] x\n", "u\n\n[$[] x\n", false },
+    // A heading is a text of its own line: a code span opened in it ends
+    // with it.
+    { "BracketsInAHeadingAndUnderIt", "# `[a]\n[a]:u\n[a]`\n", "# `[a](u)\n\n[a](u)`\n", true },
+    { "LostLabelOfADefinitionNamedInAHeadingsCode", "[a]:u\n# `[a]`\n", "# `[a]`\nu\n", false },
+    // A table's rows are texts of their own: a code span opened in one
+    // ends with it.
+    { "BracketInATablesRowUnderABacktick", "i|b\n-|-\n`[a]\n[a]:-\n`\n",
+        "| i | b |\n| --- | --- |\n| `[a](-) |  |\n| ` |  |\n", true },
+    { "LostLabelOfADefinitionNamedInARowsCode", "[a]:u\n\ni|b\n-|-\n`[a]`|x\n",
+        "| i | b |\n| --- | --- |\n| `[a]` | x |\nu\n", false },
     // Nor does a bracket in fenced code.
     { "BracketInFencedCodeNamesNothing", "[a]\n\n[a]:T\n[a]:`\n```\n[a]\n",
         "[a](`)\n\n[a]:T\n\n```\n[a]\n```\n", true },
@@ -983,6 +1022,16 @@ const SavedPageCase kReadAlikeCases[] = {
     { "FormulasSourcesHoldingDollars", "$a$\\\\($\\\\)$\\\\($\\\\) and \\\\[$$\\\\(\\\\)\\\\]\n",
         "$a$\\\\($\\\\)$\\\\($\\\\) and \\\\[$$\\\\(\\\\)\\\\]\n\n" },
     { "DollarBeforeAFormulaHoldingOne", "\\$5 and \\\\(x$y\\\\)\n", "\\$5 and \\\\(x$y\\\\)\n\n" },
+    // Between backslash delimiters, a formula's parentheses after a "["
+    // would pair up into a link's address: the "[" is escaped.
+    { "BracketBeforeAFormulaBetweenBackslashDelimiters", "[$](((\n[a]: $\n)$)",
+        "\\[\\\\(](((\n    [a]: $\n    )\\\\))\n\n" },
+    // A code span may open or end with a line feed: it is written inside.
+    { "CodeSpansOpeningAndEndingWithALineFeed", "a `\nb` c\n\nd `e\n` f\n\ng `\n` h\n",
+        "a `\nb` c\n\nd `e\n    ` f\n\ng `\n    ` h\n\n" },
+    // A marker closed at a line's start closes nothing: one that the next
+    // line's runs do not keep is closed before the line feed.
+    { "StrikeClosedBeforeALineFeed", "~~`a`\n[b](u)~~\n", "~~`a`~~\n[~~b~~](u)\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);
@@ -1007,6 +1056,10 @@ const SavedPageCase kDialectPageCases[] = {
     // An address over lines holding a definition's line: the escape after
     // it stays one escape.
     { "UnusedDefinitionInALinkAddress", "[d](x\n[]:)[\n", "[d](x\n[]:)\\[\n\n" },
+    // One that would be a definition in the saved page, once the code
+    // span after it no longer ends its line, is escaped.
+    { "DefinitionLineInALinkAddress", "[e](h\n[1]:) `\n`[1]",
+        "[e](h\n\\[1]:) `\n    `[1]\n\n" },
     // A header's columns are its cells as read: pipes in its code split
     // none, so a header of code over a wider underline is no table, and a
     // table's code cell holding a pipe reads back as one cell.
@@ -1045,6 +1098,11 @@ const SavedPageCase kDialectPageCases[] = {
     // inside "<...>" or a title it is the spaces the line shows.
     { "TabsInDefinitions", "[a]\n[a]:\t\n\n[b] [c]\n\n[b]:\te\t\n[c]: <v\tw> \"t\tu\"\n",
         "[a]\n\\[a]:    \n\n[b](e) [c](<v w> \"t   u\")\n\n" },
+    // A "[" before a formula is escaped where the formula's source would
+    // make it a link's: the page looks for the link's "]" past code spans,
+    // not formulas (this formula's backtick pairs with an escaped one).
+    { "BracketBeforeAFormulaHoldingABacktick", "[$`$[``a](u)` ``` ```",
+        "\\[$`$[\\`\\`a](u)\\` ` `\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

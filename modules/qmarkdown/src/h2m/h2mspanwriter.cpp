@@ -69,23 +69,34 @@ QString QuotesAfterBlanksEscaped(QString destination)
     return destination;
 }
 
-// A line of dashes, colons and pipes under the line above makes the two a
-// table. The load drops the line feed that may stand before an address, so
-// an address's second line can come right under the block's first line:
-// the first character of such a line is escaped.
-QString UnderlineLinesEscaped(QString destination)
+// An address's lines after its first stand at line starts of the page, and
+// the load drops the line feed that may stand before an address, so that its
+// second line can come right under the block's first line. The first
+// character of a line that would read as block syntax there is escaped: a
+// line of dashes, colons and pipes (with the line above, a table), and a
+// definition's "[id]:" (taken out of the page, it cut the link, which was
+// text then).
+bool IsBlockLikeAddressLine(const QString &line)
 {
-    static const QRegularExpression underline(
-        QStringLiteral("\n[ \t]*(?=[-|:][-|: \t]*(\n|$))"));
-    int from = 0;
-    QRegularExpressionMatch match;
-    while ((match = underline.match(destination, from)).hasMatch()) {
-        const int at = match.capturedEnd();
+    static const QRegularExpression underline(QStringLiteral("^[-|:][-|: \t]*$"));
+    static const QRegularExpression definition(QStringLiteral("^\\[[^\\]]+\\]:"));
+    if (line.startsWith(QLatin1Char('[')))
+        return definition.match(line).hasMatch();
+    return line.contains(QLatin1Char('|')) && line.contains(QLatin1Char('-'))
+        && underline.match(line).hasMatch();
+}
+
+QString BlockLikeLinesEscaped(QString destination)
+{
+    for (int from = destination.indexOf(QLatin1Char('\n')); from >= 0;
+         from = destination.indexOf(QLatin1Char('\n'), from + 1)) {
+        int at = from + 1;
+        while (at < destination.size()
+            && (destination.at(at) == QLatin1Char(' ') || destination.at(at) == QLatin1Char('\t')))
+            ++at;
         const int lineEnd = destination.indexOf(QLatin1Char('\n'), at);
-        const QStringView line = QStringView(destination).mid(at, lineEnd < 0 ? -1 : lineEnd - at);
-        if (line.contains(QLatin1Char('|')) && line.contains(QLatin1Char('-')))
+        if (IsBlockLikeAddressLine(destination.mid(at, lineEnd < 0 ? -1 : lineEnd - at)))
             destination.insert(at, QLatin1Char('\\'));
-        from = at;
     }
     return destination;
 }
@@ -128,7 +139,7 @@ QString WrittenDestination(const QString &href)
             = QLatin1Char('<') + Escaped(destination, QStringLiteral("<>")) + QLatin1Char('>');
     else if (destination.startsWith(QLatin1Char('<')))
         destination.prepend(QLatin1Char('\\'));
-    return UnderlineLinesEscaped(QuotesAfterBlanksEscaped(destination));
+    return BlockLikeLinesEscaped(QuotesAfterBlanksEscaped(destination));
 }
 
 } // namespace
@@ -360,6 +371,14 @@ std::vector<H2MInline::Item> WithAutolinks(std::vector<H2MInline::Item> items)
     return items;
 }
 
+// A formula opens with dollars or a backslash; a picture or an autolink
+// with neither.
+bool IsFormula(const Item &item)
+{
+    return item.kind == Kind::Atom
+        && (item.text.startsWith(QLatin1Char('$')) || item.text.startsWith(QLatin1Char('\\')));
+}
+
 // Writes one block's items; all decisions that look past a single run live
 // here. `minimal` and `shared` as for writeInlineItems().
 class InlineSerializer
@@ -410,12 +429,10 @@ private:
             else
                 flat_ += item.kind == Kind::Atom ? QChar(QChar::ObjectReplacementCharacter)
                                                  : QChar(QLatin1Char('\n')); // either break
-            // A formula opens with dollars or a backslash; a picture or an
-            // autolink with neither.
-            if (item.kind == Kind::Atom
-                && (item.text.startsWith(QLatin1Char('$'))
-                    || item.text.startsWith(QLatin1Char('\\'))))
+            if (IsFormula(item)) {
                 hasFormula_ = true;
+                lastFormulaAt_ = starts_.back();
+            }
             if (item.kind == Kind::Text && !item.style.code) {
                 hasStarMarkers_
                     |= item.style.italic || (item.style.bold && !isHeadingMode(mode_));
@@ -524,8 +541,23 @@ private:
     void writeSoftBreak(const H2MStyle &style)
     {
         closeMissing(style);
-        if (!stack_.empty() && stack_.back().endsWithItsLine)
+        const bool codeEndsWithItsLine = !stack_.empty() && stack_.back().endsWithItsLine;
+        if (codeEndsWithItsLine)
             closeDownTo(stack_.size() - 1);
+        // A line feed that opens a code span is written inside it: the
+        // code opens before it (written after it, the code lost it). On a
+        // line of nothing yet, the line feed is a reference, as before.
+        const bool inCode = !stack_.empty() && stack_.back().kind == CodeMarker;
+        if (style.code && !inCode && !codeEndsWithItsLine && !lineStart_) {
+            transition(style, QStringLiteral("\n"));
+            lineStart_ = false;
+        }
+        // A marker closed after the line feed (or the space a heading
+        // writes) would follow a blank and close nothing: what the next
+        // runs close is closed before it. Code going on past the line feed
+        // is closed after it, and the others after its backtick.
+        if (stack_.empty() || stack_.back().kind != CodeMarker)
+            closeDownTo(keptPastSoftBreak());
         writer_->skipContent(pending_.size());
         pending_.clear();
         if (keepsLines() && lineStart_) {
@@ -593,26 +625,8 @@ private:
             return;
         }
         const MarkerList wanted = MarkersOf(style, boldAllowed());
-        size_t keep = shared_ ? sharedPrefix(wanted) : orderedPrefix(wanted);
-        MarkerList opening = missing(wanted, keep);
-        // Code holds no markers, and the parser reads no bold that opens
-        // right inside an italic: both are closed before such a marker opens.
-        for (size_t i = 0; i < keep && !opening.empty(); ++i) {
-            const bool blocks = stack_[i].kind == CodeMarker
-                || (stack_[i].kind == ItalicMarker && HasKind(opening, BoldMarker));
-            if (blocks) {
-                keep = i;
-                opening = missing(wanted, keep);
-            }
-        }
-        // "***" opens bold and italic as one: closing only the italic would
-        // leave a run the parser reads differently.
-        if (keep > 0 && keep < stack_.size() && stack_[keep - 1].kind == BoldMarker
-            && stack_[keep].kind == ItalicMarker
-            && stack_[keep - 1].openEnd == stack_[keep].openedAt) {
-            --keep;
-            opening = missing(wanted, keep);
-        }
+        const size_t keep = keptFor(wanted);
+        const MarkerList opening = missing(wanted, keep);
         closeDownTo(keep);
         writePending();
         QString code = style.code ? codeSpanText(core) : QString();
@@ -637,6 +651,54 @@ private:
             if (marker.kind != CodeMarker)
                 lineStart_ = false;
         }
+    }
+
+    // How many of the open markers, from the outermost, stay open for a run
+    // with the `wanted` ones; the others are closed before it.
+    size_t keptFor(const MarkerList &wanted) const
+    {
+        size_t keep = shared_ ? sharedPrefix(wanted) : orderedPrefix(wanted);
+        MarkerList opening = missing(wanted, keep);
+        // Code holds no markers, and the parser reads no bold that opens
+        // right inside an italic: both are closed before such a marker opens.
+        for (size_t i = 0; i < keep && !opening.empty(); ++i) {
+            const bool blocks = stack_[i].kind == CodeMarker
+                || (stack_[i].kind == ItalicMarker && HasKind(opening, BoldMarker));
+            if (blocks) {
+                keep = i;
+                opening = missing(wanted, keep);
+            }
+        }
+        // "***" opens bold and italic as one: closing only the italic would
+        // leave a run the parser reads differently.
+        if (keep > 0 && keep < stack_.size() && stack_[keep - 1].kind == BoldMarker
+            && stack_[keep].kind == ItalicMarker
+            && stack_[keep - 1].openEnd == stack_[keep].openedAt)
+            --keep;
+        return keep;
+    }
+
+    // How many of the open markers stay open past the soft break at index_:
+    // the runs after it close the others, up to the first that writes a
+    // character (blanks at a line start are left out, a break closes all).
+    size_t keptPastSoftBreak() const
+    {
+        size_t keep = stack_.size();
+        for (size_t j = index_ + 1; j < items_.size(); ++j) {
+            const Item &item = items_[j];
+            const MarkerList wanted = MarkersOf(item.style, boldAllowed());
+            if (item.kind == Kind::Break)
+                return 0;
+            const bool blanks = item.kind == Kind::Text
+                && std::all_of(item.text.begin(), item.text.end(), IsSpace);
+            if (item.kind == Kind::SoftBreak || blanks)
+                keep = std::min(keep, orderedPrefix(wanted));
+            else
+                return std::min(keep, keptFor(wanted));
+            if (item.kind == Kind::SoftBreak)
+                return keep;
+        }
+        return 0;
     }
 
     // The blanks before a run, which at a line start would indent the
@@ -895,6 +957,12 @@ private:
             return last || !IsSpace(next);
         case '$':
             return hasFormula_ || plainCount(c) > 1;
+        // The page looks for a link's "]" past code spans but knows no
+        // formulas: a formula's source can hide the "]" of a link inside
+        // the bracket's text, or make one its "]" and pair the parentheses
+        // after it, so that a "[" before a formula opened a link.
+        case '[':
+            return at < lastFormulaAt_;
         case ']':
             return next == QLatin1Char('(') || next == QLatin1Char('[') || next == QLatin1Char(':')
                 || (last && nextItemOpensLink());
@@ -1011,6 +1079,7 @@ private:
     mutable int plainStars_ = -1; // -1 until counted
     mutable int plainDollars_ = -1;
     bool hasFormula_ = false;
+    int lastFormulaAt_ = -1; // in flat_
     bool hasStarMarkers_ = false;
     bool hasStrike_ = false;
 
@@ -1048,16 +1117,21 @@ bool inlineItemsWriteOneWay(const std::vector<H2MInline::Item> &items, H2MInline
     }();
     if (!inlineItemsNestOneWay(items, mode))
         return false;
+    bool bracket = false;
+    bool formula = false;
     for (const Item &item : items) {
         const H2MStyle &style = item.style;
+        formula |= IsFormula(item);
         if (item.kind != Kind::Text || style.code || style.raw || style.escape)
             continue;
         for (const QChar c : item.text) {
             if (c.unicode() < fullOnly.size() && fullOnly[c.unicode()])
                 return false;
         }
+        bracket |= item.text.contains(QLatin1Char('['));
     }
-    return true;
+    // A "[" in a block with a formula is escaped only by the full escaping.
+    return !(bracket && formula);
 }
 
 void writeInlineItems(const std::vector<H2MInline::Item> &items, H2MWriter *writer,
