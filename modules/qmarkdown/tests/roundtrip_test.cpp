@@ -242,6 +242,11 @@ const PairCase kNoLossCases[] = {
     { "LinkAddressOverALineLikeADefinition", "[e](h\n[1]:e\n)\n", "[e](h\n[1]:e)\n", true },
     { "EntityAcrossADefinitionsBracket", "x\n[1]:&#<39;\n", "x\n\\[1]:&#\\<39;\n", true },
     { "FenceLikeAddress", "\v\n[1]:```T\n", "\\[1]:\\`\\`\\`T\n", true },
+    // Past 16 quote markers no span is read; within them one is.
+    { "AutolinkLikeTextPastTheNestingLimit", ">>>>>>>>>>>>>>>><hai:>\n",
+        "> > > > > > > > > > > > > > > > \\<hai:>\n", true },
+    { "LostFormulaWithinTheNestingLimit", ">>>>>>>>>>>>>>>\\\\(x\\\\)\n",
+        "> > > > > > > > > > > > > > > \\\\\\(x\\\\)\n", false },
     { "FenceLikeLinePastTheNestingLimit", ">>>>>>>>>>>>>>>>>```E\n",
         "> > > > > > > > > > > > > > > > > \\`\\`\\`E\n", true },
     { "LostCaseOfAFenceLikeLinePastTheNestingLimit", ">>>>>>>>>>>>>>>>>```E\n",
@@ -357,6 +362,7 @@ const PairCase kNoLossCases[] = {
     { "AutolinkLikeTextInAnAddressOverThreeLines", "[n](,\na\n<i@v>)\n", "[n](<,\na\n\\<i@v\\>>)\n",
         true },
     { "AutolinkLikeTextAfterParenthesesInAnAddress", "[a](()</@v>)\n", "[a](<()\\</@v\\>>)\n", true },
+    { "AutolinkLikeTextInParenthesesOfAnAddress", "[c]((<i@v>))\n", "[c](<(\\<i@v\\>)>)\n", true },
     { "AutolinkAfterAnUnclosedAddress", "[f](t [http://a.b/](http://a.b/) x\n",
         "\\[f\\](t <http://a.b/> x\n", true },
     // A lazy line stays in its item; a line less indented than a nested
@@ -387,6 +393,11 @@ const PairCase kNoLossCases[] = {
         false },
     // A lazy line four blanks in continues a quote's paragraph.
     { "LazyFenceLikeLineUnderAQuote", ">m\n    ```P\n", "> m\n> \\`\\`\\`P\n", true },
+    // A block opening outside a quote ends the items in it; a lazy line
+    // of an empty item in a quote is the item's (its fence here).
+    { "FenceAfterAQuotedEmptyItem", ">-\n  ```\n~~~L\n", "> - \n\n```\n~~~L\n```\n", true },
+    { "LostCaseOfCodeAfterAQuotedEmptyItem", ">-\n  ```\n~~~L\n", "> - \n\n```\n~~~l\n```\n", false },
+    { "FenceOnALazyLineOfAQuotedEmptyItem", ">-\n    ```P\n", "> - ``` P\n>   ```\n", true },
     // A fence opening an item's text ends with the item, and a line after
     // it four blanks in continues the text above; a fence under an item of
     // no text, less indented than its text, is not the item's.
@@ -511,6 +522,8 @@ const PairCase kNoLossCases[] = {
     { "DefinitionLikeLinesInALinksAddress", "[~](\n[$[]:(\n[$[]:))\n", "[~](<[$[]:(\n[$[]:)>)\n", true },
     { "LostLabelOfADefinitionNamedInALinksAddress", "[a]:u\n\n[x]([a])\n", "[x]([a])\nu\n", false },
     { "LostLabelOfADefinitionNamedByABracketAroundOne", "[$[]:u\n\n[$[] x\n", "u\n\n[$[] x\n", false },
+    // A full reference's label runs to the first "]".
+    { "FullReferenceWithABracketInItsLabel", "[$[]:)\n[>][$[]\n", "[>](\\))\n", true },
     // A heading is a text of its own line: a code span opened in it ends
     // with it.
     { "BracketsInAHeadingAndUnderIt", "# `[a]\n[a]:u\n[a]`\n", "# `[a](u)\n\n[a](u)`\n", true },
@@ -549,6 +562,7 @@ const PairCase kNoLossCases[] = {
     { "AddressOfNothing", "[1]:w\n[1]:>\n", "[1](w):>\n", true },
     { "AngleBracketsWithMoreAfterThem", "[3]:<>~\n[3]:a\n", "[3](a):<>~\n", true },
     { "LostTextAfterAngleBrackets", "[a]:<u>x\n\n[a]\n", "[a]\n", false },
+    { "TitleLeftOpenOnTheLineAfter", "[]:T\r'[^]\n[^]:'\n", "[]:T\n\n'[^](')\n", true },
     { "LostTextOfATitleLeftOpen", "[a]: /u 'T\n", "[a]: /u\n", false },
     // A title ends at its line's last quote.
     { "TitleHoldingItsQuote", "[x]\n[x]: h \"a\"b\"\n", "[x](h 'a\"b')\n", true },

@@ -194,25 +194,34 @@ public:
         // fence in the item; so is "    ```" under "   - m"), or the line
         // after an item of no text that opens none ("-", "m" is the item's
         // text; "-", "```" opens a fence after the item).
+        // A block opening outside a quote ends the items in it (">-" over
+        // "  ```" opens a fence after the quote).
         const bool lazy = paragraph_ && markers.isEmpty() && !opensBlock;
         if (!markers.isEmpty() || ((!afterEmptyItem_ || opensBlock) && !lazy)) {
-            while (!items_.empty() && items_.back() > indent)
+            while (!items_.empty()
+                && (items_.back().column > indent || (opensBlock && items_.back().quotes > quotes)))
                 items_.pop_back();
         }
         if (!markers.isEmpty())
-            items_.push_back(indent + (empty ? markers.trimmed().size() + 1 : markers.size()));
+            items_.push_back({ indent + int(empty ? markers.trimmed().size() + 1 : markers.size()), quotes });
         afterEmptyItem_ = empty;
-        paragraph_ = !opensBlock;
+        paragraph_ = !opensBlock && !empty;
         column_ = !markers.isEmpty() || quotes == 0 ? item() : indent;
         return false;
     }
 
-    int item() const { return items_.empty() ? 0 : items_.back(); }
+    int item() const { return items_.empty() ? 0 : items_.back().column; }
 
 private:
+    struct Item
+    {
+        int column; // where its text starts
+        int quotes; // that it stands in
+    };
+
     int quotes_ = 0;
     int column_ = -1; // of the block's first line's text; -1 after a blank line
-    std::vector<int> items_; // where the text of each open item starts, outermost first
+    std::vector<Item> items_; // the open items, outermost first
     bool afterEmptyItem_ = false;
     bool paragraph_ = false; // the line above is a paragraph's
 };
@@ -989,6 +998,13 @@ void AddNamedIds(QStringView text, std::set<QString> *ids)
             const QStringView id = close > i ? text.mid(i + 1, close - i - 1) : QStringView();
             if (close > i && text.mid(close + 1, 1) != QLatin1String("(") && !id.trimmed().isEmpty())
                 ids->insert(IdKey(id.toString()));
+            // A full reference's label runs to the first "]" ("[>][$[]" names "$[").
+            const int labelEnd = close > i && text.mid(close + 1, 1) == QLatin1String("[")
+                ? text.indexOf(QLatin1Char(']'), close + 2)
+                : -1;
+            const QStringView label = labelEnd > close ? text.mid(close + 2, labelEnd - close - 2) : QStringView();
+            if (!label.trimmed().isEmpty())
+                ids->insert(IdKey(label.toString()));
         }
         ++i;
     }
@@ -1196,9 +1212,12 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown, const std::
     // The line after a label holds its address, unless a label and an
     // address of its own open it ("[b]: x"; "[b]:" alone is an address).
     static const QString nextLine = QStringLiteral("\\n[ \\t]*(?!\\[[^\\]\\n]*\\]:[ \\t]*[^ \\t\\n])");
+    // A title in quotes on the line after the address closes on it ("'[^]"
+    // under "[]:T" is text).
     static const QRegularExpression definition(
         QStringLiteral("^(?: {0,3}> ?)*+ {0,3}") + label + QStringLiteral("[ \\t]*((?:") + nextLine
-            + QStringLiteral(")?(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*[\"'(].*|") + nextLine
+            + QStringLiteral(")?(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*(?:\"[^\\n]*\"|'[^\\n]*'|\\(.*)[ \\t]*|")
+            + nextLine
             + kAddressLine + QStringLiteral("|.*)$"),
         QRegularExpression::MultilineOption);
     static const QRegularExpression sameLineAddress(QStringLiteral("^[ \\t]*") + kAddressLine);
@@ -1390,8 +1409,11 @@ QString WithAutolinksSpelledOut(const QString &text)
     // An address's text over its lines, parentheses in pairs ("(()</@v>").
     static const QString inAddress
         = QStringLiteral("(?:[^()\\n]|\\([^()\\n]*\\))*(?:\\n(?:[^()\\n]|\\([^()\\n]*\\))*)*");
+    // Before the autolink-like text a parenthesis may be open ("[c]((<i@v>))").
+    static const QString openInAddress
+        = QStringLiteral("(?:[^()\\n]|\\([^()\\n]*\\)|\\()*(?:\\n(?:[^()\\n]|\\([^()\\n]*\\)|\\()*)*");
     static const QRegularExpression autolink(QStringLiteral(
-        "(\\]\\(\\s*") + inAddress + "(?=" + inAddress + "\\)))?"
+        "(\\]\\(\\s*") + openInAddress + "(?=" + inAddress + "\\)))?"
         "<(?:([A-Za-z][A-Za-z0-9+.-]{2,31}:(?:[^\\s<>\\\\\\x{0}-\\x{1f}]|\\\\\\S)*)"
         "|([A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?))>");
     QString out;
@@ -1572,6 +1594,15 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
     return out;
 }
 
+// The page nests blocks 16 deep: past 16 quote markers it reads no span.
+QString PastTheNestingLimit(const QString &line)
+{
+    static const QRegularExpression markers(QStringLiteral("^(?: {0,3}> ?){16}"));
+    const auto match = markers.match(line);
+    return match.hasMatch() ? line.left(match.capturedEnd()) + AsTextOfNoSpans(line.mid(match.capturedEnd()))
+                            : line;
+}
+
 QString Normalised(const QString &markdown)
 {
     const QString lines
@@ -1606,7 +1637,7 @@ QString Normalised(const QString &markdown)
             const QString row = depth >= 0
                 ? line.left(line.size() - cells.size()) + WithoutEmptyExtraCells(cells, columns)
                 : line;
-            const QString text = continues ? row : WithoutListNumbers(row);
+            const QString text = PastTheNestingLimit(continues ? row : WithoutListNumbers(row));
             // Four blanks past the item's text make code of the line ("    ```H").
             const bool indentedCode = LeadingBlanks(line) >= continuation.item() + 4;
             kept << (code || continues || indentedCode ? text : WithFenceInfoFolded(text));
