@@ -242,6 +242,11 @@ const PairCase kNoLossCases[] = {
     { "LinkAddressOverALineLikeADefinition", "[e](h\n[1]:e\n)\n", "[e](h\n[1]:e)\n", true },
     { "EntityAcrossADefinitionsBracket", "x\n[1]:&#<39;\n", "x\n\\[1]:&#\\<39;\n", true },
     { "FenceLikeAddress", "\v\n[1]:```T\n", "\\[1]:\\`\\`\\`T\n", true },
+    // Past 16 quote markers no span is read; within them one is.
+    { "AutolinkLikeTextPastTheNestingLimit", ">>>>>>>>>>>>>>>><hai:>\n",
+        "> > > > > > > > > > > > > > > > \\<hai:>\n", true },
+    { "LostFormulaWithinTheNestingLimit", ">>>>>>>>>>>>>>>\\\\(x\\\\)\n",
+        "> > > > > > > > > > > > > > > \\\\\\(x\\\\)\n", false },
     { "FenceLikeLinePastTheNestingLimit", ">>>>>>>>>>>>>>>>>```E\n",
         "> > > > > > > > > > > > > > > > > \\`\\`\\`E\n", true },
     { "LostCaseOfAFenceLikeLinePastTheNestingLimit", ">>>>>>>>>>>>>>>>>```E\n",
@@ -291,6 +296,9 @@ const PairCase kNoLossCases[] = {
         true },
     { "TitlesAfterAnAddressOfParentheses", "[d](() \"\") [e](a(b)c 'x')\n",
         "[d](<()>) [e](<a(b)c> \"x\")\n", true },
+    { "EmptyTitleAfterNestedParentheses", "[d]((())\n\"\")\n", "[d](<(())>)\n", true },
+    { "EmptyTitleAfterParenthesesOverALineEnd", "[~]((\n) \"\")\n", "[~](<(\n)>)\n", true },
+    { "LostTitleAfterNestedParentheses", "[d]((()) \"t\")\n", "[d](<(())>)\n", false },
     // An underline has dashes in every cell: "-||" is text.
     { "UnderlineLikeLineWithAnEmptyCell", "f|v\n-||\nC|<\n:-|-\n",
         "f|v\n\\-||\n\n| C | < | \n| :-- | --- |\n", true },
@@ -337,14 +345,24 @@ const PairCase kNoLossCases[] = {
     { "AutolinkLikeTextAfterAnEntityInAnAddress", "[n](&lt;<i@v>)\n", "[n](<&lt;\\<i@v\\>>)\n",
         true },
     { "AutolinkLikeTextInADefinitionKeptAsText", "&\n[]:<`@v>\n", "&\n\\[]:\\<\\`@v>\n", true },
+    { "FormulaDelimitersInADefinitionKeptAsText", "&\n[]:\\\\[\\\\]\n", "&\n\\[]:\\\\\\[\\\\]\n", true },
     // A "<" spelled as an entity is text, and opens none.
     { "EntitySpelledAngleBracketsAroundAnAddress", "TJ &lt;tj@v-m.ca&gt;\n", "TJ \\<tj@v-m.ca>\n", true },
+    // Nor does a scheme of two letters, and a ">" so spelled ends none.
+    { "TwoLetterSchemeOpensNoAutolink", "<iz:&gt;\n", "\\<iz:>\n", true },
+    { "EntitySpelledAngleBracketEndsNoAutolink", "<abc:&gt;\n", "\\<abc:>\n", true },
+    { "LostPartOfAnAutolinkHoldingAnEntity", "<abc:x&gt;y>\n", "<abc:x>y>\n", false },
+    // A backslash escapes nothing in a link's address: "\\&amp;" there is
+    // the address "&amp;", as md1 writes it.
+    { "EscapedEntityInALinksAddress", "[t](\\&amp;)\n", "[t](&amp;)\n", true },
+    { "LostEntityInALinksAddress", "[t](\\&amp;)\n", "[t]()\n", false },
     { "LostTextAfterAnAddressEndingInAutolinkLikeText", "[d](a <gp:).>\n", "[d](<a \\<gp:>)\n",
         false },
     // An address runs over its lines and holds parentheses in pairs.
     { "AutolinkLikeTextInAnAddressOverThreeLines", "[n](,\na\n<i@v>)\n", "[n](<,\na\n\\<i@v\\>>)\n",
         true },
     { "AutolinkLikeTextAfterParenthesesInAnAddress", "[a](()</@v>)\n", "[a](<()\\</@v\\>>)\n", true },
+    { "AutolinkLikeTextInParenthesesOfAnAddress", "[c]((<i@v>))\n", "[c](<(\\<i@v\\>)>)\n", true },
     { "AutolinkAfterAnUnclosedAddress", "[f](t [http://a.b/](http://a.b/) x\n",
         "\\[f\\](t <http://a.b/> x\n", true },
     // A lazy line stays in its item; a line less indented than a nested
@@ -361,6 +379,10 @@ const PairCase kNoLossCases[] = {
         "[a](/u)\n\n- x\n\n    ````\n    ```\n    ````\n\n", true },
     { "CodeLikeAFenceOnAnItemsMarkerLine", "[a]\n\n-     ```\n  [a]: /u\n",
         "[a](/u)\n\n- ````\n  ```\n  ````\n\n", true },
+    // The first reading's guess decides where definitions are: an item's
+    // line closes the fence it guesses, though the blocks read it as code.
+    { "DefinitionAfterAnItemsLineClosingTheGuessedFence", "[a]\n```\n- ```\n[a]:T\n",
+        "[a](T)\n\n````\n- ```\n````\n", true },
     { "LostDefinitionLineOfAFenceInAnItem", "[a]\n\n- ```\n      ```\n  [a]: /u\n  ```\n",
         "[a](/u)\n\n- ````\n      ```\n  ````\n\n", false },
     // A quote's line less indented than its item's text ends the item's
@@ -371,6 +393,11 @@ const PairCase kNoLossCases[] = {
         false },
     // A lazy line four blanks in continues a quote's paragraph.
     { "LazyFenceLikeLineUnderAQuote", ">m\n    ```P\n", "> m\n> \\`\\`\\`P\n", true },
+    // A block opening outside a quote ends the items in it; a lazy line
+    // of an empty item in a quote is the item's (its fence here).
+    { "FenceAfterAQuotedEmptyItem", ">-\n  ```\n~~~L\n", "> - \n\n```\n~~~L\n```\n", true },
+    { "LostCaseOfCodeAfterAQuotedEmptyItem", ">-\n  ```\n~~~L\n", "> - \n\n```\n~~~l\n```\n", false },
+    { "FenceOnALazyLineOfAQuotedEmptyItem", ">-\n    ```P\n", "> - ``` P\n>   ```\n", true },
     // A fence opening an item's text ends with the item, and a line after
     // it four blanks in continues the text above; a fence under an item of
     // no text, less indented than its text, is not the item's.
@@ -379,6 +406,9 @@ const PairCase kNoLossCases[] = {
     // A definition's line is no address of the label above it; the line
     // after "[]:" is its address, no fence.
     { "DefinitionLikeLineUnderALabel", "[^1]\n[0]:\n[^1]: T\n", "[^1](T)\n\\[0]:\n", true },
+    // A label alone is the address of the label above it.
+    { "LabelAsTheAddressOfALabel", "[a]:\n[b]:\nx\n\n[a] [b]\n", "x\n\n[a]([b]:) [b]\n", true },
+    { "EmptyLabelAsTheAddressOfAFootnoteLabel", "[^1]\n[^1]:\n[]:\n", "[^1]([]:)\n", true },
     { "AddressUnderAnEmptyLabel", ".\n[]:\n~~~L\n\n.\n[]:\n~~~\n\n[0]:J\n",
         ".\n\\[]:\n\\~\\~\\~L\n\n.\n\\[]:\n\\~\\~\\~\n\n[0]:J\n", true },
     // An address with more than a title after it is text: the line opens
@@ -397,6 +427,12 @@ const PairCase kNoLossCases[] = {
     // Code takes no lazy lines: a fence in a quote ends with it.
     { "FenceInAQuoteEndsWithIt", ">```\nx\n~~~B\n", "> ```\n> ```\n\nx\n\n``` B\n```\n", true },
     { "IndentedFenceLikeLine", "    ```H\n", "````\n```H\n````\n", true },
+    // A rule is of one character: "-__" is text.
+    { "MixedRuleCharactersAreText", "-__`\n`\n", "-__\n", true },
+    { "LostTextOfMixedRuleCharacters", "-__\n", "x\n", false },
+    // A line like a rule in code is code: every character counts.
+    { "RuleLikeLineOfIndentedCode", "\t___\n", "```\n___\n```\n", true },
+    { "LostRuleLikeLineOfCode", "```\n___\n```\n", "```\n\n```\n", false },
     { "LostCaseOfAFenceLikeLineInCode", "````\n```B\n````\n", "````\n```b\n````\n", false },
     { "EntityInFenceInfo", ".\n[]:\n~~~&rArr;\n", ".\n\\[]:\n\\~\\~\\~\xe2\x87\x92\n", true },
     { "LostEntityOfFenceInfo", "~~~&rArr;\nx\n~~~\n", "``` &rarr;\nx\n```\n", false },
@@ -411,6 +447,10 @@ const PairCase kNoLossCases[] = {
     { "FormulaDelimitersAcrossAnEmphasis", "*\\\\(*\\\\)\n", "*\\\\\\(*\\\\)\n", true },
     { "FormulaDelimitersAcrossAQuotation", "\"\\\\[\"\\\\]\n", "\"\\\\\\[\"\\\\]\n", true },
     { "QuotedDollarBeforeAFormula", "\"$\"\\\\(\\\\)$\n", "\"$\"$ $$\n", true },
+    // A display formula is one written with "$$" or with "\\[", and a
+    // definition kept as text reads no formula delimiter.
+    { "DefinitionLikeLineInADisplayFormula", "$$\n[]:$$\n$$\n", "\\\\[[]:$$\\\\]\n", true },
+    { "LostDisplayOfABackslashFormula", "\\\\[x\\\\]\n", "$x$\n", false },
     { "LostParenthesesOfDelimitersAcrossAnEmphasis", "*\\\\(*\\\\)\n", "*$*$\n", false },
     { "LostParenthesesAcrossABlankLine", "\\\\(a\n\nb\\\\)\n", "$\\\\a\n\nb\\\\$\n", false },
     { "LostDollarOfAFormula", "$a$ \\\\(b\\\\)\n", "$a$ $b\n", false },
@@ -480,6 +520,18 @@ const PairCase kNoLossCases[] = {
     { "DefinitionLikeLinesInALinksAddress", "[~](\n[$[]:(\n[$[]:))\n", "[~](<[$[]:(\n[$[]:)>)\n", true },
     { "LostLabelOfADefinitionNamedInALinksAddress", "[a]:u\n\n[x]([a])\n", "[x]([a])\nu\n", false },
     { "LostLabelOfADefinitionNamedByABracketAroundOne", "[$[]:u\n\n[$[] x\n", "u\n\n[$[] x\n", false },
+    // A full reference's label runs to the first "]".
+    { "FullReferenceWithABracketInItsLabel", "[$[]:)\n[>][$[]\n", "[>](\\))\n", true },
+    // A heading is a text of its own line: a code span opened in it ends
+    // with it.
+    { "BracketsInAHeadingAndUnderIt", "# `[a]\n[a]:u\n[a]`\n", "# `[a](u)\n\n[a](u)`\n", true },
+    { "LostLabelOfADefinitionNamedInAHeadingsCode", "[a]:u\n# `[a]`\n", "# `[a]`\nu\n", false },
+    // A table's rows are texts of their own: a code span opened in one
+    // ends with it.
+    { "BracketInATablesRowUnderABacktick", "i|b\n-|-\n`[a]\n[a]:-\n`\n",
+        "| i | b |\n| --- | --- |\n| `[a](-) |  |\n| ` |  |\n", true },
+    { "LostLabelOfADefinitionNamedInARowsCode", "[a]:u\n\ni|b\n-|-\n`[a]`|x\n",
+        "| i | b |\n| --- | --- |\n| `[a]` | x |\nu\n", false },
     // Nor does a bracket in fenced code.
     { "BracketInFencedCodeNamesNothing", "[a]\n\n[a]:T\n[a]:`\n```\n[a]\n",
         "[a](`)\n\n[a]:T\n\n```\n[a]\n```\n", true },
@@ -508,6 +560,7 @@ const PairCase kNoLossCases[] = {
     { "AddressOfNothing", "[1]:w\n[1]:>\n", "[1](w):>\n", true },
     { "AngleBracketsWithMoreAfterThem", "[3]:<>~\n[3]:a\n", "[3](a):<>~\n", true },
     { "LostTextAfterAngleBrackets", "[a]:<u>x\n\n[a]\n", "[a]\n", false },
+    { "TitleLeftOpenOnTheLineAfter", "[]:T\r'[^]\n[^]:'\n", "[]:T\n\n'[^](')\n", true },
     { "LostTextOfATitleLeftOpen", "[a]: /u 'T\n", "[a]: /u\n", false },
     // A title ends at its line's last quote.
     { "TitleHoldingItsQuote", "[x]\n[x]: h \"a\"b\"\n", "[x](h 'a\"b')\n", true },

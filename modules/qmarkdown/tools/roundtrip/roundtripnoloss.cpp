@@ -124,10 +124,11 @@ int PastCodeSpan(QStringView text, int at)
     return open;
 }
 
-// Rules and setext underlines.
+// Rules and setext underlines: three or more of one character ("-__" is text).
 bool IsRule(const QString &line)
 {
-    static const QRegularExpression rule(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}(?:[-*_=][ \\t]*){3,}$"));
+    static const QRegularExpression rule(
+        QStringLiteral("^(?: {0,3}> ?)*+ {0,3}([-*_=])[ \\t]*(?:\\1[ \\t]*){2,}$"));
     const QChar first = FirstMark(line);
     return (first == QLatin1Char('-') || first == QLatin1Char('*') || first == QLatin1Char('_')
                || first == QLatin1Char('='))
@@ -192,25 +193,34 @@ public:
         // fence in the item; so is "    ```" under "   - m"), or the line
         // after an item of no text that opens none ("-", "m" is the item's
         // text; "-", "```" opens a fence after the item).
+        // A block opening outside a quote ends the items in it (">-" over
+        // "  ```" opens a fence after the quote).
         const bool lazy = paragraph_ && markers.isEmpty() && !opensBlock;
         if (!markers.isEmpty() || ((!afterEmptyItem_ || opensBlock) && !lazy)) {
-            while (!items_.empty() && items_.back() > indent)
+            while (!items_.empty()
+                && (items_.back().column > indent || (opensBlock && items_.back().quotes > quotes)))
                 items_.pop_back();
         }
         if (!markers.isEmpty())
-            items_.push_back(indent + (empty ? markers.trimmed().size() + 1 : markers.size()));
+            items_.push_back({ indent + int(empty ? markers.trimmed().size() + 1 : markers.size()), quotes });
         afterEmptyItem_ = empty;
-        paragraph_ = !opensBlock;
+        paragraph_ = !opensBlock && !empty;
         column_ = !markers.isEmpty() || quotes == 0 ? item() : indent;
         return false;
     }
 
-    int item() const { return items_.empty() ? 0 : items_.back(); }
+    int item() const { return items_.empty() ? 0 : items_.back().column; }
 
 private:
+    struct Item
+    {
+        int column; // where its text starts
+        int quotes; // that it stands in
+    };
+
     int quotes_ = 0;
     int column_ = -1; // of the block's first line's text; -1 after a blank line
-    std::vector<int> items_; // where the text of each open item starts, outermost first
+    std::vector<Item> items_; // the open items, outermost first
     bool afterEmptyItem_ = false;
     bool paragraph_ = false; // the line above is a paragraph's
 };
@@ -987,6 +997,13 @@ void AddNamedIds(QStringView text, std::set<QString> *ids)
             const QStringView id = close > i ? text.mid(i + 1, close - i - 1) : QStringView();
             if (close > i && text.mid(close + 1, 1) != QLatin1String("(") && !id.trimmed().isEmpty())
                 ids->insert(IdKey(id.toString()));
+            // A full reference's label runs to the first "]" ("[>][$[]" names "$[").
+            const int labelEnd = close > i && text.mid(close + 1, 1) == QLatin1String("[")
+                ? text.indexOf(QLatin1Char(']'), close + 2)
+                : -1;
+            const QStringView label = labelEnd > close ? text.mid(close + 2, labelEnd - close - 2) : QStringView();
+            if (!label.trimmed().isEmpty())
+                ids->insert(IdKey(label.toString()));
         }
         ++i;
     }
@@ -995,34 +1012,52 @@ void AddNamedIds(QStringView text, std::set<QString> *ids)
 // The ids the brackets of `markdown` name, text by text: a paragraph ends
 // at a blank line, a line like a fence (not "```[a]`", text), a rule or an
 // underline ("`" over "--" is a heading: "[a]`" under it names "a"), and a
-// line that opens an item, a heading or a quote deeper than the text's
-// opens a text of its own ("`" over "- [a]`" names "a"); a line four
+// line that opens an item or a quote deeper than the text's opens a text of
+// its own ("`" over "- [a]`" names "a"), a heading is one ("# `[1]" names
+// "1", "[1]`" under it too); a line four
 // columns past where the text above starts goes on with it ("`[a]" over
-// "    ~~~`" is code). Fenced code names nothing.
+// "    ~~~`" is code). A table's header and each of its rows are texts of
+// their own; fenced code names nothing.
 std::set<QString> NamedIds(const QString &markdown)
 {
     static const QRegularExpression ending(
         QStringLiteral("^[ \\t>]*(?:(?:[-*+]|\\d+\\.)[ \\t]+)*(?:```(?!.*`)|~~~|$)"));
-    static const QRegularExpression opening(
-        QStringLiteral("^[ >]*(?:#{1,6}(?:[ \\t]|$)|") + kListMarker + ")");
+    static const QRegularExpression opening(QStringLiteral("^[ >]*") + kListMarker);
+    static const QRegularExpression heading(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}#{1,6}(?:[ \\t]|$)"));
     static const QRegularExpression underline(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}(?:=+|-+)[ \\t]*$"));
     std::set<QString> ids;
     int paragraph = 0;
     int quotes = 0; // that the text's first line opens with
     ContinuationLines continuation;
     InRanges fenced(FencedRanges(markdown));
+    QString before; // the line above
+    int beforeStart = 0;
+    bool table = false; // the line is a table's row
     for (int start = 0; start <= markdown.size();) {
         int end = markdown.indexOf(QLatin1Char('\n'), start);
         end = end < 0 ? markdown.size() : end;
         const QString line = markdown.mid(start, end - start);
         const bool continues = continuation.continues(line);
+        table = table && !EndsTable(line);
         if (fenced.contains(start)) {
             AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &ids);
             paragraph = end + 1;
+        } else if (table) {
+            AddNamedIds(line, &ids);
+            paragraph = end + 1;
+        } else if (!continues && beforeStart >= paragraph && IsTableUnderline(line, before)) {
+            AddNamedIds(QStringView(markdown).mid(paragraph, beforeStart - paragraph), &ids);
+            AddNamedIds(before, &ids);
+            paragraph = end + 1;
+            table = true;
         } else if (continues) {
             // More of the text above.
         } else if (ending.match(line).hasMatch() || underline.match(line).hasMatch() || IsRule(line)) {
             AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &ids);
+            paragraph = end + 1;
+        } else if (heading.match(line).hasMatch()) {
+            AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &ids);
+            AddNamedIds(line, &ids);
             paragraph = end + 1;
         } else if (start == paragraph) {
             quotes = LeadingQuoteMarkers(line);
@@ -1031,6 +1066,8 @@ std::set<QString> NamedIds(const QString &markdown)
             paragraph = start;
             quotes = LeadingQuoteMarkers(line);
         }
+        before = line;
+        beforeStart = start;
         start = end + 1;
     }
     if (paragraph < markdown.size())
@@ -1163,22 +1200,26 @@ std::vector<bool> MayBeUsed(
 }
 
 // The lines like definitions, where the page's first reading finds them:
-// not in fenced code (the block reading's, where the line is code; the
-// first reading's guess, where it is text), nor a label with no address
-// ("[1]:" ending the page). The lines of a definition it takes are not fed
-// to the guess, those of one it keeps as text (whose starts are `kept`) are.
-std::vector<DefinitionLike> DefinitionLines(const QString &markdown,
-    const std::vector<std::pair<int, int>> &fencedRanges, const std::set<int> &kept)
+// not in fenced code as it guesses it (which decides, before the blocks are
+// read: "```" over "- ```" over "[a]:T" is a definition), nor a label with
+// no address ("[1]:" ending the page). The lines of a definition it takes
+// are not fed to the guess, those of one it keeps as text (whose starts are
+// `kept`) are.
+std::vector<DefinitionLike> DefinitionLines(const QString &markdown, const std::set<int> &kept)
 {
     static const QString label = QStringLiteral("\\[([^\\]\\n]*)\\]:");
-    static const QString nextLine = QStringLiteral("\\n[ \\t]*(?!\\[[^\\]\\n]*\\]:)");
+    // The line after a label holds its address, unless a label and an
+    // address of its own open it ("[b]: x"; "[b]:" alone is an address).
+    static const QString nextLine = QStringLiteral("\\n[ \\t]*(?!\\[[^\\]\\n]*\\]:[ \\t]*[^ \\t\\n])");
+    // A title in quotes on the line after the address closes on it ("'[^]"
+    // under "[]:T" is text).
     static const QRegularExpression definition(
         QStringLiteral("^(?: {0,3}> ?)*+ {0,3}") + label + QStringLiteral("[ \\t]*((?:") + nextLine
-            + QStringLiteral(")?(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*[\"'(].*|") + nextLine
+            + QStringLiteral(")?(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*(?:\"[^\\n]*\"|'[^\\n]*'|\\(.*)[ \\t]*|")
+            + nextLine
             + kAddressLine + QStringLiteral("|.*)$"),
         QRegularExpression::MultilineOption);
     static const QRegularExpression sameLineAddress(QStringLiteral("^[ \\t]*") + kAddressLine);
-    InRanges fenced(fencedRanges);
     GuessedFence guessed;
     int guessedTo = 0; // the lines before it are fed to `guessed`
     int literalTo = 0; // a line starting before it is of one kept as text
@@ -1195,7 +1236,7 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown,
         if (keptHere)
             literalTo = match.capturedEnd();
         guessed.leaveOutsideItsContainers(match.captured(0).section(QLatin1Char('\n'), 0, 0));
-        if (fenced.contains(match.capturedStart()) || guessed.inside()
+        if (guessed.inside()
             || match.capturedRef(2).trimmed().isEmpty())
             continue;
         if (!keptHere)
@@ -1215,12 +1256,11 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown,
 // definitions kept as text.
 std::vector<DefinitionLike> Definitions(const QString &markdown)
 {
-    const auto fenced = FencedRanges(markdown);
     std::set<int> kept;
     std::vector<DefinitionLike> lines;
     // The first judgement by words, then up to four readings.
     for (int pass = 0; pass < 5; ++pass) {
-        lines = DefinitionLines(markdown, fenced, kept);
+        lines = DefinitionLines(markdown, kept);
         const std::vector<bool> used = MayBeUsed(markdown, lines, pass == 0);
         bool more = false;
         for (size_t i = 0; i < lines.size(); ++i) {
@@ -1233,6 +1273,15 @@ std::vector<DefinitionLike> Definitions(const QString &markdown)
             break;
     }
     return lines;
+}
+
+// The text of a definition kept as text, where no span is read.
+QString AsTextOfNoSpans(QString text)
+{
+    text.replace(QLatin1Char('<'), QLatin1Char('>'));
+    text.replace(QLatin1String("\\\\("), QLatin1String("\\\\=("));
+    text.replace(QLatin1String("\\\\["), QLatin1String("\\\\=["));
+    return text.replace(QLatin1Char('$'), QLatin1String("\\$"));
 }
 
 // Reference definitions keep their address and title; full references
@@ -1256,9 +1305,11 @@ QString WithoutReferenceSyntax(const QString &markdown)
         // "=" (syntax) keeps what follows from reading as a line's start:
         // "[1]:```T" opens no fence, nor does an address on the next line.
         // The page reads no spans in one kept as text: its "<" (syntax, not
-        // counted) is written ">", so that no autolink is read in it.
+        // counted) is written ">", so that no autolink is read in it; "="
+        // parts a backslash pair from "(" or "[", and a "$" is escaped, so
+        // that no formula opens or closes in it.
         const QString kept = line.id.isNull() ? match.captured(0)
-            : line.kept                       ? match.captured(0).replace(QLatin1Char('<'), QLatin1Char('>'))
+            : line.kept                       ? AsTextOfNoSpans(match.captured(0))
                                               : WithoutDefinitionDelimiters(match.captured(2));
         text += QLatin1Char('=') + QString(kept).replace(QLatin1Char('\n'), QLatin1Char(' '));
         from = match.capturedEnd();
@@ -1292,8 +1343,10 @@ QString WithoutReferenceSyntax(const QString &markdown)
 // address ("[d](x f \"\")" links to "x f").
 QString WithTitlesDoubleQuoted(QString text)
 {
-    // An address holds parentheses around no blank ("[d](() \"\")"), or a lone "(".
-    static const QString address = QStringLiteral("(?:[^()]|\\([^()\\s]*\\)|\\()*?");
+    // An address holds parentheses around no quote, nested twice at most
+    // ("[d](() \"\")", "[d]((())\n\"\")", "[d]((\n) \"\")"), or a lone "(".
+    static const QString address
+        = QStringLiteral("(?:[^()]|\\((?:[^()\"']|\\([^()\"']*\\))*\\)|\\()*?");
     static const QRegularExpression empty(
         QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|") + address + "))\\s+(?:''|\"\")(\\s*\\))");
     // The title ends at the first quote before the ")": "[a](u ''')" has
@@ -1305,20 +1358,39 @@ QString WithTitlesDoubleQuoted(QString text)
 }
 
 
+// A link's address is kept as written, and a backslash there escapes
+// nothing: "[t](\\&amp;)" and "[t](&amp;)" hold one address, which md1
+// writes the second way. Its backslashes before "&" are dropped (syntax).
+QString WithAddressesUnescaped(const QString &text)
+{
+    QString out;
+    int last = 0;
+    for (int at = text.indexOf(QLatin1String("](")); at >= 0; at = text.indexOf(QLatin1String("]("), at + 1)) {
+        const int end = ClosingParenthesis(text, at + 2);
+        if (end < 0 || at + 2 < last)
+            continue;
+        out += text.midRef(last, at + 2 - last);
+        out += text.mid(at + 2, end - at - 2).replace(QLatin1String("\\&"), QLatin1String("&"));
+        last = end;
+    }
+    out += text.midRef(last);
+    return out;
+}
+
 // "&amp;", "&#233;", "&eacute;" stand for one character, which md1 may
 // write as itself. Decoded by the HTML reader a page load uses, which knows
 // every HTML5 name ("&mp;" is U+2213), not only Qt's. After a backslash
 // ("\&#2;", as md1 writes the text "&#2;") the spelling is text. A "<" so
-// spelled is text, which opens no autolink ("&lt;a@b.c&gt;"): it is
-// written escaped.
+// spelled is text, which opens no autolink ("&lt;a@b.c&gt;"), nor does a
+// ">" so spelled end one: they are written escaped.
 QString WithEntitiesDecoded(const QString &text)
 {
     static const QRegularExpression entity(QStringLiteral("&#?[A-Za-z0-9]{1,32};"));
-    return WithUnescapedMatchesReplaced(text, entity, [](const QRegularExpressionMatch &match) {
+    return WithUnescapedMatchesReplaced(WithAddressesUnescaped(text), entity, [](const QRegularExpressionMatch &match) {
         const QString decoded
             = silk::utf8Text(silk::parseHtmlFragment(match.captured().toUtf8())->innerText());
-        if (decoded == QLatin1String("<"))
-            return QStringLiteral("\\<");
+        if (decoded == QLatin1String("<") || decoded == QLatin1String(">"))
+            return QString(decoded).prepend(QLatin1Char('\\'));
         return decoded.size() <= 2 ? decoded : match.captured();
     });
 }
@@ -1328,15 +1400,20 @@ QString WithEntitiesDecoded(const QString &text)
 // spelled out, every form counts the address twice. Inside a link's address
 // ("[e](</@v>)", "[e]( <i@v>)", "[f](t<i@v>)", "[o](t>\n<i@v>)", up to its
 // ")", the page taking line ends into an address) there is none, even one
-// that would end past the ")" ("[d](a <gp:).>"); nor after a backslash.
+// that would end past the ")" ("[d](a <gp:).>"); nor after a backslash. Its
+// scheme is of three letters or more ("<iz:>" is text), and an escaped ">"
+// does not end it.
 QString WithAutolinksSpelledOut(const QString &text)
 {
     // An address's text over its lines, parentheses in pairs ("(()</@v>").
     static const QString inAddress
         = QStringLiteral("(?:[^()\\n]|\\([^()\\n]*\\))*(?:\\n(?:[^()\\n]|\\([^()\\n]*\\))*)*");
+    // Before the autolink-like text a parenthesis may be open ("[c]((<i@v>))").
+    static const QString openInAddress
+        = QStringLiteral("(?:[^()\\n]|\\([^()\\n]*\\)|\\()*(?:\\n(?:[^()\\n]|\\([^()\\n]*\\)|\\()*)*");
     static const QRegularExpression autolink(QStringLiteral(
-        "(\\]\\(\\s*") + inAddress + "(?=" + inAddress + "\\)))?"
-        "<(?:([A-Za-z][A-Za-z0-9+.-]{1,31}:[^\\s<>\\x{0}-\\x{1f}]*)"
+        "(\\]\\(\\s*") + openInAddress + "(?=" + inAddress + "\\)))?"
+        "<(?:([A-Za-z][A-Za-z0-9+.-]{2,31}:(?:[^\\s<>\\\\\\x{0}-\\x{1f}]|\\\\\\S)*)"
         "|([A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?))>");
     QString out;
     int last = 0;
@@ -1428,8 +1505,9 @@ bool IsEscapable(QChar c)
 // or "\\[" to the first unescaped "$$", "$", "\\)" or "\\]"; an escape or
 // a code span holds none, and one in an emphasis or a quotation ends in
 // it ("*\\(*\\)" holds none). md1 writes formulas with dollars: the backslash
-// delimiters become dollars, and a backslash pair inside a formula written
-// with dollars is its source ("$\\($\\)" is the formula "\\(", then text).
+// delimiters become dollars (two for "\\["), and a backslash pair inside a
+// formula written with dollars is its source ("$\\($\\)" is the formula
+// "\\(", then text).
 void AppendWithFormulasInDollars(QStringView text, QString *out)
 {
     int last = 0;
@@ -1461,8 +1539,9 @@ void AppendWithFormulasInDollars(QStringView text, QString *out)
                 i += 2; // an escaped backslash
                 continue;
             }
-            out->append(text.mid(last, i - last)).append(QLatin1Char('$'));
-            out->append(text.mid(i + 3, close - i - 3)).append(QLatin1Char('$'));
+            const QLatin1String dollars(closer == QLatin1String("\\\\]") ? "$$" : "$");
+            out->append(text.mid(last, i - last)).append(dollars);
+            out->append(text.mid(i + 3, close - i - 3)).append(dollars);
             i = last = close + 3;
         } else {
             i += i + 1 < text.size() && IsEscapable(text.at(i + 1)) ? 2 : 1;
@@ -1514,6 +1593,15 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
     return out;
 }
 
+// The page nests blocks 16 deep: past 16 quote markers it reads no span.
+QString PastTheNestingLimit(const QString &line)
+{
+    static const QRegularExpression markers(QStringLiteral("^(?: {0,3}> ?){16}"));
+    const auto match = markers.match(line);
+    return match.hasMatch() ? line.left(match.capturedEnd()) + AsTextOfNoSpans(line.mid(match.capturedEnd()))
+                            : line;
+}
+
 QString Normalised(const QString &markdown)
 {
     const QString lines
@@ -1544,11 +1632,11 @@ QString Normalised(const QString &markdown)
             depth = QuoteDepth(line);
             TakeQuoteMarkers(&cells, depth);
             columns = CellCount(cells);
-        } else if (!IsRule(line)) {
+        } else if (code || !IsRule(line)) {
             const QString row = depth >= 0
                 ? line.left(line.size() - cells.size()) + WithoutEmptyExtraCells(cells, columns)
                 : line;
-            const QString text = continues ? row : WithoutListNumbers(row);
+            const QString text = PastTheNestingLimit(continues ? row : WithoutListNumbers(row));
             // Four blanks past the item's text make code of the line ("    ```H").
             const bool indentedCode = LeadingBlanks(line) >= continuation.item() + 4;
             kept << (code || continues || indentedCode ? text : WithFenceInfoFolded(text));
