@@ -1048,6 +1048,12 @@ const SavedPageCase kReadAlikeCases[] = {
         "a `\nb` c\n\nd `e\n    ` f\n\ng `\n    ` h\n\n" },
     // A marker closed at a line's start closes nothing: one that the next
     // line's runs do not keep is closed before the line feed.
+    // A "[" that "]" closed at once stays text when that "]" is escaped:
+    // the "[" is escaped too, or it would look for a "]" further on.
+    { "BracketsBeforeCodeHoldingBrackets", "[][`a\n]](`\n[]:)\n[]",
+        "\\[\\]\\[`a\n    ]](`\n\\[\\]:)\n\\[]\n\n" },
+    { "BracketsBeforeCodeHoldingAReference", "[a]:`\n[][`[a]](\n`)",
+        "[a]:`\n\n\\[\\]\\[`[a]](\n    `)\n\n" },
     { "StrikeClosedBeforeALineFeed", "~~`a`\n[b](u)~~\n", "~~`a`~~\n[~~b~~](u)\n\n" },
 };
 
@@ -1076,7 +1082,7 @@ const SavedPageCase kDialectPageCases[] = {
     // One that would be a definition in the saved page, once the code
     // span after it no longer ends its line, is escaped.
     { "DefinitionLineInALinkAddress", "[e](h\n[1]:) `\n`[1]",
-        "[e](h\n\\[1]:) `\n    `[1]\n\n" },
+        "[e](h\n\\[1]:) `\n    `\\[1]\n\n" },
     // A header's columns are its cells as read: pipes in its code split
     // none, so a header of code over a wider underline is no table, and a
     // table's code cell holding a pipe reads back as one cell.
@@ -1115,6 +1121,9 @@ const SavedPageCase kDialectPageCases[] = {
     // not formulas (this formula's backtick pairs with an escaped one).
     { "BracketBeforeAFormulaHoldingABacktick", "[$`$[``a](u)` ``` ```",
         "\\[$`$[\\`\\`a](u)\\` ` `\n\n" },
+    // The page takes the outer "[" for this link: the "[" of its text is
+    // escaped, or it would pair with the link's "]" and take the address.
+    { "BracketInLinkText", "[``[](\n[]:``\n[]:)", "[\\`\\`\\[]([]:``\n[]:)\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

@@ -429,10 +429,8 @@ private:
             else
                 flat_ += item.kind == Kind::Atom ? QChar(QChar::ObjectReplacementCharacter)
                                                  : QChar(QLatin1Char('\n')); // either break
-            if (IsFormula(item)) {
+            if (IsFormula(item))
                 hasFormula_ = true;
-                lastFormulaAt_ = starts_.back();
-            }
             if (item.kind == Kind::Text && !item.style.code) {
                 hasStarMarkers_
                     |= item.style.italic || (item.style.bold && !isHeadingMode(mode_));
@@ -957,12 +955,13 @@ private:
             return last || !IsSpace(next);
         case '$':
             return hasFormula_ || plainCount(c) > 1;
-        // The page looks for a link's "]" past code spans but knows no
-        // formulas: a formula's source can hide the "]" of a link inside
-        // the bracket's text, or make one its "]" and pair the parentheses
-        // after it, so that a "[" before a formula opened a link.
+        // A "[" of the text opens no link: every link is written by its
+        // markers. The page looks for a link's "]" past code spans and
+        // bracket pairs, not formulas nor escapes the save adds, so that a
+        // "[" before a formula, in a link's text or before an escaped "]"
+        // could take a "]" that was not its own and open a link.
         case '[':
-            return at < lastFormulaAt_;
+            return true;
         case ']':
             return next == QLatin1Char('(') || next == QLatin1Char('[') || next == QLatin1Char(':')
                 || (last && nextItemOpensLink());
@@ -1079,7 +1078,6 @@ private:
     mutable int plainStars_ = -1; // -1 until counted
     mutable int plainDollars_ = -1;
     bool hasFormula_ = false;
-    int lastFormulaAt_ = -1; // in flat_
     bool hasStarMarkers_ = false;
     bool hasStrike_ = false;
 
@@ -1111,27 +1109,22 @@ bool inlineItemsWriteOneWay(const std::vector<H2MInline::Item> &items, H2MInline
     // The characters that needsEscape() escapes only when not minimal.
     static const std::array<bool, 128> fullOnly = [] {
         std::array<bool, 128> table {};
-        for (const char *c = "`*~^$]!<&"; *c; ++c)
+        for (const char *c = "`*~^$[]!<&"; *c; ++c)
             table[static_cast<uchar>(*c)] = true;
         return table;
     }();
     if (!inlineItemsNestOneWay(items, mode))
         return false;
-    bool bracket = false;
-    bool formula = false;
     for (const Item &item : items) {
         const H2MStyle &style = item.style;
-        formula |= IsFormula(item);
         if (item.kind != Kind::Text || style.code || style.raw || style.escape)
             continue;
         for (const QChar c : item.text) {
             if (c.unicode() < fullOnly.size() && fullOnly[c.unicode()])
                 return false;
         }
-        bracket |= item.text.contains(QLatin1Char('['));
     }
-    // A "[" in a block with a formula is escaped only by the full escaping.
-    return !(bracket && formula);
+    return true;
 }
 
 void writeInlineItems(const std::vector<H2MInline::Item> &items, H2MWriter *writer,
