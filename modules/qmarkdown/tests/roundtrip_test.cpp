@@ -522,6 +522,11 @@ const PairCase kNoLossCases[] = {
     { "DefinitionLikeLinesInALinksAddress", "[~](\n[$[]:(\n[$[]:))\n", "[~](<[$[]:(\n[$[]:)>)\n", true },
     { "LostLabelOfADefinitionNamedInALinksAddress", "[a]:u\n\n[x]([a])\n", "[x]([a])\nu\n", false },
     { "LostLabelOfADefinitionNamedByABracketAroundOne", "[$[]:u\n\n[$[] x\n", "u\n\n[$[] x\n", false },
+    // Text of blanks makes no link nor picture: a reference in parentheses
+    // after it is one.
+    { "ReferenceAfterLinkTextOfBlanks", "[]([^])\r[^]:N\n", "[]([^](N))\n", true },
+    { "ReferenceAfterPictureTextOfBlanks", "[a]:u\n![]([a])\n", "![]([a](u))\n", true },
+    { "LostLabelNamedInAPicturesAddress", "[a]:u\n![x]([a])\n", "![x]([a])\nu\n", false },
     // A full reference's label runs to the first "]".
     { "FullReferenceWithABracketInItsLabel", "[$[]:)\n[>][$[]\n", "[>](\\))\n", true },
     // A heading is a text of its own line: a code span opened in it ends

@@ -987,7 +987,10 @@ void AddNamedIds(QStringView text, std::set<QString> *ids)
         }
         if (c == QLatin1Char('[')) {
             const int close = NextSpanCloser(text, i + 1, QLatin1Char(']'));
-            const int addressEnd = close > i && text.mid(close + 1, 1) == QLatin1String("(")
+            // Text of blanks makes no link nor picture ("[]([^])" holds the
+            // reference "[^]").
+            const bool linkText = close > i && !text.mid(i + 1, close - i - 1).trimmed().isEmpty();
+            const int addressEnd = linkText && text.mid(close + 1, 1) == QLatin1String("(")
                 ? ClosingParenthesis(text, close + 2)
                 : -1;
             if (addressEnd >= 0) {
