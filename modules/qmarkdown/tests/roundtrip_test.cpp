@@ -1048,6 +1048,7 @@ const SavedPageCase kReadAlikeCases[] = {
     // A code span may open or end with a line feed: it is written inside.
     { "CodeSpansOpeningAndEndingWithALineFeed", "a `\nb` c\n\nd `e\n` f\n\ng `\n` h\n",
         "a `\nb` c\n\nd `e\n    ` f\n\ng `\n    ` h\n\n" },
+    { "CodeSpanOpeningAParagraphWithALineFeed", "x\n\n`\nb` c\n", "x\n\n`\nb` c\n\n" },
     // A marker closed at a line's start closes nothing: one that the next
     // line's runs do not keep is closed before the line feed.
     // A "[" that "]" closed at once stays text when that "]" is escaped:

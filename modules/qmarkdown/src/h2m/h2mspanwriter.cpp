@@ -544,9 +544,14 @@ private:
             closeDownTo(stack_.size() - 1);
         // A line feed that opens a code span is written inside it: the
         // code opens before it (written after it, the code lost it). On a
-        // line of nothing yet, the line feed is a reference, as before.
+        // line of nothing yet, a fence of three backticks would open fenced
+        // code: there the line feed is a reference, as before.
         const bool inCode = !stack_.empty() && stack_.back().kind == CodeMarker;
-        if (style.code && !inCode && !codeEndsWithItsLine && !lineStart_) {
+        const bool opensCode = style.code && !inCode && !codeEndsWithItsLine
+            && (!lineStart_
+                || markdownFence(codeSpanText(QStringLiteral("\n")), QLatin1Char('`'), 1).size()
+                    < 3);
+        if (opensCode) {
             transition(style, QStringLiteral("\n"));
             lineStart_ = false;
         }
