@@ -401,6 +401,10 @@ TEST(HtmlToMarkdown, NeighbouringRunsShareMarkers)
         { Span(kBold, "a") + Span(kItalic, "b"), "a", "b" },
         { Span(kItalic, "a") + Span(kBold, "b"), "b", "a" },
         { Span(kBold, "a ") + Span(kBold + kItalic, "b") + Span(kBold, " c"), "a b c", "b" },
+        // An italic closing with the bold it opened in.
+        { Span(kBold, "a") + Span(kBold + kItalic, "b"), "ab", "b" },
+        { Span(kBold, "a ") + Span(kBold + kItalic, "b") + Span(kStrike, "c"), "ab", "b" },
+        { Span(kBold, "a") + Span(kBold + kItalic, "b") + "<br/>" + Span(kBold, "c"), "abc", "b" },
     };
     for (const Case &c : cases) {
         const QString markdown = Convert(P(c.html));

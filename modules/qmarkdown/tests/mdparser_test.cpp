@@ -271,6 +271,12 @@ const MarkdownCase kSpansCases[] = {
     { "ClosingAfterSpaceFails", "*a *\n", "<p>*a *</p>\n" },
     { "EmphasisSkipsCodeSpan", "*a `*` b*\n", "<p><em>a <code>*</code> b</em></p>\n" },
     { "EmphasisSkipsLink", "*a [*](u) b*\n", "<p><em>a <a href=\"u\">*</a> b</em></p>\n" },
+    // A closer is looked for past a link's address and title as the link
+    // reads them: an escaped ")", one of a pair or one in the title does not
+    // end the address.
+    { "ClosersSkipALinkWhole", "\"[a](\\)\") *[b](c(d)*) e* **[f](g \"h)**\") i**\n",
+        "<p>&quot;<a href=\")%22\">a</a> <em><a href=\"c(d)*\">b</a> e</em> <strong><a href=\"g\" "
+        "title=\"h)**\">f</a> i</strong></p>\n" },
     { "CodeSpans", "`a` ``a`b`` ` b `\n",
         "<p><code>a</code> <code>a`b</code> <code>b</code></p>\n" },
     { "CodeSpanBlanksBeyondOnePaddingStay", "`  b  ` `a ` ` a` ` `\n",

@@ -1132,6 +1132,14 @@ const SavedPageCase kDialectPageCases[] = {
     // The page takes the outer "[" for this link: the "[" of its text is
     // escaped, or it would pair with the link's "]" and take the address.
     { "BracketInLinkText", "[``[](\n[]:``\n[]:)", "[\\`\\`\\[]([]:``\n[]:)\n\n" },
+    // An address ending in a quote after an escaped ")" (from a definition):
+    // the quote of the page before the link is no quotation it closes.
+    { "EscapedParenthesisAndAQuoteEndingAnAddress", "\"``\n[a]:<>`\n[a]:)\"",
+        "\"\\`\\`\n[a](\\)\"):<>\\`\n\n" },
+    // An italic opened inside a bold and closed with it: "***" would close
+    // the bold at its first two stars.
+    { "ItalicClosingWithItsBold", "**b*[<br/>```-`[a]``*o**`\n[a]:o",
+        "**b*****[***\n\n***```-`[a](o)``*****o**`\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

@@ -616,7 +616,7 @@ private:
     }
 
     // Markers always nest in one order (link, strike, bold, italic, code):
-    // the parser reads "**a*b***" but not "*a**b***", and code holds none.
+    // the parser reads "**a*b* c**" but not "*a**b** c*", and code holds none.
     // A run keeps the markers it shares with the open ones from the
     // outermost on; the rest are closed and opened again.
     void transition(const H2MStyle &style, const QString &core)
@@ -628,7 +628,14 @@ private:
             return;
         }
         const MarkerList wanted = MarkersOf(style, boldAllowed());
-        const size_t keep = keptFor(wanted);
+        size_t keep = keptFor(wanted);
+        // The parser ends a bold at the first two stars of "***": an italic
+        // opened inside it and closed with it ("**a*b***") would read as
+        // the bold "a*b" and a star. The bold is closed and opened again
+        // with the italic, as one "***" ("**a*****b***").
+        if (keep > 0 && stack_[keep - 1].kind == BoldMarker
+            && HasKind(missing(wanted, keep), ItalicMarker) && italicClosesWithBold(keep))
+            --keep;
         const MarkerList opening = missing(wanted, keep);
         closeDownTo(keep);
         writePending();
@@ -679,6 +686,29 @@ private:
             && stack_[keep - 1].openEnd == stack_[keep].openedAt)
             --keep;
         return keep;
+    }
+
+    // Whether an italic opening at index_ inside the first `outer` open
+    // markers (the innermost a bold) closes together with the bold: the
+    // first later run that drops the italic drops the bold too, or none
+    // does before the block ends or a break closes all.
+    bool italicClosesWithBold(size_t outer) const
+    {
+        for (size_t j = index_ + 1; j < items_.size(); ++j) {
+            const Item &item = items_[j];
+            if (item.kind == Kind::Break)
+                return true;
+            const MarkerList wanted = MarkersOf(item.style, boldAllowed());
+            const bool blanks = item.kind == Kind::Text
+                && std::all_of(item.text.begin(), item.text.end(), IsSpace);
+            const size_t kept = item.kind == Kind::SoftBreak || blanks ? orderedPrefix(wanted)
+                                                                        : keptFor(wanted);
+            if (std::min(kept, outer) < outer)
+                return true;
+            if (!HasKind(wanted, ItalicMarker))
+                return false;
+        }
+        return true;
     }
 
     // How many of the open markers stay open past the soft break at index_:

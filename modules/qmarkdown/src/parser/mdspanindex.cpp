@@ -462,8 +462,8 @@ size_t MdSpanIndex::emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, 
         *done = remembered != kNone;
         return after;
     }
-    const uint8_t closer = data_[after] == '(' ? ')' : ']';
-    const size_t closeAt = next(closer, after + 1, limit);
+    const size_t closeAt
+        = data_[after] == '(' ? inlineLinkClose(after + 1, limit) : next(']', after + 1, limit);
     if (remembered == kNone) {
         const size_t innerC = nextUnescaped(c, after + 1, limit);
         if (innerC < closeAt)
@@ -474,6 +474,20 @@ size_t MdSpanIndex::emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, 
     *result = kNone;
     *done = false;
     return closeAt + 1;
+}
+
+// The ")" that ends the address and title of a link whose "(" stands just
+// before `from`, found as the link is read (an escaped ")", one of a pair
+// in the address or one in the title ends nothing); limit when none. A
+// closer search skips the link up to there: stopping at an earlier ")", it
+// took a quote or star of the address for a closer, and the link was lost.
+size_t MdSpanIndex::inlineLinkClose(size_t from, size_t limit)
+{
+    const size_t end = linkDestinationEnd(skipSpaceOrNewline(from, limit), limit);
+    if (end >= limit || data_[end] == ')')
+        return end;
+    const size_t quote = nextUnescaped(data_[end], end + 1, limit);
+    return quote >= limit ? limit : nextUnescaped(')', quote + 1, limit);
 }
 
 uint64_t MdSpanIndex::hashReferenceKey(const uint8_t *key, size_t n)
