@@ -1140,6 +1140,9 @@ const SavedPageCase kDialectPageCases[] = {
     // the bold at its first two stars.
     { "ItalicClosingWithItsBold", "**b*[<br/>```-`[a]``*o**`\n[a]:o",
         "**b*****[***\n\n***```-`[a](o)``*****o**`\n\n" },
+    // An empty item of a quote leaves no paragraph: a definition after it
+    // is read, kept as the item's source block.
+    { "UnusedDefinitionAfterAnEmptyQuotedItem", ">-\n[]:(", "> - \n>   []:(\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(
