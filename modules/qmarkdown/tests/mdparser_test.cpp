@@ -438,6 +438,13 @@ const MarkdownCase kNoLossCases[] = {
         "<div>\n[1]: *x*\n</div>\n\n<p>x <!-- a\n[2]: `y`\n--></p>\n" },
     { "UsedAndUnusedDefinitions", "[a]\n\n[a]: /a\n[b]: /b\n",
         "<p><a href=\"/a\">a</a></p>\n\n<p><samp>[</samp>b]: /b</p>\n" },
+    // Brackets around a link are text: the label after them uses no
+    // definition, which stays on the page (only the link made of the
+    // reference after them uses one).
+    { "DefinitionNamedByBracketsAroundALink", "[[a](/u)][a](/v)\n\n[a]: /x\n",
+        "<p>[<a href=\"/u\">a</a>]<a href=\"/v\">a</a></p>\n\n<p><samp>[</samp>a]: /x</p>\n" },
+    { "DefinitionOfTheReferenceAfterBracketsAroundALink", "[[a](/u)][a]\n\n[a]: /x\n",
+        "<p>[<a href=\"/u\">a</a>]<a href=\"/x\">a</a></p>\n" },
     { "DeeperQuotesReadEscapesAndEntities", ">>>>>>>>>>>>>>>>>> \\*t\\* &deg; \\q\n",
         "<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<"
         "blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<"

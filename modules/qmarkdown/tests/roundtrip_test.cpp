@@ -577,6 +577,10 @@ const PairCase kNoLossCases[] = {
     // Backslash delimiters inside a formula written with dollars are its source.
     { "BackslashFormulaInADollarFormula", "\\\\(\\\\(\\\\)\\\\) \\\\[\\\\(\\\\)\\\\]\n",
         "$\\\\($\\\\) $$\\\\(\\\\)$$\n", true },
+    // Brackets around a link are text: their label names no definition.
+    { "LabelOfBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a", "[[a](a)][a](a)\n\n[a]:]\n", true },
+    { "LostDefinitionNamedByBracketsAroundALink", "[[a](/u)][a](/v)\n\n[a]: /x\n",
+        "[[a](/u)][a](/v)\n", false },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);
@@ -1058,6 +1062,10 @@ const SavedPageCase kReadAlikeCases[] = {
     { "BracketsBeforeCodeHoldingAReference", "[a]:`\n[][`[a]](\n`)",
         "[a]:`\n\n\\[\\]\\[`[a]](\n    `)\n\n" },
     { "StrikeClosedBeforeALineFeed", "~~`a`\n[b](u)~~\n", "~~`a`~~\n[~~b~~](u)\n\n" },
+    // A label named by brackets around a link (text) uses no definition:
+    // the definition stays.
+    { "DefinitionNamedByBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a",
+        "[[a](a)][a](a)\n\n[a]:]\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);

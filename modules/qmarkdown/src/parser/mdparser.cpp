@@ -462,10 +462,7 @@ const MdParserCore::Reference *MdParserCore::findReference(const uint8_t *id, si
     if (references_.empty())
         return nullptr;
     auto it = references_.find(definitionKey(id, n));
-    if (it == references_.end())
-        return nullptr;
-    definitions_[it->second.definition].used = true;
-    return &it->second;
+    return it == references_.end() ? nullptr : &it->second;
 }
 
 MdParserCore::Footnote *MdParserCore::findFootnote(const uint8_t *id, size_t n)
