@@ -1062,6 +1062,9 @@ const SavedPageCase kReadAlikeCases[] = {
     { "BracketsBeforeCodeHoldingAReference", "[a]:`\n[][`[a]](\n`)",
         "[a]:`\n\n\\[\\]\\[`[a]](\n    `)\n\n" },
     { "StrikeClosedBeforeALineFeed", "~~`a`\n[b](u)~~\n", "~~`a`~~\n[~~b~~](u)\n\n" },
+    // A link's text over a hard break stays one link: its break is linked.
+    { "LinkTextOverAHardBreak", "[a *b*  \nc](/u) d\n\n[*  \n[]]()",
+        "[a *b*  \nc](/u) d\n\n[*  \n[]]()\n\n" },
     // A label named by brackets around a link (text) uses no definition:
     // the definition stays.
     { "DefinitionNamedByBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a",
@@ -1148,6 +1151,10 @@ const SavedPageCase kDialectPageCases[] = {
     // the bold at its first two stars.
     { "ItalicClosingWithItsBold", "**b*[<br/>```-`[a]``*o**`\n[a]:o",
         "**b*****[***\n\n***```-`[a](o)``*****o**`\n\n" },
+    // A link opening a line, whose first "]" (escaped or not) a ":"
+    // follows, would be a definition: the ":" is escaped.
+    { "LinkTextLikeADefinitionOpeningALine", ":[<br/>[]:]()\n\nSee [<br/>[]: notes](/n)",
+        ":\n\n[[]\\:]()\n\nSee \n\n[[]\\: notes](/n)\n\n" },
     // An empty item of a quote leaves no paragraph: a definition after it
     // is read, kept as the item's source block.
     { "UnusedDefinitionAfterAnEmptyQuotedItem", ">-\n[]:(", "> - \n>   []:(\n\n" },
