@@ -1069,6 +1069,11 @@ const SavedPageCase kReadAlikeCases[] = {
     // the definition stays.
     { "DefinitionNamedByBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a",
         "[[a](a)][a](a)\n\n[a]:]\n\n" },
+    // Blanks opening a source block's first line that would put it into
+    // the list before it: the list's last item stands further in.
+    { "SourceBlockWithBlanksAfterAList", " - m\n  <dir\n>", " - m\n\n  <dir\n>\n\n" },
+    { "SourceBlockWithBlanksAfterANumberedList", "1. a\n  2. b\n   <dl\n>\n",
+        "1. a\n 2. b\n\n   <dl\n>\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);
