@@ -188,6 +188,24 @@ const PairCase kNoLossCases[] = {
     { "BreakAfterTextLikeADefinition", "[e]:<br/>\"\n[2]:s<br />\n",
         "\\[e]:\n\n\"\n\n\\[2]:s\n\n<br/>\n", true },
     { "LostTextAfterABreakOnADefinitionLine", "[e]:<br/>x\n", "\\[e]:\n\n\n", false },
+    // The page finds definitions before it reads break marks: a mark is
+    // text of the line it stands on then ("[a]:<br/>a" is no definition,
+    // its "[a]" names the one below; "[]:" over "~~~L<br />" has no address).
+    { "BreakMarkAfterALabel", "[a]:<br/>a\n[a]:a\n", "[a](a):\n\na\n", true },
+    { "BreakMarkAfterALabelsAddress", "[a]:l\n[a]:T<br />\n", "[a](l):T\n\n<br/>\n", true },
+    { "BreakMarkAfterAFenceUnderALabel", "[]:\n~~~L<br />\n", "\\[]:\n\n``` L<br />\n```\n", true },
+    { "BreakMarkInADefinitionsTitle", "[^0]\r[^0]:e (<br/>)\n", "[^0](e \"<br/>\")\n", true },
+    { "BreakMarkInALabelKeptAsText", ".\n[<br/>]:\n~~~L\n", ".\n\\[\\<br/>]:\n\\~\\~\\~L\n", true },
+    { "LostBreakMarkOfALabelKeptAsText", ".\n[<br/>]:\n~~~L\n", ".\n\\[]:\n\\~\\~\\~L\n", false },
+    // A block after a mark stands in the quotes of the mark's line.
+    { "FenceAfterABreakMarkInAQuote", "><br/>~~~\n~~~\n~~~B\n", "> ```\n> ```\n\n```\n~~~B\n```\n",
+        true },
+    { "LostCaseOfCodeAfterABreakMarkInAQuote", "><br/>~~~\n>X\n>~~~\n", "> ```\n> x\n> ```\n", false },
+    // Four blanks past a quote marker open no fence: code, or more of a
+    // paragraph ("`" over ">     ~~~L`" is a code span).
+    { "FenceLikeLineFourBlanksPastAQuoteMarker", ">`<br/>\n[]:\n~~~L`\n",
+        "> `<br/>\n>     []:\n>     ~~~L`\n", true },
+    { "LostCaseOfAFenceLikeLineFourBlanksPastAQuoteMarker", ">     ~~~L\n", ">     ~~~l\n", false },
     // A line indented four columns past the text above it continues that
     // text: no fence, no table underline.
     { "FenceLikeLineContinuingText", "`[``\n`D\n", "```[``\n    ```D\n", true },

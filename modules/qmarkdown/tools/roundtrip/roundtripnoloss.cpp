@@ -416,6 +416,15 @@ bool QuotedIndentedCode(const QString &before)
     return match.hasMatch() && match.capturedLength(1) >= 4;
 }
 
+// How long the run of quote markers and blanks opening `line` is.
+int QuoteAndBlankPrefix(const QString &line)
+{
+    int end = 0;
+    while (end < line.size() && (line.at(end) == QLatin1Char(' ') || line.at(end) == QLatin1Char('>')))
+        ++end;
+    return end;
+}
+
 // Where fenced code stands in `markdown`: [begin, end) of each fence's lines.
 std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
 {
@@ -798,6 +807,19 @@ bool GoesOnAParagraph(const QString &text, int lineStart, const QString &quotes,
         && !interrupting.match(items).hasMatch();
 }
 
+// The quote markers and list markers opening a line, as a line under it
+// that stands in the same quotes and items opens: the quote markers, and a
+// blank for each other character.
+QString AsContainersOfANextLine(const QRegularExpressionMatch &opening)
+{
+    QString items = opening.captured(2);
+    for (QChar &c : items) {
+        if (c != QLatin1Char('>'))
+            c = QLatin1Char(' ');
+    }
+    return opening.captured(1) + items;
+}
+
 // "<br/>" is the save path's own mark of a break, which ends the block
 // ("<br/>~~~V" opens a fence); escaped ("\<br />"), it is text. Only a mark
 // where a block may start opens a block after it: opening its line, past
@@ -818,6 +840,7 @@ QString WithBreakMarksAsLineEnds(const QString &text)
         QStringLiteral("^[ >]*(?:") + kListMarker + "[ >]*)*```");
     int segment = 0; // where the text before the next mark starts
     bool opened = false; // the mark that ends at `segment` opened a block
+    QString containers; // of the block it opened
     return WithUnescapedMatchesReplaced(text, mark, [&](const QRegularExpressionMatch &match) {
         const int lineStart = text.lastIndexOf(QLatin1Char('\n'), match.capturedStart()) + 1;
         const int from = std::max(segment, lineStart);
@@ -828,8 +851,12 @@ QString WithBreakMarksAsLineEnds(const QString &text)
         opened = afterOpening
             || (start.hasMatch()
                 && !GoesOnAParagraph(text, lineStart, start.captured(1), start.captured(2)));
+        // The block after the mark stands in the quotes and items of its
+        // line ("><br/>~~~" opens a fence in the quote).
+        if (opened && !afterOpening)
+            containers = AsContainersOfANextLine(start);
         if (opened)
-            return QStringLiteral("\n");
+            return QLatin1Char('\n') + containers;
         int lineEnd = text.indexOf(QLatin1Char('\n'), segment);
         lineEnd = lineEnd < 0 ? text.size() : lineEnd;
         const bool noFence = from == lineStart && backtickFence.match(before).hasMatch()
@@ -1609,7 +1636,7 @@ QString PastTheNestingLimit(const QString &line)
 QString Normalised(const QString &markdown)
 {
     const QString lines
-        = WithoutReferenceSyntax(WithBreakMarksAsLineEnds(WithLineFeeds(markdown)));
+        = WithBreakMarksAsLineEnds(WithoutReferenceSyntax(WithLineFeeds(markdown)));
     const auto fenced = FencedRanges(lines);
     auto fence = fenced.begin();
     QStringList kept;
@@ -1641,8 +1668,10 @@ QString Normalised(const QString &markdown)
                 ? line.left(line.size() - cells.size()) + WithoutEmptyExtraCells(cells, columns)
                 : line;
             const QString text = PastTheNestingLimit(continues ? row : WithoutListNumbers(row));
-            // Four blanks past the item's text make code of the line ("    ```H").
-            const bool indentedCode = LeadingBlanks(line) >= continuation.item() + 4;
+            // Four blanks past the item's text or a quote's marker make code
+            // of the line, or more of a paragraph ("    ```H", ">     ~~~L").
+            const bool indentedCode = LeadingBlanks(line) >= continuation.item() + 4
+                || QuotedIndentedCode(line.left(QuoteAndBlankPrefix(line)));
             kept << (code || continues || indentedCode ? text : WithFenceInfoFolded(text));
             kinds.push_back(continues ? LineKind::Text : KindOf(line, fenceLine, depth >= 0));
         }
