@@ -383,6 +383,17 @@ const PairCase kNoLossCases[] = {
     { "AutolinkLikeTextInParenthesesOfAnAddress", "[c]((<i@v>))\n", "[c](<(\\<i@v\\>)>)\n", true },
     { "AutolinkAfterAnUnclosedAddress", "[f](t [http://a.b/](http://a.b/) x\n",
         "\\[f\\](t <http://a.b/> x\n", true },
+    // A "](" opens an address only after a "[" left open before it: alone,
+    // or after a link, it is text, and an autolink or quotes may follow it.
+    { "AutolinkAfterALinkAfterABracketOfNoLink", "]([n](\n)<i@v>)\n", "]([n]()<i@v>)\n", true },
+    { "AutolinkInLinkTextAfterABracketOfNoLink", "]([i](\n)[:<i@v>)](:)\n",
+        "]([i]()[:](:)<i@v>[)](:)\n", true },
+    { "TitleAfterABracketOfNoLink", "](\n'\n')[d](\n'\n')\n", "](\n'\n')[d]( \"\n\")\n", true },
+    { "QuotesBeforeALinkAfterABracketOfNoLink", "]( '[a](h m')\n", "]( '[a](<h m'>)\n", true },
+    { "LostQuotesAfterABracketOfNoLink", "]( 'a')\n", "]( \"a\")\n", false },
+    // A title opens after a blank or a line end, not another space character.
+    { "QuotesAfterAFormFeedInAnAddress", "[a](a \x0c''')\n", "[a](<a \x0c'''>)\n", true },
+    { "LostQuotesAfterAFormFeedInAnAddress", "[a](a \x0c'b')\n", "[a](<a \x0c\"b\">)\n", false },
     // A lazy line stays in its item; a line less indented than a nested
     // item's text may still be in the outer one; four blanks alone are code.
     { "FenceInAnItemAfterALazyLine", "- u\rm\n    ```H\n", "- u\n  m\n\n    ``` H\n    ```\n", true },

@@ -1369,23 +1369,108 @@ QString WithoutReferenceSyntax(const QString &markdown)
     return out;
 }
 
+// Where the ")" ending the address and title of a link whose "(" stands
+// just before `from` is, as the page reads the link: the address runs to a
+// ")" that closes no parenthesis of its own, or to a quote after a blank or
+// a line end, which opens the title; the title runs to the same quote, and
+// the first ")" after it ends the link ("[d](( \"\")" links to "("). -1 when
+// none does.
+int InlineLinkClose(QStringView text, int from)
+{
+    int i = from;
+    int depth = 0;
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\'))
+            ++i;
+        else if (c == QLatin1Char('('))
+            ++depth;
+        else if (c == QLatin1Char(')') && depth-- == 0)
+            return i;
+        else if ((c == QLatin1Char('"') || c == QLatin1Char('\'')) && i > from
+            && (text.at(i - 1) == QLatin1Char(' ') || text.at(i - 1) == QLatin1Char('\t')
+                || text.at(i - 1) == QLatin1Char('\n')))
+            break;
+    }
+    if (i >= text.size())
+        return -1;
+    const int quote = NextUnescaped(text, i + 1, text.at(i));
+    return quote < 0 ? -1 : NextUnescaped(text, quote + 1, QLatin1Char(')'));
+}
+
+// Where the addresses of `text`'s links stand, [after "(", at ")"): a "]("
+// opens one only after a "[" left open before it ("](" alone, or after a
+// link, is text: "]([n](\n)<i@v>)" holds the link "n" of an empty address,
+// then an autolink).
+std::vector<std::pair<int, int>> LinkAddresses(QStringView text)
+{
+    std::vector<std::pair<int, int>> addresses;
+    int open = 0; // brackets
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\')) {
+            ++i;
+        } else if (c == QLatin1Char('[')) {
+            ++open;
+        } else if (c == QLatin1Char(']') && open > 0) {
+            --open;
+            const int end = text.mid(i + 1, 1) == QLatin1String("(") ? InlineLinkClose(text, i + 2) : -1;
+            if (end >= 0) {
+                addresses.emplace_back(i + 2, end);
+                open = 0;
+                i = end;
+            }
+        }
+    }
+    return addresses;
+}
+
+// Each match of `expression`, which opens with the "](" of a link, becomes
+// what `replace` makes of it; one at a "](" that opens no address is text.
+template <typename Replace>
+QString WithLinkMatchesReplaced(const QString &text, const QRegularExpression &expression, Replace replace)
+{
+    std::set<int> openers;
+    for (const auto &address : LinkAddresses(text))
+        openers.insert(address.first - 2);
+    QString out;
+    int last = 0;
+    for (auto match = expression.match(text); match.hasMatch();) {
+        if (openers.count(match.capturedStart()) == 0) {
+            match = expression.match(text, match.capturedStart() + 1);
+            continue;
+        }
+        out += text.midRef(last, match.capturedStart() - last);
+        out += replace(match);
+        last = match.capturedEnd();
+        match = expression.match(text, last);
+    }
+    out += text.midRef(last);
+    return out;
+}
+
 // An inline title may be in single quotes; md1 writes double quotes, and
 // none for an empty title. The page takes blanks and line ends into an
-// address ("[d](x f \"\")" links to "x f").
-QString WithTitlesDoubleQuoted(QString text)
+// address ("[d](x f \"\")" links to "x f"); a title opens after a blank
+// or a line end only ("a \f'''" is an address).
+QString WithTitlesDoubleQuoted(const QString &text)
 {
     // An address holds parentheses around no quote, nested twice at most
     // ("[d](() \"\")", "[d]((())\n\"\")", "[d]((\n) \"\")"), or a lone "(".
     static const QString address
         = QStringLiteral("(?:[^()]|\\((?:[^()\"']|\\([^()\"']*\\))*\\)|\\()*?");
     static const QRegularExpression empty(
-        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|") + address + "))\\s+(?:''|\"\")(\\s*\\))");
+        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|") + address + "))[ \\t\\n]+(?:''|\"\")(\\s*\\))");
     // The title ends at the first quote before the ")": "[a](u ''')" has
     // a title of one quote.
     static const QRegularExpression single(
-        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|") + address + ")\\s+)'([\\s\\S]*?)'(\\s*\\))");
-    text.replace(empty, QStringLiteral("\\1\\2"));
-    return text.replace(single, QStringLiteral("\\1\"\\2\"\\3"));
+        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|") + address + ")[ \\t\\n]+)'([\\s\\S]*?)'(\\s*\\))");
+    const QString withoutEmpty = WithLinkMatchesReplaced(text, empty, [](const QRegularExpressionMatch &match) {
+        return match.captured(1) + match.captured(2);
+    });
+    return WithLinkMatchesReplaced(withoutEmpty, single, [](const QRegularExpressionMatch &match) {
+        return match.captured(1) + QLatin1Char('"') + match.captured(2) + QLatin1Char('"') + match.captured(3);
+    });
 }
 
 
@@ -1431,30 +1516,25 @@ QString WithEntitiesDecoded(const QString &text)
 // spelled out, every form counts the address twice. Inside a link's address
 // ("[e](</@v>)", "[e]( <i@v>)", "[f](t<i@v>)", "[o](t>\n<i@v>)", up to its
 // ")", the page taking line ends into an address) there is none, even one
-// that would end past the ")" ("[d](a <gp:).>"); nor after a backslash. Its
+// that would end past the ")" ("[d](a <gp:).>"), but after one there may be
+// ("]([n](\n)<i@v>)", LinkAddresses()); nor after a backslash. Its
 // scheme is of three letters or more ("<iz:>" is text), and an escaped ">"
 // does not end it.
 QString WithAutolinksSpelledOut(const QString &text)
 {
-    // An address's text over its lines, parentheses in pairs ("(()</@v>").
-    static const QString inAddress
-        = QStringLiteral("(?:[^()\\n]|\\([^()\\n]*\\))*(?:\\n(?:[^()\\n]|\\([^()\\n]*\\))*)*");
-    // Before the autolink-like text a parenthesis may be open ("[c]((<i@v>))").
-    static const QString openInAddress
-        = QStringLiteral("(?:[^()\\n]|\\([^()\\n]*\\)|\\()*(?:\\n(?:[^()\\n]|\\([^()\\n]*\\)|\\()*)*");
     static const QRegularExpression autolink(QStringLiteral(
-        "(\\]\\(\\s*") + openInAddress + "(?=" + inAddress + "\\)))?"
         "<(?:([A-Za-z][A-Za-z0-9+.-]{2,31}:(?:[^\\s<>\\\\\\x{0}-\\x{1f}]|\\\\\\S)*)"
-        "|([A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?))>");
+        "|([A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?))>"));
+    InRanges addresses(LinkAddresses(text));
     QString out;
     int last = 0;
     auto it = autolink.globalMatch(text);
     while (it.hasNext()) {
         const auto match = it.next();
-        if (match.capturedLength(1) > 0 || IsEscaped(text, match.capturedStart()))
+        if (addresses.contains(match.capturedStart()) || IsEscaped(text, match.capturedStart()))
             continue;
-        const QString address = match.captured(2) + match.captured(3);
-        const QString target = match.capturedLength(3) > 0 ? QStringLiteral("mailto:") + address : address;
+        const QString address = match.captured(1) + match.captured(2);
+        const QString target = match.capturedLength(2) > 0 ? QStringLiteral("mailto:") + address : address;
         out += text.midRef(last, match.capturedStart() - last);
         out += QLatin1Char('[') + address + QStringLiteral("](") + target + QLatin1Char(')');
         last = match.capturedEnd();
