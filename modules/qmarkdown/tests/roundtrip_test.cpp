@@ -606,6 +606,17 @@ const PairCase kNoLossCases[] = {
     // Backslash delimiters inside a formula written with dollars are its source.
     { "BackslashFormulaInADollarFormula", "\\\\(\\\\(\\\\)\\\\) \\\\[\\\\(\\\\)\\\\]\n",
         "$\\\\($\\\\) $$\\\\(\\\\)$$\n", true },
+    // A link's address opens no formula nor code span: "[~]($)$" opens a
+    // formula at its last "$".
+    { "FormulaAfterADollarInALinksAddress", "[~]($)$\n[$]:]\n$\n", "[~]($)\\\\([$]:]\\\\)\n", true },
+    { "FormulaAfterABacktickInALinksAddress", "[^0]$\n[$]:M\r[^0]:`\n$`\n",
+        "[^0](`)\\\\([$]:M\\\\)`\n", true },
+    { "LostFormulaAfterALinksAddress", "[~]($)\\\\(x\\\\)\n", "[~]($)\\\\\\(x\\\\\\)\n", false },
+    // A character number of more than seven digits, or six hexadecimal
+    // ones, is text.
+    { "NumbersOfTooManyDigits", "&#77777128; &#x8888889;`\n`a\n",
+        "\\&#77777128; \\&#x8888889;`\n    `a\n", true },
+    { "LostTextOfANumberOfTooManyDigits", "&#x8888889;\n", "\xef\xbf\xbd\n", false },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);

@@ -1498,10 +1498,12 @@ QString WithAddressesUnescaped(const QString &text)
 // every HTML5 name ("&mp;" is U+2213), not only Qt's. After a backslash
 // ("\&#2;", as md1 writes the text "&#2;") the spelling is text. A "<" so
 // spelled is text, which opens no autolink ("&lt;a@b.c&gt;"), nor does a
-// ">" so spelled end one: they are written escaped.
+// ">" so spelled end one: they are written escaped. A number of more than
+// seven digits, or six hexadecimal ones, is text ("&#x8888889;").
 QString WithEntitiesDecoded(const QString &text)
 {
-    static const QRegularExpression entity(QStringLiteral("&#?[A-Za-z0-9]{1,32};"));
+    static const QRegularExpression entity(
+        QStringLiteral("&(?:#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6}|[A-Za-z][A-Za-z0-9]{0,31});"));
     return WithUnescapedMatchesReplaced(WithAddressesUnescaped(text), entity, [](const QRegularExpressionMatch &match) {
         const QString decoded
             = silk::utf8Text(silk::parseHtmlFragment(match.captured().toUtf8())->innerText());
@@ -1618,13 +1620,20 @@ bool IsEscapable(QChar c)
 // it ("*\\(*\\)" holds none). md1 writes formulas with dollars: the backslash
 // delimiters become dollars (two for "\\["), and a backslash pair inside a
 // formula written with dollars is its source ("$\\($\\)" is the formula
-// "\\(", then text).
+// "\\(", then text). A link's address holds none, nor a code span
+// ("[~]($)$" opens a formula at its last "$").
 void AppendWithFormulasInDollars(QStringView text, QString *out)
 {
+    std::map<int, int> addresses; // the "]" before each, and its ")"
+    for (const auto &address : LinkAddresses(text))
+        addresses.emplace(address.first - 2, address.second);
     int last = 0;
     for (int i = 0; i < text.size();) {
         const QChar c = text.at(i);
-        if (c == QLatin1Char('`')) {
+        const auto address = c == QLatin1Char(']') ? addresses.find(i) : addresses.end();
+        if (address != addresses.end()) {
+            i = address->second + 1;
+        } else if (c == QLatin1Char('`')) {
             i = PastCodeSpan(text, i);
         } else if (c == QLatin1Char('$')) {
             const bool display = text.mid(i + 1, 1) == QLatin1String("$");
