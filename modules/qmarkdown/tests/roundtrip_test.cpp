@@ -617,6 +617,17 @@ const PairCase kNoLossCases[] = {
     { "NumbersOfTooManyDigits", "&#77777128; &#x8888889;`\n`a\n",
         "\\&#77777128; \\&#x8888889;`\n    `a\n", true },
     { "LostTextOfANumberOfTooManyDigits", "&#x8888889;\n", "\xef\xbf\xbd\n", false },
+    // An HTML block's lines are its own, up to its end or a blank line: no
+    // fence opens, no bracket names a definition and no formula goes on in
+    // them; a tag alone on its line opens none under a paragraph's line.
+    { "FenceLikeLineInAnHtmlBlock", "<r>\n```\n\n~~~\n~~~B\n", "<r>\n```\n\n```\n~~~B\n```\n", true },
+    { "FenceLikeLineInAnItemsHtmlBlock", "- m\n\n  <div\n[]:\n~~~L\n", "- m\n\n    <div\n    []:\n    ~~~L\n",
+        true },
+    { "BracketInAnHtmlBlockNamesNothing", "[a]\n<div\n[a]:T\n[a]:T\n[a]\n", "[a](T)\n\n<div\n[a]:T\n[a]\n",
+        true },
+    { "LostDefinitionNamedOnlyInAnHtmlBlock", "<div\n[a]\n\n[a]: /u\n", "<div\n[a]\n", false },
+    { "FormulaEndingAtAnHtmlBlock", "\\\\(\n<?\\\\)\n", "\\\\\\(\n\n<?\\\\)\n", true },
+    { "CaseOfAFenceUnderATagAfterText", "a\n<r>\n~~~X\n~~~\n", "a\n<r>\n\n``` x\n```\n", true },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);

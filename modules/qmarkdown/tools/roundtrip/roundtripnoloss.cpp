@@ -416,6 +416,119 @@ bool QuotedIndentedCode(const QString &before)
     return match.hasMatch() && match.capturedLength(1) >= 4;
 }
 
+bool IsAsciiLetter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+bool IsLineSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// Past the attributes and the ">" (or "/>") of an opening tag whose name
+// ends at `i`, as the page reads a tag alone on its line; -1 when the tag
+// does not close there.
+int OpeningTagEnd(QStringView t, int i)
+{
+    static const QString notInAValue = QStringLiteral("\"'=<>`");
+    for (;;) {
+        const int before = i;
+        while (i < t.size() && IsLineSpace(t.at(i)))
+            ++i;
+        if (i < t.size() && t.at(i) == QLatin1Char('>'))
+            return i + 1;
+        if (t.mid(i, 2) == QLatin1String("/>"))
+            return i + 2;
+        // An attribute needs white space before it.
+        if (i == before || i >= t.size()
+            || !(IsAsciiLetter(t.at(i)) || t.at(i) == QLatin1Char('_') || t.at(i) == QLatin1Char(':')))
+            return -1;
+        while (i < t.size()
+            && (t.at(i).unicode() < 128
+                && (t.at(i).isLetterOrNumber() || QStringLiteral("_.:-").contains(t.at(i)))))
+            ++i;
+        int k = i;
+        while (k < t.size() && IsLineSpace(t.at(k)))
+            ++k;
+        if (k >= t.size() || t.at(k) != QLatin1Char('='))
+            continue;
+        ++k;
+        while (k < t.size() && IsLineSpace(t.at(k)))
+            ++k;
+        if (k < t.size() && (t.at(k) == QLatin1Char('"') || t.at(k) == QLatin1Char('\''))) {
+            const int close = t.indexOf(t.at(k), k + 1);
+            if (close < 0)
+                return -1;
+            i = close + 1;
+            continue;
+        }
+        const int valueStart = k;
+        while (k < t.size() && !IsLineSpace(t.at(k)) && !notInAValue.contains(t.at(k)))
+            ++k;
+        if (k == valueStart)
+            return -1;
+        i = k;
+    }
+}
+
+// What ends the HTML block that `line` opens, as the page reads one: the
+// first line holding "-->", "?>", ">", "]]>" or a raw text element's
+// closing tag (returned), or a blank line (an empty string). Null when the
+// line opens none: past up to three blanks, a comment, a processing
+// instruction, a declaration, CDATA, a raw text element ("<pre"), a block
+// tag ("<div"), or any other whole tag alone on its line, which does not
+// break into a paragraph (`afterText`).
+QString HtmlBlockEnd(QStringView line, bool afterText)
+{
+    static const QStringList raw = { QStringLiteral("script"), QStringLiteral("pre"), QStringLiteral("style"),
+        QStringLiteral("textarea") };
+    static const QSet<QString> blockTags = { "address", "article", "aside", "base", "basefont",
+        "blockquote", "body", "caption", "center", "col", "colgroup", "dd", "details", "dialog", "dir",
+        "div", "dl", "dt", "fieldset", "figcaption", "figure", "footer", "form", "frame", "frameset",
+        "h1", "h2", "h3", "h4", "h5", "h6", "head", "header", "hr", "html", "iframe", "legend", "li",
+        "link", "main", "menu", "menuitem", "nav", "noframes", "ol", "optgroup", "option", "p", "param",
+        "search", "section", "summary", "table", "tbody", "td", "tfoot", "th", "thead", "title", "tr",
+        "track", "ul" };
+    const int indent = LeadingBlanks(line.toString());
+    if (indent > 3 || indent >= line.size() || line.at(indent) != QLatin1Char('<'))
+        return QString();
+    const QStringView t = line.mid(indent);
+    if (t.startsWith(QLatin1String("<!--")))
+        return QStringLiteral("-->");
+    if (t.startsWith(QLatin1String("<?")))
+        return QStringLiteral("?>");
+    if (t.startsWith(QLatin1String("<![CDATA[")))
+        return QStringLiteral("]]>");
+    if (t.size() > 2 && t.at(1) == QLatin1Char('!') && IsAsciiLetter(t.at(2)))
+        return QStringLiteral(">");
+    const bool closing = t.mid(1, 1) == QLatin1String("/");
+    int i = closing ? 2 : 1;
+    if (i >= t.size() || !IsAsciiLetter(t.at(i)))
+        return QString();
+    const int nameStart = i;
+    while (i < t.size() && (t.at(i) == QLatin1Char('-') || (t.at(i).unicode() < 128 && t.at(i).isLetterOrNumber())))
+        ++i;
+    const QString name = t.mid(nameStart, i - nameStart).toString().toLower();
+    const QStringView after = t.mid(i, 1);
+    const bool ends = after.isEmpty() || IsLineSpace(after.at(0)) || after == QLatin1String(">");
+    if (!closing && raw.contains(name) && ends)
+        return QStringLiteral("</") + name + QLatin1Char('>');
+    if (blockTags.contains(name) && (ends || t.mid(i, 2) == QLatin1String("/>")))
+        return QStringLiteral("");
+    if (raw.contains(name) || afterText)
+        return QString();
+    int end = -1;
+    if (closing) {
+        while (i < t.size() && IsLineSpace(t.at(i)))
+            ++i;
+        end = t.mid(i, 1) == QLatin1String(">") ? i + 1 : -1;
+    } else {
+        end = OpeningTagEnd(t, i);
+    }
+    return end >= 0 && t.mid(end).trimmed().isEmpty() ? QStringLiteral("") : QString();
+}
+
 // How long the run of quote markers and blanks opening `line` is.
 int QuoteAndBlankPrefix(const QString &line)
 {
@@ -425,7 +538,49 @@ int QuoteAndBlankPrefix(const QString &line)
     return end;
 }
 
-// Where fenced code stands in `markdown`: [begin, end) of each fence's lines.
+// An HTML block the page reads, while its lines go on.
+class HtmlBlock
+{
+public:
+    bool isOpen() const { return open_; }
+
+    // Whether `line`, past the item's text column `item` (where it stands
+    // in an item), opens a block; `afterText`, under a paragraph's line.
+    bool opens(const QString &line, int item, bool afterText)
+    {
+        if (LeadingQuoteMarkers(line) > 0 || LeadingBlanks(line) < item)
+            return false;
+        end_ = HtmlBlockEnd(QStringView(line).mid(item), afterText);
+        item_ = item;
+        open_ = !end_.isNull();
+        return open_;
+    }
+
+    // Whether `line` ends the block before it (a blank line, or one less
+    // indented than its item's text), or with it (holding its end).
+    bool endsBefore(const QString &line)
+    {
+        const bool blank = line.trimmed().isEmpty();
+        if ((end_.isEmpty() && blank) || (item_ > 0 && !blank && LeadingBlanks(line) < item_))
+            open_ = false;
+        return !open_;
+    }
+    bool endsWith(const QString &line)
+    {
+        if (!end_.isEmpty() && line.contains(end_, end_.startsWith(QLatin1String("</")) ? Qt::CaseInsensitive : Qt::CaseSensitive))
+            open_ = false;
+        return !open_;
+    }
+
+private:
+    QString end_; // empty for a block that ends at a blank line
+    int item_ = 0;
+    bool open_ = false;
+};
+
+// Where fenced code stands in `markdown`: [begin, end) of each fence's
+// lines, and of each HTML block's (code to the page too: no spans, no
+// fences, no brackets naming a definition in it).
 std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
 {
     // A fence may open on an item's marker line ("- ```").
@@ -436,16 +591,28 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
     static const QRegularExpression bareLabel(
         QStringLiteral("^(?: {0,3}> ?)*+ {0,3}\\[[^\\]\\n]*\\]:[ \\t]*$"));
     static const QRegularExpression addressLine(QStringLiteral("^[ \\t]*") + kAddressLine);
+    static const QRegularExpression heading(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}#{1,6}(?:[ \\t]|$)"));
     std::vector<std::pair<int, int>> ranges;
     QString open; // the opening fence while inside one
     int item = 0; // where the text of the open fence's list item starts
     int quotes = 0; // the quotes the open fence stands in
     bool address = false; // the line is a definition's address
+    HtmlBlock html;
+    bool afterText = false; // the line above is a paragraph's
     ContinuationLines continuation;
     for (int start = 0; start <= markdown.size();) {
         int end = markdown.indexOf(QLatin1Char('\n'), start);
         end = end < 0 ? markdown.size() : end;
         const QString line = markdown.mid(start, end - start);
+        if (html.isOpen() && html.endsBefore(line))
+            ranges.back().second = start - 1;
+        if (html.isOpen()) {
+            if (html.endsWith(line))
+                ranges.back().second = end;
+            continuation.continues(line);
+            start = end + 1;
+            continue;
+        }
         // A line less indented than the item's text ends the item, and its
         // code; one less quoted ends the quote, and its code (">```" over
         // "x": code is never lazy).
@@ -456,6 +623,14 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
             ranges.back().second = start - 1;
         }
         const bool continues = continuation.continues(line);
+        if (open.isEmpty() && !continues && html.opens(line, continuation.item(), afterText)) {
+            ranges.emplace_back(start, markdown.size());
+            if (html.endsWith(line))
+                ranges.back().second = end;
+            afterText = false;
+            start = end + 1;
+            continue;
+        }
         const auto match = MayOpenFence(line) ? fence.match(line) : QRegularExpressionMatch();
         const QString run = match.captured(2);
         // Blanks alone four columns past the item's text, or past a quote's
@@ -478,6 +653,8 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
             ranges.back().second = end;
         }
         address = open.isEmpty() && line.contains(QLatin1String("]:")) && bareLabel.match(line).hasMatch();
+        afterText = open.isEmpty() && !match.hasMatch() && !line.trimmed().isEmpty() && !IsRule(line)
+            && !heading.match(line).hasMatch();
         start = end + 1;
     }
     return ranges;
