@@ -628,6 +628,36 @@ const PairCase kNoLossCases[] = {
     { "LostDefinitionNamedOnlyInAnHtmlBlock", "<div\n[a]\n\n[a]: /u\n", "<div\n[a]\n", false },
     { "FormulaEndingAtAnHtmlBlock", "\\\\(\n<?\\\\)\n", "\\\\\\(\n\n<?\\\\)\n", true },
     { "CaseOfAFenceUnderATagAfterText", "a\n<r>\n~~~X\n~~~\n", "a\n<r>\n\n``` x\n```\n", true },
+    // A heading is no table's header; a backtick line whose run opens no
+    // fence ("``` ``") is a row; a line opening with a quote marker is a
+    // header before it is a quote, and a fence in it.
+    { "HeadingOverATableUnderline", "# ||\n-|-\nt||\n|-|-|\n", "# ||\n\n-|-\n\n| t |  | \n| --- | --- |\n", true },
+    { "LostPipeUnderAHeading", "# ||\n-|-\n", "# ||\n\n-\n", false },
+    { "BacktickLineAsATableRow", "i|b\n-|-\nm\n``` ``\n[``0]:`\n[``0]\n",
+        "| i | b | \n| --- | --- |\n| m |  | \n| ``` `` |  | \n| [``0](`) |  | \n", true },
+    { "QuotedFenceLikeTableHeader", ">~~~P`A`||`\n-|-|-\n", "| >\\~\\~\\~P`A` |  | ` | \n| --- | --- | --- |\n",
+        true },
+    { "LostCaseOfAQuotedFenceLikeTableHeader", ">~~~P|x\n-|-\n", "| >\\~\\~\\~p | x |\n| --- | --- |\n", false },
+    // A fence closes in its own quotes.
+    { "QuotedFenceLikeLineInAFence", "~~~\n>~~~\n~~~B\n", "```\n>~~~\n~~~B\n```\n", true },
+    { "LostCaseOfAQuotedFenceLikeLineInAFence", "~~~\n>~~~\n~~~B\n~~~\n", "~~~\n>~~~\n~~~b\n~~~\n", false },
+    // Under a label alone, a label and an address with no blank between
+    // them are its address.
+    { "LabelAndAddressAsTheAddressOfALabel", "[0]\n[0]:\n[]:n\n\n[a]:\n[]:-\n[a]][a]\n",
+        "[0]([]:n)\n\n[a]([]:-)][a]([]:-)\n", true },
+    // A definition kept as text may close a bracket or an address opened
+    // above it.
+    { "LinkTextClosedInADefinitionKeptAsText", "[\n[]:a\n[1]:-\n]([1])\n", "[\n\\[]:a\n]([1](-))\n", true },
+    { "AddressClosedInADefinitionKeptAsText", "[e](\n[1]:)\n[1])\n[1]:t\n", "[e]([1]:)\n[1](t))\n", true },
+    { "LostDefinitionNamedAfterAnAddressClosedInOneKeptAsText", "[e](\n[1]:)\n[1])\n[1]:t\n",
+        "[e]([1]:)\n[1])\n", false },
+    // A backslash pair in an address is a backslash: "\\&bull;" after it is text.
+    { "BackslashPairBeforeAnEntityInAnAddress", "[;](\\\\\\&bull;)\n", "[;](\\\\&bull;)\n", true },
+    { "LostEntityAfterABackslashPairInAnAddress", "[;](\\\\&bull;)\n", "[;](\\\\)\n", false },
+    // A lazy line of a paragraph past the nesting limit holds no span.
+    { "LazyLinePastTheNestingLimit", ">>>>>>>>>>>>>>>>g\n<hai:>\n",
+        "> > > > > > > > > > > > > > > > g\n> > > > > > > > > > > > > > > > \\<hai:>\n", true },
+    { "LostAutolinkOfALazyLineWithinTheNestingLimit", ">g\n<hai:>\n", "> g\n> hai:\n", false },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);

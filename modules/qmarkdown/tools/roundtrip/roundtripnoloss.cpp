@@ -366,15 +366,18 @@ int QuoteDepth(const QString &underline)
 // markers, more of them and a list marker as text of its first cell (">|R"
 // over "-|-:" is a table of two cells), or else as the quote or item the
 // table stands in ("- ||" over "-:|" is an item holding a table of one
-// column). A dash and a blank open a list item ("- |"), not an underline.
+// column). A dash and a blank open a list item ("- |"), not an underline;
+// a heading ("# ||") is no header.
 bool IsTableUnderline(const QString &line, const QString &before)
 {
     static const QRegularExpression underline(QStringLiteral(
         "^(?: {0,3}> ?)*+ {0,3}\\|?[ \\t]*:?-+:?[ \\t]*(?:\\|[ \\t]*:?-+:?[ \\t]*)*\\|?[ \\t]*$"));
     static const QRegularExpression item(QStringLiteral("^[ >]*-[ \\t]"));
     static const QRegularExpression opening(QStringLiteral("^[ >]*(?:") + kListMarker + "[ >]*)*");
+    static const QRegularExpression heading(QStringLiteral("^[ >]*#{1,6}(?:[ \\t]|$)"));
     if (!line.contains(QLatin1Char('|')) || !before.contains(QLatin1Char('|'))
-        || !underline.match(line).hasMatch() || item.match(line).hasMatch())
+        || !underline.match(line).hasMatch() || item.match(line).hasMatch()
+        || heading.match(before).hasMatch())
         return false;
     const int depth = QuoteDepth(line);
     QString header = before;
@@ -386,13 +389,26 @@ bool IsTableUnderline(const QString &line, const QString &before)
         || CellCount(header.mid(opening.match(header).capturedEnd())) == columns;
 }
 
+// Whether `line`, whose line end is at `end` of `markdown`, opens with a
+// quote marker and is a table's header: the page reads a table before a
+// quote, and a fence in it (">~~~P|x" over "-|-" is a table; "~~~|x" over
+// "-|-" a fence).
+bool IsQuotedTableHeader(const QString &markdown, int end, const QString &line)
+{
+    if (end >= markdown.size() || !line.trimmed().startsWith(QLatin1Char('>')))
+        return false;
+    int next = markdown.indexOf(QLatin1Char('\n'), end + 1);
+    next = next < 0 ? markdown.size() : next;
+    return IsTableUnderline(markdown.mid(end + 1, next - end - 1), line);
+}
+
 // Where a table's rows end (`line` less the table's quote markers): at a
 // blank line, or a line that opens a block of its own (a quote, an item, a
-// heading, a fence, a rule).
+// heading, a fence, a rule; "``` ``" is a row).
 bool EndsTable(const QString &line)
 {
     static const QRegularExpression block(QStringLiteral(
-        "^ {0,3}(?:>|#{1,6}(?:[ \\t]|$)|[-+*](?:[ \\t]|$)|\\d{1,9}\\.(?:[ \\t]|$)|```|~~~)"));
+        "^ {0,3}(?:>|#{1,6}(?:[ \\t]|$)|[-+*](?:[ \\t]|$)|\\d{1,9}\\.(?:[ \\t]|$)|```(?!.*`)|~~~)"));
     return line.trimmed().isEmpty() || block.match(line).hasMatch() || IsRule(line);
 }
 
@@ -579,7 +595,8 @@ private:
 };
 
 // Where fenced code stands in `markdown`: [begin, end) of each fence's
-// lines, and of each HTML block's (code to the page too: no spans, no
+// lines (a fence closes in its own quotes: ">~~~" is code of one outside
+// them), and of each HTML block's (code to the page too: no spans, no
 // fences, no brackets naming a definition in it).
 std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
 {
@@ -641,14 +658,16 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
                 || QuotedIndentedCode(match.captured(1)));
         if (match.hasMatch() && open.isEmpty()
             && OpensFence(match.capturedRef(1), run, match.captured(3)) && !continues
-            && !indentedCode && !(address && addressLine.match(line).hasMatch())) {
+            && !indentedCode && !(address && addressLine.match(line).hasMatch())
+            && !IsQuotedTableHeader(markdown, end, line)) {
             open = run;
             item = continuation.item();
             quotes = match.capturedRef(1).count(QLatin1Char('>'));
             ranges.emplace_back(start, markdown.size());
         } else if (match.hasMatch() && !open.isEmpty() && run.at(0) == open.at(0)
             && run.size() >= open.size() && match.captured(3).trimmed().isEmpty()
-            && noMarker.match(match.capturedRef(1)).hasMatch()) {
+            && noMarker.match(match.capturedRef(1)).hasMatch()
+            && match.capturedRef(1).count(QLatin1Char('>')) == quotes) {
             open.clear();
             ranges.back().second = end;
         }
@@ -1293,12 +1312,14 @@ struct DefinitionLike
 
 // A definition kept as text, as brackets are looked for: quote markers and
 // line ends stay, an escaped backtick may close a code span but opens none,
-// anything else is a letter.
+// a "]" may close a bracket opened above it and a parenthesis an address
+// ("[e](" over "[1]:)" ends at its ")"), anything else is a letter.
 QString AsTextNamingNothing(QStringRef text)
 {
+    static const QString kept = QStringLiteral("\n >]()");
     QString out;
     for (const QChar c : text) {
-        if (c == QLatin1Char('\n') || c == QLatin1Char(' ') || c == QLatin1Char('>'))
+        if (kept.contains(c))
             out += c;
         else if (c == QLatin1Char('`'))
             out += QLatin1String("\\`");
@@ -1417,8 +1438,9 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown, const std::
 {
     static const QString label = QStringLiteral("\\[([^\\]\\n]*)\\]:");
     // The line after a label holds its address, unless a label and an
-    // address of its own open it ("[b]: x"; "[b]:" alone is an address).
-    static const QString nextLine = QStringLiteral("\\n[ \\t]*(?!\\[[^\\]\\n]*\\]:[ \\t]*[^ \\t\\n])");
+    // address of its own open it ("[b]: x"; "[b]:" alone, or "[b]:x", is an
+    // address).
+    static const QString nextLine = QStringLiteral("\\n[ \\t]*(?!\\[[^\\]\\n]*\\]:[ \\t]+[^ \\t\\n])");
     // A title in quotes on the line after the address closes on it ("'[^]"
     // under "[]:T" is text).
     static const QRegularExpression definition(
@@ -1651,9 +1673,23 @@ QString WithTitlesDoubleQuoted(const QString &text)
 }
 
 
+// An address's backslash pairs stand for a backslash, and its backslashes
+// before "&" are dropped (syntax), read from the left ("\\\\\\&" is "\\&").
+QString AddressUnescaped(QStringView address)
+{
+    QString out;
+    for (int i = 0; i < address.size(); ++i) {
+        const QStringView next = address.mid(i + 1, 1);
+        if (address.at(i) == QLatin1Char('\\') && (next == QLatin1String("\\") || next == QLatin1String("&")))
+            ++i;
+        out += address.at(i);
+    }
+    return out;
+}
+
 // A link's address is kept as written, and a backslash there escapes
 // nothing: "[t](\\&amp;)" and "[t](&amp;)" hold one address, which md1
-// writes the second way. Its backslashes before "&" are dropped (syntax).
+// writes the second way; so do "[;](\\\\\\&bull;)" and "[;](\\\\&bull;)".
 QString WithAddressesUnescaped(const QString &text)
 {
     QString out;
@@ -1663,7 +1699,7 @@ QString WithAddressesUnescaped(const QString &text)
         if (end < 0 || at + 2 < last)
             continue;
         out += text.midRef(last, at + 2 - last);
-        out += text.mid(at + 2, end - at - 2).replace(QLatin1String("\\&"), QLatin1String("&"));
+        out += AddressUnescaped(QStringView(text).mid(at + 2, end - at - 2));
         last = end;
     }
     out += text.midRef(last);
@@ -1890,13 +1926,19 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
     return out;
 }
 
-// The page nests blocks 16 deep: past 16 quote markers it reads no span.
-QString PastTheNestingLimit(const QString &line)
+// The page nests blocks 16 deep: past 16 quote markers it reads no span,
+// nor on a lazy line (`lazy`: a line of text) of a paragraph there ("g"
+// over "<hai:>"); `deep` tells whether the line above is one.
+QString PastTheNestingLimit(const QString &line, bool lazy, bool *deep)
 {
     static const QRegularExpression markers(QStringLiteral("^(?: {0,3}> ?){16}"));
     const auto match = markers.match(line);
-    return match.hasMatch() ? line.left(match.capturedEnd()) + AsTextOfNoSpans(line.mid(match.capturedEnd()))
-                            : line;
+    if (match.hasMatch()) {
+        *deep = lazy && !line.midRef(match.capturedEnd()).trimmed().isEmpty();
+        return line.left(match.capturedEnd()) + AsTextOfNoSpans(line.mid(match.capturedEnd()));
+    }
+    *deep = *deep && lazy && !line.trimmed().isEmpty();
+    return *deep ? AsTextOfNoSpans(line) : line;
 }
 
 QString Normalised(const QString &markdown)
@@ -1910,6 +1952,7 @@ QString Normalised(const QString &markdown)
     QString before;
     int depth = -1; // the quotes the open table stands in; -1 outside a table
     int columns = 0; // of the table
+    bool deep = false; // the line above is a paragraph's past the nesting limit
     ContinuationLines continuation;
     int start = 0;
     for (const QString &line : lines.split(QLatin1Char('\n'))) {
@@ -1933,13 +1976,16 @@ QString Normalised(const QString &markdown)
             const QString row = depth >= 0
                 ? line.left(line.size() - cells.size()) + WithoutEmptyExtraCells(cells, columns)
                 : line;
-            const QString text = PastTheNestingLimit(continues ? row : WithoutListNumbers(row));
+            const LineKind kind = continues ? LineKind::Text : KindOf(line, fenceLine, depth >= 0);
+            const QString text
+                = PastTheNestingLimit(continues ? row : WithoutListNumbers(row), kind == LineKind::Text, &deep);
             // Four blanks past the item's text or a quote's marker make code
             // of the line, or more of a paragraph ("    ```H", ">     ~~~L").
             const bool indentedCode = LeadingBlanks(line) >= continuation.item() + 4
                 || QuotedIndentedCode(line.left(QuoteAndBlankPrefix(line)));
-            kept << (code || continues || indentedCode ? text : WithFenceInfoFolded(text));
-            kinds.push_back(continues ? LineKind::Text : KindOf(line, fenceLine, depth >= 0));
+            const bool header = MayOpenFence(line) && IsQuotedTableHeader(lines, start - 1, line);
+            kept << (code || continues || indentedCode || header ? text : WithFenceInfoFolded(text));
+            kinds.push_back(kind);
         }
         before = line;
     }
