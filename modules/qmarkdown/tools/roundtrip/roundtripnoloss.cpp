@@ -1154,18 +1154,26 @@ int PastTag(QStringView text, int at)
 }
 
 // Where the ")" that closes a parenthesis opened before `from` stands,
-// parentheses in pairs and escapes aside, or -1.
-int ClosingParenthesis(QStringView text, int from)
+// parentheses in pairs and escapes aside, or -1. With `titleQuote`, a quote
+// after a blank or a line end stops the search too: -1, and the quote's
+// place there.
+int ClosingParenthesis(QStringView text, int from, int *titleQuote = nullptr)
 {
     int depth = 0;
     for (int i = from; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (c == QLatin1Char('\\'))
+        if (c == QLatin1Char('\\')) {
             ++i;
-        else if (c == QLatin1Char('('))
+        } else if (c == QLatin1Char('(')) {
             ++depth;
-        else if (c == QLatin1Char(')') && depth-- == 0)
+        } else if (c == QLatin1Char(')') && depth-- == 0) {
             return i;
+        } else if (titleQuote && (c == QLatin1Char('"') || c == QLatin1Char('\'')) && i > from
+            && (text.at(i - 1) == QLatin1Char(' ') || text.at(i - 1) == QLatin1Char('\t')
+                || text.at(i - 1) == QLatin1Char('\n'))) {
+            *titleQuote = i;
+            return -1;
+        }
     }
     return -1;
 }
@@ -1576,25 +1584,12 @@ QString WithoutReferenceSyntax(const QString &markdown)
 // none does.
 int InlineLinkClose(QStringView text, int from)
 {
-    int i = from;
-    int depth = 0;
-    for (; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\\'))
-            ++i;
-        else if (c == QLatin1Char('('))
-            ++depth;
-        else if (c == QLatin1Char(')') && depth-- == 0)
-            return i;
-        else if ((c == QLatin1Char('"') || c == QLatin1Char('\'')) && i > from
-            && (text.at(i - 1) == QLatin1Char(' ') || text.at(i - 1) == QLatin1Char('\t')
-                || text.at(i - 1) == QLatin1Char('\n')))
-            break;
-    }
-    if (i >= text.size())
-        return -1;
-    const int quote = NextUnescaped(text, i + 1, text.at(i));
-    return quote < 0 ? -1 : NextUnescaped(text, quote + 1, QLatin1Char(')'));
+    int quote = -1;
+    const int close = ClosingParenthesis(text, from, &quote);
+    if (quote < 0)
+        return close;
+    const int titleEnd = NextUnescaped(text, quote + 1, text.at(quote));
+    return titleEnd < 0 ? -1 : NextUnescaped(text, titleEnd + 1, QLatin1Char(')'));
 }
 
 // Where the addresses of `text`'s links stand, [after "(", at ")"): a "]("
