@@ -438,6 +438,13 @@ const MarkdownCase kNoLossCases[] = {
         "<div>\n[1]: *x*\n</div>\n\n<p>x <!-- a\n[2]: `y`\n--></p>\n" },
     { "UsedAndUnusedDefinitions", "[a]\n\n[a]: /a\n[b]: /b\n",
         "<p><a href=\"/a\">a</a></p>\n\n<p><samp>[</samp>b]: /b</p>\n" },
+    // Brackets around a link are text: the label after them uses no
+    // definition, which stays on the page (only the link made of the
+    // reference after them uses one).
+    { "DefinitionNamedByBracketsAroundALink", "[[a](/u)][a](/v)\n\n[a]: /x\n",
+        "<p>[<a href=\"/u\">a</a>]<a href=\"/v\">a</a></p>\n\n<p><samp>[</samp>a]: /x</p>\n" },
+    { "DefinitionOfTheReferenceAfterBracketsAroundALink", "[[a](/u)][a]\n\n[a]: /x\n",
+        "<p>[<a href=\"/u\">a</a>]<a href=\"/x\">a</a></p>\n" },
     { "DeeperQuotesReadEscapesAndEntities", ">>>>>>>>>>>>>>>>>> \\*t\\* &deg; \\q\n",
         "<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<"
         "blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<"
@@ -555,6 +562,10 @@ const MarkdownCase kNoLossCases[] = {
     { "DefinitionEndingANestedQuotesFence", "[a]\n\n> > ```\n> [a]: /a\n",
         "<p><a href=\"/a\">a</a></p>\n\n<blockquote>\n<blockquote>\n<pre><code></code></pre>\n"
         "</blockquote>\n</blockquote>\n" },
+    // An empty item leaves no paragraph: the next line opens its first
+    // block, as outside a quote.
+    { "DefinitionAfterAnEmptyQuotedItem", "> -\n> [x]: /u\n\n[x]\n",
+        "<blockquote>\n<ul>\n<li></li>\n</ul>\n</blockquote>\n\n<p><a href=\"/u\">x</a></p>\n" },
     { "TabsInFencedCode", "```make\nall:\n\tcc -o a a.c\n```\n",
         "<pre><code class=\"language-make\">all:\n\tcc -o a a.c\n</code></pre>\n" },
     { "TsvInFencedCode", "```\na\tb\tc\n1\t22\t333\n```\n",
@@ -655,6 +666,9 @@ const MarkdownCase kEditorCases[] = {
     { "UnusedDefinitionInQuotedItemIsItsSource", "> 1. a\n>\n>    [u]: /u\n",
         "<blockquote>\n<ol>\n<li><p>a</p>\n\n<pre class=\"html\"><code>[u]: /u\n</code></pre></li>\n"
         "</ol>\n</blockquote>\n" },
+    { "UnusedDefinitionOpeningQuotedItemIsItsSource", "> -\n>   [u]: /u\n",
+        "<blockquote>\n<ul>\n<li><pre class=\"html\"><code>[u]: /u\n</code></pre></li>\n</ul>\n"
+        "</blockquote>\n" },
     // A quote's definition is read on one line: one over lazy lines of a
     // quote, saved with its markers, would be text naming the other.
     { "UnusedDefinitionOverLazyLinesOfAQuoteStaysText", "[x]: /a\n\n>>\n[x]:\n/b\n",

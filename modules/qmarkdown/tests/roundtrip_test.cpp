@@ -577,6 +577,10 @@ const PairCase kNoLossCases[] = {
     // Backslash delimiters inside a formula written with dollars are its source.
     { "BackslashFormulaInADollarFormula", "\\\\(\\\\(\\\\)\\\\) \\\\[\\\\(\\\\)\\\\]\n",
         "$\\\\($\\\\) $$\\\\(\\\\)$$\n", true },
+    // Brackets around a link are text: their label names no definition.
+    { "LabelOfBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a", "[[a](a)][a](a)\n\n[a]:]\n", true },
+    { "LostDefinitionNamedByBracketsAroundALink", "[[a](/u)][a](/v)\n\n[a]: /x\n",
+        "[[a](/u)][a](/v)\n", false },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);
@@ -1070,6 +1074,18 @@ const SavedPageCase kReadAlikeCases[] = {
     // fence are blanks there too: the address keeps none of them.
     { "TabsAroundAnAddressUnderAFenceLikeLine", "x\n\t~~~\n[b](\n\tc\n\t)",
         "x\n\\~\\~\\~\n[b](c)\n\n" },
+    // A link's text over a hard break stays one link: its break is linked.
+    { "LinkTextOverAHardBreak", "[a *b*  \nc](/u) d\n\n[*  \n[]]()",
+        "[a *b*  \nc](/u) d\n\n[*  \n[]]()\n\n" },
+    // A label named by brackets around a link (text) uses no definition:
+    // the definition stays.
+    { "DefinitionNamedByBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a",
+        "[[a](a)][a](a)\n\n[a]:]\n\n" },
+    // Blanks opening a source block's first line that would put it into
+    // the list before it: the list's last item stands further in.
+    { "SourceBlockWithBlanksAfterAList", " - m\n  <dir\n>", " - m\n\n  <dir\n>\n\n" },
+    { "SourceBlockWithBlanksAfterANumberedList", "1. a\n  2. b\n   <dl\n>\n",
+        "1. a\n 2. b\n\n   <dl\n>\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);
@@ -1160,6 +1176,13 @@ const SavedPageCase kDialectPageCases[] = {
     // The page keeps a line of "[]:" as text, its marks as typed: an
     // address's one is escaped where more of the block follows the link.
     { "LineOfNoLabelInAnAddressBeforeCode", "[n](&\n[]:a\n)`a`", "[n](&\n\\[]:a)`a`\n\n" },
+    // A link opening a line, whose first "]" (escaped or not) a ":"
+    // follows, would be a definition: the ":" is escaped.
+    { "LinkTextLikeADefinitionOpeningALine", ":[<br/>[]:]()\n\nSee [<br/>[]: notes](/n)",
+        ":\n\n[[]\\:]()\n\nSee \n\n[[]\\: notes](/n)\n\n" },
+    // An empty item of a quote leaves no paragraph: a definition after it
+    // is read, kept as the item's source block.
+    { "UnusedDefinitionAfterAnEmptyQuotedItem", ">-\n[]:(", "> - \n>   []:(\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

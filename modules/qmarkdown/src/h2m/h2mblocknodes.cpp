@@ -33,6 +33,23 @@ int LeadingBlankColumns(const QString &text)
     return most;
 }
 
+// The columns of blanks the first line of `text` that holds more opens with.
+int FirstLineBlankColumns(const QString &text)
+{
+    int column = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n'))
+            column = 0;
+        else if (c == QLatin1Char(' '))
+            ++column;
+        else if (c == QLatin1Char('\t'))
+            column += 4 - column % 4;
+        else
+            return column;
+    }
+    return 0;
+}
+
 H2MInlineMode CellMode(const H2MState &state)
 {
     return state.tableRowCount == 0 ? H2MInlineMode::HeaderCell : H2MInlineMode::Cell;
@@ -360,8 +377,9 @@ public:
             const bool ordered = list && h2m::isTag(list->tag(), "ol");
             const QString marker
                 = (ordered ? QString::number(number) : QString()) + open.marker + QLatin1Char(' ');
-            appendText(state, marker);
-            width += marker.size();
+            const int shift = indent <= 1 ? shiftBeforeSourceAfter(state, marker.size()) : 0;
+            appendText(state, QString(shift, QLatin1Char(' ')) + marker);
+            width += shift + marker.size();
         }
         heading_ = attribute("heading").toInt();
         // A source item's text carries its own heading marker.
@@ -402,6 +420,23 @@ public:
     }
 
 private:
+    // A block shown as its source keeps the blanks its first line opens
+    // with; right after the list, blanks reaching this last item's content
+    // column would put the block into the item. The item's marker then
+    // stands that many columns further in (three at most, or it is code).
+    int shiftBeforeSourceAfter(H2MState &state, int contentColumn) const
+    {
+        const silk::MHtmlNode *list = htmlNode()->parent();
+        if (!h2m::isList(list) || h2m::nextElement(htmlNode()))
+            return 0;
+        const silk::MHtmlNode *after = h2m::nextElement(list);
+        if (!after || after->attribute("htmlblock") != "true"
+            || state.listContext.enclosingListLevel(after) > 0)
+            return 0;
+        const int blanks = FirstLineBlankColumns(QString::fromUtf8(after->innerText()));
+        return blanks >= contentColumn && blanks <= 3 ? blanks - contentColumn + 1 : 0;
+    }
+
     int heading_ = 0; // the level of a heading that is the item's text
     bool setext_ = false;
     int column_ = 0; // where the item's content starts on its lines

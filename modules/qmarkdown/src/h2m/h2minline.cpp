@@ -39,9 +39,9 @@ void H2MInline::addAtom(const QString &markdown, const H2MStyle &style)
         items_.push_back({ Kind::Atom, markdown, style, verbatim_ });
 }
 
-void H2MInline::addBreak()
+void H2MInline::addBreak(const H2MStyle &style)
 {
-    items_.push_back({ Kind::Break, QString(), H2MStyle(), verbatim_ });
+    items_.push_back({ Kind::Break, QString(), style, verbatim_ });
 }
 
 bool H2MInline::holdsLines() const

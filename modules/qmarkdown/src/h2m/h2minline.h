@@ -55,9 +55,10 @@ public:
     void addText(const QString &text, const H2MStyle &style);
     // Finished markdown of a picture or formula, written as it is.
     void addAtom(const QString &markdown, const H2MStyle &style);
-    // A hard break, and a soft break (a line feed inside the block) written
-    // inside the markers of `style`.
-    void addBreak();
+    // A hard break (inside a link of `style`, which stays open over it), and
+    // a soft break (a line feed inside the block) written inside the markers
+    // of `style`.
+    void addBreak(const H2MStyle &style = H2MStyle());
     void addSoftBreak(const H2MStyle &style);
     bool isEmpty() const { return items_.empty(); }
     // True when the content's markdown is more than one line: it has a

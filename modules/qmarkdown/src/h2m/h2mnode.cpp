@@ -396,7 +396,7 @@ public:
         else if (attribute("type") == QLatin1String("soft"))
             state.inlineContent.addSoftBreak(state.currentStyle());
         else
-            state.inlineContent.addBreak();
+            state.inlineContent.addBreak(state.currentStyle());
     }
 };
 

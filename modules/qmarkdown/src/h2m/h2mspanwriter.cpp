@@ -506,7 +506,7 @@ private:
     void writeItem(const Item &item)
     {
         if (item.kind == Kind::Break) {
-            writeBreak();
+            writeBreak(item.style);
             return;
         }
         if (item.kind == Kind::SoftBreak) {
@@ -553,9 +553,9 @@ private:
     // A hard break: two spaces ending the line. In a heading, whose markdown
     // is one line, it is a space; a cell is one line too, and its blocks are
     // joined by the break that reads back as a new block of the cell.
-    void writeBreak()
+    void writeBreak(const H2MStyle &style)
     {
-        closeDownTo(0);
+        closeDownTo(keptOverBreak(style));
         writer_->skipContent(pending_.size());
         pending_.clear();
         if (mode_ == H2MInlineMode::Paragraph || mode_ == H2MInlineMode::ListItem) {
@@ -691,6 +691,8 @@ private:
             if (marker.kind == CodeMarker)
                 marker.fence = markdownFence(code, QLatin1Char('`'), 1);
             marker.openedAt = writer_->text().size();
+            if (marker.kind == LinkMarker && opensDefinitionLikeLine())
+                definitionLikeLineAt_ = marker.openedAt;
             writer_->appendText(OpeningText(marker));
             marker.padded = marker.kind == CodeMarker && NeedsCodePadding(code);
             if (marker.padded)
@@ -760,7 +762,7 @@ private:
             const Item &item = items_[j];
             const MarkerList wanted = MarkersOf(item.style, boldAllowed());
             if (item.kind == Kind::Break)
-                return 0;
+                return std::min(keep, keptOverBreak(item.style));
             const bool blanks = item.kind == Kind::Text
                 && std::all_of(item.text.begin(), item.text.end(), IsSpace);
             if (item.kind == Kind::SoftBreak || blanks)
@@ -771,6 +773,20 @@ private:
                 return keep;
         }
         return 0;
+    }
+
+    // How many of the open markers stay open over a hard break of `style`:
+    // the link around it, whose text the break is part of (closed before
+    // it, the break fell out of the link). Emphasis and code close.
+    size_t keptOverBreak(const H2MStyle &style) const
+    {
+        const bool linesKept
+            = mode_ == H2MInlineMode::Paragraph || mode_ == H2MInlineMode::ListItem;
+        const MarkerList wanted = MarkersOf(style, boldAllowed());
+        return linesKept && !stack_.empty() && stack_[0].kind == LinkMarker && !wanted.empty()
+                && stack_[0].same(wanted[0])
+            ? 1
+            : 0;
     }
 
     // The blanks before a run, which at a line start would indent the
@@ -880,7 +896,7 @@ private:
             // Most characters need nothing wherever they stand: passed over
             // at once.
             if (!item.style.escape && !mayNeedEscape(c, k) && c != QLatin1Char('|')
-                && c != QLatin1Char('\t'))
+                && c != QLatin1Char('\t') && !(c == QLatin1Char(':') && definitionLikeLineAt_ >= 0))
                 continue;
             if (!raw.empty() && raw[k])
                 continue;
@@ -888,6 +904,13 @@ private:
                 writeRun(k);
                 run = k + 1;
                 appendReference(QStringLiteral("&#9;"));
+                continue;
+            }
+            if (c == QLatin1Char(':') && !item.style.escape
+                && endsDefinitionHead(QStringView(core).mid(run, k - run))) {
+                writeRun(k);
+                run = k;
+                writer_->appendText(QStringLiteral("\\"));
                 continue;
             }
             if (item.style.escape) {
@@ -913,6 +936,32 @@ private:
             }
         }
         writeRun(core.size());
+    }
+
+    // A line that a link opens reads as a definition when the first "]" on
+    // it, escaped or not, is followed by ":" ("[\\[\\]:]()" is no link but an
+    // unused definition kept as text). The first line of an item, after its
+    // marker, holds no definition.
+    bool opensDefinitionLikeLine() const
+    {
+        return lineStart_ && (mode_ != H2MInlineMode::ListItem || continuationLine_);
+    }
+
+    // Whether a ":" written after the output so far and `unwritten` (the
+    // run not handed to the writer yet) would end a definition's "[id]:".
+    bool endsDefinitionHead(QStringView unwritten) const
+    {
+        if (definitionLikeLineAt_ < 0)
+            return false;
+        const QStringView written = QStringView(writer_->text()).mid(definitionLikeLineAt_);
+        const QChar last = unwritten.isEmpty() ? (written.isEmpty() ? QChar() : written.back())
+                                               : unwritten.back();
+        if (last != QLatin1Char(']'))
+            return false;
+        const auto brackets = std::count(written.begin(), written.end(), QLatin1Char(']'))
+            + std::count(unwritten.begin(), unwritten.end(), QLatin1Char(']'));
+        return brackets == 1
+            && std::find(written.begin(), written.end(), QLatin1Char('\n')) == written.end();
     }
 
     // A picture that could not be loaded stays in the document as its own
@@ -1177,6 +1226,9 @@ private:
     bool blockEnded_ = false; // every run is written
     // The current line is one after a soft break, not the block's first.
     bool continuationLine_ = false;
+    // Where the link opening the current line was written, -1 when no link
+    // opened it.
+    int definitionLikeLineAt_ = -1;
     QString pending_;
     std::vector<Marker> stack_;
 };

@@ -462,10 +462,7 @@ const MdParserCore::Reference *MdParserCore::findReference(const uint8_t *id, si
     if (references_.empty())
         return nullptr;
     auto it = references_.find(definitionKey(id, n));
-    if (it == references_.end())
-        return nullptr;
-    definitions_[it->second.definition].used = true;
-    return &it->second;
+    return it == references_.end() ? nullptr : &it->second;
 }
 
 MdParserCore::Footnote *MdParserCore::findFootnote(const uint8_t *id, size_t n)
@@ -857,14 +854,18 @@ void MdParserCore::expandTabs(
 }
 
 // A quote's line after which the next one opens a block of the quote, as
-// the blocks read it: a heading, a rule or a fence's line.
+// the blocks read it: a heading, a rule, a fence's line or an empty item.
 bool MdParserCore::leavesNoParagraph(const uint8_t *line, size_t n) const
 {
     uint8_t c = 0;
     size_t length = 0;
     const size_t indent = leadingSpaces(line, n, 3);
+    // An item's marker with nothing after it: the next line opens the
+    // item's first block, as it does outside a quote.
+    ListMarker marker;
     return isAtxHeading(line + indent, n - indent) || isHorizontalRule(line, n)
-        || ((extensions_ & MdExtensions::FencedCode) && isFenceLine(line, n, &c, &length));
+        || ((extensions_ & MdExtensions::FencedCode) && isFenceLine(line, n, &c, &length))
+        || (listMarker(line, n, &marker) && marker.empty);
 }
 
 // A light guess at indented code, made alongside the one at fenced code: a

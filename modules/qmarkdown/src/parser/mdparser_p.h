@@ -221,9 +221,10 @@ private:
     static std::string definitionKey(const uint8_t *id, size_t n);
 
 public:
-    // Lookups by id (ASCII case ignored); null when not defined. Finding one
-    // marks it used.
+    // Lookups by id (ASCII case ignored); null when not defined. A reference
+    // found is used only once a link or picture is made of it (markUsed()).
     const Reference *findReference(const uint8_t *id, size_t n);
+    void markUsed(const Reference &ref) { definitions_[ref.definition].used = true; }
     // The reference a link text [begin, end) of the current span root names
     // as a shortcut (line feeds normalised), or null.
     const Reference *findShortcutReference(const uint8_t *text, size_t n);

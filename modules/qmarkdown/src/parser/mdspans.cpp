@@ -492,6 +492,10 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
     const Reference *shortcut = parenthesis && i > textEnd + 1
         ? findShortcutReference(data + 1, textEnd - 1)
         : nullptr;
+    // The definition a reference names, used only when the link is made:
+    // one whose brackets stay text (around another link, or past the cap
+    // below) would otherwise vanish from the page as used.
+    const Reference *named = nullptr;
     MdBuffer *unescaped = takeWorkBuffer(1);
     if (parenthesis && !shortcut) {
         i = skipAddressBlanks(s + i + 1, limit) - s;
@@ -575,6 +579,7 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
             return 0;
         }
         referenceExpansionLeft_ -= expansion;
+        named = ref;
         unescaped->append(ref->link.data(), ref->link.size());
         link = MdBuffer::view(unescaped->data, unescaped->size);
         hasLink = link.size > 0;
@@ -593,6 +598,8 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
         n = writeLinkOrItsText(
             ob, data, textEnd, hasLink ? &link : nullptr, hasTitle ? &title : nullptr, i);
     }
+    if (named && n == i)
+        markUsed(*named);
     releaseWorkBuffer(1);
     return n;
 }

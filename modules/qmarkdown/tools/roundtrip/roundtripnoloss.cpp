@@ -947,6 +947,28 @@ int ClosingParenthesis(QStringView text, int from)
     return -1;
 }
 
+// Whether a bracket's text holds an inline link of its own (a picture is
+// none): the page makes no link of the brackets around it, whose id and
+// label then name nothing ("[[a](u)][b](v)" names no "b").
+bool HoldsInlineLink(QStringView text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\')) {
+            ++i;
+        } else if (c == QLatin1Char('`')) {
+            i = PastCodeSpan(text, i) - 1;
+        } else if (c == QLatin1Char('[') && (i == 0 || text.at(i - 1) != QLatin1Char('!'))) {
+            const int close = NextSpanCloser(text, i + 1, QLatin1Char(']'));
+            if (close > i && !text.mid(i + 1, close - i - 1).trimmed().isEmpty()
+                && text.mid(close + 1, 1) == QLatin1String("(")
+                && ClosingParenthesis(text, close + 2) >= 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 // Adds the ids the brackets of one text name, found as the page finds its
 // links: left to right, a code span holding what follows its opening
 // backticks, a formula, a tag or an autolink holding none, an emphasis or a
@@ -996,6 +1018,10 @@ void AddNamedIds(QStringView text, std::set<QString> *ids)
             if (addressEnd >= 0) {
                 AddNamedIds(text.mid(i + 1, close - i - 1), ids);
                 i = addressEnd + 1;
+                continue;
+            }
+            if (linkText && HoldsInlineLink(text.mid(i + 1, close - i - 1))) {
+                ++i;
                 continue;
             }
             const QStringView id = close > i ? text.mid(i + 1, close - i - 1) : QStringView();
