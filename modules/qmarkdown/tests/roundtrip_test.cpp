@@ -188,6 +188,24 @@ const PairCase kNoLossCases[] = {
     { "BreakAfterTextLikeADefinition", "[e]:<br/>\"\n[2]:s<br />\n",
         "\\[e]:\n\n\"\n\n\\[2]:s\n\n<br/>\n", true },
     { "LostTextAfterABreakOnADefinitionLine", "[e]:<br/>x\n", "\\[e]:\n\n\n", false },
+    // The page finds definitions before it reads break marks: a mark is
+    // text of the line it stands on then ("[a]:<br/>a" is no definition,
+    // its "[a]" names the one below; "[]:" over "~~~L<br />" has no address).
+    { "BreakMarkAfterALabel", "[a]:<br/>a\n[a]:a\n", "[a](a):\n\na\n", true },
+    { "BreakMarkAfterALabelsAddress", "[a]:l\n[a]:T<br />\n", "[a](l):T\n\n<br/>\n", true },
+    { "BreakMarkAfterAFenceUnderALabel", "[]:\n~~~L<br />\n", "\\[]:\n\n``` L<br />\n```\n", true },
+    { "BreakMarkInADefinitionsTitle", "[^0]\r[^0]:e (<br/>)\n", "[^0](e \"<br/>\")\n", true },
+    { "BreakMarkInALabelKeptAsText", ".\n[<br/>]:\n~~~L\n", ".\n\\[\\<br/>]:\n\\~\\~\\~L\n", true },
+    { "LostBreakMarkOfALabelKeptAsText", ".\n[<br/>]:\n~~~L\n", ".\n\\[]:\n\\~\\~\\~L\n", false },
+    // A block after a mark stands in the quotes of the mark's line.
+    { "FenceAfterABreakMarkInAQuote", "><br/>~~~\n~~~\n~~~B\n", "> ```\n> ```\n\n```\n~~~B\n```\n",
+        true },
+    { "LostCaseOfCodeAfterABreakMarkInAQuote", "><br/>~~~\n>X\n>~~~\n", "> ```\n> x\n> ```\n", false },
+    // Four blanks past a quote marker open no fence: code, or more of a
+    // paragraph ("`" over ">     ~~~L`" is a code span).
+    { "FenceLikeLineFourBlanksPastAQuoteMarker", ">`<br/>\n[]:\n~~~L`\n",
+        "> `<br/>\n>     []:\n>     ~~~L`\n", true },
+    { "LostCaseOfAFenceLikeLineFourBlanksPastAQuoteMarker", ">     ~~~L\n", ">     ~~~l\n", false },
     // A line indented four columns past the text above it continues that
     // text: no fence, no table underline.
     { "FenceLikeLineContinuingText", "`[``\n`D\n", "```[``\n    ```D\n", true },
@@ -365,6 +383,17 @@ const PairCase kNoLossCases[] = {
     { "AutolinkLikeTextInParenthesesOfAnAddress", "[c]((<i@v>))\n", "[c](<(\\<i@v\\>)>)\n", true },
     { "AutolinkAfterAnUnclosedAddress", "[f](t [http://a.b/](http://a.b/) x\n",
         "\\[f\\](t <http://a.b/> x\n", true },
+    // A "](" opens an address only after a "[" left open before it: alone,
+    // or after a link, it is text, and an autolink or quotes may follow it.
+    { "AutolinkAfterALinkAfterABracketOfNoLink", "]([n](\n)<i@v>)\n", "]([n]()<i@v>)\n", true },
+    { "AutolinkInLinkTextAfterABracketOfNoLink", "]([i](\n)[:<i@v>)](:)\n",
+        "]([i]()[:](:)<i@v>[)](:)\n", true },
+    { "TitleAfterABracketOfNoLink", "](\n'\n')[d](\n'\n')\n", "](\n'\n')[d]( \"\n\")\n", true },
+    { "QuotesBeforeALinkAfterABracketOfNoLink", "]( '[a](h m')\n", "]( '[a](<h m'>)\n", true },
+    { "LostQuotesAfterABracketOfNoLink", "]( 'a')\n", "]( \"a\")\n", false },
+    // A title opens after a blank or a line end, not another space character.
+    { "QuotesAfterAFormFeedInAnAddress", "[a](a \x0c''')\n", "[a](<a \x0c'''>)\n", true },
+    { "LostQuotesAfterAFormFeedInAnAddress", "[a](a \x0c'b')\n", "[a](<a \x0c\"b\">)\n", false },
     // A lazy line stays in its item; a line less indented than a nested
     // item's text may still be in the outer one; four blanks alone are code.
     { "FenceInAnItemAfterALazyLine", "- u\rm\n    ```H\n", "- u\n  m\n\n    ``` H\n    ```\n", true },
@@ -577,6 +606,58 @@ const PairCase kNoLossCases[] = {
     // Backslash delimiters inside a formula written with dollars are its source.
     { "BackslashFormulaInADollarFormula", "\\\\(\\\\(\\\\)\\\\) \\\\[\\\\(\\\\)\\\\]\n",
         "$\\\\($\\\\) $$\\\\(\\\\)$$\n", true },
+    // A link's address opens no formula nor code span: "[~]($)$" opens a
+    // formula at its last "$".
+    { "FormulaAfterADollarInALinksAddress", "[~]($)$\n[$]:]\n$\n", "[~]($)\\\\([$]:]\\\\)\n", true },
+    { "FormulaAfterABacktickInALinksAddress", "[^0]$\n[$]:M\r[^0]:`\n$`\n",
+        "[^0](`)\\\\([$]:M\\\\)`\n", true },
+    { "LostFormulaAfterALinksAddress", "[~]($)\\\\(x\\\\)\n", "[~]($)\\\\\\(x\\\\\\)\n", false },
+    // A character number of more than seven digits, or six hexadecimal
+    // ones, is text.
+    { "NumbersOfTooManyDigits", "&#77777128; &#x8888889;`\n`a\n",
+        "\\&#77777128; \\&#x8888889;`\n    `a\n", true },
+    { "LostTextOfANumberOfTooManyDigits", "&#x8888889;\n", "\xef\xbf\xbd\n", false },
+    // An HTML block's lines are its own, up to its end or a blank line: no
+    // fence opens, no bracket names a definition and no formula goes on in
+    // them; a tag alone on its line opens none under a paragraph's line.
+    { "FenceLikeLineInAnHtmlBlock", "<r>\n```\n\n~~~\n~~~B\n", "<r>\n```\n\n```\n~~~B\n```\n", true },
+    { "FenceLikeLineInAnItemsHtmlBlock", "- m\n\n  <div\n[]:\n~~~L\n", "- m\n\n    <div\n    []:\n    ~~~L\n",
+        true },
+    { "BracketInAnHtmlBlockNamesNothing", "[a]\n<div\n[a]:T\n[a]:T\n[a]\n", "[a](T)\n\n<div\n[a]:T\n[a]\n",
+        true },
+    { "LostDefinitionNamedOnlyInAnHtmlBlock", "<div\n[a]\n\n[a]: /u\n", "<div\n[a]\n", false },
+    { "FormulaEndingAtAnHtmlBlock", "\\\\(\n<?\\\\)\n", "\\\\\\(\n\n<?\\\\)\n", true },
+    { "CaseOfAFenceUnderATagAfterText", "a\n<r>\n~~~X\n~~~\n", "a\n<r>\n\n``` x\n```\n", true },
+    // A heading is no table's header; a backtick line whose run opens no
+    // fence ("``` ``") is a row; a line opening with a quote marker is a
+    // header before it is a quote, and a fence in it.
+    { "HeadingOverATableUnderline", "# ||\n-|-\nt||\n|-|-|\n", "# ||\n\n-|-\n\n| t |  | \n| --- | --- |\n", true },
+    { "LostPipeUnderAHeading", "# ||\n-|-\n", "# ||\n\n-\n", false },
+    { "BacktickLineAsATableRow", "i|b\n-|-\nm\n``` ``\n[``0]:`\n[``0]\n",
+        "| i | b | \n| --- | --- |\n| m |  | \n| ``` `` |  | \n| [``0](`) |  | \n", true },
+    { "QuotedFenceLikeTableHeader", ">~~~P`A`||`\n-|-|-\n", "| >\\~\\~\\~P`A` |  | ` | \n| --- | --- | --- |\n",
+        true },
+    { "LostCaseOfAQuotedFenceLikeTableHeader", ">~~~P|x\n-|-\n", "| >\\~\\~\\~p | x |\n| --- | --- |\n", false },
+    // A fence closes in its own quotes.
+    { "QuotedFenceLikeLineInAFence", "~~~\n>~~~\n~~~B\n", "```\n>~~~\n~~~B\n```\n", true },
+    { "LostCaseOfAQuotedFenceLikeLineInAFence", "~~~\n>~~~\n~~~B\n~~~\n", "~~~\n>~~~\n~~~b\n~~~\n", false },
+    // Under a label alone, a label and an address with no blank between
+    // them are its address.
+    { "LabelAndAddressAsTheAddressOfALabel", "[0]\n[0]:\n[]:n\n\n[a]:\n[]:-\n[a]][a]\n",
+        "[0]([]:n)\n\n[a]([]:-)][a]([]:-)\n", true },
+    // A definition kept as text may close a bracket or an address opened
+    // above it.
+    { "LinkTextClosedInADefinitionKeptAsText", "[\n[]:a\n[1]:-\n]([1])\n", "[\n\\[]:a\n]([1](-))\n", true },
+    { "AddressClosedInADefinitionKeptAsText", "[e](\n[1]:)\n[1])\n[1]:t\n", "[e]([1]:)\n[1](t))\n", true },
+    { "LostDefinitionNamedAfterAnAddressClosedInOneKeptAsText", "[e](\n[1]:)\n[1])\n[1]:t\n",
+        "[e]([1]:)\n[1])\n", false },
+    // A backslash pair in an address is a backslash: "\\&bull;" after it is text.
+    { "BackslashPairBeforeAnEntityInAnAddress", "[;](\\\\\\&bull;)\n", "[;](\\\\&bull;)\n", true },
+    { "LostEntityAfterABackslashPairInAnAddress", "[;](\\\\&bull;)\n", "[;](\\\\)\n", false },
+    // A lazy line of a paragraph past the nesting limit holds no span.
+    { "LazyLinePastTheNestingLimit", ">>>>>>>>>>>>>>>>g\n<hai:>\n",
+        "> > > > > > > > > > > > > > > > g\n> > > > > > > > > > > > > > > > \\<hai:>\n", true },
+    { "LostAutolinkOfALazyLineWithinTheNestingLimit", ">g\n<hai:>\n", "> g\n> hai:\n", false },
     // Brackets around a link are text: their label names no definition.
     { "LabelOfBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a", "[[a](a)][a](a)\n\n[a]:]\n", true },
     { "LostDefinitionNamedByBracketsAroundALink", "[[a](/u)][a](/v)\n\n[a]: /x\n",

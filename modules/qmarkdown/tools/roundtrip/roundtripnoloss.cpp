@@ -366,15 +366,18 @@ int QuoteDepth(const QString &underline)
 // markers, more of them and a list marker as text of its first cell (">|R"
 // over "-|-:" is a table of two cells), or else as the quote or item the
 // table stands in ("- ||" over "-:|" is an item holding a table of one
-// column). A dash and a blank open a list item ("- |"), not an underline.
+// column). A dash and a blank open a list item ("- |"), not an underline;
+// a heading ("# ||") is no header.
 bool IsTableUnderline(const QString &line, const QString &before)
 {
     static const QRegularExpression underline(QStringLiteral(
         "^(?: {0,3}> ?)*+ {0,3}\\|?[ \\t]*:?-+:?[ \\t]*(?:\\|[ \\t]*:?-+:?[ \\t]*)*\\|?[ \\t]*$"));
     static const QRegularExpression item(QStringLiteral("^[ >]*-[ \\t]"));
     static const QRegularExpression opening(QStringLiteral("^[ >]*(?:") + kListMarker + "[ >]*)*");
+    static const QRegularExpression heading(QStringLiteral("^[ >]*#{1,6}(?:[ \\t]|$)"));
     if (!line.contains(QLatin1Char('|')) || !before.contains(QLatin1Char('|'))
-        || !underline.match(line).hasMatch() || item.match(line).hasMatch())
+        || !underline.match(line).hasMatch() || item.match(line).hasMatch()
+        || heading.match(before).hasMatch())
         return false;
     const int depth = QuoteDepth(line);
     QString header = before;
@@ -386,13 +389,26 @@ bool IsTableUnderline(const QString &line, const QString &before)
         || CellCount(header.mid(opening.match(header).capturedEnd())) == columns;
 }
 
+// Whether `line`, whose line end is at `end` of `markdown`, opens with a
+// quote marker and is a table's header: the page reads a table before a
+// quote, and a fence in it (">~~~P|x" over "-|-" is a table; "~~~|x" over
+// "-|-" a fence).
+bool IsQuotedTableHeader(const QString &markdown, int end, const QString &line)
+{
+    if (end >= markdown.size() || !line.trimmed().startsWith(QLatin1Char('>')))
+        return false;
+    int next = markdown.indexOf(QLatin1Char('\n'), end + 1);
+    next = next < 0 ? markdown.size() : next;
+    return IsTableUnderline(markdown.mid(end + 1, next - end - 1), line);
+}
+
 // Where a table's rows end (`line` less the table's quote markers): at a
 // blank line, or a line that opens a block of its own (a quote, an item, a
-// heading, a fence, a rule).
+// heading, a fence, a rule; "``` ``" is a row).
 bool EndsTable(const QString &line)
 {
     static const QRegularExpression block(QStringLiteral(
-        "^ {0,3}(?:>|#{1,6}(?:[ \\t]|$)|[-+*](?:[ \\t]|$)|\\d{1,9}\\.(?:[ \\t]|$)|```|~~~)"));
+        "^ {0,3}(?:>|#{1,6}(?:[ \\t]|$)|[-+*](?:[ \\t]|$)|\\d{1,9}\\.(?:[ \\t]|$)|```(?!.*`)|~~~)"));
     return line.trimmed().isEmpty() || block.match(line).hasMatch() || IsRule(line);
 }
 
@@ -416,7 +432,172 @@ bool QuotedIndentedCode(const QString &before)
     return match.hasMatch() && match.capturedLength(1) >= 4;
 }
 
-// Where fenced code stands in `markdown`: [begin, end) of each fence's lines.
+bool IsAsciiLetter(QChar c)
+{
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+bool IsLineSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+// Past the attributes and the ">" (or "/>") of an opening tag whose name
+// ends at `i`, as the page reads a tag alone on its line; -1 when the tag
+// does not close there.
+int OpeningTagEnd(QStringView t, int i)
+{
+    static const QString notInAValue = QStringLiteral("\"'=<>`");
+    for (;;) {
+        const int before = i;
+        while (i < t.size() && IsLineSpace(t.at(i)))
+            ++i;
+        if (i < t.size() && t.at(i) == QLatin1Char('>'))
+            return i + 1;
+        if (t.mid(i, 2) == QLatin1String("/>"))
+            return i + 2;
+        // An attribute needs white space before it.
+        if (i == before || i >= t.size()
+            || !(IsAsciiLetter(t.at(i)) || t.at(i) == QLatin1Char('_') || t.at(i) == QLatin1Char(':')))
+            return -1;
+        while (i < t.size()
+            && (t.at(i).unicode() < 128
+                && (t.at(i).isLetterOrNumber() || QStringLiteral("_.:-").contains(t.at(i)))))
+            ++i;
+        int k = i;
+        while (k < t.size() && IsLineSpace(t.at(k)))
+            ++k;
+        if (k >= t.size() || t.at(k) != QLatin1Char('='))
+            continue;
+        ++k;
+        while (k < t.size() && IsLineSpace(t.at(k)))
+            ++k;
+        if (k < t.size() && (t.at(k) == QLatin1Char('"') || t.at(k) == QLatin1Char('\''))) {
+            const int close = t.indexOf(t.at(k), k + 1);
+            if (close < 0)
+                return -1;
+            i = close + 1;
+            continue;
+        }
+        const int valueStart = k;
+        while (k < t.size() && !IsLineSpace(t.at(k)) && !notInAValue.contains(t.at(k)))
+            ++k;
+        if (k == valueStart)
+            return -1;
+        i = k;
+    }
+}
+
+// What ends the HTML block that `line` opens, as the page reads one: the
+// first line holding "-->", "?>", ">", "]]>" or a raw text element's
+// closing tag (returned), or a blank line (an empty string). Null when the
+// line opens none: past up to three blanks, a comment, a processing
+// instruction, a declaration, CDATA, a raw text element ("<pre"), a block
+// tag ("<div"), or any other whole tag alone on its line, which does not
+// break into a paragraph (`afterText`).
+QString HtmlBlockEnd(QStringView line, bool afterText)
+{
+    static const QStringList raw = { QStringLiteral("script"), QStringLiteral("pre"), QStringLiteral("style"),
+        QStringLiteral("textarea") };
+    static const QSet<QString> blockTags = { "address", "article", "aside", "base", "basefont",
+        "blockquote", "body", "caption", "center", "col", "colgroup", "dd", "details", "dialog", "dir",
+        "div", "dl", "dt", "fieldset", "figcaption", "figure", "footer", "form", "frame", "frameset",
+        "h1", "h2", "h3", "h4", "h5", "h6", "head", "header", "hr", "html", "iframe", "legend", "li",
+        "link", "main", "menu", "menuitem", "nav", "noframes", "ol", "optgroup", "option", "p", "param",
+        "search", "section", "summary", "table", "tbody", "td", "tfoot", "th", "thead", "title", "tr",
+        "track", "ul" };
+    const int indent = LeadingBlanks(line.toString());
+    if (indent > 3 || indent >= line.size() || line.at(indent) != QLatin1Char('<'))
+        return QString();
+    const QStringView t = line.mid(indent);
+    if (t.startsWith(QLatin1String("<!--")))
+        return QStringLiteral("-->");
+    if (t.startsWith(QLatin1String("<?")))
+        return QStringLiteral("?>");
+    if (t.startsWith(QLatin1String("<![CDATA[")))
+        return QStringLiteral("]]>");
+    if (t.size() > 2 && t.at(1) == QLatin1Char('!') && IsAsciiLetter(t.at(2)))
+        return QStringLiteral(">");
+    const bool closing = t.mid(1, 1) == QLatin1String("/");
+    int i = closing ? 2 : 1;
+    if (i >= t.size() || !IsAsciiLetter(t.at(i)))
+        return QString();
+    const int nameStart = i;
+    while (i < t.size() && (t.at(i) == QLatin1Char('-') || (t.at(i).unicode() < 128 && t.at(i).isLetterOrNumber())))
+        ++i;
+    const QString name = t.mid(nameStart, i - nameStart).toString().toLower();
+    const QStringView after = t.mid(i, 1);
+    const bool ends = after.isEmpty() || IsLineSpace(after.at(0)) || after == QLatin1String(">");
+    if (!closing && raw.contains(name) && ends)
+        return QStringLiteral("</") + name + QLatin1Char('>');
+    if (blockTags.contains(name) && (ends || t.mid(i, 2) == QLatin1String("/>")))
+        return QStringLiteral("");
+    if (raw.contains(name) || afterText)
+        return QString();
+    int end = -1;
+    if (closing) {
+        while (i < t.size() && IsLineSpace(t.at(i)))
+            ++i;
+        end = t.mid(i, 1) == QLatin1String(">") ? i + 1 : -1;
+    } else {
+        end = OpeningTagEnd(t, i);
+    }
+    return end >= 0 && t.mid(end).trimmed().isEmpty() ? QStringLiteral("") : QString();
+}
+
+// How long the run of quote markers and blanks opening `line` is.
+int QuoteAndBlankPrefix(const QString &line)
+{
+    int end = 0;
+    while (end < line.size() && (line.at(end) == QLatin1Char(' ') || line.at(end) == QLatin1Char('>')))
+        ++end;
+    return end;
+}
+
+// An HTML block the page reads, while its lines go on.
+class HtmlBlock
+{
+public:
+    bool isOpen() const { return open_; }
+
+    // Whether `line`, past the item's text column `item` (where it stands
+    // in an item), opens a block; `afterText`, under a paragraph's line.
+    bool opens(const QString &line, int item, bool afterText)
+    {
+        if (LeadingQuoteMarkers(line) > 0 || LeadingBlanks(line) < item)
+            return false;
+        end_ = HtmlBlockEnd(QStringView(line).mid(item), afterText);
+        item_ = item;
+        open_ = !end_.isNull();
+        return open_;
+    }
+
+    // Whether `line` ends the block before it (a blank line, or one less
+    // indented than its item's text), or with it (holding its end).
+    bool endsBefore(const QString &line)
+    {
+        const bool blank = line.trimmed().isEmpty();
+        if ((end_.isEmpty() && blank) || (item_ > 0 && !blank && LeadingBlanks(line) < item_))
+            open_ = false;
+        return !open_;
+    }
+    bool endsWith(const QString &line)
+    {
+        if (!end_.isEmpty() && line.contains(end_, end_.startsWith(QLatin1String("</")) ? Qt::CaseInsensitive : Qt::CaseSensitive))
+            open_ = false;
+        return !open_;
+    }
+
+private:
+    QString end_; // empty for a block that ends at a blank line
+    int item_ = 0;
+    bool open_ = false;
+};
+
+// Where fenced code stands in `markdown`: [begin, end) of each fence's
+// lines (a fence closes in its own quotes: ">~~~" is code of one outside
+// them), and of each HTML block's (code to the page too: no spans, no
+// fences, no brackets naming a definition in it).
 std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
 {
     // A fence may open on an item's marker line ("- ```").
@@ -427,16 +608,28 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
     static const QRegularExpression bareLabel(
         QStringLiteral("^(?: {0,3}> ?)*+ {0,3}\\[[^\\]\\n]*\\]:[ \\t]*$"));
     static const QRegularExpression addressLine(QStringLiteral("^[ \\t]*") + kAddressLine);
+    static const QRegularExpression heading(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}#{1,6}(?:[ \\t]|$)"));
     std::vector<std::pair<int, int>> ranges;
     QString open; // the opening fence while inside one
     int item = 0; // where the text of the open fence's list item starts
     int quotes = 0; // the quotes the open fence stands in
     bool address = false; // the line is a definition's address
+    HtmlBlock html;
+    bool afterText = false; // the line above is a paragraph's
     ContinuationLines continuation;
     for (int start = 0; start <= markdown.size();) {
         int end = markdown.indexOf(QLatin1Char('\n'), start);
         end = end < 0 ? markdown.size() : end;
         const QString line = markdown.mid(start, end - start);
+        if (html.isOpen() && html.endsBefore(line))
+            ranges.back().second = start - 1;
+        if (html.isOpen()) {
+            if (html.endsWith(line))
+                ranges.back().second = end;
+            continuation.continues(line);
+            start = end + 1;
+            continue;
+        }
         // A line less indented than the item's text ends the item, and its
         // code; one less quoted ends the quote, and its code (">```" over
         // "x": code is never lazy).
@@ -447,6 +640,14 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
             ranges.back().second = start - 1;
         }
         const bool continues = continuation.continues(line);
+        if (open.isEmpty() && !continues && html.opens(line, continuation.item(), afterText)) {
+            ranges.emplace_back(start, markdown.size());
+            if (html.endsWith(line))
+                ranges.back().second = end;
+            afterText = false;
+            start = end + 1;
+            continue;
+        }
         const auto match = MayOpenFence(line) ? fence.match(line) : QRegularExpressionMatch();
         const QString run = match.captured(2);
         // Blanks alone four columns past the item's text, or past a quote's
@@ -457,18 +658,22 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
                 || QuotedIndentedCode(match.captured(1)));
         if (match.hasMatch() && open.isEmpty()
             && OpensFence(match.capturedRef(1), run, match.captured(3)) && !continues
-            && !indentedCode && !(address && addressLine.match(line).hasMatch())) {
+            && !indentedCode && !(address && addressLine.match(line).hasMatch())
+            && !IsQuotedTableHeader(markdown, end, line)) {
             open = run;
             item = continuation.item();
             quotes = match.capturedRef(1).count(QLatin1Char('>'));
             ranges.emplace_back(start, markdown.size());
         } else if (match.hasMatch() && !open.isEmpty() && run.at(0) == open.at(0)
             && run.size() >= open.size() && match.captured(3).trimmed().isEmpty()
-            && noMarker.match(match.capturedRef(1)).hasMatch()) {
+            && noMarker.match(match.capturedRef(1)).hasMatch()
+            && match.capturedRef(1).count(QLatin1Char('>')) == quotes) {
             open.clear();
             ranges.back().second = end;
         }
         address = open.isEmpty() && line.contains(QLatin1String("]:")) && bareLabel.match(line).hasMatch();
+        afterText = open.isEmpty() && !match.hasMatch() && !line.trimmed().isEmpty() && !IsRule(line)
+            && !heading.match(line).hasMatch();
         start = end + 1;
     }
     return ranges;
@@ -798,6 +1003,19 @@ bool GoesOnAParagraph(const QString &text, int lineStart, const QString &quotes,
         && !interrupting.match(items).hasMatch();
 }
 
+// The quote markers and list markers opening a line, as a line under it
+// that stands in the same quotes and items opens: the quote markers, and a
+// blank for each other character.
+QString AsContainersOfANextLine(const QRegularExpressionMatch &opening)
+{
+    QString items = opening.captured(2);
+    for (QChar &c : items) {
+        if (c != QLatin1Char('>'))
+            c = QLatin1Char(' ');
+    }
+    return opening.captured(1) + items;
+}
+
 // "<br/>" is the save path's own mark of a break, which ends the block
 // ("<br/>~~~V" opens a fence); escaped ("\<br />"), it is text. Only a mark
 // where a block may start opens a block after it: opening its line, past
@@ -818,6 +1036,7 @@ QString WithBreakMarksAsLineEnds(const QString &text)
         QStringLiteral("^[ >]*(?:") + kListMarker + "[ >]*)*```");
     int segment = 0; // where the text before the next mark starts
     bool opened = false; // the mark that ends at `segment` opened a block
+    QString containers; // of the block it opened
     return WithUnescapedMatchesReplaced(text, mark, [&](const QRegularExpressionMatch &match) {
         const int lineStart = text.lastIndexOf(QLatin1Char('\n'), match.capturedStart()) + 1;
         const int from = std::max(segment, lineStart);
@@ -828,8 +1047,12 @@ QString WithBreakMarksAsLineEnds(const QString &text)
         opened = afterOpening
             || (start.hasMatch()
                 && !GoesOnAParagraph(text, lineStart, start.captured(1), start.captured(2)));
+        // The block after the mark stands in the quotes and items of its
+        // line ("><br/>~~~" opens a fence in the quote).
+        if (opened && !afterOpening)
+            containers = AsContainersOfANextLine(start);
         if (opened)
-            return QStringLiteral("\n");
+            return QLatin1Char('\n') + containers;
         int lineEnd = text.indexOf(QLatin1Char('\n'), segment);
         lineEnd = lineEnd < 0 ? text.size() : lineEnd;
         const bool noFence = from == lineStart && backtickFence.match(before).hasMatch()
@@ -931,18 +1154,26 @@ int PastTag(QStringView text, int at)
 }
 
 // Where the ")" that closes a parenthesis opened before `from` stands,
-// parentheses in pairs and escapes aside, or -1.
-int ClosingParenthesis(QStringView text, int from)
+// parentheses in pairs and escapes aside, or -1. With `titleQuote`, a quote
+// after a blank or a line end stops the search too: -1, and the quote's
+// place there.
+int ClosingParenthesis(QStringView text, int from, int *titleQuote = nullptr)
 {
     int depth = 0;
     for (int i = from; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (c == QLatin1Char('\\'))
+        if (c == QLatin1Char('\\')) {
             ++i;
-        else if (c == QLatin1Char('('))
+        } else if (c == QLatin1Char('(')) {
             ++depth;
-        else if (c == QLatin1Char(')') && depth-- == 0)
+        } else if (c == QLatin1Char(')') && depth-- == 0) {
             return i;
+        } else if (titleQuote && (c == QLatin1Char('"') || c == QLatin1Char('\'')) && i > from
+            && (text.at(i - 1) == QLatin1Char(' ') || text.at(i - 1) == QLatin1Char('\t')
+                || text.at(i - 1) == QLatin1Char('\n'))) {
+            *titleQuote = i;
+            return -1;
+        }
     }
     return -1;
 }
@@ -1115,12 +1346,14 @@ struct DefinitionLike
 
 // A definition kept as text, as brackets are looked for: quote markers and
 // line ends stay, an escaped backtick may close a code span but opens none,
-// anything else is a letter.
+// a "]" may close a bracket opened above it and a parenthesis an address
+// ("[e](" over "[1]:)" ends at its ")"), anything else is a letter.
 QString AsTextNamingNothing(QStringRef text)
 {
+    static const QString kept = QStringLiteral("\n >]()");
     QString out;
     for (const QChar c : text) {
-        if (c == QLatin1Char('\n') || c == QLatin1Char(' ') || c == QLatin1Char('>'))
+        if (kept.contains(c))
             out += c;
         else if (c == QLatin1Char('`'))
             out += QLatin1String("\\`");
@@ -1239,8 +1472,9 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown, const std::
 {
     static const QString label = QStringLiteral("\\[([^\\]\\n]*)\\]:");
     // The line after a label holds its address, unless a label and an
-    // address of its own open it ("[b]: x"; "[b]:" alone is an address).
-    static const QString nextLine = QStringLiteral("\\n[ \\t]*(?!\\[[^\\]\\n]*\\]:[ \\t]*[^ \\t\\n])");
+    // address of its own open it ("[b]: x"; "[b]:" alone, or "[b]:x", is an
+    // address).
+    static const QString nextLine = QStringLiteral("\\n[ \\t]*(?!\\[[^\\]\\n]*\\]:[ \\t]+[^ \\t\\n])");
     // A title in quotes on the line after the address closes on it ("'[^]"
     // under "[]:T" is text).
     static const QRegularExpression definition(
@@ -1368,29 +1602,115 @@ QString WithoutReferenceSyntax(const QString &markdown)
     return out;
 }
 
+// Where the ")" ending the address and title of a link whose "(" stands
+// just before `from` is, as the page reads the link: the address runs to a
+// ")" that closes no parenthesis of its own, or to a quote after a blank or
+// a line end, which opens the title; the title runs to the same quote, and
+// the first ")" after it ends the link ("[d](( \"\")" links to "("). -1 when
+// none does.
+int InlineLinkClose(QStringView text, int from)
+{
+    int quote = -1;
+    const int close = ClosingParenthesis(text, from, &quote);
+    if (quote < 0)
+        return close;
+    const int titleEnd = NextUnescaped(text, quote + 1, text.at(quote));
+    return titleEnd < 0 ? -1 : NextUnescaped(text, titleEnd + 1, QLatin1Char(')'));
+}
+
+// Where the addresses of `text`'s links stand, [after "(", at ")"): a "]("
+// opens one only after a "[" left open before it ("](" alone, or after a
+// link, is text: "]([n](\n)<i@v>)" holds the link "n" of an empty address,
+// then an autolink).
+std::vector<std::pair<int, int>> LinkAddresses(QStringView text)
+{
+    std::vector<std::pair<int, int>> addresses;
+    int open = 0; // brackets
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\\')) {
+            ++i;
+        } else if (c == QLatin1Char('[')) {
+            ++open;
+        } else if (c == QLatin1Char(']') && open > 0) {
+            --open;
+            const int end = text.mid(i + 1, 1) == QLatin1String("(") ? InlineLinkClose(text, i + 2) : -1;
+            if (end >= 0) {
+                addresses.emplace_back(i + 2, end);
+                open = 0;
+                i = end;
+            }
+        }
+    }
+    return addresses;
+}
+
+// Each match of `expression`, which opens with the "](" of a link, becomes
+// what `replace` makes of it; one at a "](" that opens no address is text.
+template <typename Replace>
+QString WithLinkMatchesReplaced(const QString &text, const QRegularExpression &expression, Replace replace)
+{
+    std::set<int> openers;
+    for (const auto &address : LinkAddresses(text))
+        openers.insert(address.first - 2);
+    QString out;
+    int last = 0;
+    for (auto match = expression.match(text); match.hasMatch();) {
+        if (openers.count(match.capturedStart()) == 0) {
+            match = expression.match(text, match.capturedStart() + 1);
+            continue;
+        }
+        out += text.midRef(last, match.capturedStart() - last);
+        out += replace(match);
+        last = match.capturedEnd();
+        match = expression.match(text, last);
+    }
+    out += text.midRef(last);
+    return out;
+}
+
 // An inline title may be in single quotes; md1 writes double quotes, and
 // none for an empty title. The page takes blanks and line ends into an
-// address ("[d](x f \"\")" links to "x f").
-QString WithTitlesDoubleQuoted(QString text)
+// address ("[d](x f \"\")" links to "x f"); a title opens after a blank
+// or a line end only ("a \f'''" is an address).
+QString WithTitlesDoubleQuoted(const QString &text)
 {
     // An address holds parentheses around no quote, nested twice at most
     // ("[d](() \"\")", "[d]((())\n\"\")", "[d]((\n) \"\")"), or a lone "(".
     static const QString address
         = QStringLiteral("(?:[^()]|\\((?:[^()\"']|\\([^()\"']*\\))*\\)|\\()*?");
     static const QRegularExpression empty(
-        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|") + address + "))\\s+(?:''|\"\")(\\s*\\))");
+        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|") + address + "))[ \\t\\n]+(?:''|\"\")(\\s*\\))");
     // The title ends at the first quote before the ")": "[a](u ''')" has
     // a title of one quote.
     static const QRegularExpression single(
-        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|") + address + ")\\s+)'([\\s\\S]*?)'(\\s*\\))");
-    text.replace(empty, QStringLiteral("\\1\\2"));
-    return text.replace(single, QStringLiteral("\\1\"\\2\"\\3"));
+        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|") + address + ")[ \\t\\n]+)'([\\s\\S]*?)'(\\s*\\))");
+    const QString withoutEmpty = WithLinkMatchesReplaced(text, empty, [](const QRegularExpressionMatch &match) {
+        return match.captured(1) + match.captured(2);
+    });
+    return WithLinkMatchesReplaced(withoutEmpty, single, [](const QRegularExpressionMatch &match) {
+        return match.captured(1) + QLatin1Char('"') + match.captured(2) + QLatin1Char('"') + match.captured(3);
+    });
 }
 
 
+// An address's backslash pairs stand for a backslash, and its backslashes
+// before "&" are dropped (syntax), read from the left ("\\\\\\&" is "\\&").
+QString AddressUnescaped(QStringView address)
+{
+    QString out;
+    for (int i = 0; i < address.size(); ++i) {
+        const QStringView next = address.mid(i + 1, 1);
+        if (address.at(i) == QLatin1Char('\\') && (next == QLatin1String("\\") || next == QLatin1String("&")))
+            ++i;
+        out += address.at(i);
+    }
+    return out;
+}
+
 // A link's address is kept as written, and a backslash there escapes
 // nothing: "[t](\\&amp;)" and "[t](&amp;)" hold one address, which md1
-// writes the second way. Its backslashes before "&" are dropped (syntax).
+// writes the second way; so do "[;](\\\\\\&bull;)" and "[;](\\\\&bull;)".
 QString WithAddressesUnescaped(const QString &text)
 {
     QString out;
@@ -1400,7 +1720,7 @@ QString WithAddressesUnescaped(const QString &text)
         if (end < 0 || at + 2 < last)
             continue;
         out += text.midRef(last, at + 2 - last);
-        out += text.mid(at + 2, end - at - 2).replace(QLatin1String("\\&"), QLatin1String("&"));
+        out += AddressUnescaped(QStringView(text).mid(at + 2, end - at - 2));
         last = end;
     }
     out += text.midRef(last);
@@ -1412,10 +1732,12 @@ QString WithAddressesUnescaped(const QString &text)
 // every HTML5 name ("&mp;" is U+2213), not only Qt's. After a backslash
 // ("\&#2;", as md1 writes the text "&#2;") the spelling is text. A "<" so
 // spelled is text, which opens no autolink ("&lt;a@b.c&gt;"), nor does a
-// ">" so spelled end one: they are written escaped.
+// ">" so spelled end one: they are written escaped. A number of more than
+// seven digits, or six hexadecimal ones, is text ("&#x8888889;").
 QString WithEntitiesDecoded(const QString &text)
 {
-    static const QRegularExpression entity(QStringLiteral("&#?[A-Za-z0-9]{1,32};"));
+    static const QRegularExpression entity(
+        QStringLiteral("&(?:#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6}|[A-Za-z][A-Za-z0-9]{0,31});"));
     return WithUnescapedMatchesReplaced(WithAddressesUnescaped(text), entity, [](const QRegularExpressionMatch &match) {
         const QString decoded
             = silk::utf8Text(silk::parseHtmlFragment(match.captured().toUtf8())->innerText());
@@ -1430,30 +1752,25 @@ QString WithEntitiesDecoded(const QString &text)
 // spelled out, every form counts the address twice. Inside a link's address
 // ("[e](</@v>)", "[e]( <i@v>)", "[f](t<i@v>)", "[o](t>\n<i@v>)", up to its
 // ")", the page taking line ends into an address) there is none, even one
-// that would end past the ")" ("[d](a <gp:).>"); nor after a backslash. Its
+// that would end past the ")" ("[d](a <gp:).>"), but after one there may be
+// ("]([n](\n)<i@v>)", LinkAddresses()); nor after a backslash. Its
 // scheme is of three letters or more ("<iz:>" is text), and an escaped ">"
 // does not end it.
 QString WithAutolinksSpelledOut(const QString &text)
 {
-    // An address's text over its lines, parentheses in pairs ("(()</@v>").
-    static const QString inAddress
-        = QStringLiteral("(?:[^()\\n]|\\([^()\\n]*\\))*(?:\\n(?:[^()\\n]|\\([^()\\n]*\\))*)*");
-    // Before the autolink-like text a parenthesis may be open ("[c]((<i@v>))").
-    static const QString openInAddress
-        = QStringLiteral("(?:[^()\\n]|\\([^()\\n]*\\)|\\()*(?:\\n(?:[^()\\n]|\\([^()\\n]*\\)|\\()*)*");
     static const QRegularExpression autolink(QStringLiteral(
-        "(\\]\\(\\s*") + openInAddress + "(?=" + inAddress + "\\)))?"
         "<(?:([A-Za-z][A-Za-z0-9+.-]{2,31}:(?:[^\\s<>\\\\\\x{0}-\\x{1f}]|\\\\\\S)*)"
-        "|([A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?))>");
+        "|([A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?))>"));
+    InRanges addresses(LinkAddresses(text));
     QString out;
     int last = 0;
     auto it = autolink.globalMatch(text);
     while (it.hasNext()) {
         const auto match = it.next();
-        if (match.capturedLength(1) > 0 || IsEscaped(text, match.capturedStart()))
+        if (addresses.contains(match.capturedStart()) || IsEscaped(text, match.capturedStart()))
             continue;
-        const QString address = match.captured(2) + match.captured(3);
-        const QString target = match.capturedLength(3) > 0 ? QStringLiteral("mailto:") + address : address;
+        const QString address = match.captured(1) + match.captured(2);
+        const QString target = match.capturedLength(2) > 0 ? QStringLiteral("mailto:") + address : address;
         out += text.midRef(last, match.capturedStart() - last);
         out += QLatin1Char('[') + address + QStringLiteral("](") + target + QLatin1Char(')');
         last = match.capturedEnd();
@@ -1537,13 +1854,20 @@ bool IsEscapable(QChar c)
 // it ("*\\(*\\)" holds none). md1 writes formulas with dollars: the backslash
 // delimiters become dollars (two for "\\["), and a backslash pair inside a
 // formula written with dollars is its source ("$\\($\\)" is the formula
-// "\\(", then text).
+// "\\(", then text). A link's address holds none, nor a code span
+// ("[~]($)$" opens a formula at its last "$").
 void AppendWithFormulasInDollars(QStringView text, QString *out)
 {
+    std::map<int, int> addresses; // the "]" before each, and its ")"
+    for (const auto &address : LinkAddresses(text))
+        addresses.emplace(address.first - 2, address.second);
     int last = 0;
     for (int i = 0; i < text.size();) {
         const QChar c = text.at(i);
-        if (c == QLatin1Char('`')) {
+        const auto address = c == QLatin1Char(']') ? addresses.find(i) : addresses.end();
+        if (address != addresses.end()) {
+            i = address->second + 1;
+        } else if (c == QLatin1Char('`')) {
             i = PastCodeSpan(text, i);
         } else if (c == QLatin1Char('$')) {
             const bool display = text.mid(i + 1, 1) == QLatin1String("$");
@@ -1623,19 +1947,25 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
     return out;
 }
 
-// The page nests blocks 16 deep: past 16 quote markers it reads no span.
-QString PastTheNestingLimit(const QString &line)
+// The page nests blocks 16 deep: past 16 quote markers it reads no span,
+// nor on a lazy line (`lazy`: a line of text) of a paragraph there ("g"
+// over "<hai:>"); `deep` tells whether the line above is one.
+QString PastTheNestingLimit(const QString &line, bool lazy, bool *deep)
 {
     static const QRegularExpression markers(QStringLiteral("^(?: {0,3}> ?){16}"));
     const auto match = markers.match(line);
-    return match.hasMatch() ? line.left(match.capturedEnd()) + AsTextOfNoSpans(line.mid(match.capturedEnd()))
-                            : line;
+    if (match.hasMatch()) {
+        *deep = lazy && !line.midRef(match.capturedEnd()).trimmed().isEmpty();
+        return line.left(match.capturedEnd()) + AsTextOfNoSpans(line.mid(match.capturedEnd()));
+    }
+    *deep = *deep && lazy && !line.trimmed().isEmpty();
+    return *deep ? AsTextOfNoSpans(line) : line;
 }
 
 QString Normalised(const QString &markdown)
 {
     const QString lines
-        = WithoutReferenceSyntax(WithBreakMarksAsLineEnds(WithLineFeeds(markdown)));
+        = WithBreakMarksAsLineEnds(WithoutReferenceSyntax(WithLineFeeds(markdown)));
     const auto fenced = FencedRanges(lines);
     auto fence = fenced.begin();
     QStringList kept;
@@ -1643,6 +1973,7 @@ QString Normalised(const QString &markdown)
     QString before;
     int depth = -1; // the quotes the open table stands in; -1 outside a table
     int columns = 0; // of the table
+    bool deep = false; // the line above is a paragraph's past the nesting limit
     ContinuationLines continuation;
     int start = 0;
     for (const QString &line : lines.split(QLatin1Char('\n'))) {
@@ -1666,11 +1997,16 @@ QString Normalised(const QString &markdown)
             const QString row = depth >= 0
                 ? line.left(line.size() - cells.size()) + WithoutEmptyExtraCells(cells, columns)
                 : line;
-            const QString text = PastTheNestingLimit(continues ? row : WithoutListNumbers(row));
-            // Four blanks past the item's text make code of the line ("    ```H").
-            const bool indentedCode = LeadingBlanks(line) >= continuation.item() + 4;
-            kept << (code || continues || indentedCode ? text : WithFenceInfoFolded(text));
-            kinds.push_back(continues ? LineKind::Text : KindOf(line, fenceLine, depth >= 0));
+            const LineKind kind = continues ? LineKind::Text : KindOf(line, fenceLine, depth >= 0);
+            const QString text
+                = PastTheNestingLimit(continues ? row : WithoutListNumbers(row), kind == LineKind::Text, &deep);
+            // Four blanks past the item's text or a quote's marker make code
+            // of the line, or more of a paragraph ("    ```H", ">     ~~~L").
+            const bool indentedCode = LeadingBlanks(line) >= continuation.item() + 4
+                || QuotedIndentedCode(line.left(QuoteAndBlankPrefix(line)));
+            const bool header = MayOpenFence(line) && IsQuotedTableHeader(lines, start - 1, line);
+            kept << (code || continues || indentedCode || header ? text : WithFenceInfoFolded(text));
+            kinds.push_back(kind);
         }
         before = line;
     }
