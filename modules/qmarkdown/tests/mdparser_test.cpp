@@ -566,6 +566,9 @@ const MarkdownCase kNoLossCases[] = {
     // block, as outside a quote.
     { "DefinitionAfterAnEmptyQuotedItem", "> -\n> [x]: /u\n\n[x]\n",
         "<blockquote>\n<ul>\n<li></li>\n</ul>\n</blockquote>\n\n<p><a href=\"/u\">x</a></p>\n" },
+    // Nor after a blank line, quoted or not.
+    { "DefinitionInAQuoteAfterABlankLine", "> q\n\n> [a]: /a\n\n[a]\n",
+        "<blockquote>\n<p>q</p>\n</blockquote>\n\n<p><a href=\"/a\">a</a></p>\n" },
     { "TabsInFencedCode", "```make\nall:\n\tcc -o a a.c\n```\n",
         "<pre><code class=\"language-make\">all:\n\tcc -o a a.c\n</code></pre>\n" },
     { "TsvInFencedCode", "```\na\tb\tc\n1\t22\t333\n```\n",

@@ -1268,6 +1268,9 @@ const SavedPageCase kDialectPageCases[] = {
     // An empty item of a quote leaves no paragraph: a definition after it
     // is read, kept as the item's source block.
     { "UnusedDefinitionAfterAnEmptyQuotedItem", ">-\n[]:(", "> - \n>   []:(\n\n" },
+    // After a blank line a quote's line opens a block: a definition there
+    // is read.
+    { "UnusedDefinitionInAQuoteAfterABlankLine", ">\n-\n]\n>[`]:`", ">\n\n- ]\n\n> [`]:`\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

@@ -560,7 +560,7 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
         size_t parsedLimit = size;
         size_t end = inFence_ ? 0 : parseDefinition(data, begin, size);
         // One inside a quote is the quote's, where it opens a block: after a
-        // blank quoted line or another definition, a block of one line or
+        // blank line (quoted or not) or another definition, a block of one line or
         // a fence's closing line, as the quote's first, or where it ends a
         // fence by leaving the fence's item or quote.
         if (!end && !inFence_ && (opensBlock_ || wasInFence)) {
@@ -592,6 +592,9 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
             || (markers && leavesNoParagraph(data + markers, lineEnd - markers));
         lastQuoted_ = markers != 0;
         begin = copyLine(text, data, begin, size, false);
+        // Empty lines are copied with the line before them: the next line
+        // opens a block.
+        opensBlock_ = opensBlock_ || afterBlank_;
     }
     copyPending(text);
 }
