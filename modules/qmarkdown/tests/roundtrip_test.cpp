@@ -1169,6 +1169,10 @@ const SavedPageCase kReadAlikeCases[] = {
         "1. a\n 2. b\n\n   <dl\n>\n\n" },
     // A link's address is written with its line feeds: a heading holding
     // one stays underlined, in an item too (a hash heading is one line).
+    // Every "[" of a link's text escaped, its "]" are too (unescaped, the
+    // first ended the link's text).
+    { "BracketsInLinkTextWrittenEscaped", "`Z\n`[[]]()\n\n`Z\n`[a [b] c](/u)\n",
+        "`Z\n    `[\\[\\]]()\n\n`Z\n    `[a \\[b\\] c](/u)\n\n" },
     { "HeadingWithAnAddressOverLines", "See [the guide](/g\nuide)\n===\n\n- [a](/b\nc \"t\")\n  ---\n",
         "See [the guide](/g\nuide)\n===\n\n- [a](/b\n  c \"t\")\n  ---\n\n" },
 };
@@ -1271,6 +1275,9 @@ const SavedPageCase kDialectPageCases[] = {
     // After a blank line a quote's line opens a block: a definition there
     // is read.
     { "UnusedDefinitionInAQuoteAfterABlankLine", ">\n-\n]\n>[`]:`", ">\n\n- ]\n\n> [`]:`\n\n" },
+    // A definition opening an empty nested item is its lazy line, written
+    // where a definition is read.
+    { "UnusedDefinitionOpeningAnEmptyNestedItem", "- -\n[]:\n~~~", "- \n    - \n  []:\n  ~~~\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

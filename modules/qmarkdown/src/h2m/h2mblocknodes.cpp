@@ -67,7 +67,8 @@ class H2MListBlock
 public:
     // A definition is read as one only on a line of its own indented at
     // most three columns: in an item of the first level it stands at the
-    // item's content column when that is no further in. A block shown as
+    // item's content column when that is no further in, and so does one
+    // opening an empty item nested deeper, whose lazy line it is. A block shown as
     // its source keeps its lines' own blanks (`sourceIndent` columns at
     // most): where they would put a line four past the content column,
     // making it code, the block stands at the content column too.
@@ -93,8 +94,8 @@ public:
             else if (!state.writer.atLineStart())
                 state.writer.append(QStringLiteral("\n"));
             const int column = state.firstLevelItemColumn;
-            const bool near = level == 1
-                && ((definition && column <= 3) || (column > 0 && sourceIndent >= column));
+            const bool near = (definition && column <= 3 && (level == 1 || first))
+                || (level == 1 && column > 0 && sourceIndent >= column);
             state.writer.beginIndent(near ? state.firstLevelItemColumn : 4 * level);
         }
         state.emptyItem = H2MState::EmptyItem();

@@ -1089,9 +1089,11 @@ private:
         // could take a "]" that was not its own and open a link.
         case '[':
             return true;
+        // In a link's text, with every "[" escaped, a "]" pairs with none:
+        // it would end the link's text there.
         case ']':
             return next == QLatin1Char('(') || next == QLatin1Char('[') || next == QLatin1Char(':')
-                || (last && nextItemOpensLink());
+                || (last && nextItemOpensLink()) || items_[index_].style.link;
         case '!':
             return next == QLatin1Char('[') || (last && nextItemOpensLink());
         // The page reads a tag from "<" and a letter or digit on to the
