@@ -658,6 +658,24 @@ const PairCase kNoLossCases[] = {
     { "LazyLinePastTheNestingLimit", ">>>>>>>>>>>>>>>>g\n<hai:>\n",
         "> > > > > > > > > > > > > > > > g\n> > > > > > > > > > > > > > > > \\<hai:>\n", true },
     { "LostAutolinkOfALazyLineWithinTheNestingLimit", ">g\n<hai:>\n", "> g\n> hai:\n", false },
+    // A closing fence stands less than four columns in.
+    { "ClosingFenceFourColumnsIn", "```\n    ```\n~~~L\n", "````\n    ```\n~~~L\n````\n", true },
+    { "LostCaseOfCodeAfterAFenceLikeLineFourColumnsIn", "```\n    ```\n~~~L\n```\n", "```\n    ```\n~~~l\n```\n",
+        false },
+    // A deeper quote opens a text of its own, and a tag holds no code span:
+    // formulas end, or open, as the page reads them.
+    { "FormulaBeforeADeeperQuote", "\\\\(\n>\\\\)\n", "\\\\\\(\n\n> \\\\)\n", true },
+    { "FormulaAfterATagHoldingABacktick", "<b`>$\n[$]:)\n$`\n", "<b`>\\\\([$]:)\\\\)`\n", true },
+    { "LostFormulaAfterATag", "<b>\\\\(x\\\\)\n", "<b>\\\\\\(x\\\\\\)\n", false },
+    // A title stands only where its closing quote ends the text up to the
+    // ")" after it, and opens after a blank; text of blanks makes no link.
+    { "QuotesOfAnAddressEndingNoTitle", "[a]( ''\")')\n", "[a](''\")')\n", true },
+    { "QuoteInParenthesesOfAnAddressBeforeAnEmptyTitle", "[^]((') \"\")\n", "[^](<(')>)\n", true },
+    { "TitleLikeLinesAfterLinkTextOfBlanks", "[](\n[$&]:'\n'\n[$&]\n", "[](\n'\n[$&](')\n", true },
+    { "LostQuotesOfAnAddressEndingNoTitle", "[a]( ''\")')\n", "[a](\")')\n", false },
+    // Under a paragraph's line "-" underlines a heading, and opens no item.
+    { "UnderlineUnderAParagraphOpensNoItem", "|\n-\n    ```A\n", "## |\n\n````\n```A\n````\n", true },
+    { "LostCaseOfCodeUnderASetextHeading", "|\n-\n    ```A\n", "## |\n\n    ```a\n", false },
     // Brackets around a link are text: their label names no definition.
     { "LabelOfBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a", "[[a](a)][a](a)\n\n[a]:]\n", true },
     { "LostDefinitionNamedByBracketsAroundALink", "[[a](/u)][a](/v)\n\n[a]: /x\n",

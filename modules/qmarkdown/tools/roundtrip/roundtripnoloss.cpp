@@ -180,6 +180,15 @@ public:
         // So does a lazy line four blanks in under a quote's paragraph.
         if (column_ >= 0 && paragraph_ && quotes < quotes_ && LeadingBlanks(line) >= 4)
             return true;
+        // Under a paragraph's line "-" or "=" alone underlines a heading; it
+        // opens no item ("|" over "-" over "    ```A": code).
+        static const QRegularExpression underline(QStringLiteral("^ {0,3}(?:=+|-+)[ \\t]*$"));
+        if (paragraph_ && quotes == quotes_ && underline.match(line.midRef(textStart - indent)).hasMatch()) {
+            paragraph_ = false;
+            afterEmptyItem_ = false;
+            column_ = quotes == 0 ? item() : indent;
+            return false;
+        }
         quotes_ = quotes;
         // An item with nothing after its marker has its text one column
         // past the marker, on the lines below ("-" then "  ```x" is a fence).
@@ -595,8 +604,8 @@ private:
 };
 
 // Where fenced code stands in `markdown`: [begin, end) of each fence's
-// lines (a fence closes in its own quotes: ">~~~" is code of one outside
-// them), and of each HTML block's (code to the page too: no spans, no
+// lines (a fence closes in its own quotes, less than four columns in:
+// ">~~~" or "    ~~~" is code of one outside them), and of each HTML block's (code to the page too: no spans, no
 // fences, no brackets naming a definition in it).
 std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
 {
@@ -667,7 +676,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
         } else if (match.hasMatch() && !open.isEmpty() && run.at(0) == open.at(0)
             && run.size() >= open.size() && match.captured(3).trimmed().isEmpty()
             && noMarker.match(match.capturedRef(1)).hasMatch()
-            && match.capturedRef(1).count(QLatin1Char('>')) == quotes) {
+            && match.capturedRef(1).count(QLatin1Char('>')) == quotes && !indentedCode) {
             open.clear();
             ranges.back().second = end;
         }
@@ -1625,19 +1634,23 @@ int InlineLinkClose(QStringView text, int from)
 std::vector<std::pair<int, int>> LinkAddresses(QStringView text)
 {
     std::vector<std::pair<int, int>> addresses;
-    int open = 0; // brackets
+    std::vector<int> open; // the brackets
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('\\')) {
             ++i;
         } else if (c == QLatin1Char('[')) {
-            ++open;
-        } else if (c == QLatin1Char(']') && open > 0) {
-            --open;
-            const int end = text.mid(i + 1, 1) == QLatin1String("(") ? InlineLinkClose(text, i + 2) : -1;
+            open.push_back(i);
+        } else if (c == QLatin1Char(']') && !open.empty()) {
+            const int bracket = open.back();
+            open.pop_back();
+            // Text of blanks makes no link ("[](" is text), a picture yes.
+            const bool link = !text.mid(bracket + 1, i - bracket - 1).trimmed().isEmpty()
+                || text.mid(bracket - 1, 1) == QLatin1String("!");
+            const int end = link && text.mid(i + 1, 1) == QLatin1String("(") ? InlineLinkClose(text, i + 2) : -1;
             if (end >= 0) {
                 addresses.emplace_back(i + 2, end);
-                open = 0;
+                open.clear();
                 i = end;
             }
         }
@@ -1645,52 +1658,34 @@ std::vector<std::pair<int, int>> LinkAddresses(QStringView text)
     return addresses;
 }
 
-// Each match of `expression`, which opens with the "](" of a link, becomes
-// what `replace` makes of it; one at a "](" that opens no address is text.
-template <typename Replace>
-QString WithLinkMatchesReplaced(const QString &text, const QRegularExpression &expression, Replace replace)
+// An inline title may be in single quotes; md1 writes double quotes, and
+// none for an empty title. A title is found as the page finds it: a quote
+// after a blank or a line end opens it ("a \f'''" is an address), the same
+// quote closes it, and it stands when that quote ends the text up to the
+// ")" after it ("( ''\")')" has the address "''\"" and no title; "(u ''')"
+// the title "'"). The page takes blanks and line ends into an address
+// ("[d](x f \"\")" links to "x f").
+QString WithTitlesDoubleQuoted(const QString &text)
 {
-    std::set<int> openers;
-    for (const auto &address : LinkAddresses(text))
-        openers.insert(address.first - 2);
     QString out;
     int last = 0;
-    for (auto match = expression.match(text); match.hasMatch();) {
-        if (openers.count(match.capturedStart()) == 0) {
-            match = expression.match(text, match.capturedStart() + 1);
+    for (const auto &[start, paren] : LinkAddresses(text)) {
+        int quote = -1;
+        if (ClosingParenthesis(text, start, &quote) >= 0 || quote < 0)
             continue;
-        }
-        out += text.midRef(last, match.capturedStart() - last);
-        out += replace(match);
-        last = match.capturedEnd();
-        match = expression.match(text, last);
+        int titleEnd = paren - 1;
+        while (titleEnd > quote && (text.at(titleEnd) == QLatin1Char(' ') || text.at(titleEnd) == QLatin1Char('\n')))
+            --titleEnd;
+        if (titleEnd == quote || text.at(titleEnd) != text.at(quote))
+            continue;
+        out += text.midRef(last, quote - last);
+        const QStringRef title = text.midRef(quote + 1, titleEnd - quote - 1);
+        if (!title.isEmpty())
+            out += QLatin1Char('"') + title + QLatin1Char('"');
+        last = titleEnd + 1;
     }
     out += text.midRef(last);
     return out;
-}
-
-// An inline title may be in single quotes; md1 writes double quotes, and
-// none for an empty title. The page takes blanks and line ends into an
-// address ("[d](x f \"\")" links to "x f"); a title opens after a blank
-// or a line end only ("a \f'''" is an address).
-QString WithTitlesDoubleQuoted(const QString &text)
-{
-    // An address holds parentheses around no quote, nested twice at most
-    // ("[d](() \"\")", "[d]((())\n\"\")", "[d]((\n) \"\")"), or a lone "(".
-    static const QString address
-        = QStringLiteral("(?:[^()]|\\((?:[^()\"']|\\([^()\"']*\\))*\\)|\\()*?");
-    static const QRegularExpression empty(
-        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|") + address + "))[ \\t\\n]+(?:''|\"\")(\\s*\\))");
-    // The title ends at the first quote before the ")": "[a](u ''')" has
-    // a title of one quote.
-    static const QRegularExpression single(
-        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|") + address + ")[ \\t\\n]+)'([\\s\\S]*?)'(\\s*\\))");
-    const QString withoutEmpty = WithLinkMatchesReplaced(text, empty, [](const QRegularExpressionMatch &match) {
-        return match.captured(1) + match.captured(2);
-    });
-    return WithLinkMatchesReplaced(withoutEmpty, single, [](const QRegularExpressionMatch &match) {
-        return match.captured(1) + QLatin1Char('"') + match.captured(2) + QLatin1Char('"') + match.captured(3);
-    });
 }
 
 
@@ -1854,8 +1849,8 @@ bool IsEscapable(QChar c)
 // it ("*\\(*\\)" holds none). md1 writes formulas with dollars: the backslash
 // delimiters become dollars (two for "\\["), and a backslash pair inside a
 // formula written with dollars is its source ("$\\($\\)" is the formula
-// "\\(", then text). A link's address holds none, nor a code span
-// ("[~]($)$" opens a formula at its last "$").
+// "\\(", then text). A link's address or a tag holds none, nor a code
+// span ("[~]($)$" opens a formula at its last "$", "<b`>$" at its "$").
 void AppendWithFormulasInDollars(QStringView text, QString *out)
 {
     std::map<int, int> addresses; // the "]" before each, and its ")"
@@ -1867,6 +1862,8 @@ void AppendWithFormulasInDollars(QStringView text, QString *out)
         const auto address = c == QLatin1Char(']') ? addresses.find(i) : addresses.end();
         if (address != addresses.end()) {
             i = address->second + 1;
+        } else if (c == QLatin1Char('<')) {
+            i = PastTag(text, i);
         } else if (c == QLatin1Char('`')) {
             i = PastCodeSpan(text, i);
         } else if (c == QLatin1Char('$')) {
@@ -1921,11 +1918,13 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
     QString out;
     QString text; // the open paragraph or item text, over its lines
     bool open = false;
+    int quotes = 0; // that the text's first line opens with
     for (int i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         const LineKind kind = kinds[i];
         const bool blank = line.trimmed().isEmpty();
-        if (open && kind == LineKind::Text && !blank) {
+        // A deeper quote opens a text of its own ("\\(" over ">\\)").
+        if (open && kind == LineKind::Text && !blank && LeadingQuoteMarkers(line) <= quotes) {
             text += QLatin1Char('\n') + line;
             continue;
         }
@@ -1934,6 +1933,7 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
         if (i > 0)
             out += QLatin1Char('\n');
         open = !blank && (kind == LineKind::Text || kind == LineKind::Opens);
+        quotes = LeadingQuoteMarkers(line);
         if (open)
             text = line;
         else if (kind == LineKind::Row)
