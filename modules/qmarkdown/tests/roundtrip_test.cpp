@@ -676,6 +676,18 @@ const PairCase kNoLossCases[] = {
     // Under a paragraph's line "-" underlines a heading, and opens no item.
     { "UnderlineUnderAParagraphOpensNoItem", "|\n-\n    ```A\n", "## |\n\n````\n```A\n````\n", true },
     { "LostCaseOfCodeUnderASetextHeading", "|\n-\n    ```A\n", "## |\n\n    ```a\n", false },
+    // An item's lines that open no block at the margin are its own ("   -"
+    // over "    ```": a fence in the item, and the lines after it); a block
+    // opens up to three columns past the item's text, an HTML block too; an
+    // item that opens with a blank line holds nothing after it.
+    { "FenceOnALazyLineOfAnEmptyItem", "   -\n    ```\n    ```Z\n", "- ````\n  ```Z\n  ````\n", true },
+    { "TextAfterAFenceOfAnEmptyItem", "-\n    ```\na\n    ```A\n", "- ```\n  ```\n\na\n\\`\\`\\`A\n", true },
+    { "LostCaseOfTextAfterAFenceOfAnEmptyItem", "-\n    ```\na\n    ```A\n",
+        "- ```\n  ```\n\na\n\\`\\`\\`a\n", false },
+    { "HtmlBlockAfterAnEmptyItem", "-\n<?\n~~~L\n", "- \n\n<?\n~~~L\n", true },
+    { "IndentedCodeAfterAnEmptyItemAndABlankLine", "-\n\n    ```P\n", "- \n\n````\n```P\n````\n", true },
+    { "LostCaseOfIndentedCodeAfterAnEmptyItemAndABlankLine", "-\n\n    ```P\n", "- \n\n````\n```p\n````\n",
+        false },
     // Brackets around a link are text: their label names no definition.
     { "LabelOfBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a", "[[a](a)][a](a)\n\n[a]:]\n", true },
     { "LostDefinitionNamedByBracketsAroundALink", "[[a](/u)][a](/v)\n\n[a]: /x\n",

@@ -136,6 +136,8 @@ bool IsRule(const QString &line)
         && rule.match(line).hasMatch();
 }
 
+QString HtmlBlockEnd(QStringView line, bool afterText);
+
 // Told line by line, from the first: whether a line continues the text of
 // the block above it, being indented four columns or more past where that
 // block's first line has its text (a list item's, or none's: a paragraph's
@@ -167,6 +169,9 @@ public:
             markersEnd = match.capturedEnd(3);
         }
         if (line.midRef(textStart).trimmed().isEmpty()) {
+            // An item that opens with a blank line holds nothing after it.
+            if (afterEmptyItem_ && !items_.empty())
+                items_.pop_back();
             column_ = -1;
             afterEmptyItem_ = false;
             paragraph_ = false;
@@ -193,10 +198,12 @@ public:
         // An item with nothing after its marker has its text one column
         // past the marker, on the lines below ("-" then "  ```x" is a fence).
         const bool empty = !markers.isEmpty() && line.midRef(markersEnd).trimmed().isEmpty();
-        // An item's text may open a block too ("- ```").
-        const bool opensBlock = (indent <= 3
-                                    && block.match(line.midRef(markers.isEmpty() ? textStart : markersEnd))
-                                           .hasMatch())
+        // An item's text may open a block too ("- ```"), up to three columns
+        // past the item's text ("-" over "    ```" opens a fence); so does a
+        // line that opens an HTML block that breaks into a paragraph.
+        const QStringRef text = line.midRef(markers.isEmpty() ? textStart : markersEnd);
+        const bool opensBlock = (indent - (markers.isEmpty() ? itemReaching(indent, quotes) : 0) <= 3
+                                    && (block.match(text).hasMatch() || !HtmlBlockEnd(text, true).isNull()))
             || IsRule(line);
         // A line less indented than an item's text ends it, unless it is
         // a lazy line that opens no block ("- u", "m", then "    ```H" is a
@@ -220,6 +227,17 @@ public:
     }
 
     int item() const { return items_.empty() ? 0 : items_.back().column; }
+
+    // The text column of the innermost item a line indented `indent` in
+    // `quotes` reaches.
+    int itemReaching(int indent, int quotes) const
+    {
+        for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+            if (it->column <= indent && it->quotes == quotes)
+                return it->column;
+        }
+        return 0;
+    }
 
 private:
     struct Item
@@ -670,7 +688,10 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
             && !indentedCode && !(address && addressLine.match(line).hasMatch())
             && !IsQuotedTableHeader(markdown, end, line)) {
             open = run;
-            item = continuation.item();
+            // Opened on a lazy line of an item ("   -" over "    ```"), it
+            // takes the lazy lines after it too.
+            const bool lazy = match.captured(1).trimmed().isEmpty() && match.capturedLength(1) < continuation.item();
+            item = lazy ? 0 : continuation.item();
             quotes = match.capturedRef(1).count(QLatin1Char('>'));
             ranges.emplace_back(start, markdown.size());
         } else if (match.hasMatch() && !open.isEmpty() && run.at(0) == open.at(0)
