@@ -688,6 +688,20 @@ const PairCase kNoLossCases[] = {
     { "IndentedCodeAfterAnEmptyItemAndABlankLine", "-\n\n    ```P\n", "- \n\n````\n```P\n````\n", true },
     { "LostCaseOfIndentedCodeAfterAnEmptyItemAndABlankLine", "-\n\n    ```P\n", "- \n\n````\n```p\n````\n",
         false },
+    // In a quote a label alone takes no address from the line after it.
+    { "LabelInAQuoteTakesNoAddressFromTheLineAfter", ">[&]:\n~\n[&]:a\n", "> [&](a):\n> ~\n", true },
+    { "LostColonAfterALabelInAQuote", ">[&]:\n~\n[&]:a\n", "> [&](a)\n> ~\n", false },
+    // A full reference whose label is left open is text, and names nothing.
+    { "FullReferenceOfAnOpenLabelNamesNothing", "[a][\n\n[a]:]\n[a]\n[a]:(\n", "[a][\n\n[a]:]\n\n[a](\\()\n",
+        true },
+    // An address's escapes are read; "](" after no "[" opens no address.
+    { "EscapedSemicolonOfAnEntityInAnAddress", "[n](&#9\\;)\n", "[n](&#9;)\n", true },
+    { "EntityAfterABackslashPairOutsideALink", "](\\\\&gt;)\n", "](\\\\>)\n", true },
+    // A tab in the indentation reaches the next column of four; indented
+    // code names no definition.
+    { "TabIndentedCodeNamesNothing", "\t``\n[``0]:`\n[``0]\n", "```\n``\n```\n\n[``0](`)\n", true },
+    { "FenceAfterATabUnderAnEmptyItem", "-\n\t~~~J\n", "- ``` J\n  ```\n", true },
+    { "LostDefinitionNamedOnlyInIndentedCode", "    [a]\n\n[a]: /u\n", "    [a]\n", false },
     // Brackets around a link are text: their label names no definition.
     { "LabelOfBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a", "[[a](a)][a](a)\n\n[a]:]\n", true },
     { "LostDefinitionNamedByBracketsAroundALink", "[[a](/u)][a](/v)\n\n[a]: /x\n",

@@ -1286,18 +1286,48 @@ void AddNamedIds(QStringView text, std::set<QString> *ids)
                 continue;
             }
             const QStringView id = close > i ? text.mid(i + 1, close - i - 1) : QStringView();
-            if (close > i && text.mid(close + 1, 1) != QLatin1String("(") && !id.trimmed().isEmpty())
-                ids->insert(IdKey(id.toString()));
-            // A full reference's label runs to the first "]" ("[>][$[]" names "$[").
-            const int labelEnd = close > i && text.mid(close + 1, 1) == QLatin1String("[")
-                ? text.indexOf(QLatin1Char(']'), close + 2)
-                : -1;
+            // A full reference's label runs to the first "]" ("[>][$[]" names
+            // "$["); the text names nothing then, unless the label is empty
+            // ("[a][]"), nor when the label is left open ("[a][" is text).
+            const bool full = close > i && text.mid(close + 1, 1) == QLatin1String("[");
+            const int labelEnd = full ? text.indexOf(QLatin1Char(']'), close + 2) : -1;
             const QStringView label = labelEnd > close ? text.mid(close + 2, labelEnd - close - 2) : QStringView();
+            if (close > i && text.mid(close + 1, 1) != QLatin1String("(") && !id.trimmed().isEmpty()
+                && (!full || (labelEnd > close && label.trimmed().isEmpty())))
+                ids->insert(IdKey(id.toString()));
             if (!label.trimmed().isEmpty())
                 ids->insert(IdKey(label.toString()));
         }
         ++i;
     }
+}
+
+// A tab in a line's indentation stands for the blanks up to the next
+// column of four, as the blocks read it ("\t``" is code).
+QString WithIndentingTabsExpanded(const QString &markdown)
+{
+    if (!markdown.contains(QLatin1Char('\t')))
+        return markdown;
+    QString out;
+    out.reserve(markdown.size());
+    bool indenting = true; // at the line's start, past blanks only
+    int column = 0;
+    for (const QChar c : markdown) {
+        if (c == QLatin1Char('\n')) {
+            indenting = true;
+            column = 0;
+            out += c;
+        } else if (indenting && c == QLatin1Char('\t')) {
+            const int next = ColumnAfterBlank(column, c);
+            out += QString(next - column, QLatin1Char(' '));
+            column = next;
+        } else {
+            indenting = indenting && c == QLatin1Char(' ');
+            ++column;
+            out += c;
+        }
+    }
+    return out;
 }
 
 // The ids the brackets of `markdown` name, text by text: a paragraph ends
@@ -1308,7 +1338,7 @@ void AddNamedIds(QStringView text, std::set<QString> *ids)
 // "1", "[1]`" under it too); a line four
 // columns past where the text above starts goes on with it ("`[a]" over
 // "    ~~~`" is code). A table's header and each of its rows are texts of
-// their own; fenced code names nothing.
+// their own; fenced and indented code name nothing.
 std::set<QString> NamedIds(const QString &markdown)
 {
     static const QRegularExpression ending(
@@ -1350,6 +1380,8 @@ std::set<QString> NamedIds(const QString &markdown)
             AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &ids);
             AddNamedIds(line, &ids);
             paragraph = end + 1;
+        } else if (start == paragraph && LeadingBlanks(line) >= continuation.item() + 4) {
+            paragraph = end + 1; // indented code, which names nothing
         } else if (start == paragraph) {
             quotes = LeadingQuoteMarkers(line);
         } else if (opening.match(line).hasMatch() || LeadingQuoteMarkers(line) > quotes) {
@@ -1486,7 +1518,7 @@ std::vector<bool> MayBeUsed(
             used[entry.second] = words.mayName(lines[entry.second].id);
         return used;
     }
-    const std::set<QString> named = NamedIds(rest);
+    const std::set<QString> named = NamedIds(WithIndentingTabsExpanded(rest));
     for (const auto &entry : last)
         used[entry.second] = named.count(entry.first) > 0;
     return used;
@@ -1507,11 +1539,14 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown, const std::
     static const QString nextLine = QStringLiteral("\\n[ \\t]*(?!\\[[^\\]\\n]*\\]:[ \\t]+[^ \\t\\n])");
     // A title in quotes on the line after the address closes on it ("'[^]"
     // under "[]:T" is text).
-    static const QRegularExpression definition(
-        QStringLiteral("^(?: {0,3}> ?)*+ {0,3}") + label + QStringLiteral("[ \\t]*((?:") + nextLine
-            + QStringLiteral(")?(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*(?:\"[^\\n]*\"|'[^\\n]*'|\\(.*)[ \\t]*|")
-            + nextLine
-            + kAddressLine + QStringLiteral("|.*)$"),
+    static const QString titleLine
+        = QStringLiteral("(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*(?:\"[^\\n]*\"|'[^\\n]*'|\\(.*)[ \\t]*");
+    // In a quote a label alone takes no address from the line after it
+    // (">[a]:" over "[a]:u" is text, then a definition).
+    static const QRegularExpression definition(QStringLiteral("^(?|(?: {0,3}> ?)++ {0,3}") + label
+            + QStringLiteral("[ \\t]*(") + titleLine + QStringLiteral("|.*)| {0,3}") + label
+            + QStringLiteral("[ \\t]*((?:") + nextLine + QStringLiteral(")?") + titleLine + QLatin1Char('|')
+            + nextLine + kAddressLine + QStringLiteral("|.*))$"),
         QRegularExpression::MultilineOption);
     static const QRegularExpression sameLineAddress(QStringLiteral("^[ \\t]*") + kAddressLine);
     GuessedFence guessed;
@@ -1710,14 +1745,22 @@ QString WithTitlesDoubleQuoted(const QString &text)
 }
 
 
-// An address's backslash pairs stand for a backslash, and its backslashes
-// before "&" are dropped (syntax), read from the left ("\\\\\\&" is "\\&").
+bool IsEscapable(QChar c)
+{
+    static const QString escapable = QStringLiteral("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~");
+    return c.unicode() < 128 && escapable.contains(c);
+}
+
+// An address's escapes are read (syntax), from the left ("\\\\\\&" is "\\&",
+// "&#9\\;" is "&#9;"), but for those of the characters that end an address
+// or open a title, which later steps look for.
 QString AddressUnescaped(QStringView address)
 {
+    static const QString structure = QStringLiteral("()<>\"'");
     QString out;
     for (int i = 0; i < address.size(); ++i) {
-        const QStringView next = address.mid(i + 1, 1);
-        if (address.at(i) == QLatin1Char('\\') && (next == QLatin1String("\\") || next == QLatin1String("&")))
+        if (address.at(i) == QLatin1Char('\\') && i + 1 < address.size() && IsEscapable(address.at(i + 1))
+            && !structure.contains(address.at(i + 1)))
             ++i;
         out += address.at(i);
     }
@@ -1731,12 +1774,9 @@ QString WithAddressesUnescaped(const QString &text)
 {
     QString out;
     int last = 0;
-    for (int at = text.indexOf(QLatin1String("](")); at >= 0; at = text.indexOf(QLatin1String("]("), at + 1)) {
-        const int end = ClosingParenthesis(text, at + 2);
-        if (end < 0 || at + 2 < last)
-            continue;
-        out += text.midRef(last, at + 2 - last);
-        out += AddressUnescaped(QStringView(text).mid(at + 2, end - at - 2));
+    for (const auto &[start, end] : LinkAddresses(text)) {
+        out += text.midRef(last, start - last);
+        out += AddressUnescaped(QStringView(text).mid(start, end - start));
         last = end;
     }
     out += text.midRef(last);
@@ -1858,11 +1898,6 @@ LineKind KindOf(const QString &line, bool code, bool row)
     return match.capturedLength(1) > 0 ? LineKind::Heading : LineKind::Opens;
 }
 
-bool IsEscapable(QChar c)
-{
-    static const QString escapable = QStringLiteral("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~");
-    return c.unicode() < 128 && escapable.contains(c);
-}
 
 // The formulas of one text as the page reads them: from "$$", "$", "\\("
 // or "\\[" to the first unescaped "$$", "$", "\\)" or "\\]"; an escape or
@@ -1986,7 +2021,7 @@ QString PastTheNestingLimit(const QString &line, bool lazy, bool *deep)
 QString Normalised(const QString &markdown)
 {
     const QString lines
-        = WithBreakMarksAsLineEnds(WithoutReferenceSyntax(WithLineFeeds(markdown)));
+        = WithBreakMarksAsLineEnds(WithIndentingTabsExpanded(WithoutReferenceSyntax(WithLineFeeds(markdown))));
     const auto fenced = FencedRanges(lines);
     auto fence = fenced.begin();
     QStringList kept;
