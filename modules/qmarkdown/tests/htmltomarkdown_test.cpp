@@ -1109,6 +1109,15 @@ H2MInline::Item Piece(const char *text, void (*styled)(H2MStyle *) = nullptr)
     return item;
 }
 
+// A formula's markdown, as the document's formula gives it.
+H2MInline::Item Formula(const char *markdown)
+{
+    H2MInline::Item item;
+    item.kind = H2MInline::Kind::Atom;
+    item.text = QString::fromUtf8(markdown);
+    return item;
+}
+
 void Bold(H2MStyle *style)
 {
     style->bold = true;
@@ -1176,6 +1185,21 @@ TEST(HtmlToMarkdown, BlocksThatWriteOneWayWriteTheSameTextEveryWay)
                                   Code(s);
                               }) },
             H2MInlineMode::Cell, false },
+        { "quotes and a formula", { Piece("say \"a\" "), Formula("$x$") },
+            H2MInlineMode::Paragraph, true },
+        { "quote before a formula holding one", { Piece("\""), Formula("$x\"$") },
+            H2MInlineMode::Paragraph, false },
+        { "address over lines", { Piece("a", [](H2MStyle *s) {
+                                     s->link = true;
+                                     s->href = QStringLiteral("h\n[1]:\n[2] x");
+                                 }) },
+            H2MInlineMode::Paragraph, true },
+        { "address over a line of no label", { Piece("a", [](H2MStyle *s) {
+                                                  s->link = true;
+                                                  s->href = QStringLiteral("h\n[]:");
+                                              }),
+                                                  Piece(" b") },
+            H2MInlineMode::Paragraph, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -596,6 +596,11 @@ const MarkdownCase kNoLossCases[] = {
     { "UnusedDefinitionBeforeCodeAndAUsedOne", "[u]: /u\n\n```\n\tx\n```\n\n[a]\n\n[a]: /a\n",
         "<p><samp>[</samp>u]: /u</p>\n\n<pre><code>\tx\n</code></pre>\n\n"
         "<p><a href=\"/a\">a</a></p>\n" },
+    // After a tab the preparation guesses a fence where the blocks read a
+    // paragraph's line: the tabs it keeps for the code around an address
+    // are blanks the address drops, as it drops spaces.
+    { "TabsAroundAnAddressUnderATabbedFenceLikeLine", "x\n\t~~~\n[b](\n\tc\n\t)\n",
+        "<p>x\n    ~~~\n<a href=\"c\">b</a></p>\n" },
 };
 
 class MarkdownTable : public testing::TestWithParam<MarkdownCase>

@@ -1187,6 +1187,18 @@ const SavedPageCase kReadAlikeCases[] = {
     { "BracketsBeforeCodeHoldingAReference", "[a]:`\n[][`[a]](\n`)",
         "[a]:`\n\n\\[\\]\\[`[a]](\n    `)\n\n" },
     { "StrikeClosedBeforeALineFeed", "~~`a`\n[b](u)~~\n", "~~`a`~~\n[~~b~~](u)\n\n" },
+    // The page's search for a formula's closing "$" skips nothing: a "$" of
+    // the text before an address or code holding one is escaped.
+    { "DollarBeforeAnAddressHoldingOne", "$[~](\n[$]:)", "\\$[~]([$]:)\n\n" },
+    { "DollarBeforeCodeHoldingOne", "$`\n[]:$`", "\\$`\n    []:$`\n\n" },
+    // A "<" of the text before a digit or a mail address would open a tag
+    // or a link.
+    { "LessThanOpeningATagOrAMailAddress", "&lt;4[a](()) &lt;-@a>",
+        "\\<4[a](<()>) \\<-@a>\n\n" },
+    // Tabs around an address under a line the preparation takes for a
+    // fence are blanks there too: the address keeps none of them.
+    { "TabsAroundAnAddressUnderAFenceLikeLine", "x\n\t~~~\n[b](\n\tc\n\t)",
+        "x\n\\~\\~\\~\n[b](c)\n\n" },
     // A link's text over a hard break stays one link: its break is linked.
     { "LinkTextOverAHardBreak", "[a *b*  \nc](/u) d\n\n[*  \n[]]()",
         "[a *b*  \nc](/u) d\n\n[*  \n[]]()\n\n" },
@@ -1281,6 +1293,14 @@ const SavedPageCase kDialectPageCases[] = {
     // the bold at its first two stars.
     { "ItalicClosingWithItsBold", "**b*[<br/>```-`[a]``*o**`\n[a]:o",
         "**b*****[***\n\n***```-`[a](o)``*****o**`\n\n" },
+    // The page's searches for a closing quote or star skip code and links,
+    // not formulas: one of the text before a formula holding one is
+    // escaped.
+    { "QuoteBeforeAFormulaHoldingOne", "\"$\n[]:\"\n$", "\\\"$[]:\"$\n\n" },
+    { "StarBeforeAFormulaHoldingOne", "*a $\n[]:b*\n$", "\\*a $[]:b*$\n\n" },
+    // The page keeps a line of "[]:" as text, its marks as typed: an
+    // address's one is escaped where more of the block follows the link.
+    { "LineOfNoLabelInAnAddressBeforeCode", "[n](&\n[]:a\n)`a`", "[n](&\n\\[]:a)`a`\n\n" },
     // A link opening a line, whose first "]" (escaped or not) a ":"
     // follows, would be a definition: the ":" is escaped.
     { "LinkTextLikeADefinitionOpeningALine", ":[<br/>[]:]()\n\nSee [<br/>[]: notes](/n)",

@@ -75,18 +75,21 @@ QString QuotesAfterBlanksEscaped(QString destination)
 // character of a line that would read as block syntax there is escaped: a
 // line of dashes, colons and pipes (with the line above, a table), and a
 // definition's "[id]:" (taken out of the page, it cut the link, which was
-// text then).
-bool IsBlockLikeAddressLine(const QString &line)
+// text then). A line of "[]:" defines nothing, and the page keeps it as
+// text, as typed: the marks on its line after the link would show as
+// typed too. It is escaped where `emptyLabels` asks.
+bool IsBlockLikeAddressLine(const QString &line, bool emptyLabels)
 {
-    static const QRegularExpression underline(QStringLiteral("^[-|:][-|: \t]*$"));
+    static const QRegularExpression underline(QStringLiteral("^[-|:][-|: \\t]*$"));
     static const QRegularExpression definition(QStringLiteral("^\\[[^\\]]+\\]:"));
     if (line.startsWith(QLatin1Char('[')))
-        return definition.match(line).hasMatch();
+        return definition.match(line).hasMatch()
+            || (emptyLabels && line.startsWith(QLatin1String("[]:")));
     return line.contains(QLatin1Char('|')) && line.contains(QLatin1Char('-'))
         && underline.match(line).hasMatch();
 }
 
-QString BlockLikeLinesEscaped(QString destination)
+QString BlockLikeLinesEscaped(QString destination, bool emptyLabels)
 {
     for (int from = destination.indexOf(QLatin1Char('\n')); from >= 0;
          from = destination.indexOf(QLatin1Char('\n'), from + 1)) {
@@ -95,10 +98,19 @@ QString BlockLikeLinesEscaped(QString destination)
             && (destination.at(at) == QLatin1Char(' ') || destination.at(at) == QLatin1Char('\t')))
             ++at;
         const int lineEnd = destination.indexOf(QLatin1Char('\n'), at);
-        if (IsBlockLikeAddressLine(destination.mid(at, lineEnd < 0 ? -1 : lineEnd - at)))
+        if (IsBlockLikeAddressLine(
+                destination.mid(at, lineEnd < 0 ? -1 : lineEnd - at), emptyLabels))
             destination.insert(at, QLatin1Char('\\'));
     }
     return destination;
+}
+
+// Whether an address line of `href` after its first is one of "[]:", which
+// only a link with more of its block after it escapes.
+bool HoldsLineOfNoLabel(const QString &href)
+{
+    return href.contains(QLatin1Char('\n'))
+        && BlockLikeLinesEscaped(href, true) != BlockLikeLinesEscaped(href, false);
 }
 
 // True when WrittenDestination() would leave `href` as it is: most
@@ -126,7 +138,7 @@ QString QuotedTitle(const QString &title)
 // An address with blanks or parentheses is written in angle brackets (its
 // own angle brackets escaped), and parentheses that do not pair up are
 // escaped: every reader then ends the address where this one does.
-QString WrittenDestination(const QString &href)
+QString WrittenDestination(const QString &href, bool emptyLabels)
 {
     const bool paired = BalancedParentheses(href);
     QString destination = WithBackslashesKept(href);
@@ -139,14 +151,15 @@ QString WrittenDestination(const QString &href)
             = QLatin1Char('<') + Escaped(destination, QStringLiteral("<>")) + QLatin1Char('>');
     else if (destination.startsWith(QLatin1Char('<')))
         destination.prepend(QLatin1Char('\\'));
-    return BlockLikeLinesEscaped(QuotesAfterBlanksEscaped(destination));
+    return BlockLikeLinesEscaped(QuotesAfterBlanksEscaped(destination), emptyLabels);
 }
 
 } // namespace
 
-QString markdownDestination(const QString &href, const QString &title)
+QString markdownDestination(const QString &href, const QString &title, bool emptyLabels)
 {
-    QString destination = IsPlainDestination(href) ? href : WrittenDestination(href);
+    QString destination
+        = IsPlainDestination(href) ? href : WrittenDestination(href, emptyLabels);
     if (!title.isEmpty())
         destination += QLatin1Char(' ') + QuotedTitle(title);
     return destination;
@@ -268,11 +281,13 @@ QString OpeningText(const Marker &marker)
     return QString();
 }
 
-QString ClosingText(const Marker &marker)
+// `emptyLabels` as for markdownDestination().
+QString ClosingText(const Marker &marker, bool emptyLabels)
 {
     if (marker.kind != LinkMarker)
         return OpeningText(marker);
-    return QStringLiteral("](") + markdownDestination(marker.href, marker.title) + QLatin1Char(')');
+    return QStringLiteral("](") + markdownDestination(marker.href, marker.title, emptyLabels)
+        + QLatin1Char(')');
 }
 
 MarkerList MarkersOf(const H2MStyle &style, bool allowBold)
@@ -392,6 +407,7 @@ public:
         , minimal_(minimal)
         , shared_(shared)
     {
+        counts_.fill(-1);
         buildFlatText();
     }
 
@@ -400,6 +416,7 @@ public:
         lineStart_ = keepsLines();
         for (index_ = 0; index_ < items_.size(); ++index_)
             writeItem(items_[index_]);
+        blockEnded_ = true;
         closeDownTo(0);
         // A paragraph keeps its trailing spaces; elsewhere they would run
         // into the syntax that follows.
@@ -439,20 +456,42 @@ private:
         }
     }
 
-    // How often `c` stands in the block's plain text (not code, not an
-    // escape): counted when first asked, as only the full escaping asks, and
-    // only at such a character.
-    int plainCount(QChar c) const
+    // Where a character is counted: in the block's plain text (not code,
+    // not an escape); in its formulas, written as their source; or in all
+    // it writes as it stands but that text: code, raw HTML, formulas,
+    // pictures, addresses and titles. The page's searches for a closing
+    // star or quote skip code spans and links, not formulas; the one for a
+    // formula's closing "$" skips nothing.
+    enum Counted { InPlainText, InFormulas, AsItStands };
+
+    // How often `c` ("*", "$" or a double quote) stands `where`: counted
+    // when first asked, as only the full escaping asks, and only at such a
+    // character.
+    int count(QChar c, Counted where) const
     {
-        int &count = c == QLatin1Char('*') ? plainStars_ : plainDollars_;
+        const int which = c == QLatin1Char('*') ? 0 : c == QLatin1Char('$') ? 1 : 2;
+        int &count = counts_[static_cast<size_t>(which * 3 + where)];
         if (count >= 0)
             return count;
         count = 0;
-        for (const Item &item : items_) {
-            if (item.kind == Kind::Text && !item.style.code && !item.style.escape)
-                count += item.text.count(c);
-        }
+        for (const Item &item : items_)
+            count += countIn(item, c, where);
         return count;
+    }
+
+    static int countIn(const Item &item, QChar c, Counted where)
+    {
+        const bool text = item.kind == Kind::Text;
+        switch (where) {
+        case InPlainText:
+            return text && !item.style.code && !item.style.escape ? item.text.count(c) : 0;
+        case InFormulas:
+            return IsFormula(item) ? item.text.count(c) : 0;
+        case AsItStands:
+            return (item.kind == Kind::Atom || (text && item.style.code) ? item.text.count(c) : 0)
+                + (item.style.link ? item.style.href.count(c) + item.style.title.count(c) : 0);
+        }
+        return 0;
     }
 
     bool boldAllowed() const { return !isHeadingMode(mode_); }
@@ -829,7 +868,9 @@ private:
             if (top.kind == CodeMarker
                 && (top.padded || writer_->text().endsWith(QLatin1Char('`'))))
                 writer_->appendText(QStringLiteral(" "));
-            writer_->appendText(ClosingText(top));
+            // The last marker of the block has nothing of it after it.
+            const bool followed = !blockEnded_ || stack_.size() > 1;
+            writer_->appendText(ClosingText(top, !minimal_ && followed));
             stack_.pop_back();
         }
     }
@@ -996,7 +1037,7 @@ private:
     {
         static const std::array<bool, 128> escaped = [] {
             std::array<bool, 128> table {};
-            for (const char *e = "\\([`*~^$]!<&"; *e; ++e)
+            for (const char *e = "\\([`*~^$]!<&\""; *e; ++e)
                 table[static_cast<uchar>(*e)] = true;
             return table;
         }();
@@ -1031,14 +1072,16 @@ private:
         case '`':
             return true;
         case '*':
-            return (hasStarMarkers_ || plainCount(c) > 1)
+            return (hasStarMarkers_ || count(c, InPlainText) > 1 || count(c, InFormulas) > 0)
                 && !((prev.isNull() || IsSpace(prev)) && (next.isNull() || IsSpace(next)));
+        case '"':
+            return count(c, InFormulas) > 0;
         case '~':
             return hasStrike_ || prev == QLatin1Char('~') || next == QLatin1Char('~');
         case '^':
             return last || !IsSpace(next);
         case '$':
-            return hasFormula_ || plainCount(c) > 1;
+            return hasFormula_ || count(c, InPlainText) + count(c, AsItStands) > 1;
         // A "[" of the text opens no link: every link is written by its
         // markers. The page looks for a link's "]" past code spans and
         // bracket pairs, not formulas nor escapes the save adds, so that a
@@ -1051,9 +1094,11 @@ private:
                 || (last && nextItemOpensLink());
         case '!':
             return next == QLatin1Char('[') || (last && nextItemOpensLink());
+        // The page reads a tag from "<" and a letter or digit on to the
+        // next ">", and a mail address in "<...>".
         case '<':
-            return next.isLetter() || next == QLatin1Char('/') || next == QLatin1Char('!')
-                || next == QLatin1Char('?');
+            return next.isLetterOrNumber() || next == QLatin1Char('/') || next == QLatin1Char('!')
+                || next == QLatin1Char('?') || opensMailAutolink(at);
         case '&':
             return startsEntity(at);
         default:
@@ -1066,6 +1111,16 @@ private:
     {
         const int end = flat_.indexOf(QLatin1Char('\n'), at);
         return flat_.mid(at, end < 0 ? -1 : end - at);
+    }
+
+    // "<" at `at` opening what reads as a mail address: "<local@d".
+    bool opensMailAutolink(int at) const
+    {
+        static thread_local const QRegularExpression mail(
+            QStringLiteral("<[A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9]"));
+        return mail.match(flat_, at, QRegularExpression::NormalMatch,
+                       QRegularExpression::AnchoredMatchOption)
+            .hasMatch();
     }
 
     // "&name;" or "&#123;" within the 40 characters from `at`.
@@ -1159,8 +1214,7 @@ private:
     bool shared_;
     QString flat_;
     std::vector<int> starts_;
-    mutable int plainStars_ = -1; // -1 until counted
-    mutable int plainDollars_ = -1;
+    mutable std::array<int, 9> counts_; // -1 until counted
     bool hasFormula_ = false;
     bool hasStarMarkers_ = false;
     bool hasStrike_ = false;
@@ -1169,6 +1223,7 @@ private:
     int coreStart_ = 0;
     int orderedDot_ = -1;
     bool lineStart_ = false;
+    bool blockEnded_ = false; // every run is written
     // The current line is one after a soft break, not the block's first.
     bool continuationLine_ = false;
     // Where the link opening the current line was written, -1 when no link
@@ -1202,16 +1257,23 @@ bool inlineItemsWriteOneWay(const std::vector<H2MInline::Item> &items, H2MInline
     }();
     if (!inlineItemsNestOneWay(items, mode))
         return false;
+    // Double quotes are escaped only where a formula holds one.
+    bool quotes = false;
+    bool quotedFormula = false;
     for (const Item &item : items) {
         const H2MStyle &style = item.style;
+        if (style.link && HoldsLineOfNoLabel(style.href))
+            return false;
+        quotedFormula = quotedFormula || (IsFormula(item) && item.text.contains(QLatin1Char('"')));
         if (item.kind != Kind::Text || style.code || style.raw || style.escape)
             continue;
         for (const QChar c : item.text) {
             if (c.unicode() < fullOnly.size() && fullOnly[c.unicode()])
                 return false;
+            quotes = quotes || c == QLatin1Char('"');
         }
     }
-    return true;
+    return !(quotes && quotedFormula);
 }
 
 void writeInlineItems(const std::vector<H2MInline::Item> &items, H2MWriter *writer,

@@ -342,6 +342,12 @@ private:
     size_t charCodeSpan(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
     size_t charLineBreak(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
     size_t charLink(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
+    // A blank around a link's address. A tab the preparation took for
+    // fenced code's (a wrong guess, the line was the paragraph's) is a tab
+    // marker there, and the blank it stands for: kept, it ended the address
+    // as a space where a space would have been dropped.
+    bool isAddressBlank(uint8_t c) const { return c == '\n' || isBlockSpace(c); }
+    size_t skipAddressBlanks(size_t from, size_t limit);
     size_t writeLinkOrItsText(MdBuffer *ob, const uint8_t *data, size_t textEnd,
         const MdBuffer *link, const MdBuffer *title, size_t linkEnd);
     size_t charPicture(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);

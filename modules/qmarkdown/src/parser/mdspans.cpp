@@ -498,7 +498,7 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
     const Reference *named = nullptr;
     MdBuffer *unescaped = takeWorkBuffer(1);
     if (parenthesis && !shortcut) {
-        i = spanIndex_.skipSpaceOrNewline(s + i + 1, limit) - s;
+        i = skipAddressBlanks(s + i + 1, limit) - s;
         size_t linkBegin = i;
         i = spanIndex_.linkDestinationEnd(s + i, limit) - s;
         if (i >= size) {
@@ -529,7 +529,7 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
                 linkEnd = i;
             }
         }
-        while (linkEnd > linkBegin && mdIsSpaceOrNewline(data[linkEnd - 1]))
+        while (linkEnd > linkBegin && isAddressBlank(data[linkEnd - 1]))
             --linkEnd;
         // Only an address opened by "<" has its ">" as syntax: in "t<i@v>"
         // it is the address's own.
@@ -602,6 +602,14 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
         markUsed(*named);
     releaseWorkBuffer(1);
     return n;
+}
+
+size_t MdParserCore::skipAddressBlanks(size_t from, size_t limit)
+{
+    size_t i = spanIndex_.skipSpaceOrNewline(from, limit);
+    while (i < limit && isAddressBlank(spanIndex_.data()[i]))
+        i = spanIndex_.skipSpaceOrNewline(i + 1, limit);
+    return i;
 }
 
 // A link holds no other link: when its text holds one, the innermost link
