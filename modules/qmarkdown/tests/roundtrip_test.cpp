@@ -1211,6 +1211,10 @@ const SavedPageCase kReadAlikeCases[] = {
     { "SourceBlockWithBlanksAfterAList", " - m\n  <dir\n>", " - m\n\n  <dir\n>\n\n" },
     { "SourceBlockWithBlanksAfterANumberedList", "1. a\n  2. b\n   <dl\n>\n",
         "1. a\n 2. b\n\n   <dl\n>\n\n" },
+    // A link's address is written with its line feeds: a heading holding
+    // one stays underlined, in an item too (a hash heading is one line).
+    { "HeadingWithAnAddressOverLines", "See [the guide](/g\nuide)\n===\n\n- [a](/b\nc \"t\")\n  ---\n",
+        "See [the guide](/g\nuide)\n===\n\n- [a](/b\n  c \"t\")\n  ---\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);
