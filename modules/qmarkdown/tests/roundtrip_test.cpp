@@ -702,6 +702,16 @@ const PairCase kNoLossCases[] = {
     { "TabIndentedCodeNamesNothing", "\t``\n[``0]:`\n[``0]\n", "```\n``\n```\n\n[``0](`)\n", true },
     { "FenceAfterATabUnderAnEmptyItem", "-\n\t~~~J\n", "- ``` J\n  ```\n", true },
     { "LostDefinitionNamedOnlyInIndentedCode", "    [a]\n\n[a]: /u\n", "    [a]\n", false },
+    // Indented code keeps its list numbers; the backticks of a definition
+    // kept as text open no code span; a blank line ends a link's address;
+    // a closing fence takes only blanks after its run.
+    { "ListNumberOfIndentedCode", "#\n    1.\n", "```\n1.\n```\n", true },
+    { "LostListNumberOfIndentedCode", "#\n\n    1. a\n", "```\na\n```\n", false },
+    { "BacktickOfADefinitionKeptAsTextOpensNoCodeSpan", "[]:``\n``\\\\[``\\\\]\n", "[]:``\n\n`\\\\[`\\\\]\n", true },
+    { "AddressEndsAtABlankLine", "[~](\n[$&]:'\n\n'[$&]\n", "[~](\n\n'[$&](')\n", true },
+    { "ClosingFenceFollowedByAVerticalTab", "~~~\n~~~\x0b\n~~~\n~~~B\n",
+        "```\n~~~\xef\xbf\xbd\n```\n\n``` B\n```\n", true },
+    { "LostCaseOfCodeAfterALineLikeAClosingFence", "~~~\n~~~\x0b\n~~~B\n~~~\n", "~~~\n~~~\x0b\n~~~b\n~~~\n", false },
     // Brackets around a link are text: their label names no definition.
     { "LabelOfBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a", "[[a](a)][a](a)\n\n[a]:]\n", true },
     { "LostDefinitionNamedByBracketsAroundALink", "[[a](/u)][a](/v)\n\n[a]: /x\n",

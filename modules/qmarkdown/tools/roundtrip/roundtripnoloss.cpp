@@ -76,6 +76,13 @@ bool MayOpenFence(const QString &line)
     return line.contains(QLatin1String("```")) || line.contains(QLatin1String("~~~"));
 }
 
+// Blanks and tabs only: a closing fence takes no other white space after
+// its run ("~~~\v" is code).
+bool IsBlankRun(QStringRef text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
+}
+
 int LeadingBlanks(const QString &line)
 {
     int blanks = 0;
@@ -695,7 +702,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
             quotes = match.capturedRef(1).count(QLatin1Char('>'));
             ranges.emplace_back(start, markdown.size());
         } else if (match.hasMatch() && !open.isEmpty() && run.at(0) == open.at(0)
-            && run.size() >= open.size() && match.captured(3).trimmed().isEmpty()
+            && run.size() >= open.size() && IsBlankRun(match.capturedRef(3))
             && noMarker.match(match.capturedRef(1)).hasMatch()
             && match.capturedRef(1).count(QLatin1Char('>')) == quotes && !indentedCode) {
             open.clear();
@@ -957,7 +964,7 @@ private:
             return;
         }
         if (run.at(0) == open_.at(0) && run.size() >= open_.size()
-            && match.capturedRef(2).trimmed().isEmpty())
+            && IsBlankRun(match.capturedRef(2)))
             close();
     }
 
@@ -1183,6 +1190,15 @@ int PastTag(QStringView text, int at)
     return end >= 0 ? end + 1 : at + 1;
 }
 
+// Whether the line after the line end at `newline` is blank: a paragraph,
+// and any link in it, ends there.
+bool BlankLineAfter(QStringView text, int newline)
+{
+    int next = text.indexOf(QLatin1Char('\n'), newline + 1);
+    next = next < 0 ? text.size() : next;
+    return text.mid(newline + 1, next - newline - 1).trimmed().isEmpty();
+}
+
 // Where the ")" that closes a parenthesis opened before `from` stands,
 // parentheses in pairs and escapes aside, or -1. With `titleQuote`, a quote
 // after a blank or a line end stops the search too: -1, and the quote's
@@ -1194,6 +1210,8 @@ int ClosingParenthesis(QStringView text, int from, int *titleQuote = nullptr)
         const QChar c = text.at(i);
         if (c == QLatin1Char('\\')) {
             ++i;
+        } else if (c == QLatin1Char('\n') && BlankLineAfter(text, i)) {
+            return -1;
         } else if (c == QLatin1Char('(')) {
             ++depth;
         } else if (c == QLatin1Char(')') && depth-- == 0) {
@@ -1607,6 +1625,7 @@ std::vector<DefinitionLike> Definitions(const QString &markdown)
 // The text of a definition kept as text, where no span is read.
 QString AsTextOfNoSpans(QString text)
 {
+    text.replace(QLatin1Char('`'), QLatin1String("\\`"));
     text.replace(QLatin1Char('<'), QLatin1Char('>'));
     text.replace(QLatin1String("\\\\("), QLatin1String("\\\\=("));
     text.replace(QLatin1String("\\\\["), QLatin1String("\\\\=["));
@@ -1680,7 +1699,12 @@ int InlineLinkClose(QStringView text, int from)
     if (quote < 0)
         return close;
     const int titleEnd = NextUnescaped(text, quote + 1, text.at(quote));
-    return titleEnd < 0 ? -1 : NextUnescaped(text, titleEnd + 1, QLatin1Char(')'));
+    const int end = titleEnd < 0 ? -1 : NextUnescaped(text, titleEnd + 1, QLatin1Char(')'));
+    for (int at = text.indexOf(QLatin1Char('\n'), quote); at >= 0 && at < end; at = text.indexOf(QLatin1Char('\n'), at + 1)) {
+        if (BlankLineAfter(text, at))
+            return -1;
+    }
+    return end;
 }
 
 // Where the addresses of `text`'s links stand, [after "(", at ")"): a "]("
@@ -2039,6 +2063,7 @@ QString Normalised(const QString &markdown)
         const bool code = fence != fenced.end() && fence->first < start;
         const bool fenceLine = code || (fence != fenced.end() && fence->first == start);
         start += line.size() + 1;
+        const int item = continuation.item(); // of the lines above
         const bool continues = continuation.continues(line);
         QString cells = line; // less the table's quote markers
         if (depth >= 0 && (code || !TakeQuoteMarkers(&cells, depth) || EndsTable(cells)))
@@ -2054,12 +2079,13 @@ QString Normalised(const QString &markdown)
                 ? line.left(line.size() - cells.size()) + WithoutEmptyExtraCells(cells, columns)
                 : line;
             const LineKind kind = continues ? LineKind::Text : KindOf(line, fenceLine, depth >= 0);
-            const QString text
-                = PastTheNestingLimit(continues ? row : WithoutListNumbers(row), kind == LineKind::Text, &deep);
             // Four blanks past the item's text or a quote's marker make code
-            // of the line, or more of a paragraph ("    ```H", ">     ~~~L").
-            const bool indentedCode = LeadingBlanks(line) >= continuation.item() + 4
+            // of the line, or more of a paragraph ("    ```H", ">     ~~~L"):
+            // its list markers are text ("#" over "    1.").
+            const bool indentedCode = LeadingBlanks(line) >= std::min(item, continuation.item()) + 4
                 || QuotedIndentedCode(line.left(QuoteAndBlankPrefix(line)));
+            const QString text = PastTheNestingLimit(
+                continues || code || indentedCode ? row : WithoutListNumbers(row), kind == LineKind::Text, &deep);
             const bool header = MayOpenFence(line) && IsQuotedTableHeader(lines, start - 1, line);
             kept << (code || continues || indentedCode || header ? text : WithFenceInfoFolded(text));
             kinds.push_back(kind);
