@@ -658,6 +658,60 @@ const PairCase kNoLossCases[] = {
     { "LazyLinePastTheNestingLimit", ">>>>>>>>>>>>>>>>g\n<hai:>\n",
         "> > > > > > > > > > > > > > > > g\n> > > > > > > > > > > > > > > > \\<hai:>\n", true },
     { "LostAutolinkOfALazyLineWithinTheNestingLimit", ">g\n<hai:>\n", "> g\n> hai:\n", false },
+    // A closing fence stands less than four columns in.
+    { "ClosingFenceFourColumnsIn", "```\n    ```\n~~~L\n", "````\n    ```\n~~~L\n````\n", true },
+    { "LostCaseOfCodeAfterAFenceLikeLineFourColumnsIn", "```\n    ```\n~~~L\n```\n", "```\n    ```\n~~~l\n```\n",
+        false },
+    // A deeper quote opens a text of its own, and a tag holds no code span:
+    // formulas end, or open, as the page reads them.
+    { "FormulaBeforeADeeperQuote", "\\\\(\n>\\\\)\n", "\\\\\\(\n\n> \\\\)\n", true },
+    { "FormulaAfterATagHoldingABacktick", "<b`>$\n[$]:)\n$`\n", "<b`>\\\\([$]:)\\\\)`\n", true },
+    { "LostFormulaAfterATag", "<b>\\\\(x\\\\)\n", "<b>\\\\\\(x\\\\\\)\n", false },
+    // A title stands only where its closing quote ends the text up to the
+    // ")" after it, and opens after a blank; text of blanks makes no link.
+    { "QuotesOfAnAddressEndingNoTitle", "[a]( ''\")')\n", "[a](''\")')\n", true },
+    { "QuoteInParenthesesOfAnAddressBeforeAnEmptyTitle", "[^]((') \"\")\n", "[^](<(')>)\n", true },
+    { "TitleLikeLinesAfterLinkTextOfBlanks", "[](\n[$&]:'\n'\n[$&]\n", "[](\n'\n[$&](')\n", true },
+    { "LostQuotesOfAnAddressEndingNoTitle", "[a]( ''\")')\n", "[a](\")')\n", false },
+    // Under a paragraph's line "-" underlines a heading, and opens no item.
+    { "UnderlineUnderAParagraphOpensNoItem", "|\n-\n    ```A\n", "## |\n\n````\n```A\n````\n", true },
+    { "LostCaseOfCodeUnderASetextHeading", "|\n-\n    ```A\n", "## |\n\n    ```a\n", false },
+    // An item's lines that open no block at the margin are its own ("   -"
+    // over "    ```": a fence in the item, and the lines after it); a block
+    // opens up to three columns past the item's text, an HTML block too; an
+    // item that opens with a blank line holds nothing after it.
+    { "FenceOnALazyLineOfAnEmptyItem", "   -\n    ```\n    ```Z\n", "- ````\n  ```Z\n  ````\n", true },
+    { "TextAfterAFenceOfAnEmptyItem", "-\n    ```\na\n    ```A\n", "- ```\n  ```\n\na\n\\`\\`\\`A\n", true },
+    { "LostCaseOfTextAfterAFenceOfAnEmptyItem", "-\n    ```\na\n    ```A\n",
+        "- ```\n  ```\n\na\n\\`\\`\\`a\n", false },
+    { "HtmlBlockAfterAnEmptyItem", "-\n<?\n~~~L\n", "- \n\n<?\n~~~L\n", true },
+    { "IndentedCodeAfterAnEmptyItemAndABlankLine", "-\n\n    ```P\n", "- \n\n````\n```P\n````\n", true },
+    { "LostCaseOfIndentedCodeAfterAnEmptyItemAndABlankLine", "-\n\n    ```P\n", "- \n\n````\n```p\n````\n",
+        false },
+    // In a quote a label alone takes no address from the line after it.
+    { "LabelInAQuoteTakesNoAddressFromTheLineAfter", ">[&]:\n~\n[&]:a\n", "> [&](a):\n> ~\n", true },
+    { "LostColonAfterALabelInAQuote", ">[&]:\n~\n[&]:a\n", "> [&](a)\n> ~\n", false },
+    // A full reference whose label is left open is text, and names nothing.
+    { "FullReferenceOfAnOpenLabelNamesNothing", "[a][\n\n[a]:]\n[a]\n[a]:(\n", "[a][\n\n[a]:]\n\n[a](\\()\n",
+        true },
+    // An address's escapes are read; "](" after no "[" opens no address.
+    { "EscapedSemicolonOfAnEntityInAnAddress", "[n](&#9\\;)\n", "[n](&#9;)\n", true },
+    { "EntityAfterABackslashPairOutsideALink", "](\\\\&gt;)\n", "](\\\\>)\n", true },
+    // A tab in the indentation reaches the next column of four; indented
+    // code names no definition.
+    { "TabIndentedCodeNamesNothing", "\t``\n[``0]:`\n[``0]\n", "```\n``\n```\n\n[``0](`)\n", true },
+    { "FenceAfterATabUnderAnEmptyItem", "-\n\t~~~J\n", "- ``` J\n  ```\n", true },
+    { "LostDefinitionNamedOnlyInIndentedCode", "    [a]\n\n[a]: /u\n", "    [a]\n", false },
+    // Indented code keeps its list numbers; the backticks of a definition
+    // kept as text open no code span; a blank line ends a link's address;
+    // a closing fence takes only blanks after its run.
+    { "ListNumberOfIndentedCode", "#\n    1.\n", "```\n1.\n```\n", true },
+    { "LostListNumberOfIndentedCode", "#\n\n    1. a\n", "```\na\n```\n", false },
+    { "BacktickOfADefinitionKeptAsTextOpensNoCodeSpan", "[]:``\n``\\\\[``\\\\]\n", "[]:``\n\n`\\\\[`\\\\]\n", true },
+    { "AddressEndsAtABlankLine", "[~](\n[$&]:'\n\n'[$&]\n", "[~](\n\n'[$&](')\n", true },
+    { "ClosingFenceFollowedByAVerticalTab", "~~~\n~~~\x0b\n~~~\n~~~B\n",
+        "```\n~~~\xef\xbf\xbd\n```\n\n``` B\n```\n", true },
+    { "LostCaseOfCodeAfterALineLikeAClosingFence", "~~~\n~~~\x0b\n~~~B\n~~~\n", "~~~\n~~~\x0b\n~~~b\n~~~\n", false },
     // Brackets around a link are text: their label names no definition.
     { "LabelOfBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a", "[[a](a)][a](a)\n\n[a]:]\n", true },
     { "LostDefinitionNamedByBracketsAroundALink", "[[a](/u)][a](/v)\n\n[a]: /x\n",
@@ -1167,6 +1221,10 @@ const SavedPageCase kReadAlikeCases[] = {
     { "SourceBlockWithBlanksAfterAList", " - m\n  <dir\n>", " - m\n\n  <dir\n>\n\n" },
     { "SourceBlockWithBlanksAfterANumberedList", "1. a\n  2. b\n   <dl\n>\n",
         "1. a\n 2. b\n\n   <dl\n>\n\n" },
+    // A link's address is written with its line feeds: a heading holding
+    // one stays underlined, in an item too (a hash heading is one line).
+    { "HeadingWithAnAddressOverLines", "See [the guide](/g\nuide)\n===\n\n- [a](/b\nc \"t\")\n  ---\n",
+        "See [the guide](/g\nuide)\n===\n\n- [a](/b\n  c \"t\")\n  ---\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);

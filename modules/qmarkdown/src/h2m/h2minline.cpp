@@ -46,9 +46,13 @@ void H2MInline::addBreak(const H2MStyle &style)
 
 bool H2MInline::holdsLines() const
 {
+    // A link's address or title is written as it stands, line feeds and all.
     return std::any_of(items_.begin(), items_.end(), [](const Item &item) {
         return item.kind == Kind::SoftBreak
-            || (item.kind == Kind::Atom && item.text.contains(QLatin1Char('\n')));
+            || (item.kind == Kind::Atom && item.text.contains(QLatin1Char('\n')))
+            || (item.style.link
+                && (item.style.href.contains(QLatin1Char('\n'))
+                    || item.style.title.contains(QLatin1Char('\n'))));
     });
 }
 

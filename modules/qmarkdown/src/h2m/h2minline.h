@@ -62,7 +62,8 @@ public:
     void addSoftBreak(const H2MStyle &style);
     bool isEmpty() const { return items_.empty(); }
     // True when the content's markdown is more than one line: it has a
-    // soft break, or a formula of several lines.
+    // soft break, a formula of several lines, or a link whose address or
+    // title holds a line feed.
     bool holdsLines() const;
     // A heading exported while the editor showed it as its source begins
     // with its own marker ("## " at level 2): takes that marker off and

@@ -171,8 +171,9 @@ inline bool holdsNoContent(const silk::MHtmlNode *node)
     return true;
 }
 
-// True when a picture or formula inside `node` has an alt text over lines:
-// its markdown is more than one line.
+// True when a picture or formula inside `node` has an alt text over lines,
+// or a link an address or title over lines: its markdown is more than one
+// line.
 inline bool holdsAltOverLines(const silk::MHtmlNode *node)
 {
     for (const auto &child : node->children()) {
@@ -180,6 +181,9 @@ inline bool holdsAltOverLines(const silk::MHtmlNode *node)
             continue;
         if (isTag(child->tag(), "img") ? child->attribute("alt").contains('\n')
                                        : holdsAltOverLines(child))
+            return true;
+        if (isTag(child->tag(), "a")
+            && (child->attribute("href").contains('\n') || child->attribute("title").contains('\n')))
             return true;
     }
     return false;

@@ -76,6 +76,13 @@ bool MayOpenFence(const QString &line)
     return line.contains(QLatin1String("```")) || line.contains(QLatin1String("~~~"));
 }
 
+// Blanks and tabs only: a closing fence takes no other white space after
+// its run ("~~~\v" is code).
+bool IsBlankRun(QStringRef text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
+}
+
 int LeadingBlanks(const QString &line)
 {
     int blanks = 0;
@@ -136,6 +143,8 @@ bool IsRule(const QString &line)
         && rule.match(line).hasMatch();
 }
 
+QString HtmlBlockEnd(QStringView line, bool afterText);
+
 // Told line by line, from the first: whether a line continues the text of
 // the block above it, being indented four columns or more past where that
 // block's first line has its text (a list item's, or none's: a paragraph's
@@ -167,6 +176,9 @@ public:
             markersEnd = match.capturedEnd(3);
         }
         if (line.midRef(textStart).trimmed().isEmpty()) {
+            // An item that opens with a blank line holds nothing after it.
+            if (afterEmptyItem_ && !items_.empty())
+                items_.pop_back();
             column_ = -1;
             afterEmptyItem_ = false;
             paragraph_ = false;
@@ -180,14 +192,25 @@ public:
         // So does a lazy line four blanks in under a quote's paragraph.
         if (column_ >= 0 && paragraph_ && quotes < quotes_ && LeadingBlanks(line) >= 4)
             return true;
+        // Under a paragraph's line "-" or "=" alone underlines a heading; it
+        // opens no item ("|" over "-" over "    ```A": code).
+        static const QRegularExpression underline(QStringLiteral("^ {0,3}(?:=+|-+)[ \\t]*$"));
+        if (paragraph_ && quotes == quotes_ && underline.match(line.midRef(textStart - indent)).hasMatch()) {
+            paragraph_ = false;
+            afterEmptyItem_ = false;
+            column_ = quotes == 0 ? item() : indent;
+            return false;
+        }
         quotes_ = quotes;
         // An item with nothing after its marker has its text one column
         // past the marker, on the lines below ("-" then "  ```x" is a fence).
         const bool empty = !markers.isEmpty() && line.midRef(markersEnd).trimmed().isEmpty();
-        // An item's text may open a block too ("- ```").
-        const bool opensBlock = (indent <= 3
-                                    && block.match(line.midRef(markers.isEmpty() ? textStart : markersEnd))
-                                           .hasMatch())
+        // An item's text may open a block too ("- ```"), up to three columns
+        // past the item's text ("-" over "    ```" opens a fence); so does a
+        // line that opens an HTML block that breaks into a paragraph.
+        const QStringRef text = line.midRef(markers.isEmpty() ? textStart : markersEnd);
+        const bool opensBlock = (indent - (markers.isEmpty() ? itemReaching(indent, quotes) : 0) <= 3
+                                    && (block.match(text).hasMatch() || !HtmlBlockEnd(text, true).isNull()))
             || IsRule(line);
         // A line less indented than an item's text ends it, unless it is
         // a lazy line that opens no block ("- u", "m", then "    ```H" is a
@@ -211,6 +234,17 @@ public:
     }
 
     int item() const { return items_.empty() ? 0 : items_.back().column; }
+
+    // The text column of the innermost item a line indented `indent` in
+    // `quotes` reaches.
+    int itemReaching(int indent, int quotes) const
+    {
+        for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+            if (it->column <= indent && it->quotes == quotes)
+                return it->column;
+        }
+        return 0;
+    }
 
 private:
     struct Item
@@ -595,8 +629,8 @@ private:
 };
 
 // Where fenced code stands in `markdown`: [begin, end) of each fence's
-// lines (a fence closes in its own quotes: ">~~~" is code of one outside
-// them), and of each HTML block's (code to the page too: no spans, no
+// lines (a fence closes in its own quotes, less than four columns in:
+// ">~~~" or "    ~~~" is code of one outside them), and of each HTML block's (code to the page too: no spans, no
 // fences, no brackets naming a definition in it).
 std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
 {
@@ -661,13 +695,16 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
             && !indentedCode && !(address && addressLine.match(line).hasMatch())
             && !IsQuotedTableHeader(markdown, end, line)) {
             open = run;
-            item = continuation.item();
+            // Opened on a lazy line of an item ("   -" over "    ```"), it
+            // takes the lazy lines after it too.
+            const bool lazy = match.captured(1).trimmed().isEmpty() && match.capturedLength(1) < continuation.item();
+            item = lazy ? 0 : continuation.item();
             quotes = match.capturedRef(1).count(QLatin1Char('>'));
             ranges.emplace_back(start, markdown.size());
         } else if (match.hasMatch() && !open.isEmpty() && run.at(0) == open.at(0)
-            && run.size() >= open.size() && match.captured(3).trimmed().isEmpty()
+            && run.size() >= open.size() && IsBlankRun(match.capturedRef(3))
             && noMarker.match(match.capturedRef(1)).hasMatch()
-            && match.capturedRef(1).count(QLatin1Char('>')) == quotes) {
+            && match.capturedRef(1).count(QLatin1Char('>')) == quotes && !indentedCode) {
             open.clear();
             ranges.back().second = end;
         }
@@ -927,7 +964,7 @@ private:
             return;
         }
         if (run.at(0) == open_.at(0) && run.size() >= open_.size()
-            && match.capturedRef(2).trimmed().isEmpty())
+            && IsBlankRun(match.capturedRef(2)))
             close();
     }
 
@@ -1153,6 +1190,15 @@ int PastTag(QStringView text, int at)
     return end >= 0 ? end + 1 : at + 1;
 }
 
+// Whether the line after the line end at `newline` is blank: a paragraph,
+// and any link in it, ends there.
+bool BlankLineAfter(QStringView text, int newline)
+{
+    int next = text.indexOf(QLatin1Char('\n'), newline + 1);
+    next = next < 0 ? text.size() : next;
+    return text.mid(newline + 1, next - newline - 1).trimmed().isEmpty();
+}
+
 // Where the ")" that closes a parenthesis opened before `from` stands,
 // parentheses in pairs and escapes aside, or -1. With `titleQuote`, a quote
 // after a blank or a line end stops the search too: -1, and the quote's
@@ -1164,6 +1210,8 @@ int ClosingParenthesis(QStringView text, int from, int *titleQuote = nullptr)
         const QChar c = text.at(i);
         if (c == QLatin1Char('\\')) {
             ++i;
+        } else if (c == QLatin1Char('\n') && BlankLineAfter(text, i)) {
+            return -1;
         } else if (c == QLatin1Char('(')) {
             ++depth;
         } else if (c == QLatin1Char(')') && depth-- == 0) {
@@ -1256,18 +1304,48 @@ void AddNamedIds(QStringView text, std::set<QString> *ids)
                 continue;
             }
             const QStringView id = close > i ? text.mid(i + 1, close - i - 1) : QStringView();
-            if (close > i && text.mid(close + 1, 1) != QLatin1String("(") && !id.trimmed().isEmpty())
-                ids->insert(IdKey(id.toString()));
-            // A full reference's label runs to the first "]" ("[>][$[]" names "$[").
-            const int labelEnd = close > i && text.mid(close + 1, 1) == QLatin1String("[")
-                ? text.indexOf(QLatin1Char(']'), close + 2)
-                : -1;
+            // A full reference's label runs to the first "]" ("[>][$[]" names
+            // "$["); the text names nothing then, unless the label is empty
+            // ("[a][]"), nor when the label is left open ("[a][" is text).
+            const bool full = close > i && text.mid(close + 1, 1) == QLatin1String("[");
+            const int labelEnd = full ? text.indexOf(QLatin1Char(']'), close + 2) : -1;
             const QStringView label = labelEnd > close ? text.mid(close + 2, labelEnd - close - 2) : QStringView();
+            if (close > i && text.mid(close + 1, 1) != QLatin1String("(") && !id.trimmed().isEmpty()
+                && (!full || (labelEnd > close && label.trimmed().isEmpty())))
+                ids->insert(IdKey(id.toString()));
             if (!label.trimmed().isEmpty())
                 ids->insert(IdKey(label.toString()));
         }
         ++i;
     }
+}
+
+// A tab in a line's indentation stands for the blanks up to the next
+// column of four, as the blocks read it ("\t``" is code).
+QString WithIndentingTabsExpanded(const QString &markdown)
+{
+    if (!markdown.contains(QLatin1Char('\t')))
+        return markdown;
+    QString out;
+    out.reserve(markdown.size());
+    bool indenting = true; // at the line's start, past blanks only
+    int column = 0;
+    for (const QChar c : markdown) {
+        if (c == QLatin1Char('\n')) {
+            indenting = true;
+            column = 0;
+            out += c;
+        } else if (indenting && c == QLatin1Char('\t')) {
+            const int next = ColumnAfterBlank(column, c);
+            out += QString(next - column, QLatin1Char(' '));
+            column = next;
+        } else {
+            indenting = indenting && c == QLatin1Char(' ');
+            ++column;
+            out += c;
+        }
+    }
+    return out;
 }
 
 // The ids the brackets of `markdown` name, text by text: a paragraph ends
@@ -1278,7 +1356,7 @@ void AddNamedIds(QStringView text, std::set<QString> *ids)
 // "1", "[1]`" under it too); a line four
 // columns past where the text above starts goes on with it ("`[a]" over
 // "    ~~~`" is code). A table's header and each of its rows are texts of
-// their own; fenced code names nothing.
+// their own; fenced and indented code name nothing.
 std::set<QString> NamedIds(const QString &markdown)
 {
     static const QRegularExpression ending(
@@ -1320,6 +1398,8 @@ std::set<QString> NamedIds(const QString &markdown)
             AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &ids);
             AddNamedIds(line, &ids);
             paragraph = end + 1;
+        } else if (start == paragraph && LeadingBlanks(line) >= continuation.item() + 4) {
+            paragraph = end + 1; // indented code, which names nothing
         } else if (start == paragraph) {
             quotes = LeadingQuoteMarkers(line);
         } else if (opening.match(line).hasMatch() || LeadingQuoteMarkers(line) > quotes) {
@@ -1456,7 +1536,7 @@ std::vector<bool> MayBeUsed(
             used[entry.second] = words.mayName(lines[entry.second].id);
         return used;
     }
-    const std::set<QString> named = NamedIds(rest);
+    const std::set<QString> named = NamedIds(WithIndentingTabsExpanded(rest));
     for (const auto &entry : last)
         used[entry.second] = named.count(entry.first) > 0;
     return used;
@@ -1477,11 +1557,14 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown, const std::
     static const QString nextLine = QStringLiteral("\\n[ \\t]*(?!\\[[^\\]\\n]*\\]:[ \\t]+[^ \\t\\n])");
     // A title in quotes on the line after the address closes on it ("'[^]"
     // under "[]:T" is text).
-    static const QRegularExpression definition(
-        QStringLiteral("^(?: {0,3}> ?)*+ {0,3}") + label + QStringLiteral("[ \\t]*((?:") + nextLine
-            + QStringLiteral(")?(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*(?:\"[^\\n]*\"|'[^\\n]*'|\\(.*)[ \\t]*|")
-            + nextLine
-            + kAddressLine + QStringLiteral("|.*)$"),
+    static const QString titleLine
+        = QStringLiteral("(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*(?:\"[^\\n]*\"|'[^\\n]*'|\\(.*)[ \\t]*");
+    // In a quote a label alone takes no address from the line after it
+    // (">[a]:" over "[a]:u" is text, then a definition).
+    static const QRegularExpression definition(QStringLiteral("^(?|(?: {0,3}> ?)++ {0,3}") + label
+            + QStringLiteral("[ \\t]*(") + titleLine + QStringLiteral("|.*)| {0,3}") + label
+            + QStringLiteral("[ \\t]*((?:") + nextLine + QStringLiteral(")?") + titleLine + QLatin1Char('|')
+            + nextLine + kAddressLine + QStringLiteral("|.*))$"),
         QRegularExpression::MultilineOption);
     static const QRegularExpression sameLineAddress(QStringLiteral("^[ \\t]*") + kAddressLine);
     GuessedFence guessed;
@@ -1542,6 +1625,7 @@ std::vector<DefinitionLike> Definitions(const QString &markdown)
 // The text of a definition kept as text, where no span is read.
 QString AsTextOfNoSpans(QString text)
 {
+    text.replace(QLatin1Char('`'), QLatin1String("\\`"));
     text.replace(QLatin1Char('<'), QLatin1Char('>'));
     text.replace(QLatin1String("\\\\("), QLatin1String("\\\\=("));
     text.replace(QLatin1String("\\\\["), QLatin1String("\\\\=["));
@@ -1615,7 +1699,12 @@ int InlineLinkClose(QStringView text, int from)
     if (quote < 0)
         return close;
     const int titleEnd = NextUnescaped(text, quote + 1, text.at(quote));
-    return titleEnd < 0 ? -1 : NextUnescaped(text, titleEnd + 1, QLatin1Char(')'));
+    const int end = titleEnd < 0 ? -1 : NextUnescaped(text, titleEnd + 1, QLatin1Char(')'));
+    for (int at = text.indexOf(QLatin1Char('\n'), quote); at >= 0 && at < end; at = text.indexOf(QLatin1Char('\n'), at + 1)) {
+        if (BlankLineAfter(text, at))
+            return -1;
+    }
+    return end;
 }
 
 // Where the addresses of `text`'s links stand, [after "(", at ")"): a "]("
@@ -1625,19 +1714,23 @@ int InlineLinkClose(QStringView text, int from)
 std::vector<std::pair<int, int>> LinkAddresses(QStringView text)
 {
     std::vector<std::pair<int, int>> addresses;
-    int open = 0; // brackets
+    std::vector<int> open; // the brackets
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('\\')) {
             ++i;
         } else if (c == QLatin1Char('[')) {
-            ++open;
-        } else if (c == QLatin1Char(']') && open > 0) {
-            --open;
-            const int end = text.mid(i + 1, 1) == QLatin1String("(") ? InlineLinkClose(text, i + 2) : -1;
+            open.push_back(i);
+        } else if (c == QLatin1Char(']') && !open.empty()) {
+            const int bracket = open.back();
+            open.pop_back();
+            // Text of blanks makes no link ("[](" is text), a picture yes.
+            const bool link = !text.mid(bracket + 1, i - bracket - 1).trimmed().isEmpty()
+                || text.mid(bracket - 1, 1) == QLatin1String("!");
+            const int end = link && text.mid(i + 1, 1) == QLatin1String("(") ? InlineLinkClose(text, i + 2) : -1;
             if (end >= 0) {
                 addresses.emplace_back(i + 2, end);
-                open = 0;
+                open.clear();
                 i = end;
             }
         }
@@ -1645,63 +1738,53 @@ std::vector<std::pair<int, int>> LinkAddresses(QStringView text)
     return addresses;
 }
 
-// Each match of `expression`, which opens with the "](" of a link, becomes
-// what `replace` makes of it; one at a "](" that opens no address is text.
-template <typename Replace>
-QString WithLinkMatchesReplaced(const QString &text, const QRegularExpression &expression, Replace replace)
+// An inline title may be in single quotes; md1 writes double quotes, and
+// none for an empty title. A title is found as the page finds it: a quote
+// after a blank or a line end opens it ("a \f'''" is an address), the same
+// quote closes it, and it stands when that quote ends the text up to the
+// ")" after it ("( ''\")')" has the address "''\"" and no title; "(u ''')"
+// the title "'"). The page takes blanks and line ends into an address
+// ("[d](x f \"\")" links to "x f").
+QString WithTitlesDoubleQuoted(const QString &text)
 {
-    std::set<int> openers;
-    for (const auto &address : LinkAddresses(text))
-        openers.insert(address.first - 2);
     QString out;
     int last = 0;
-    for (auto match = expression.match(text); match.hasMatch();) {
-        if (openers.count(match.capturedStart()) == 0) {
-            match = expression.match(text, match.capturedStart() + 1);
+    for (const auto &[start, paren] : LinkAddresses(text)) {
+        int quote = -1;
+        if (ClosingParenthesis(text, start, &quote) >= 0 || quote < 0)
             continue;
-        }
-        out += text.midRef(last, match.capturedStart() - last);
-        out += replace(match);
-        last = match.capturedEnd();
-        match = expression.match(text, last);
+        int titleEnd = paren - 1;
+        while (titleEnd > quote && (text.at(titleEnd) == QLatin1Char(' ') || text.at(titleEnd) == QLatin1Char('\n')))
+            --titleEnd;
+        if (titleEnd == quote || text.at(titleEnd) != text.at(quote))
+            continue;
+        out += text.midRef(last, quote - last);
+        const QStringRef title = text.midRef(quote + 1, titleEnd - quote - 1);
+        if (!title.isEmpty())
+            out += QLatin1Char('"') + title + QLatin1Char('"');
+        last = titleEnd + 1;
     }
     out += text.midRef(last);
     return out;
 }
 
-// An inline title may be in single quotes; md1 writes double quotes, and
-// none for an empty title. The page takes blanks and line ends into an
-// address ("[d](x f \"\")" links to "x f"); a title opens after a blank
-// or a line end only ("a \f'''" is an address).
-QString WithTitlesDoubleQuoted(const QString &text)
+
+bool IsEscapable(QChar c)
 {
-    // An address holds parentheses around no quote, nested twice at most
-    // ("[d](() \"\")", "[d]((())\n\"\")", "[d]((\n) \"\")"), or a lone "(".
-    static const QString address
-        = QStringLiteral("(?:[^()]|\\((?:[^()\"']|\\([^()\"']*\\))*\\)|\\()*?");
-    static const QRegularExpression empty(
-        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|") + address + "))[ \\t\\n]+(?:''|\"\")(\\s*\\))");
-    // The title ends at the first quote before the ")": "[a](u ''')" has
-    // a title of one quote.
-    static const QRegularExpression single(
-        QStringLiteral("(\\]\\(\\s*(?:<[^>\\n]*>|") + address + ")[ \\t\\n]+)'([\\s\\S]*?)'(\\s*\\))");
-    const QString withoutEmpty = WithLinkMatchesReplaced(text, empty, [](const QRegularExpressionMatch &match) {
-        return match.captured(1) + match.captured(2);
-    });
-    return WithLinkMatchesReplaced(withoutEmpty, single, [](const QRegularExpressionMatch &match) {
-        return match.captured(1) + QLatin1Char('"') + match.captured(2) + QLatin1Char('"') + match.captured(3);
-    });
+    static const QString escapable = QStringLiteral("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~");
+    return c.unicode() < 128 && escapable.contains(c);
 }
 
-
-// An address's backslash pairs stand for a backslash, and its backslashes
-// before "&" are dropped (syntax), read from the left ("\\\\\\&" is "\\&").
+// An address's escapes are read (syntax), from the left ("\\\\\\&" is "\\&",
+// "&#9\\;" is "&#9;"), but for those of the characters that end an address
+// or open a title, which later steps look for.
 QString AddressUnescaped(QStringView address)
 {
+    static const QString structure = QStringLiteral("()<>\"'");
     QString out;
     for (int i = 0; i < address.size(); ++i) {
-        const QStringView next = address.mid(i + 1, 1);
-        if (address.at(i) == QLatin1Char('\\') && (next == QLatin1String("\\") || next == QLatin1String("&")))
+        if (address.at(i) == QLatin1Char('\\') && i + 1 < address.size() && IsEscapable(address.at(i + 1))
+            && !structure.contains(address.at(i + 1)))
             ++i;
         out += address.at(i);
     }
@@ -1715,12 +1798,9 @@ QString WithAddressesUnescaped(const QString &text)
 {
     QString out;
     int last = 0;
-    for (int at = text.indexOf(QLatin1String("](")); at >= 0; at = text.indexOf(QLatin1String("]("), at + 1)) {
-        const int end = ClosingParenthesis(text, at + 2);
-        if (end < 0 || at + 2 < last)
-            continue;
-        out += text.midRef(last, at + 2 - last);
-        out += AddressUnescaped(QStringView(text).mid(at + 2, end - at - 2));
+    for (const auto &[start, end] : LinkAddresses(text)) {
+        out += text.midRef(last, start - last);
+        out += AddressUnescaped(QStringView(text).mid(start, end - start));
         last = end;
     }
     out += text.midRef(last);
@@ -1842,11 +1922,6 @@ LineKind KindOf(const QString &line, bool code, bool row)
     return match.capturedLength(1) > 0 ? LineKind::Heading : LineKind::Opens;
 }
 
-bool IsEscapable(QChar c)
-{
-    static const QString escapable = QStringLiteral("!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~");
-    return c.unicode() < 128 && escapable.contains(c);
-}
 
 // The formulas of one text as the page reads them: from "$$", "$", "\\("
 // or "\\[" to the first unescaped "$$", "$", "\\)" or "\\]"; an escape or
@@ -1854,8 +1929,8 @@ bool IsEscapable(QChar c)
 // it ("*\\(*\\)" holds none). md1 writes formulas with dollars: the backslash
 // delimiters become dollars (two for "\\["), and a backslash pair inside a
 // formula written with dollars is its source ("$\\($\\)" is the formula
-// "\\(", then text). A link's address holds none, nor a code span
-// ("[~]($)$" opens a formula at its last "$").
+// "\\(", then text). A link's address or a tag holds none, nor a code
+// span ("[~]($)$" opens a formula at its last "$", "<b`>$" at its "$").
 void AppendWithFormulasInDollars(QStringView text, QString *out)
 {
     std::map<int, int> addresses; // the "]" before each, and its ")"
@@ -1867,6 +1942,8 @@ void AppendWithFormulasInDollars(QStringView text, QString *out)
         const auto address = c == QLatin1Char(']') ? addresses.find(i) : addresses.end();
         if (address != addresses.end()) {
             i = address->second + 1;
+        } else if (c == QLatin1Char('<')) {
+            i = PastTag(text, i);
         } else if (c == QLatin1Char('`')) {
             i = PastCodeSpan(text, i);
         } else if (c == QLatin1Char('$')) {
@@ -1921,11 +1998,13 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
     QString out;
     QString text; // the open paragraph or item text, over its lines
     bool open = false;
+    int quotes = 0; // that the text's first line opens with
     for (int i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         const LineKind kind = kinds[i];
         const bool blank = line.trimmed().isEmpty();
-        if (open && kind == LineKind::Text && !blank) {
+        // A deeper quote opens a text of its own ("\\(" over ">\\)").
+        if (open && kind == LineKind::Text && !blank && LeadingQuoteMarkers(line) <= quotes) {
             text += QLatin1Char('\n') + line;
             continue;
         }
@@ -1934,6 +2013,7 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
         if (i > 0)
             out += QLatin1Char('\n');
         open = !blank && (kind == LineKind::Text || kind == LineKind::Opens);
+        quotes = LeadingQuoteMarkers(line);
         if (open)
             text = line;
         else if (kind == LineKind::Row)
@@ -1965,7 +2045,7 @@ QString PastTheNestingLimit(const QString &line, bool lazy, bool *deep)
 QString Normalised(const QString &markdown)
 {
     const QString lines
-        = WithBreakMarksAsLineEnds(WithoutReferenceSyntax(WithLineFeeds(markdown)));
+        = WithBreakMarksAsLineEnds(WithIndentingTabsExpanded(WithoutReferenceSyntax(WithLineFeeds(markdown))));
     const auto fenced = FencedRanges(lines);
     auto fence = fenced.begin();
     QStringList kept;
@@ -1983,6 +2063,7 @@ QString Normalised(const QString &markdown)
         const bool code = fence != fenced.end() && fence->first < start;
         const bool fenceLine = code || (fence != fenced.end() && fence->first == start);
         start += line.size() + 1;
+        const int item = continuation.item(); // of the lines above
         const bool continues = continuation.continues(line);
         QString cells = line; // less the table's quote markers
         if (depth >= 0 && (code || !TakeQuoteMarkers(&cells, depth) || EndsTable(cells)))
@@ -1998,12 +2079,13 @@ QString Normalised(const QString &markdown)
                 ? line.left(line.size() - cells.size()) + WithoutEmptyExtraCells(cells, columns)
                 : line;
             const LineKind kind = continues ? LineKind::Text : KindOf(line, fenceLine, depth >= 0);
-            const QString text
-                = PastTheNestingLimit(continues ? row : WithoutListNumbers(row), kind == LineKind::Text, &deep);
             // Four blanks past the item's text or a quote's marker make code
-            // of the line, or more of a paragraph ("    ```H", ">     ~~~L").
-            const bool indentedCode = LeadingBlanks(line) >= continuation.item() + 4
+            // of the line, or more of a paragraph ("    ```H", ">     ~~~L"):
+            // its list markers are text ("#" over "    1.").
+            const bool indentedCode = LeadingBlanks(line) >= std::min(item, continuation.item()) + 4
                 || QuotedIndentedCode(line.left(QuoteAndBlankPrefix(line)));
+            const QString text = PastTheNestingLimit(
+                continues || code || indentedCode ? row : WithoutListNumbers(row), kind == LineKind::Text, &deep);
             const bool header = MayOpenFence(line) && IsQuotedTableHeader(lines, start - 1, line);
             kept << (code || continues || indentedCode || header ? text : WithFenceInfoFolded(text));
             kinds.push_back(kind);
