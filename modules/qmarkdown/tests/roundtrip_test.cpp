@@ -694,6 +694,8 @@ const PairCase kNoLossCases[] = {
     // A full reference whose label is left open is text, and names nothing.
     { "FullReferenceOfAnOpenLabelNamesNothing", "[a][\n\n[a]:]\n[a]\n[a]:(\n", "[a][\n\n[a]:]\n\n[a](\\()\n",
         true },
+    { "FullReferenceAfterTextOfBlanks", "[][a]\n\n[a]:`\n[a]:)\n", "[][a](\\))\n\n[a]:`\n", true },
+    { "LostDefinitionAfterALinkAfterTextOfBlanks", "[][a](u)\n\n[a]: /x\n", "[][a](u)\n", false },
     // An address's escapes are read; "](" after no "[" opens no address.
     { "EscapedSemicolonOfAnEntityInAnAddress", "[n](&#9\\;)\n", "[n](&#9;)\n", true },
     { "EntityAfterABackslashPairOutsideALink", "](\\\\&gt;)\n", "](\\\\>)\n", true },

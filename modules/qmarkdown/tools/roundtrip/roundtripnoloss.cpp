@@ -1307,7 +1307,8 @@ void AddNamedIds(QStringView text, std::set<QString> *ids)
             // A full reference's label runs to the first "]" ("[>][$[]" names
             // "$["); the text names nothing then, unless the label is empty
             // ("[a][]"), nor when the label is left open ("[a][" is text).
-            const bool full = close > i && text.mid(close + 1, 1) == QLatin1String("[");
+            // Text of blanks opens none ("[][a](u)" is text and a link).
+            const bool full = close > i && text.mid(close + 1, 1) == QLatin1String("[") && !id.trimmed().isEmpty();
             const int labelEnd = full ? text.indexOf(QLatin1Char(']'), close + 2) : -1;
             const QStringView label = labelEnd > close ? text.mid(close + 2, labelEnd - close - 2) : QStringView();
             if (close > i && text.mid(close + 1, 1) != QLatin1String("(") && !id.trimmed().isEmpty()
