@@ -1187,6 +1187,8 @@ TEST(HtmlToMarkdown, BlocksThatWriteOneWayWriteTheSameTextEveryWay)
             H2MInlineMode::Cell, false },
         { "quotes and a formula", { Piece("say \"a\" "), Formula("$x$") },
             H2MInlineMode::Paragraph, true },
+        { "quotes around a marker's edge", { Piece("\"a "), Piece("b\" c", Italic) },
+            H2MInlineMode::Paragraph, false },
         { "quote before a formula holding one", { Piece("\""), Formula("$x\"$") },
             H2MInlineMode::Paragraph, false },
         { "address over lines", { Piece("a", [](H2MStyle *s) {

@@ -1320,6 +1320,10 @@ const SavedPageCase kDialectPageCases[] = {
     { "StarBeforeAFormulaHoldingOne", "*a $\n[]:b*\n$", "\\*a $[]:b*$\n\n" },
     // The page keeps a line of "[]:" as text, its marks as typed: an
     // address's one is escaped where more of the block follows the link.
+    // Quotes of the text before an italic holding one would pair with it
+    // into a quotation over the italic's opening star: every double quote
+    // is escaped.
+    { "QuotesBeforeAnItalicHoldingOne", "\"\"*\"<br/>*\"\"", "\\\"\\\"*\\\"*\n\n\"\"\n\n" },
     { "LineOfNoLabelInAnAddressBeforeCode", "[n](&\n[]:a\n)`a`", "[n](&\n\\[]:a)`a`\n\n" },
     // A link opening a line, whose first "]" (escaped or not) a ":"
     // follows, would be a definition: the ":" is escaped.

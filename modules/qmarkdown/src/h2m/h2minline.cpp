@@ -104,7 +104,9 @@ void H2MInline::writeFormatted(const std::vector<Item> &items, H2MWriter *writer
     // (an escaped character is formatted as one), and markers are best left
     // open across runs: the block is written that way first, then with every
     // escape that might be needed, as long as the parser reads the result
-    // back as the same runs; failing both, the markers nest in a fixed order.
+    // back as the same runs (and where a quotation may cut a marker, with
+    // every double quote escaped too); failing all, the markers nest in a
+    // fixed order.
     // Where all three ways write the same text, there is nothing to choose
     // and nothing to check: the text is what the checks would end with.
     if (inlineItemsWriteOneWay(items, mode)) {
@@ -114,11 +116,11 @@ void H2MInline::writeFormatted(const std::vector<Item> &items, H2MWriter *writer
     // Where the mark cannot move, the text checked is the text to write: the
     // writer puts the prefixes of quotes and list items in the same places
     // whether it gets it in pieces or whole.
-    const auto writeChecked = [&](const H2MWriter &scratch, bool minimal) {
+    const auto writeChecked = [&](const H2MWriter &scratch, bool minimal, bool everyQuote) {
         if (writer->markStaysBefore())
             writer->append(scratch.text());
         else
-            writeInlineItems(items, writer, mode, minimal, true);
+            writeInlineItems(items, writer, mode, minimal, true, everyQuote);
     };
     H2MWriter minimalText(nullptr);
     writeInlineItems(items, &minimalText, mode, true, true);
@@ -127,22 +129,33 @@ void H2MInline::writeFormatted(const std::vector<Item> &items, H2MWriter *writer
     // with no marker inside another, so is the fixed-order one.
     H2MWriter fullText(nullptr);
     const bool nestOneWay = inlineItemsNestOneWay(items, mode);
+    const bool quotesMayPair = inlineQuotesMayPair(items, mode);
     if (nestOneWay) {
         writeInlineItems(items, &fullText, mode, false, true);
-        if (fullText.text() == minimalText.text()) {
-            writeChecked(minimalText, true);
+        if (fullText.text() == minimalText.text() && !quotesMayPair) {
+            writeChecked(minimalText, true, false);
             return;
         }
     }
     if (readBack_->readsBackAs(minimalText.text(), items, mode)) {
-        writeChecked(minimalText, true);
+        writeChecked(minimalText, true, false);
         return;
     }
     if (!nestOneWay)
         writeInlineItems(items, &fullText, mode, false, true);
     if (readBack_->readsBackAs(fullText.text(), items, mode)) {
-        writeChecked(fullText, false);
+        writeChecked(fullText, false, false);
         return;
+    }
+    // A quotation the page reads over a marker's edge cuts the marker:
+    // with every double quote escaped, there is none.
+    if (quotesMayPair) {
+        H2MWriter quotedText(nullptr);
+        writeInlineItems(items, &quotedText, mode, false, true, true);
+        if (readBack_->readsBackAs(quotedText.text(), items, mode)) {
+            writeChecked(quotedText, false, true);
+            return;
+        }
     }
     writeInlineItems(items, writer, mode, false, false);
 }

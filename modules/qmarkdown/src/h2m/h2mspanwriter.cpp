@@ -411,6 +411,9 @@ public:
         buildFlatText();
     }
 
+    // Every double quote of the text is escaped (see writeInlineItems()).
+    void escapeEveryQuote() { everyQuote_ = true; }
+
     void run()
     {
         lineStart_ = keepsLines();
@@ -1075,7 +1078,7 @@ private:
             return (hasStarMarkers_ || count(c, InPlainText) > 1 || count(c, InFormulas) > 0)
                 && !((prev.isNull() || IsSpace(prev)) && (next.isNull() || IsSpace(next)));
         case '"':
-            return count(c, InFormulas) > 0;
+            return everyQuote_ || count(c, InFormulas) > 0;
         case '~':
             return hasStrike_ || prev == QLatin1Char('~') || next == QLatin1Char('~');
         case '^':
@@ -1212,6 +1215,7 @@ private:
     H2MInlineMode mode_;
     bool minimal_;
     bool shared_;
+    bool everyQuote_ = false;
     QString flat_;
     std::vector<int> starts_;
     mutable std::array<int, 9> counts_; // -1 until counted
@@ -1255,29 +1259,39 @@ bool inlineItemsWriteOneWay(const std::vector<H2MInline::Item> &items, H2MInline
             table[static_cast<uchar>(*c)] = true;
         return table;
     }();
-    if (!inlineItemsNestOneWay(items, mode))
+    if (!inlineItemsNestOneWay(items, mode) || inlineQuotesMayPair(items, mode))
         return false;
-    // Double quotes are escaped only where a formula holds one.
-    bool quotes = false;
-    bool quotedFormula = false;
     for (const Item &item : items) {
         const H2MStyle &style = item.style;
         if (style.link && HoldsLineOfNoLabel(style.href))
             return false;
-        quotedFormula = quotedFormula || (IsFormula(item) && item.text.contains(QLatin1Char('"')));
         if (item.kind != Kind::Text || style.code || style.raw || style.escape)
             continue;
         for (const QChar c : item.text) {
             if (c.unicode() < fullOnly.size() && fullOnly[c.unicode()])
                 return false;
-            quotes = quotes || c == QLatin1Char('"');
         }
     }
-    return !(quotes && quotedFormula);
+    return true;
+}
+
+bool inlineQuotesMayPair(const std::vector<H2MInline::Item> &items, H2MInlineMode mode)
+{
+    bool quotes = false;
+    bool pairsWith = false;
+    for (const Item &item : items) {
+        const H2MStyle &style = item.style;
+        pairsWith = pairsWith || HasMarkers(style, !isHeadingMode(mode))
+            || (IsFormula(item) && item.text.contains(QLatin1Char('"')));
+        quotes = quotes
+            || (item.kind == Kind::Text && !style.code && !style.raw && !style.escape
+                && item.text.contains(QLatin1Char('"')));
+    }
+    return quotes && pairsWith;
 }
 
 void writeInlineItems(const std::vector<H2MInline::Item> &items, H2MWriter *writer,
-    H2MInlineMode mode, bool minimal, bool shared)
+    H2MInlineMode mode, bool minimal, bool shared, bool everyQuote)
 {
     // Most blocks hold no autolink, and are written without a copy.
     bool autolinks = false;
@@ -1285,5 +1299,8 @@ void writeInlineItems(const std::vector<H2MInline::Item> &items, H2MWriter *writ
         autolinks = IsAutolinkRun(items, i);
     const std::vector<H2MInline::Item> linked
         = autolinks ? WithAutolinks(items) : std::vector<H2MInline::Item>();
-    InlineSerializer(autolinks ? linked : items, writer, mode, minimal, shared).run();
+    InlineSerializer serializer(autolinks ? linked : items, writer, mode, minimal, shared);
+    if (everyQuote)
+        serializer.escapeEveryQuote();
+    serializer.run();
 }

@@ -17,8 +17,9 @@ class H2MWriter;
 // run keeps every open marker it also has, wherever it stands; otherwise only
 // those that match the fixed order link, strike, bold, italic, code from the
 // outermost on.
+// `everyQuote`: every double quote of the text is escaped too.
 void writeInlineItems(const std::vector<H2MInline::Item> &items, H2MWriter *writer,
-    H2MInlineMode mode, bool minimal, bool shared);
+    H2MInlineMode mode, bool minimal, bool shared, bool everyQuote = false);
 
 // True when no run of `items` has more than one marker, so that no marker
 // nests in another: writeInlineItems() then writes the same whatever
@@ -28,8 +29,16 @@ bool inlineItemsNestOneWay(const std::vector<H2MInline::Item> &items, H2MInlineM
 // True when writeInlineItems() writes `items` the same whatever `minimal`
 // and `shared` are: no text holds a character that only the full escaping
 // escapes, and no run has more than one marker, so that no marker nests in
-// another and the order of nesting never matters.
+// another and the order of nesting never matters; and no quotes may pair
+// (below).
 bool inlineItemsWriteOneWay(const std::vector<H2MInline::Item> &items, H2MInlineMode mode);
+
+// True when a double quote of the text may pair with another that the
+// page reads as a quotation over a marker's edge or into a formula holding
+// one, which the quotation cuts: the text holds a double quote, and a run
+// has a marker or a formula holds one. Only the read-back tells; escaping
+// every double quote mends it.
+bool inlineQuotesMayPair(const std::vector<H2MInline::Item> &items, H2MInlineMode mode);
 
 // `c` repeated once more than its longest run in `text`, at least `minimum`
 // times: a fence that nothing inside closes.
