@@ -696,6 +696,10 @@ const PairCase kNoLossCases[] = {
         true },
     { "FullReferenceAfterTextOfBlanks", "[][a]\n\n[a]:`\n[a]:)\n", "[][a](\\))\n\n[a]:`\n", true },
     { "LostDefinitionAfterALinkAfterTextOfBlanks", "[][a](u)\n\n[a]: /x\n", "[][a](u)\n", false },
+    // A defined reference is read before the spans in its text.
+    { "DefinedReferenceHoldingADollar", "[$&]i[^0]\r[^0]:h\n$\n[$&]:d\n", "[$&](d)i[^0](h)\n$\n", true },
+    { "LostDefinitionNamedAfterAReferenceHoldingADollar", "[$&] [a] $\n\n[$&]: d\n[a]: /u\n", "[$&](d) [a] $\n",
+        false },
     // An address's escapes are read; "](" after no "[" opens no address.
     { "EscapedSemicolonOfAnEntityInAnAddress", "[n](&#9\\;)\n", "[n](&#9;)\n", true },
     { "EntityAfterABackslashPairOutsideALink", "](\\\\&gt;)\n", "](\\\\>)\n", true },

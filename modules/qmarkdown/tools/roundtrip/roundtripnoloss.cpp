@@ -1248,6 +1248,14 @@ bool HoldsInlineLink(QStringView text)
     return false;
 }
 
+// The ids brackets name, and those defined (the last definition of each
+// id, which the page reads a bracket naming it as first).
+struct NamedIdSearch
+{
+    const std::set<QString> &defined;
+    std::set<QString> ids;
+};
+
 // Adds the ids the brackets of one text name, found as the page finds its
 // links: left to right, a code span holding what follows its opening
 // backticks, a formula, a tag or an autolink holding none, an emphasis or a
@@ -1257,7 +1265,7 @@ bool HoldsInlineLink(QStringView text)
 // one of a link of its own ("[id](") names none, nor does one of blanks
 // alone ("[]" is text: the page looks no such label up), nor one in the
 // address of a link.
-void AddNamedIds(QStringView text, std::set<QString> *ids)
+void AddNamedIds(QStringView text, NamedIdSearch *names)
 {
     for (int i = 0; i < text.size();) {
         const QChar c = text.at(i);
@@ -1283,7 +1291,7 @@ void AddNamedIds(QStringView text, std::set<QString> *ids)
         int innerEnd = 0;
         if ((c == QLatin1Char('*') || c == QLatin1Char('~') || c == QLatin1Char('"'))
             && SpanInside(text, i, &innerStart, &innerEnd, &i)) {
-            AddNamedIds(text.mid(innerStart, innerEnd - innerStart), ids);
+            AddNamedIds(text.mid(innerStart, innerEnd - innerStart), names);
             continue;
         }
         if (c == QLatin1Char('[')) {
@@ -1295,7 +1303,7 @@ void AddNamedIds(QStringView text, std::set<QString> *ids)
                 ? ClosingParenthesis(text, close + 2)
                 : -1;
             if (addressEnd >= 0) {
-                AddNamedIds(text.mid(i + 1, close - i - 1), ids);
+                AddNamedIds(text.mid(i + 1, close - i - 1), names);
                 i = addressEnd + 1;
                 continue;
             }
@@ -1311,11 +1319,18 @@ void AddNamedIds(QStringView text, std::set<QString> *ids)
             const bool full = close > i && text.mid(close + 1, 1) == QLatin1String("[") && !id.trimmed().isEmpty();
             const int labelEnd = full ? text.indexOf(QLatin1Char(']'), close + 2) : -1;
             const QStringView label = labelEnd > close ? text.mid(close + 2, labelEnd - close - 2) : QStringView();
-            if (close > i && text.mid(close + 1, 1) != QLatin1String("(") && !id.trimmed().isEmpty()
-                && (!full || (labelEnd > close && label.trimmed().isEmpty())))
-                ids->insert(IdKey(id.toString()));
+            const bool byText = close > i && text.mid(close + 1, 1) != QLatin1String("(")
+                && !id.trimmed().isEmpty() && (!full || (labelEnd > close && label.trimmed().isEmpty()));
+            if (byText)
+                names->ids.insert(IdKey(id.toString()));
             if (!label.trimmed().isEmpty())
-                ids->insert(IdKey(label.toString()));
+                names->ids.insert(IdKey(label.toString()));
+            // A defined reference is read as a link first: its text holds no
+            // span that goes on past it ("[$&]" then "$": no formula).
+            if (byText && !full && names->defined.count(IdKey(id.toString())) > 0) {
+                i = close + 1;
+                continue;
+            }
         }
         ++i;
     }
@@ -1358,14 +1373,14 @@ QString WithIndentingTabsExpanded(const QString &markdown)
 // columns past where the text above starts goes on with it ("`[a]" over
 // "    ~~~`" is code). A table's header and each of its rows are texts of
 // their own; fenced and indented code name nothing.
-std::set<QString> NamedIds(const QString &markdown)
+std::set<QString> NamedIds(const QString &markdown, const std::set<QString> &defined)
 {
     static const QRegularExpression ending(
         QStringLiteral("^[ \\t>]*(?:(?:[-*+]|\\d+\\.)[ \\t]+)*(?:```(?!.*`)|~~~|$)"));
     static const QRegularExpression opening(QStringLiteral("^[ >]*") + kListMarker);
     static const QRegularExpression heading(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}#{1,6}(?:[ \\t]|$)"));
     static const QRegularExpression underline(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}(?:=+|-+)[ \\t]*$"));
-    std::set<QString> ids;
+    NamedIdSearch names { defined, {} };
     int paragraph = 0;
     int quotes = 0; // that the text's first line opens with
     ContinuationLines continuation;
@@ -1380,31 +1395,31 @@ std::set<QString> NamedIds(const QString &markdown)
         const bool continues = continuation.continues(line);
         table = table && !EndsTable(line);
         if (fenced.contains(start)) {
-            AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &ids);
+            AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &names);
             paragraph = end + 1;
         } else if (table) {
-            AddNamedIds(line, &ids);
+            AddNamedIds(line, &names);
             paragraph = end + 1;
         } else if (!continues && beforeStart >= paragraph && IsTableUnderline(line, before)) {
-            AddNamedIds(QStringView(markdown).mid(paragraph, beforeStart - paragraph), &ids);
-            AddNamedIds(before, &ids);
+            AddNamedIds(QStringView(markdown).mid(paragraph, beforeStart - paragraph), &names);
+            AddNamedIds(before, &names);
             paragraph = end + 1;
             table = true;
         } else if (continues) {
             // More of the text above.
         } else if (ending.match(line).hasMatch() || underline.match(line).hasMatch() || IsRule(line)) {
-            AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &ids);
+            AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &names);
             paragraph = end + 1;
         } else if (heading.match(line).hasMatch()) {
-            AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &ids);
-            AddNamedIds(line, &ids);
+            AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &names);
+            AddNamedIds(line, &names);
             paragraph = end + 1;
         } else if (start == paragraph && LeadingBlanks(line) >= continuation.item() + 4) {
             paragraph = end + 1; // indented code, which names nothing
         } else if (start == paragraph) {
             quotes = LeadingQuoteMarkers(line);
         } else if (opening.match(line).hasMatch() || LeadingQuoteMarkers(line) > quotes) {
-            AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &ids);
+            AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &names);
             paragraph = start;
             quotes = LeadingQuoteMarkers(line);
         }
@@ -1413,8 +1428,8 @@ std::set<QString> NamedIds(const QString &markdown)
         start = end + 1;
     }
     if (paragraph < markdown.size())
-        AddNamedIds(QStringView(markdown).mid(paragraph), &ids);
-    return ids;
+        AddNamedIds(QStringView(markdown).mid(paragraph), &names);
+    return names.ids;
 }
 
 // A line like a definition's, with the lines it takes.
@@ -1537,7 +1552,10 @@ std::vector<bool> MayBeUsed(
             used[entry.second] = words.mayName(lines[entry.second].id);
         return used;
     }
-    const std::set<QString> named = NamedIds(WithIndentingTabsExpanded(rest));
+    std::set<QString> defined;
+    for (const auto &entry : last)
+        defined.insert(entry.first);
+    const std::set<QString> named = NamedIds(WithIndentingTabsExpanded(rest), defined);
     for (const auto &entry : last)
         used[entry.second] = named.count(entry.first) > 0;
     return used;
