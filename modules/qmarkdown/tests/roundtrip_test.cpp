@@ -1233,6 +1233,10 @@ const SavedPageCase kReadAlikeCases[] = {
     // first ended the link's text).
     { "BracketsInLinkTextWrittenEscaped", "`Z\n`[[]]()\n\n`Z\n`[a [b] c](/u)\n",
         "`Z\n    `[\\[\\]]()\n\n`Z\n    `[a \\[b\\] c](/u)\n\n" },
+    // An item numbered from 100 on has its content five columns in or more:
+    // its later blocks and nested items stand there too.
+    { "ItemNumberedFromAHundredKeepsItsBlocks", "100. a\n\n     b\n\n101. c\n     - d\n\n       e\n",
+        "100. a\n\n     b\n\n101. c\n     - d\n\n        e\n\n" },
     { "HeadingWithAnAddressOverLines", "See [the guide](/g\nuide)\n===\n\n- [a](/b\nc \"t\")\n  ---\n",
         "See [the guide](/g\nuide)\n===\n\n- [a](/b\n  c \"t\")\n  ---\n\n" },
 };

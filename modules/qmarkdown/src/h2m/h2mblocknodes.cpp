@@ -50,6 +50,14 @@ int FirstLineBlankColumns(const QString &text)
     return 0;
 }
 
+// Where an item of a nested list (`level` 2 or more) starts: four columns
+// per level, and past the content of a first-level item numbered from 100
+// on, which four columns fall short of.
+int NestedItemIndent(const H2MState &state, int level)
+{
+    return level == 2 ? std::max(4, state.firstLevelItemColumn) : 4 * (level - 1);
+}
+
 H2MInlineMode CellMode(const H2MState &state)
 {
     return state.tableRowCount == 0 ? H2MInlineMode::HeaderCell : H2MInlineMode::Cell;
@@ -96,7 +104,10 @@ public:
             const int column = state.firstLevelItemColumn;
             const bool near = (definition && column <= 3 && (level == 1 || first))
                 || (level == 1 && column > 0 && sourceIndent >= column);
-            state.writer.beginIndent(near ? state.firstLevelItemColumn : 4 * level);
+            // Four columns in fall short of the content of an item numbered
+            // from 100 on ("100. "): its blocks would leave it.
+            const bool wide = level == 1 && column > 4;
+            state.writer.beginIndent(near || wide ? column : 4 * level);
         }
         state.emptyItem = H2MState::EmptyItem();
         entered_ = true;
@@ -367,13 +378,12 @@ public:
             && list && h2m::previousElement(htmlNode()) == nullptr
             && !state.writer.onlyLineEndsFrom(state.emptyItem.end))
             state.writer.ensureBlankLine();
-        if (indent > 1)
-            appendText(state, QString(4 * (indent - 1), QLatin1Char(' ')));
+        int width = indent > 1 ? NestedItemIndent(state, indent) : 0;
+        appendText(state, QString(width, QLatin1Char(' ')));
         if (state.lists.empty())
             state.lists.push_back({ 0, QLatin1Char('-') });
         H2MState::OpenList &open = state.lists.back();
         const long number = ++open.number;
-        int width = indent > 1 ? 4 * (indent - 1) : 0;
         if ((state.flags & 3) == 2) {
             const bool ordered = list && h2m::isTag(list->tag(), "ol");
             const QString marker
