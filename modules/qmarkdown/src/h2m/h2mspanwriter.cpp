@@ -952,7 +952,10 @@ private:
 
     // Whether a ":" written after the output so far and `unwritten` (the
     // run not handed to the writer yet) would end a definition's "[id]:".
-    bool endsDefinitionHead(QStringView unwritten) const
+    // Once the line holds a second "]" or has ended, no later ":" can: the
+    // line is let go, so that a long line of "]:" is looked over once, not
+    // once for each.
+    bool endsDefinitionHead(QStringView unwritten)
     {
         if (definitionLikeLineAt_ < 0)
             return false;
@@ -963,8 +966,12 @@ private:
             return false;
         const auto brackets = std::count(written.begin(), written.end(), QLatin1Char(']'))
             + std::count(unwritten.begin(), unwritten.end(), QLatin1Char(']'));
-        return brackets == 1
-            && std::find(written.begin(), written.end(), QLatin1Char('\n')) == written.end();
+        if (brackets == 1
+            && std::find(written.begin(), written.end(), QLatin1Char('\n')) == written.end())
+            return true;
+        if (brackets > 1 || written.contains(QLatin1Char('\n')))
+            definitionLikeLineAt_ = -1;
+        return false;
     }
 
     // A picture that could not be loaded stays in the document as its own
