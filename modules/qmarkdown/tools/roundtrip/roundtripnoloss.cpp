@@ -144,6 +144,14 @@ bool IsRule(const QString &line)
 }
 
 QString HtmlBlockEnd(QStringView line, bool afterText);
+bool InterruptsAnItem(const QString &line);
+
+// Whether `line` opens a block of its own where text goes on lazily: the
+// blocks that end an item, and the HTML blocks that break a paragraph.
+bool OpensABlock(const QString &line)
+{
+    return InterruptsAnItem(line) || !HtmlBlockEnd(line, true).isNull();
+}
 
 // Told line by line, from the first: whether a line continues the text of
 // the block above it, being indented four columns or more past where that
@@ -638,14 +646,15 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
     static const QRegularExpression fence(
         QStringLiteral("^([ >]*(?:") + kListMarker + "[ >]*)*)(`{3,}|~{3,})(.*)$");
     static const QRegularExpression noMarker(QStringLiteral("^[ >]*$"));
-    // A label and a colon alone: the line after is the definition's address.
-    static const QRegularExpression bareLabel(
-        QStringLiteral("^(?: {0,3}> ?)*+ {0,3}\\[[^\\]\\n]*\\]:[ \\t]*$"));
+    // A label and a colon alone: the line after is the definition's address
+    // (not in a quote: ">[]:" over "~~~" is text over a fence).
+    static const QRegularExpression bareLabel(QStringLiteral("^ {0,3}\\[[^\\]\\n]*\\]:[ \\t]*$"));
     static const QRegularExpression addressLine(QStringLiteral("^[ \\t]*") + kAddressLine);
     static const QRegularExpression heading(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}#{1,6}(?:[ \\t]|$)"));
     std::vector<std::pair<int, int>> ranges;
     QString open; // the opening fence while inside one
     int item = 0; // where the text of the open fence's list item starts
+    bool lazyFence = false; // the open fence stands on a lazy line of its item
     int quotes = 0; // the quotes the open fence stands in
     bool address = false; // the line is a definition's address
     HtmlBlock html;
@@ -669,7 +678,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
         // "x": code is never lazy).
         if (!open.isEmpty()
             && ((item > 0 && !line.trimmed().isEmpty() && LeadingBlanks(line) < item)
-                || LeadingQuoteMarkers(line) < quotes)) {
+                || LeadingQuoteMarkers(line) < quotes || (lazyFence && OpensABlock(line)))) {
             open.clear();
             ranges.back().second = start - 1;
         }
@@ -697,8 +706,8 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
             open = run;
             // Opened on a lazy line of an item ("   -" over "    ```"), it
             // takes the lazy lines after it too.
-            const bool lazy = match.captured(1).trimmed().isEmpty() && match.capturedLength(1) < continuation.item();
-            item = lazy ? 0 : continuation.item();
+            lazyFence = match.captured(1).trimmed().isEmpty() && match.capturedLength(1) < continuation.item();
+            item = lazyFence ? 0 : continuation.item();
             quotes = match.capturedRef(1).count(QLatin1Char('>'));
             ranges.emplace_back(start, markdown.size());
         } else if (match.hasMatch() && !open.isEmpty() && run.at(0) == open.at(0)
@@ -1199,6 +1208,17 @@ bool BlankLineAfter(QStringView text, int newline)
     return text.mid(newline + 1, next - newline - 1).trimmed().isEmpty();
 }
 
+// Where the paragraph holding `from` ends: at the line end before a blank
+// line, or the text's end.
+int ParagraphEnd(QStringView text, int from)
+{
+    for (int at = text.indexOf(QLatin1Char('\n'), from); at >= 0; at = text.indexOf(QLatin1Char('\n'), at + 1)) {
+        if (BlankLineAfter(text, at))
+            return at;
+    }
+    return text.size();
+}
+
 // Where the ")" that closes a parenthesis opened before `from` stands,
 // parentheses in pairs and escapes aside, or -1. With `titleQuote`, a quote
 // after a blank or a line end stops the search too: -1, and the quote's
@@ -1574,10 +1594,11 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown, const std::
     // address of its own open it ("[b]: x"; "[b]:" alone, or "[b]:x", is an
     // address).
     static const QString nextLine = QStringLiteral("\\n[ \\t]*(?!\\[[^\\]\\n]*\\]:[ \\t]+[^ \\t\\n])");
-    // A title in quotes on the line after the address closes on it ("'[^]"
-    // under "[]:T" is text).
+    // A title on the line after the address closes on it ("'[^]" under
+    // "[]:T" is text). One in parentheses left open ("(t") is a title to the
+    // page but its line is text too: it stays a line of its own.
     static const QString titleLine
-        = QStringLiteral("(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*(?:\"[^\\n]*\"|'[^\\n]*'|\\(.*)[ \\t]*");
+        = QStringLiteral("(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*(?:\"[^\\n]*\"|'[^\\n]*'|\\([^\\n]*\\))[ \\t]*");
     // In a quote a label alone takes no address from the line after it
     // (">[a]:" over "[a]:u" is text, then a definition).
     static const QRegularExpression definition(QStringLiteral("^(?|(?: {0,3}> ?)++ {0,3}") + label
@@ -1727,17 +1748,26 @@ int InlineLinkClose(QStringView text, int from)
 }
 
 // Where the addresses of `text`'s links stand, [after "(", at ")"): a "]("
-// opens one only after a "[" left open before it ("](" alone, or after a
-// link, is text: "]([n](\n)<i@v>)" holds the link "n" of an empty address,
-// then an autolink).
+// opens one only after a "[" left open before it in its paragraph ("]("
+// alone, after a link or under a blank line, is text: "]([n](\n)<i@v>)"
+// holds the link "n" of an empty address, then an autolink).
 std::vector<std::pair<int, int>> LinkAddresses(QStringView text)
 {
     std::vector<std::pair<int, int>> addresses;
     std::vector<int> open; // the brackets
+    int paragraphEnd = -1; // of the last code span's paragraph
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('\\')) {
             ++i;
+        } else if (c == QLatin1Char('\n') && BlankLineAfter(text, i)) {
+            open.clear(); // the paragraph ends
+        } else if (c == QLatin1Char('`')) {
+            // A code span holds no bracket ("`[d](`" is code), and ends in
+            // its paragraph.
+            if (paragraphEnd < i)
+                paragraphEnd = ParagraphEnd(text, i);
+            i = PastCodeSpan(text.left(paragraphEnd), i) - 1;
         } else if (c == QLatin1Char('[')) {
             open.push_back(i);
         } else if (c == QLatin1Char(']') && !open.empty()) {
