@@ -243,6 +243,17 @@ public:
 
     int item() const { return items_.empty() ? 0 : items_.back().column; }
 
+    // The text column of the innermost open item standing in `quotes`
+    // quotes, past their markers (0 when none).
+    int itemIn(int quotes) const
+    {
+        for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+            if (it->quotes == quotes)
+                return it->column;
+        }
+        return 0;
+    }
+
     // The text column of the innermost item a line indented `indent` in
     // `quotes` reaches.
     int itemReaching(int indent, int quotes) const
@@ -466,12 +477,14 @@ bool OpensFence(const QStringRef &before, const QString &run, const QString &res
 
 // Whether the blanks and quote markers before a run of fence characters
 // make code of it: four blanks or more past the last quote marker (and the
-// blank it takes).
-bool QuotedIndentedCode(const QString &before)
+// blank it takes), or past the text of the item open in those quotes
+// ("> - &" over ">     ```O" is a fence in the item).
+bool QuotedIndentedCode(const QString &before, const ContinuationLines &items)
 {
-    static const QRegularExpression quoted(QStringLiteral("^(?: {0,3}> ?)++( *)$"));
+    static const QRegularExpression quoted(QStringLiteral("^((?: {0,3}>)++)( *)$"));
     const auto match = quoted.match(before);
-    return match.hasMatch() && match.capturedLength(1) >= 4;
+    return match.hasMatch()
+        && match.capturedLength(2) >= std::max(items.itemIn(match.capturedRef(1).count(QLatin1Char('>'))), 1) + 4;
 }
 
 bool IsAsciiLetter(QChar c)
@@ -698,7 +711,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
         const bool indentedCode = match.hasMatch()
             && ((match.captured(1).trimmed().isEmpty()
                     && match.capturedLength(1) >= continuation.item() + 4)
-                || QuotedIndentedCode(match.captured(1)));
+                || QuotedIndentedCode(match.captured(1), continuation));
         if (match.hasMatch() && open.isEmpty()
             && OpensFence(match.capturedRef(1), run, match.captured(3)) && !continues
             && !indentedCode && !(address && addressLine.match(line).hasMatch())
@@ -2113,6 +2126,7 @@ QString Normalised(const QString &markdown)
         const bool fenceLine = code || (fence != fenced.end() && fence->first == start);
         start += line.size() + 1;
         const int item = continuation.item(); // of the lines above
+        const bool quotedCode = QuotedIndentedCode(line.left(QuoteAndBlankPrefix(line)), continuation);
         const bool continues = continuation.continues(line);
         QString cells = line; // less the table's quote markers
         if (depth >= 0 && (code || !TakeQuoteMarkers(&cells, depth) || EndsTable(cells)))
@@ -2131,8 +2145,7 @@ QString Normalised(const QString &markdown)
             // Four blanks past the item's text or a quote's marker make code
             // of the line, or more of a paragraph ("    ```H", ">     ~~~L"):
             // its list markers are text ("#" over "    1.").
-            const bool indentedCode = LeadingBlanks(line) >= std::min(item, continuation.item()) + 4
-                || QuotedIndentedCode(line.left(QuoteAndBlankPrefix(line)));
+            const bool indentedCode = LeadingBlanks(line) >= std::min(item, continuation.item()) + 4 || quotedCode;
             const QString text = PastTheNestingLimit(
                 continues || code || indentedCode ? row : WithoutListNumbers(row), kind == LineKind::Text, &deep);
             const bool header = MayOpenFence(line) && IsQuotedTableHeader(lines, start - 1, line);
