@@ -32,7 +32,10 @@ void deliver(const std::shared_ptr<MathRendererInfo> &info, const QImage &image)
 bool isPlaceholder(QTextDocument *document, const QTextBlock &block, int offset)
 {
     if (!document || !block.isValid() || block.document() != document || offset < 0
-        || offset >= block.length() - 1 || block.text().at(offset) != kPlaceholder)
+        || offset >= block.length() - 1
+        // One character, not the block's text: a paragraph of many formulas
+        // would copy its text once per formula written.
+        || document->characterAt(block.position() + offset) != kPlaceholder)
         return false;
     QTextCursor cursor(document);
     cursor.setPosition(block.position() + offset + 1);

@@ -1,18 +1,21 @@
-// Saving pages built to corner the save: its escaping decides, mark by mark,
-// whether the page would read a text character as syntax, and a decision
-// that looks the rest of a line or block over again turns a long line into
-// seconds. Each input at 50,000 and 500,000 bytes:
+// Loading and saving pages built to corner the load and the save, each at
+// 50,000 and 500,000 bytes:
+//   BM_LoadPathological/<input>/<bytes>   markdown into a document, formulas
+//                                         and pictures written in, no layout
 //   BM_SavePathological/<input>/<bytes>   HTML export and HTML -> markdown
 // The inputs are the parser's pathological ones and lines of marks that the
-// save must escape. The page is loaded once and not laid out: a save needs no
-// layout, and Qt's layout of one line of 500 KB alone takes minutes.
-// A growth ratio near 10 means linear.
+// save must escape or let stand: its escaping decides, mark by mark, whether
+// the page would read a text character as syntax, and a decision that looks
+// the rest of a line or block over again turns a long line into seconds.
+// Neither lays the page out: Qt's layout of one line of 500 KB alone takes
+// minutes. A growth ratio near 10 means linear.
 #include <QString>
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "benchgui.h"
@@ -42,6 +45,7 @@ const std::vector<PathologicalInput> &SaveInputs()
         { "LessThans", [](size_t n) { return RepeatTo("&lt;a ", n); } },
         { "QuotesAroundItalics", [](size_t n) { return RepeatTo("\"*a*\" ", n); } },
         { "FormulasHoldingStars", [](size_t n) { return RepeatTo("\\* $a*b$ ", n); } },
+        { "InlineFormulas", [](size_t n) { return RepeatTo("$x$ ", n); } },
         { "LinksOverLabels", [](size_t n) { return RepeatTo("[a](/u) \\[b\\]: ", n); } },
         // A paragraph of many lines, each starting with a mark that would
         // open a block.
@@ -80,24 +84,45 @@ void SavePathological(benchmark::State &state, const std::string &name, const st
         static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(markdown.size()));
 }
 
-void Register(const PathologicalInput &input)
+void LoadPathological(benchmark::State &state, const std::string &, const std::string &markdown)
+{
+    if (!pennaro::bench::EnsureGuiApplication(state))
+        return;
+    const QString text = QString::fromStdString(markdown);
+    for (auto _ : state) {
+        auto host = std::make_unique<pennaro::roundtrip::RoundTripHost>();
+        pennaro::roundtrip::loadMarkdown(text, host.get());
+        state.PauseTiming();
+        host.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(markdown.size()));
+}
+
+using Body = void (*)(benchmark::State &, const std::string &name, const std::string &markdown);
+
+void Register(const char *function, Body body, const PathologicalInput &input)
 {
     for (size_t n : { size_t(50000), size_t(500000) }) {
-        const std::string name
-            = std::string("BM_SavePathological/") + input.name + "/" + std::to_string(n);
+        const std::string name = std::string(function) + "/" + input.name + "/" + std::to_string(n);
         auto make = input.make;
-        benchmark::RegisterBenchmark(name.c_str(), [name, make, n](benchmark::State &state) {
-            SavePathological(state, name, make(n));
+        benchmark::RegisterBenchmark(name.c_str(), [name, body, make, n](benchmark::State &state) {
+            body(state, name, make(n));
         })->Unit(benchmark::kMillisecond);
     }
 }
 
 const bool kRegistered = [] {
-    for (const auto &input : pennaro::markdown::PathologicalInputs())
-        Register(input);
-    for (const auto &input : SaveInputs())
-        Register(input);
-    pennaro::bench::CompareGrowth("BM_SavePathological", "500000", "50000");
+    for (const auto &[function, body] : { std::pair<const char *, Body>("BM_LoadPathological",
+                                              LoadPathological),
+             std::pair<const char *, Body>("BM_SavePathological", SavePathological) }) {
+        for (const auto &input : pennaro::markdown::PathologicalInputs())
+            Register(function, body, input);
+        for (const auto &input : SaveInputs())
+            Register(function, body, input);
+        pennaro::bench::CompareGrowth(function, "500000", "50000");
+    }
     return true;
 }();
 
