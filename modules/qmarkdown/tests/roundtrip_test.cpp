@@ -1242,6 +1242,11 @@ const SavedPageCase kReadAlikeCases[] = {
     // A heading's text that begins like its marker keeps it, the "#" escaped.
     { "HeadingTextBeginningLikeItsMarker", "# # o\n\n## ## p\n\n## # q\n",
         "# \\# o\n\n## \\## p\n\n## # q\n\n" },
+    // A picture kept as its source is written as typed: a code span after
+    // it takes a fence of another length than the source's backticks, or
+    // the two pair.
+    { "PictureSourceHoldingABacktickBeforeCode", "![`]()``a`` ``b``\n\n![``]()`c`\n",
+        "![`]()``a`` ``b``\n\n![``]()`c`\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);
