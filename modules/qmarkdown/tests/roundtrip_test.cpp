@@ -778,6 +778,15 @@ const PairCase kNoLossCases[] = {
     { "ClosingFenceFollowedByAVerticalTab", "~~~\n~~~\x0b\n~~~\n~~~B\n",
         "```\n~~~\xef\xbf\xbd\n```\n\n``` B\n```\n", true },
     { "LostCaseOfCodeAfterALineLikeAClosingFence", "~~~\n~~~\x0b\n~~~B\n~~~\n", "~~~\n~~~\x0b\n~~~b\n~~~\n", false },
+    // A blank line ends a paragraph and the brackets left open in it; a
+    // title in parentheses on the line after an address stands alone when
+    // its line ends with ")", else the line is also text (a break mark on it
+    // is a break).
+    { "BracketLeftOpenAboveABlankLine", "[\n\n*]( \"[*]( \"\")\n", "[\n\n*]( \"[*]()\n", true },
+    { "LostQuoteAfterABracketLeftOpenAboveABlankLine", "[\n\n*]( \"[*]( \"\")\n", "[\n\n*]( [*]()\n",
+        false },
+    { "BreakMarkOnATitleLineLeftOpen", "[]:a\n(<br/>\n", "[]:a\n\n(\n\n<br/>\n", true },
+    { "LostTextOfATitleLineLeftOpen", "[]:a\n(t x\n", "[]:a\n", false },
     // Brackets around a link are text: their label names no definition.
     { "LabelOfBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a", "[[a](a)][a](a)\n\n[a]:]\n", true },
     { "LostDefinitionNamedByBracketsAroundALink", "[[a](/u)][a](/v)\n\n[a]: /x\n",
