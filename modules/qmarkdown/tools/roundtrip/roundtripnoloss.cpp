@@ -144,6 +144,14 @@ bool IsRule(const QString &line)
 }
 
 QString HtmlBlockEnd(QStringView line, bool afterText);
+bool InterruptsAnItem(const QString &line);
+
+// Whether `line` opens a block of its own where text goes on lazily: the
+// blocks that end an item, and the HTML blocks that break a paragraph.
+bool OpensABlock(const QString &line)
+{
+    return InterruptsAnItem(line) || !HtmlBlockEnd(line, true).isNull();
+}
 
 // Told line by line, from the first: whether a line continues the text of
 // the block above it, being indented four columns or more past where that
@@ -638,14 +646,15 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
     static const QRegularExpression fence(
         QStringLiteral("^([ >]*(?:") + kListMarker + "[ >]*)*)(`{3,}|~{3,})(.*)$");
     static const QRegularExpression noMarker(QStringLiteral("^[ >]*$"));
-    // A label and a colon alone: the line after is the definition's address.
-    static const QRegularExpression bareLabel(
-        QStringLiteral("^(?: {0,3}> ?)*+ {0,3}\\[[^\\]\\n]*\\]:[ \\t]*$"));
+    // A label and a colon alone: the line after is the definition's address
+    // (not in a quote: ">[]:" over "~~~" is text over a fence).
+    static const QRegularExpression bareLabel(QStringLiteral("^ {0,3}\\[[^\\]\\n]*\\]:[ \\t]*$"));
     static const QRegularExpression addressLine(QStringLiteral("^[ \\t]*") + kAddressLine);
     static const QRegularExpression heading(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}#{1,6}(?:[ \\t]|$)"));
     std::vector<std::pair<int, int>> ranges;
     QString open; // the opening fence while inside one
     int item = 0; // where the text of the open fence's list item starts
+    bool lazyFence = false; // the open fence stands on a lazy line of its item
     int quotes = 0; // the quotes the open fence stands in
     bool address = false; // the line is a definition's address
     HtmlBlock html;
@@ -669,7 +678,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
         // "x": code is never lazy).
         if (!open.isEmpty()
             && ((item > 0 && !line.trimmed().isEmpty() && LeadingBlanks(line) < item)
-                || LeadingQuoteMarkers(line) < quotes)) {
+                || LeadingQuoteMarkers(line) < quotes || (lazyFence && OpensABlock(line)))) {
             open.clear();
             ranges.back().second = start - 1;
         }
@@ -697,8 +706,8 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
             open = run;
             // Opened on a lazy line of an item ("   -" over "    ```"), it
             // takes the lazy lines after it too.
-            const bool lazy = match.captured(1).trimmed().isEmpty() && match.capturedLength(1) < continuation.item();
-            item = lazy ? 0 : continuation.item();
+            lazyFence = match.captured(1).trimmed().isEmpty() && match.capturedLength(1) < continuation.item();
+            item = lazyFence ? 0 : continuation.item();
             quotes = match.capturedRef(1).count(QLatin1Char('>'));
             ranges.emplace_back(start, markdown.size());
         } else if (match.hasMatch() && !open.isEmpty() && run.at(0) == open.at(0)
@@ -1197,6 +1206,17 @@ bool BlankLineAfter(QStringView text, int newline)
     int next = text.indexOf(QLatin1Char('\n'), newline + 1);
     next = next < 0 ? text.size() : next;
     return text.mid(newline + 1, next - newline - 1).trimmed().isEmpty();
+}
+
+// Where the paragraph holding `from` ends: at the line end before a blank
+// line, or the text's end.
+int ParagraphEnd(QStringView text, int from)
+{
+    for (int at = text.indexOf(QLatin1Char('\n'), from); at >= 0; at = text.indexOf(QLatin1Char('\n'), at + 1)) {
+        if (BlankLineAfter(text, at))
+            return at;
+    }
+    return text.size();
 }
 
 // Where the ")" that closes a parenthesis opened before `from` stands,
@@ -1735,12 +1755,19 @@ std::vector<std::pair<int, int>> LinkAddresses(QStringView text)
 {
     std::vector<std::pair<int, int>> addresses;
     std::vector<int> open; // the brackets
+    int paragraphEnd = -1; // of the last code span's paragraph
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('\\')) {
             ++i;
         } else if (c == QLatin1Char('\n') && BlankLineAfter(text, i)) {
             open.clear(); // the paragraph ends
+        } else if (c == QLatin1Char('`')) {
+            // A code span holds no bracket ("`[d](`" is code), and ends in
+            // its paragraph.
+            if (paragraphEnd < i)
+                paragraphEnd = ParagraphEnd(text, i);
+            i = PastCodeSpan(text.left(paragraphEnd), i) - 1;
         } else if (c == QLatin1Char('[')) {
             open.push_back(i);
         } else if (c == QLatin1Char(']') && !open.empty()) {
