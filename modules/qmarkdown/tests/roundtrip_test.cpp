@@ -796,6 +796,17 @@ const PairCase kNoLossCases[] = {
     { "LostTextAfterACodeSpanHoldingABracket", "`[d](`&bull;)\n", "`[d](`)\n", false },
     { "ItemEndingAFenceOnALazyLine", "777.\n    ```\n7.\n", "777. ```\n     ```\n\n778. \n", true },
     { "LostCaseOfALazyLineOfAFence", "777.\n    ```\nA\n", "777. ```\n     a\n     ```\n", false },
+    // In a quote, four blanks make code past the text of the item open
+    // there, not past the quote marker.
+    { "FenceInAQuotedItem", ">-\n&\r    ```O\n", "> - &\n>\n>     ``` O\n>     ```\n", true },
+    { "FenceOfANestedItemInAQuote", ">- - ```N\n", "> - \n>     - ``` N\n>       ```\n", true },
+    { "LostCaseOfCodeInAQuotedItem", "> - a\n>\n>         ```O\n", "> - a\n>\n>     ```\n>     ```o\n>     ```\n",
+        false },
+    // A backtick run opens a fence only with no backtick after it ("```[`"
+    // is text of the item above it; "````A" a fence).
+    { "BacktickLineOfAnEmptyItemOpensNoBlock", "-\n```[`\n  ```\n```B\n",
+        "- ```[`\n\n    ```\n    ```\n\n``` B\n```\n", true },
+    { "LongerFenceEndingAFenceOnALazyLine", "777.\n    ```\n````A\n", "777. ```\n     ```\n\n``` A\n```\n", true },
     // Brackets around a link are text: their label names no definition.
     { "LabelOfBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a", "[[a](a)][a](a)\n\n[a]:]\n", true },
     { "LostDefinitionNamedByBracketsAroundALink", "[[a](/u)][a](/v)\n\n[a]: /x\n",

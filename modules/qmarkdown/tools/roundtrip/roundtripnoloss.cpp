@@ -53,6 +53,10 @@ const QString kAddressLine = QStringLiteral(
     "(?!(?:<>|<|>)(?:[ \\t]|$))(?:<[^>\\n]*>|<[^> \\t\\n]*|(?!<)[^ \\t\\n]+)"
     "(?:[ \\t]+(?:\"[^\\n]*\"|'[^\\n]*'|\\([^\\n]*\\)))?[ \\t]*$");
 
+// A run that opens a fence where a block may start: a backtick fence's
+// info holds no backtick ("```[`" is text, "````a" a fence).
+const QString kFenceRun = QStringLiteral("(?:`{3,}(?!.*`)|~~~)");
+
 // A regular expression match costs its set-up each time: the ones asked of
 // every line are asked only of lines whose start could match (most lines
 // of a page start with a letter).
@@ -167,7 +171,7 @@ public:
         // Quote markers, the blanks after them, then list markers.
         static const QRegularExpression start(
             QStringLiteral("^((?: *>)*)( *)((?:") + kListMarker + ")*)");
-        static const QRegularExpression block(QStringLiteral("^(?:```|~~~|#{1,6}(?:[ \\t]|$))"));
+        static const QRegularExpression block(QStringLiteral("^(?:") + kFenceRun + "|#{1,6}(?:[ \\t]|$))");
         int quotes = 0;
         int indent = 0;
         int textStart = 0; // past quote markers and blanks
@@ -242,6 +246,17 @@ public:
     }
 
     int item() const { return items_.empty() ? 0 : items_.back().column; }
+
+    // The text column of the innermost open item standing in `quotes`
+    // quotes, past their markers (0 when none).
+    int itemIn(int quotes) const
+    {
+        for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+            if (it->quotes == quotes)
+                return it->column;
+        }
+        return 0;
+    }
 
     // The text column of the innermost item a line indented `indent` in
     // `quotes` reaches.
@@ -450,7 +465,7 @@ bool IsQuotedTableHeader(const QString &markdown, int end, const QString &line)
 bool EndsTable(const QString &line)
 {
     static const QRegularExpression block(QStringLiteral(
-        "^ {0,3}(?:>|#{1,6}(?:[ \\t]|$)|[-+*](?:[ \\t]|$)|\\d{1,9}\\.(?:[ \\t]|$)|```(?!.*`)|~~~)"));
+        "^ {0,3}(?:>|#{1,6}(?:[ \\t]|$)|[-+*](?:[ \\t]|$)|\\d{1,9}\\.(?:[ \\t]|$)|") + kFenceRun + ')');
     return line.trimmed().isEmpty() || block.match(line).hasMatch() || IsRule(line);
 }
 
@@ -466,12 +481,14 @@ bool OpensFence(const QStringRef &before, const QString &run, const QString &res
 
 // Whether the blanks and quote markers before a run of fence characters
 // make code of it: four blanks or more past the last quote marker (and the
-// blank it takes).
-bool QuotedIndentedCode(const QString &before)
+// blank it takes), or past the text of the item open in those quotes
+// ("> - &" over ">     ```O" is a fence in the item).
+bool QuotedIndentedCode(const QString &before, const ContinuationLines &items)
 {
-    static const QRegularExpression quoted(QStringLiteral("^(?: {0,3}> ?)++( *)$"));
+    static const QRegularExpression quoted(QStringLiteral("^((?: {0,3}>)++)( *)$"));
     const auto match = quoted.match(before);
-    return match.hasMatch() && match.capturedLength(1) >= 4;
+    return match.hasMatch()
+        && match.capturedLength(2) >= std::max(items.itemIn(match.capturedRef(1).count(QLatin1Char('>'))), 1) + 4;
 }
 
 bool IsAsciiLetter(QChar c)
@@ -698,7 +715,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
         const bool indentedCode = match.hasMatch()
             && ((match.captured(1).trimmed().isEmpty()
                     && match.capturedLength(1) >= continuation.item() + 4)
-                || QuotedIndentedCode(match.captured(1)));
+                || QuotedIndentedCode(match.captured(1), continuation));
         if (match.hasMatch() && open.isEmpty()
             && OpensFence(match.capturedRef(1), run, match.captured(3)) && !continues
             && !indentedCode && !(address && addressLine.match(line).hasMatch())
@@ -772,7 +789,7 @@ int ItemTextColumn(const QString &line)
 bool InterruptsAnItem(const QString &line)
 {
     static const QRegularExpression block(
-        QStringLiteral("^ {0,3}(?:>|#{1,6}(?:[ \\t]|$)|~~~|```(?!.*`))"));
+        QStringLiteral("^ {0,3}(?:>|#{1,6}(?:[ \\t]|$)|") + kFenceRun + ')');
     return ItemTextColumn(line) >= 0 || block.match(line).hasMatch() || IsRule(line);
 }
 
@@ -1396,7 +1413,7 @@ QString WithIndentingTabsExpanded(const QString &markdown)
 std::set<QString> NamedIds(const QString &markdown, const std::set<QString> &defined)
 {
     static const QRegularExpression ending(
-        QStringLiteral("^[ \\t>]*(?:(?:[-*+]|\\d+\\.)[ \\t]+)*(?:```(?!.*`)|~~~|$)"));
+        QStringLiteral("^[ \\t>]*(?:(?:[-*+]|\\d+\\.)[ \\t]+)*(?:") + kFenceRun + "|$)");
     static const QRegularExpression opening(QStringLiteral("^[ >]*") + kListMarker);
     static const QRegularExpression heading(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}#{1,6}(?:[ \\t]|$)"));
     static const QRegularExpression underline(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}(?:=+|-+)[ \\t]*$"));
@@ -2113,6 +2130,7 @@ QString Normalised(const QString &markdown)
         const bool fenceLine = code || (fence != fenced.end() && fence->first == start);
         start += line.size() + 1;
         const int item = continuation.item(); // of the lines above
+        const bool quotedCode = QuotedIndentedCode(line.left(QuoteAndBlankPrefix(line)), continuation);
         const bool continues = continuation.continues(line);
         QString cells = line; // less the table's quote markers
         if (depth >= 0 && (code || !TakeQuoteMarkers(&cells, depth) || EndsTable(cells)))
@@ -2131,8 +2149,7 @@ QString Normalised(const QString &markdown)
             // Four blanks past the item's text or a quote's marker make code
             // of the line, or more of a paragraph ("    ```H", ">     ~~~L"):
             // its list markers are text ("#" over "    1.").
-            const bool indentedCode = LeadingBlanks(line) >= std::min(item, continuation.item()) + 4
-                || QuotedIndentedCode(line.left(QuoteAndBlankPrefix(line)));
+            const bool indentedCode = LeadingBlanks(line) >= std::min(item, continuation.item()) + 4 || quotedCode;
             const QString text = PastTheNestingLimit(
                 continues || code || indentedCode ? row : WithoutListNumbers(row), kind == LineKind::Text, &deep);
             const bool header = MayOpenFence(line) && IsQuotedTableHeader(lines, start - 1, line);
