@@ -1395,6 +1395,11 @@ const SavedPageCase kDialectPageCases[] = {
     // The line feed before an address is dropped: its line like a table's
     // underline, now under the paragraph's first line, is escaped.
     { "AddressOverTableLikeLines", "[t](\n||\n-|-\ng)", "[t](||\n\\-|-\ng)\n\n" },
+    // An address's line that would open a block at a line start (an item,
+    // a heading, a first numbered item, a fence) keeps a backslash, which the
+    // address loses on the load; a line four columns in carries on the block.
+    { "AddressLinesOpeningBlocks", "[~](\n\t~~~\n-\tb)\n\n[a](x\n\\# y\n1\\. z\n\\```\n    - w)\n",
+        "[~](<~~~\n\\-   b>)\n\n[a](<x\n\\# y\n1\\. z\n\\```\n    - w>)\n\n" },
     // A break mark opening a line under text ends the block there, in
     // emphasis and in an item too (whose next block is the next item): the
     // line feed before it is no part of the text, nor the rest a fence.
