@@ -807,6 +807,10 @@ const PairCase kNoLossCases[] = {
     { "BacktickLineOfAnEmptyItemOpensNoBlock", "-\n```[`\n  ```\n```B\n",
         "- ```[`\n\n    ```\n    ```\n\n``` B\n```\n", true },
     { "LongerFenceEndingAFenceOnALazyLine", "777.\n    ```\n````A\n", "777. ```\n     ```\n\n``` A\n```\n", true },
+    // Five blanks or more after an item's marker make code of the rest.
+    { "CodeOnAnItemsMarkerLine", "-      ```H\n", "- ````\n   ```H\n  ````\n", true },
+    { "CodeAfterTabsOnAnItemsMarkerLine", "-\t\t```H\n", "- ````\n    ```H\n  ````\n", true },
+    { "LostCaseOfCodeOnAnItemsMarkerLine", "-      ```H\n", "- ````\n   ```h\n  ````\n", false },
     // Brackets around a link are text: their label names no definition.
     { "LabelOfBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a", "[[a](a)][a](a)\n\n[a]:]\n", true },
     { "LostDefinitionNamedByBracketsAroundALink", "[[a](/u)][a](/v)\n\n[a]: /x\n",
@@ -1328,6 +1332,14 @@ const SavedPageCase kReadAlikeCases[] = {
         "100. a\n\n     b\n\n101. c\n     - d\n\n        e\n\n" },
     { "HeadingWithAnAddressOverLines", "See [the guide](/g\nuide)\n===\n\n- [a](/b\nc \"t\")\n  ---\n",
         "See [the guide](/g\nuide)\n===\n\n- [a](/b\n  c \"t\")\n  ---\n\n" },
+    // A heading's text that begins like its marker keeps it, the "#" escaped.
+    { "HeadingTextBeginningLikeItsMarker", "# # o\n\n## ## p\n\n## # q\n",
+        "# \\# o\n\n## \\## p\n\n## # q\n\n" },
+    // A picture kept as its source is written as typed: a code span after
+    // it takes a fence of another length than the source's backticks, or
+    // the two pair.
+    { "PictureSourceHoldingABacktickBeforeCode", "![`]()``a`` ``b``\n\n![``]()`c`\n",
+        "![`]()``a`` ``b``\n\n![``]()`c`\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);
@@ -1383,6 +1395,11 @@ const SavedPageCase kDialectPageCases[] = {
     // The line feed before an address is dropped: its line like a table's
     // underline, now under the paragraph's first line, is escaped.
     { "AddressOverTableLikeLines", "[t](\n||\n-|-\ng)", "[t](||\n\\-|-\ng)\n\n" },
+    // An address's line that would open a block at a line start (an item,
+    // a heading, a first numbered item, a fence) keeps a backslash, which the
+    // address loses on the load; a line four columns in carries on the block.
+    { "AddressLinesOpeningBlocks", "[~](\n\t~~~\n-\tb)\n\n[a](x\n\\# y\n1\\. z\n\\```\n    - w)\n",
+        "[~](<~~~\n\\-   b>)\n\n[a](<x\n\\# y\n1\\. z\n\\```\n    - w>)\n\n" },
     // A break mark opening a line under text ends the block there, in
     // emphasis and in an item too (whose next block is the next item): the
     // line feed before it is no part of the text, nor the rest a fence.

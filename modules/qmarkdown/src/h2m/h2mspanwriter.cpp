@@ -71,22 +71,44 @@ QString QuotesAfterBlanksEscaped(QString destination)
 
 // An address's lines after its first stand at line starts of the page, and
 // the load drops the line feed that may stand before an address, so that its
-// second line can come right under the block's first line. The first
-// character of a line that would read as block syntax there is escaped: a
-// line of dashes, colons and pipes (with the line above, a table), and a
-// definition's "[id]:" (taken out of the page, it cut the link, which was
-// text then). A line of "[]:" defines nothing, and the page keeps it as
-// text, as typed: the marks on its line after the link would show as
-// typed too. It is escaped where `emptyLabels` asks.
-bool IsBlockLikeAddressLine(const QString &line, bool emptyLabels)
+// second line can come right under the block's first line. A line that would
+// read as block syntax there gets a backslash, which the address loses on
+// the next load: before its first character where that opens a heading, a
+// quote, an item, a rule or an underline, a fence, an HTML block, a table's
+// underline (with the line above, a table) or a definition's "[id]:" (taken
+// out of the page, it cut the link, which was text then); before the dot of
+// an item's "1.". A line of "[]:" defines nothing, and the page keeps it as
+// text, as typed: the marks on its line after the link would show as typed
+// too. It is escaped where `emptyLabels` asks. A line indented four columns
+// or more carries on the block, whatever it holds: only a table's underline
+// and a definition are looked for there, as always. Returns where in `line`
+// (its indent left out) the backslash goes, or -1.
+int BlockSyntaxEscapeAt(const QString &line, bool indented, bool emptyLabels)
 {
-    static const QRegularExpression underline(QStringLiteral("^[-|:][-|: \\t]*$"));
+    if (line.isEmpty())
+        return -1;
+    static const QRegularExpression tableUnderline(QStringLiteral("^[-|:][-|: \\t]*$"));
     static const QRegularExpression definition(QStringLiteral("^\\[[^\\]]+\\]:"));
-    if (line.startsWith(QLatin1Char('[')))
+    static const QRegularExpression opening(QStringLiteral(
+        "^(>|#{1,6}([ \\t]|$)|[-+*]([ \\t]|$)|([-*_])([ \\t]*\\4){2,}[ \\t]*$|(-+|=+)[ \\t]*$"
+        "|`{3}|~{3}|<[A-Za-z/!?])"));
+    static const QRegularExpression firstItem(QStringLiteral("^0*1\\.([ \\t]|$)"));
+    const QChar first = line.at(0);
+    if (first == QLatin1Char('['))
         return definition.match(line).hasMatch()
-            || (emptyLabels && line.startsWith(QLatin1String("[]:")));
-    return line.contains(QLatin1Char('|')) && line.contains(QLatin1Char('-'))
-        && underline.match(line).hasMatch();
+                || (emptyLabels && line.startsWith(QLatin1String("[]:")))
+            ? 0
+            : -1;
+    if (line.contains(QLatin1Char('|')) && line.contains(QLatin1Char('-'))
+        && tableUnderline.match(line).hasMatch())
+        return 0;
+    if (indented)
+        return -1;
+    if (first == QLatin1Char('0') || first == QLatin1Char('1')) {
+        const QRegularExpressionMatch item = firstItem.match(line);
+        return item.hasMatch() ? item.capturedStart(1) - 1 : -1;
+    }
+    return opening.match(line).hasMatch() ? 0 : -1;
 }
 
 QString BlockLikeLinesEscaped(QString destination, bool emptyLabels)
@@ -94,13 +116,18 @@ QString BlockLikeLinesEscaped(QString destination, bool emptyLabels)
     for (int from = destination.indexOf(QLatin1Char('\n')); from >= 0;
          from = destination.indexOf(QLatin1Char('\n'), from + 1)) {
         int at = from + 1;
-        while (at < destination.size()
-            && (destination.at(at) == QLatin1Char(' ') || destination.at(at) == QLatin1Char('\t')))
-            ++at;
+        int column = 0;
+        for (; at < destination.size(); ++at) {
+            const QChar c = destination.at(at);
+            if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
+                break;
+            column = c == QLatin1Char('\t') ? column + 4 - column % 4 : column + 1;
+        }
         const int lineEnd = destination.indexOf(QLatin1Char('\n'), at);
-        if (IsBlockLikeAddressLine(
-                destination.mid(at, lineEnd < 0 ? -1 : lineEnd - at), emptyLabels))
-            destination.insert(at, QLatin1Char('\\'));
+        const int escape = BlockSyntaxEscapeAt(
+            destination.mid(at, lineEnd < 0 ? -1 : lineEnd - at), column >= 4, emptyLabels);
+        if (escape >= 0)
+            destination.insert(at + escape, QLatin1Char('\\'));
     }
     return destination;
 }
@@ -318,6 +345,15 @@ bool HasPictureOpening(const QString &text)
             return true;
     }
     return false;
+}
+
+// The picture sources in `text` ("![alt](address)" of no blank), as the
+// document keeps a picture that could not be loaded.
+QRegularExpressionMatchIterator PictureSourcesIn(const QString &text)
+{
+    static thread_local const QRegularExpression picture(
+        QStringLiteral("!\\[[^\\]\\n]*\\]\\([^()\\s]*\\)"));
+    return picture.globalMatch(text);
 }
 
 // Whether MarkersOf() gives any marker, without making them.
@@ -692,7 +728,7 @@ private:
         for (Marker marker : opening) {
             marker.endsWithItsLine = marker.kind == CodeMarker && endsWithItsLine;
             if (marker.kind == CodeMarker)
-                marker.fence = markdownFence(code, QLatin1Char('`'), 1);
+                marker.fence = codeFence(code);
             marker.openedAt = writer_->text().size();
             if (marker.kind == LinkMarker && opensDefinitionLikeLine())
                 definitionLikeLineAt_ = marker.openedAt;
@@ -982,15 +1018,51 @@ private:
         std::vector<bool> raw;
         if (!HasPictureOpening(core))
             return raw;
-        static thread_local const QRegularExpression picture(
-            QStringLiteral("!\\[[^\\]\\n]*\\]\\([^()\\s]*\\)"));
         raw.assign(core.size(), false);
-        auto it = picture.globalMatch(core);
+        auto it = PictureSourcesIn(core);
         while (it.hasNext()) {
             const QRegularExpressionMatch match = it.next();
             std::fill(raw.begin() + match.capturedStart(), raw.begin() + match.capturedEnd(), true);
         }
         return raw;
+    }
+
+    // A code span's fence: longer than any run of backticks in the code,
+    // and of another length than each run in the picture sources the block
+    // writes as typed, which it would pair with ("![`]()" before "`a`"
+    // reads as "![", code "]()" and "a`").
+    QString codeFence(const QString &code)
+    {
+        int length = markdownFence(code, QLatin1Char('`'), 1).size();
+        const std::vector<int> &runs = pictureTickRuns();
+        while (std::find(runs.begin(), runs.end(), length) != runs.end())
+            ++length;
+        return QString(length, QLatin1Char('`'));
+    }
+
+    // The lengths of the runs of backticks in the block's picture sources,
+    // found when a code span first opens.
+    const std::vector<int> &pictureTickRuns()
+    {
+        if (pictureTickRunsFound_)
+            return pictureTickRuns_;
+        pictureTickRunsFound_ = true;
+        for (const Item &item : items_) {
+            const bool kept = item.kind == Kind::Text && !item.style.code && !item.style.raw
+                && !item.style.escape && item.text.contains(QLatin1Char('`'))
+                && HasPictureOpening(item.text);
+            if (!kept)
+                continue;
+            auto it = PictureSourcesIn(item.text);
+            while (it.hasNext()) {
+                const QString source = it.next().captured();
+                static thread_local const QRegularExpression ticks(QStringLiteral("`+"));
+                auto run = ticks.globalMatch(source);
+                while (run.hasNext())
+                    pictureTickRuns_.push_back(run.next().capturedLength());
+            }
+        }
+        return pictureTickRuns_;
     }
 
     // The parser splits a header row at every '|', escaped or not; an entity
@@ -1231,6 +1303,8 @@ private:
     bool hasFormula_ = false;
     bool hasStarMarkers_ = false;
     bool hasStrike_ = false;
+    std::vector<int> pictureTickRuns_;
+    bool pictureTickRunsFound_ = false;
 
     size_t index_ = 0;
     int coreStart_ = 0;
