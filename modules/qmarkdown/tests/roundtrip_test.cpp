@@ -811,6 +811,8 @@ const PairCase kNoLossCases[] = {
     { "CodeOnAnItemsMarkerLine", "-      ```H\n", "- ````\n   ```H\n  ````\n", true },
     { "CodeAfterTabsOnAnItemsMarkerLine", "-\t\t```H\n", "- ````\n    ```H\n  ````\n", true },
     { "LostCaseOfCodeOnAnItemsMarkerLine", "-      ```H\n", "- ````\n   ```h\n  ````\n", false },
+    // A break mark ends an address in angle brackets too.
+    { "BreakMarkInAnAddressInAngleBrackets", "[]:<<br />\n", "\\[]:<\n\n<br/>\n", true },
     // Brackets around a link are text: their label names no definition.
     { "LabelOfBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a", "[[a](a)][a](a)\n\n[a]:]\n", true },
     { "LostDefinitionNamedByBracketsAroundALink", "[[a](/u)][a](/v)\n\n[a]: /x\n",
