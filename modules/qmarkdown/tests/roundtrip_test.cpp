@@ -981,6 +981,10 @@ const SavedPageCase kItemFirstBlockCases[] = {
     { "QuoteInItem", "- a\n- > quote\n- c\n", "- a\n- > quote\n\n- c\n\n" },
     { "QuoteInItemInQuote", "> 1. > Blockquote\n> continued here.\n",
         "> 1. > Blockquote\n>    > continued here.\n\n" },
+    // An empty quote on an item's marker line in a quote: the outer quote's
+    // marker is not written again on that line, and the blank line after
+    // the inner quote keeps it (the item's next block stays in the item).
+    { "EmptyQuoteInItemInQuote", "> - >\n>\n>   b\n", "> - >\n>\n>     b\n\n" },
     // "- ---" would be a rule, not an item.
     { "RuleInDashItem", "- Foo\n- * * *\n", "- Foo\n- ***\n\n" },
     { "RuleInNumberedItem", "1. ---\n2. b\n", "1. ---\n\n2. b\n\n" },

@@ -123,7 +123,11 @@ void H2MWriter::endEmptyQuote()
         return;
     if (!atLineStart_)
         append(QStringLiteral("\n"));
-    put(linePrefix(true) + QLatin1Char('\n'), true);
+    // On a resumed line (an empty item's marker line) the outer prefixes
+    // already stand there; written again, they would nest the quote deeper
+    // and leave the line after it without them.
+    put(linePrefix(true, resumedPrefixes_) + QLatin1Char('\n'), true);
+    resumedPrefixes_ = 0;
     atLineStart_ = true;
     prefixes_.pop_back();
     append(QStringLiteral("\n"));
