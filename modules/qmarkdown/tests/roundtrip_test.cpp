@@ -1350,6 +1350,10 @@ const SavedPageCase kDialectPageCases[] = {
     // A definition opening an empty nested item is its lazy line, written
     // where a definition is read.
     { "UnusedDefinitionOpeningAnEmptyNestedItem", "- -\n[]:\n~~~", "- \n    - \n  []:\n  ~~~\n\n" },
+    // After the nested item's code, too (eight columns in, its "~~~" line
+    // opened a fence).
+    { "UnusedDefinitionAfterANestedItemsCode", "- \n    - ```\n      x\n      ```\n[]:\n~~~",
+        "- \n    - ```\n      x\n      ```\n\n  []:\n  ~~~\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

@@ -74,9 +74,10 @@ class H2MListBlock
 {
 public:
     // A definition is read as one only on a line of its own indented at
-    // most three columns: in an item of the first level it stands at the
-    // item's content column when that is no further in, and so does one
-    // opening an empty item nested deeper, whose lazy line it is. A block shown as
+    // most three columns: in an item of any level it stands at the
+    // first-level item's content column when that is no further in (an
+    // item nested deeper has its content four columns in or more, where no
+    // definition is read; the line joins the first-level item). A block shown as
     // its source keeps its lines' own blanks (`sourceIndent` columns at
     // most): where they would put a line four past the content column,
     // making it code, the block stands at the content column too.
@@ -102,7 +103,7 @@ public:
             else if (!state.writer.atLineStart())
                 state.writer.append(QStringLiteral("\n"));
             const int column = state.firstLevelItemColumn;
-            const bool near = (definition && column <= 3 && (level == 1 || first))
+            const bool near = (definition && column <= 3)
                 || (level == 1 && column > 0 && sourceIndent >= column);
             // Four columns in fall short of the content of an item numbered
             // from 100 on ("100. "): its blocks would leave it.
