@@ -1,6 +1,7 @@
 #include "h2mspanwriter.h"
 
 #include "h2mwriter.h"
+#include "parser/mdparser.h"
 
 #include <QRegularExpression>
 
@@ -564,6 +565,8 @@ private:
         if (mode_ == H2MInlineMode::Paragraph || mode_ == H2MInlineMode::ListItem) {
             writer_->appendText(QStringLiteral("  "));
             writer_->append(QStringLiteral("\n"));
+            if (nextRawEndsTheBlock())
+                writer_->appendText(continuationIndent(items_[index_ + 1].text));
             lineStart_ = true;
             continuationLine_ = true;
         } else if (mode_ == H2MInlineMode::Cell || mode_ == H2MInlineMode::HeaderCell) {
@@ -612,7 +615,7 @@ private:
             writer_->append(QStringLiteral("\n"));
             if (!stack_.empty() && stack_.back().kind == CodeMarker)
                 writer_->appendText(continuationIndent(nextCodeLine(stack_.back())));
-            else if (style.raw && nextIsRaw())
+            else if ((style.raw && nextIsRaw()) || nextRawEndsTheBlock())
                 writer_->appendText(continuationIndent(items_[index_ + 1].text));
             lineStart_ = true;
             continuationLine_ = true;
@@ -655,6 +658,19 @@ private:
     {
         const size_t next = index_ + 1;
         return next < items_.size() && items_[next].kind == Kind::Text && items_[next].style.raw;
+    }
+
+    // Raw HTML opening the line after a break that opens an HTML block
+    // there (of the kinds that end a paragraph) would end the block: the
+    // line is indented as far as a line going on with the block may be.
+    bool nextRawEndsTheBlock() const
+    {
+        if (!nextIsRaw())
+            return false;
+        const QByteArray line = restOfLine(starts_[index_ + 1]).toUtf8();
+        const int kind = mdHtmlBlockKind(
+            reinterpret_cast<const uint8_t *>(line.constData()), static_cast<size_t>(line.size()));
+        return kind >= 1 && kind <= 6;
     }
 
     // Markers always nest in one order (link, strike, bold, italic, code):
