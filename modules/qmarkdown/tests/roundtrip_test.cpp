@@ -1093,6 +1093,10 @@ const SavedPageCase kReadAlikeCases[] = {
     // An item's text after its marker is no rule: "- --" would be one.
     { "DashesOpeningAnItem", "* --\nm\n", "- \\--\n  m\n\n" },
     { "DashesOpeningAQuotedItem", "> * --\n", "> - \\--\n\n" },
+    // Also where the item's text holds what only the full escaping may
+    // escape, written apart from the marker and read back before it goes on
+    // the marker's line.
+    { "DashesOpeningAnItemWithMoreToEscape", "* --\n[a `b`\n", "- \\--\n  [a `b`\n\n" },
     { "IndentedCodeBlankLineWithBlanks", "    chunk1\n      \n      chunk2\n",
         "```\nchunk1\n  \n  chunk2\n```\n\n" },
     { "UnpairedParenthesesInAddress", "[l](foo\\(and\\(bar\\))\n", "[l](foo\\(and\\(bar\\))\n\n" },

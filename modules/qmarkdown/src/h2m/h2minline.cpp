@@ -153,11 +153,13 @@ void H2MInline::writeFormatted(const std::vector<Item> &items, H2MWriter *writer
             writeInlineItems(items, writer, mode, minimal, true, everyQuote);
     };
     H2MWriter minimalText(nullptr);
+    minimalText.goOnLineOf(*writer);
     writeInlineItems(items, &minimalText, mode, true, true);
     // The characters that only the full escaping may escape often need no
     // escape where they stand: the two writings are then one text, and
     // with no marker inside another, so is the fixed-order one.
     H2MWriter fullText(nullptr);
+    fullText.goOnLineOf(*writer);
     const bool nestOneWay = inlineItemsNestOneWay(items, mode);
     const bool quotesMayPair = inlineQuotesMayPair(items, mode);
     if (nestOneWay) {
@@ -181,6 +183,7 @@ void H2MInline::writeFormatted(const std::vector<Item> &items, H2MWriter *writer
     // with every double quote escaped, there is none.
     if (quotesMayPair) {
         H2MWriter quotedText(nullptr);
+        quotedText.goOnLineOf(*writer);
         writeInlineItems(items, &quotedText, mode, false, true, true);
         if (readBack_->readsBackAs(quotedText.text(), items, mode)) {
             writeChecked(quotedText, false, true);

@@ -1199,9 +1199,7 @@ private:
             return false;
         static thread_local const QRegularExpression rule(
             QStringLiteral("^[ \\t>]*([-*_])( *\\1){2,} *$"));
-        const QString &out = writer_->text();
-        const int lineBegin = out.lastIndexOf(QLatin1Char('\n')) + 1;
-        return rule.match(out.mid(lineBegin) + restOfLine(coreStart_)).hasMatch();
+        return rule.match(writer_->lineSoFar() + restOfLine(coreStart_)).hasMatch();
     }
 
     // A line of "=" or "-" alone under a paragraph's line makes it a heading.

@@ -23,6 +23,12 @@ void H2MWriter::skipContent(int length)
         *mark_ = qMax(out_.size(), *mark_ - length);
 }
 
+QString H2MWriter::lineSoFar() const
+{
+    const int lineBegin = out_.lastIndexOf(QLatin1Char('\n')) + 1;
+    return lineBegin == 0 ? lineBefore_ + out_ : out_.mid(lineBegin);
+}
+
 bool H2MWriter::endsWithBlankLine() const
 {
     if (out_.isEmpty())
