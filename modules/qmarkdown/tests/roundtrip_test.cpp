@@ -103,6 +103,66 @@ const PairCase kStructureCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Pairs, StructureCheck, testing::ValuesIn(kStructureCases), CaseName);
 
+QStringList ContentOf(const char *markdown)
+{
+    RoundTripHost host;
+    loadMarkdown(QString::fromUtf8(markdown), &host);
+    return describeContent(host.document());
+}
+
+class ContentCheck : public testing::TestWithParam<PairCase>
+{
+};
+
+TEST_P(ContentCheck, ReportsWhatTheReaderSeesDifferently)
+{
+    const PairCase &c = GetParam();
+    const QStringList before = ContentOf(c.before);
+    const QStringList after = ContentOf(c.after);
+    const QString difference = checkStructure(before, after);
+    EXPECT_EQ(difference.isEmpty(), c.same) << difference.toStdString() << "\nbefore:\n"
+                                            << before.join('\n').toStdString() << "\nafter:\n"
+                                            << after.join('\n').toStdString();
+}
+
+// A save may change how a page is spelled and laid out but not what it
+// shows: the first rows read alike, the others show a link, a picture, a
+// formula, code or words otherwise.
+const PairCase kContentCases[] = {
+    { "SetextIsAtx", "Title\n=====\n", "# Title\n", true },
+    { "ReferenceIsInlineLink", "[t][r]\n\n[r]: http://example.com/r\n",
+        "[t](http://example.com/r)\n", true },
+    { "AutolinkIsInlineLink", "<http://example.com/x>\n",
+        "[http://example.com/x](http://example.com/x)\n", true },
+    { "EscapeIsPlainText", "a \\* b\n", "a * b\n", true },
+    { "BackslashFormulaIsDollar", "\\\\(x+1\\\\)\n", "$x+1$\n", true },
+    { "IndentedCodeIsFence", "    code line\n", "```\ncode line\n```\n", true },
+    { "RenumberedList", "3. a\n3. b\n", "1. a\n2. b\n", true },
+    { "WhiteSpaceAndBreaks", "a  b\nc  \nd\n\n\ne\n", "a b c d\n\ne\n", true },
+    { "SoftBreakInAHeading", "a\nb\n===\n", "# a b\n", true },
+    { "LinkOverABreak", "[a\nb](/u)\n", "[a b](/u)\n", true },
+    { "PictureInALink", "[![p](/i.png)](/l)\n", "[![p](/i.png)](/l)\n", true },
+    { "LinkLost", "[a](/u) b\n", "a b\n", false },
+    { "LinkAddress", "[a](/1)\n", "[a](/2)\n", false },
+    { "LinkText", "[ab](/u)c\n", "[a](/u)bc\n", false },
+    { "LinkSplit", "[a b](/u)\n", "[a](/u) [b](/u)\n", false },
+    { "LinkOfAPictureLost", "[![p](/i.png)](/l)\n", "![p](/i.png)\n", false },
+    { "EmphasisMarkersShown", "*a* b\n", "\\*a\\* b\n", false },
+    { "FenceTakesTheTextAfterIt", "\\~~~\nb\n", "~~~\nb\n", false },
+    { "TextAdded", "a\n", "a b\n", false },
+    { "PictureSource", "![p](/1.png)\n", "![p](/2.png)\n", false },
+    { "PictureAlt", "![one](/p.png)\n", "![two](/p.png)\n", false },
+    { "PictureLost", "a ![p](/p.png)\n", "a p\n", false },
+    { "FormulaSource", "$x$\n", "$y$\n", false },
+    { "FormulaKind", "a $x$ b\n", "a $$x$$ b\n", false },
+    { "FormulaLost", "a $x$ b\n", "a x b\n", false },
+    { "CodeLanguage", "```js\nx\n```\n", "```py\nx\n```\n", false },
+    { "TableCell", "| a | b |\n|---|---|\n| 1 | 2 |\n", "| a | b |\n|---|---|\n| 1 | 3 |\n",
+        false },
+};
+
+INSTANTIATE_TEST_SUITE_P(Pairs, ContentCheck, testing::ValuesIn(kContentCases), CaseName);
+
 class NoLossCheck : public testing::TestWithParam<PairCase>
 {
 };
@@ -718,6 +778,15 @@ const PairCase kNoLossCases[] = {
     { "ClosingFenceFollowedByAVerticalTab", "~~~\n~~~\x0b\n~~~\n~~~B\n",
         "```\n~~~\xef\xbf\xbd\n```\n\n``` B\n```\n", true },
     { "LostCaseOfCodeAfterALineLikeAClosingFence", "~~~\n~~~\x0b\n~~~B\n~~~\n", "~~~\n~~~\x0b\n~~~b\n~~~\n", false },
+    // A blank line ends a paragraph and the brackets left open in it; a
+    // title in parentheses on the line after an address stands alone when
+    // its line ends with ")", else the line is also text (a break mark on it
+    // is a break).
+    { "BracketLeftOpenAboveABlankLine", "[\n\n*]( \"[*]( \"\")\n", "[\n\n*]( \"[*]()\n", true },
+    { "LostQuoteAfterABracketLeftOpenAboveABlankLine", "[\n\n*]( \"[*]( \"\")\n", "[\n\n*]( [*]()\n",
+        false },
+    { "BreakMarkOnATitleLineLeftOpen", "[]:a\n(<br/>\n", "[]:a\n\n(\n\n<br/>\n", true },
+    { "LostTextOfATitleLineLeftOpen", "[]:a\n(t x\n", "[]:a\n", false },
     // Brackets around a link are text: their label names no definition.
     { "LabelOfBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a", "[[a](a)][a](a)\n\n[a]:]\n", true },
     { "LostDefinitionNamedByBracketsAroundALink", "[[a](/u)][a](/v)\n\n[a]: /x\n",

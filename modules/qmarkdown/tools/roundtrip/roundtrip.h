@@ -44,6 +44,15 @@ using SaveFunction = std::function<QString(const QTextDocument *)>;
 // A code frame is one line with its language and exact text.
 QStringList describeStructure(const QTextDocument *document);
 
+// What a reader takes from the document, whatever its layout: a line "text"
+// with all its text, code and table cells included, white space collapsed;
+// then in document order a line per link ("link <href> <text>"), picture
+// and formula (as in describeStructure) and code block ("code <language>").
+// Blocks, emphasis, breaks and white space are left out. Two loads that
+// describe alike show the same page, whatever the save changed in its
+// spelling or layout; checkStructure compares two such lists.
+QStringList describeContent(const QTextDocument *document);
+
 // The text of every code block, in order: as the document holds it, and as
 // the markdown parser reads it from markdown (without the line feed that
 // ends the last line, which the document does not keep).
@@ -57,6 +66,8 @@ QString describeLineDifference(const QString &beforeName, const QString &before,
     const QString &afterName, const QString &after);
 
 QString checkFixedPoint(const QString &md1, const QString &md2);
+// The first item where two descriptions of load(md0) and load(md1) differ
+// (describeStructure's or describeContent's).
 QString checkStructure(const QStringList &before, const QStringList &after);
 // `stages` names each list of code blocks ("md0", "load(md0)", ...); all must
 // equal the first.

@@ -1574,10 +1574,11 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown, const std::
     // address of its own open it ("[b]: x"; "[b]:" alone, or "[b]:x", is an
     // address).
     static const QString nextLine = QStringLiteral("\\n[ \\t]*(?!\\[[^\\]\\n]*\\]:[ \\t]+[^ \\t\\n])");
-    // A title in quotes on the line after the address closes on it ("'[^]"
-    // under "[]:T" is text).
+    // A title on the line after the address closes on it ("'[^]" under
+    // "[]:T" is text). One in parentheses left open ("(t") is a title to the
+    // page but its line is text too: it stays a line of its own.
     static const QString titleLine
-        = QStringLiteral("(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*(?:\"[^\\n]*\"|'[^\\n]*'|\\(.*)[ \\t]*");
+        = QStringLiteral("(?:<[^>\\n]*>|\\S+)[ \\t]*\\n[ \\t]*(?:\"[^\\n]*\"|'[^\\n]*'|\\([^\\n]*\\))[ \\t]*");
     // In a quote a label alone takes no address from the line after it
     // (">[a]:" over "[a]:u" is text, then a definition).
     static const QRegularExpression definition(QStringLiteral("^(?|(?: {0,3}> ?)++ {0,3}") + label
@@ -1727,9 +1728,9 @@ int InlineLinkClose(QStringView text, int from)
 }
 
 // Where the addresses of `text`'s links stand, [after "(", at ")"): a "]("
-// opens one only after a "[" left open before it ("](" alone, or after a
-// link, is text: "]([n](\n)<i@v>)" holds the link "n" of an empty address,
-// then an autolink).
+// opens one only after a "[" left open before it in its paragraph ("]("
+// alone, after a link or under a blank line, is text: "]([n](\n)<i@v>)"
+// holds the link "n" of an empty address, then an autolink).
 std::vector<std::pair<int, int>> LinkAddresses(QStringView text)
 {
     std::vector<std::pair<int, int>> addresses;
@@ -1738,6 +1739,8 @@ std::vector<std::pair<int, int>> LinkAddresses(QStringView text)
         const QChar c = text.at(i);
         if (c == QLatin1Char('\\')) {
             ++i;
+        } else if (c == QLatin1Char('\n') && BlankLineAfter(text, i)) {
+            open.clear(); // the paragraph ends
         } else if (c == QLatin1Char('[')) {
             open.push_back(i);
         } else if (c == QLatin1Char(']') && !open.empty()) {

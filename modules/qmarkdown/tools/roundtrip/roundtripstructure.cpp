@@ -1,5 +1,6 @@
 // What R2 and R3 compare: the structure of a loaded document and the code
-// blocks of a document and of a markdown text.
+// blocks of a document and of a markdown text; and the content of a loaded
+// document, what a reader takes from it.
 #include "roundtrip.h"
 
 #include "mtextformatproperty.h"
@@ -229,6 +230,77 @@ struct StructureWriter : silk::MTextDocumentOutline
     }
 };
 
+// A reader takes from a page its words, where its links lead and what they
+// say, its pictures, formulas and the languages of its code, not how they
+// are laid out: blocks and their kinds, white space, emphasis and line
+// breaks are left out, so two pages that read alike describe alike however
+// the save spells them.
+struct ContentWriter : silk::MTextDocumentVisitor
+{
+    QString text;
+    QStringList parts;
+    bool inLink = false;
+    QString linkHref;
+    QString linkText;
+
+    void visitBlock(const QTextBlock &block, int) override
+    {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (!format.isAnchor() || format.anchorHref() != linkHref)
+                endLink();
+            if (format.isAnchor() && !inLink) {
+                inLink = true;
+                linkHref = format.anchorHref();
+            }
+            addText(fragment.text(), format);
+        }
+        // A link ends with its block: two links of one address in two
+        // blocks are two links.
+        endLink();
+        text += QLatin1Char(' ');
+    }
+
+    // Code is text the page shows; its language is how the page shows it.
+    bool visitFrame(QTextFrame *frame, int) override
+    {
+        if (IsCodeFrame(frame)) {
+            parts << QStringLiteral("code ")
+                    + frame->frameFormat().property(silk::FrameLanguageProperty).toString();
+        }
+        return true;
+    }
+
+    void visitTable(QTextTable *, int) override { }
+    void visitCell(const QTextTableCell &, int, int, int) override { }
+
+    void addText(const QString &fragmentText, const QTextCharFormat &format)
+    {
+        for (const QChar c : fragmentText) {
+            if (c == QChar::ObjectReplacementCharacter) {
+                parts << ObjectRun(format);
+                text += QLatin1Char(' ');
+                continue;
+            }
+            text += c;
+            if (inLink)
+                linkText += c;
+        }
+    }
+
+    void endLink()
+    {
+        if (inLink)
+            parts << QStringLiteral("link %1 %2").arg(Quoted(linkHref), Quoted(linkText.simplified()));
+        inLink = false;
+        linkHref.clear();
+        linkText.clear();
+    }
+
+    QStringList lines() const { return QStringList(QStringLiteral("text ") + Quoted(text.simplified())) + parts; }
+};
+
 void CollectCode(const QTextFrame *frame, QStringList *out)
 {
     for (QTextFrame *child : frame->childFrames()) {
@@ -260,6 +332,13 @@ void CollectCode(const MNode *node, QStringList *out)
 QStringList describeStructure(const QTextDocument *document)
 {
     StructureWriter writer;
+    silk::walkTextFrame(document->rootFrame(), &writer);
+    return writer.lines();
+}
+
+QStringList describeContent(const QTextDocument *document)
+{
+    ContentWriter writer;
     silk::walkTextFrame(document->rootFrame(), &writer);
     return writer.lines();
 }
