@@ -787,6 +787,21 @@ const PairCase kNoLossCases[] = {
         false },
     { "BreakMarkOnATitleLineLeftOpen", "[]:a\n(<br/>\n", "[]:a\n\n(\n\n<br/>\n", true },
     { "LostTextOfATitleLineLeftOpen", "[]:a\n(t x\n", "[]:a\n", false },
+    // A label alone in a quote takes no address from the line after it; a
+    // code span holds no bracket opening a link; a fence opened on a lazy
+    // line of an item ends where a line opens a block.
+    { "FenceUnderAQuotedLabel", ">[]:\n~~~\n~~~L\n", "> \\[]:\n\n```\n~~~L\n```\n", true },
+    { "LostCaseOfCodeUnderAQuotedLabel", ">[]:\n~~~\n~~~L\n~~~\n", "> \\[]:\n\n```\n~~~l\n```\n", false },
+    { "BracketInACodeSpanOpensNoAddress", "`[d](`\\\\&bull;)\n", "`[d](`\\\\\xe2\x80\xa2)\n", true },
+    { "LostTextAfterACodeSpanHoldingABracket", "`[d](`&bull;)\n", "`[d](`)\n", false },
+    { "ItemEndingAFenceOnALazyLine", "777.\n    ```\n7.\n", "777. ```\n     ```\n\n778. \n", true },
+    { "LostCaseOfALazyLineOfAFence", "777.\n    ```\nA\n", "777. ```\n     a\n     ```\n", false },
+    // In a quote, four blanks make code past the text of the item open
+    // there, not past the quote marker.
+    { "FenceInAQuotedItem", ">-\n&\r    ```O\n", "> - &\n>\n>     ``` O\n>     ```\n", true },
+    { "FenceOfANestedItemInAQuote", ">- - ```N\n", "> - \n>     - ``` N\n>       ```\n", true },
+    { "LostCaseOfCodeInAQuotedItem", "> - a\n>\n>         ```O\n", "> - a\n>\n>     ```\n>     ```o\n>     ```\n",
+        false },
     // Brackets around a link are text: their label names no definition.
     { "LabelOfBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a", "[[a](a)][a](a)\n\n[a]:]\n", true },
     { "LostDefinitionNamedByBracketsAroundALink", "[[a](/u)][a](/v)\n\n[a]: /x\n",

@@ -144,6 +144,14 @@ bool IsRule(const QString &line)
 }
 
 QString HtmlBlockEnd(QStringView line, bool afterText);
+bool InterruptsAnItem(const QString &line);
+
+// Whether `line` opens a block of its own where text goes on lazily: the
+// blocks that end an item, and the HTML blocks that break a paragraph.
+bool OpensABlock(const QString &line)
+{
+    return InterruptsAnItem(line) || !HtmlBlockEnd(line, true).isNull();
+}
 
 // Told line by line, from the first: whether a line continues the text of
 // the block above it, being indented four columns or more past where that
@@ -234,6 +242,17 @@ public:
     }
 
     int item() const { return items_.empty() ? 0 : items_.back().column; }
+
+    // The text column of the innermost open item standing in `quotes`
+    // quotes, past their markers (0 when none).
+    int itemIn(int quotes) const
+    {
+        for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+            if (it->quotes == quotes)
+                return it->column;
+        }
+        return 0;
+    }
 
     // The text column of the innermost item a line indented `indent` in
     // `quotes` reaches.
@@ -458,12 +477,14 @@ bool OpensFence(const QStringRef &before, const QString &run, const QString &res
 
 // Whether the blanks and quote markers before a run of fence characters
 // make code of it: four blanks or more past the last quote marker (and the
-// blank it takes).
-bool QuotedIndentedCode(const QString &before)
+// blank it takes), or past the text of the item open in those quotes
+// ("> - &" over ">     ```O" is a fence in the item).
+bool QuotedIndentedCode(const QString &before, const ContinuationLines &items)
 {
-    static const QRegularExpression quoted(QStringLiteral("^(?: {0,3}> ?)++( *)$"));
+    static const QRegularExpression quoted(QStringLiteral("^((?: {0,3}>)++)( *)$"));
     const auto match = quoted.match(before);
-    return match.hasMatch() && match.capturedLength(1) >= 4;
+    return match.hasMatch()
+        && match.capturedLength(2) >= std::max(items.itemIn(match.capturedRef(1).count(QLatin1Char('>'))), 1) + 4;
 }
 
 bool IsAsciiLetter(QChar c)
@@ -638,14 +659,15 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
     static const QRegularExpression fence(
         QStringLiteral("^([ >]*(?:") + kListMarker + "[ >]*)*)(`{3,}|~{3,})(.*)$");
     static const QRegularExpression noMarker(QStringLiteral("^[ >]*$"));
-    // A label and a colon alone: the line after is the definition's address.
-    static const QRegularExpression bareLabel(
-        QStringLiteral("^(?: {0,3}> ?)*+ {0,3}\\[[^\\]\\n]*\\]:[ \\t]*$"));
+    // A label and a colon alone: the line after is the definition's address
+    // (not in a quote: ">[]:" over "~~~" is text over a fence).
+    static const QRegularExpression bareLabel(QStringLiteral("^ {0,3}\\[[^\\]\\n]*\\]:[ \\t]*$"));
     static const QRegularExpression addressLine(QStringLiteral("^[ \\t]*") + kAddressLine);
     static const QRegularExpression heading(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}#{1,6}(?:[ \\t]|$)"));
     std::vector<std::pair<int, int>> ranges;
     QString open; // the opening fence while inside one
     int item = 0; // where the text of the open fence's list item starts
+    bool lazyFence = false; // the open fence stands on a lazy line of its item
     int quotes = 0; // the quotes the open fence stands in
     bool address = false; // the line is a definition's address
     HtmlBlock html;
@@ -669,7 +691,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
         // "x": code is never lazy).
         if (!open.isEmpty()
             && ((item > 0 && !line.trimmed().isEmpty() && LeadingBlanks(line) < item)
-                || LeadingQuoteMarkers(line) < quotes)) {
+                || LeadingQuoteMarkers(line) < quotes || (lazyFence && OpensABlock(line)))) {
             open.clear();
             ranges.back().second = start - 1;
         }
@@ -689,7 +711,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
         const bool indentedCode = match.hasMatch()
             && ((match.captured(1).trimmed().isEmpty()
                     && match.capturedLength(1) >= continuation.item() + 4)
-                || QuotedIndentedCode(match.captured(1)));
+                || QuotedIndentedCode(match.captured(1), continuation));
         if (match.hasMatch() && open.isEmpty()
             && OpensFence(match.capturedRef(1), run, match.captured(3)) && !continues
             && !indentedCode && !(address && addressLine.match(line).hasMatch())
@@ -697,8 +719,8 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
             open = run;
             // Opened on a lazy line of an item ("   -" over "    ```"), it
             // takes the lazy lines after it too.
-            const bool lazy = match.captured(1).trimmed().isEmpty() && match.capturedLength(1) < continuation.item();
-            item = lazy ? 0 : continuation.item();
+            lazyFence = match.captured(1).trimmed().isEmpty() && match.capturedLength(1) < continuation.item();
+            item = lazyFence ? 0 : continuation.item();
             quotes = match.capturedRef(1).count(QLatin1Char('>'));
             ranges.emplace_back(start, markdown.size());
         } else if (match.hasMatch() && !open.isEmpty() && run.at(0) == open.at(0)
@@ -1197,6 +1219,17 @@ bool BlankLineAfter(QStringView text, int newline)
     int next = text.indexOf(QLatin1Char('\n'), newline + 1);
     next = next < 0 ? text.size() : next;
     return text.mid(newline + 1, next - newline - 1).trimmed().isEmpty();
+}
+
+// Where the paragraph holding `from` ends: at the line end before a blank
+// line, or the text's end.
+int ParagraphEnd(QStringView text, int from)
+{
+    for (int at = text.indexOf(QLatin1Char('\n'), from); at >= 0; at = text.indexOf(QLatin1Char('\n'), at + 1)) {
+        if (BlankLineAfter(text, at))
+            return at;
+    }
+    return text.size();
 }
 
 // Where the ")" that closes a parenthesis opened before `from` stands,
@@ -1735,12 +1768,19 @@ std::vector<std::pair<int, int>> LinkAddresses(QStringView text)
 {
     std::vector<std::pair<int, int>> addresses;
     std::vector<int> open; // the brackets
+    int paragraphEnd = -1; // of the last code span's paragraph
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c == QLatin1Char('\\')) {
             ++i;
         } else if (c == QLatin1Char('\n') && BlankLineAfter(text, i)) {
             open.clear(); // the paragraph ends
+        } else if (c == QLatin1Char('`')) {
+            // A code span holds no bracket ("`[d](`" is code), and ends in
+            // its paragraph.
+            if (paragraphEnd < i)
+                paragraphEnd = ParagraphEnd(text, i);
+            i = PastCodeSpan(text.left(paragraphEnd), i) - 1;
         } else if (c == QLatin1Char('[')) {
             open.push_back(i);
         } else if (c == QLatin1Char(']') && !open.empty()) {
@@ -2086,6 +2126,7 @@ QString Normalised(const QString &markdown)
         const bool fenceLine = code || (fence != fenced.end() && fence->first == start);
         start += line.size() + 1;
         const int item = continuation.item(); // of the lines above
+        const bool quotedCode = QuotedIndentedCode(line.left(QuoteAndBlankPrefix(line)), continuation);
         const bool continues = continuation.continues(line);
         QString cells = line; // less the table's quote markers
         if (depth >= 0 && (code || !TakeQuoteMarkers(&cells, depth) || EndsTable(cells)))
@@ -2104,8 +2145,7 @@ QString Normalised(const QString &markdown)
             // Four blanks past the item's text or a quote's marker make code
             // of the line, or more of a paragraph ("    ```H", ">     ~~~L"):
             // its list markers are text ("#" over "    1.").
-            const bool indentedCode = LeadingBlanks(line) >= std::min(item, continuation.item()) + 4
-                || QuotedIndentedCode(line.left(QuoteAndBlankPrefix(line)));
+            const bool indentedCode = LeadingBlanks(line) >= std::min(item, continuation.item()) + 4 || quotedCode;
             const QString text = PastTheNestingLimit(
                 continues || code || indentedCode ? row : WithoutListNumbers(row), kind == LineKind::Text, &deep);
             const bool header = MayOpenFence(line) && IsQuotedTableHeader(lines, start - 1, line);
