@@ -802,6 +802,11 @@ const PairCase kNoLossCases[] = {
     { "FenceOfANestedItemInAQuote", ">- - ```N\n", "> - \n>     - ``` N\n>       ```\n", true },
     { "LostCaseOfCodeInAQuotedItem", "> - a\n>\n>         ```O\n", "> - a\n>\n>     ```\n>     ```o\n>     ```\n",
         false },
+    // A backtick run opens a fence only with no backtick after it ("```[`"
+    // is text of the item above it; "````A" a fence).
+    { "BacktickLineOfAnEmptyItemOpensNoBlock", "-\n```[`\n  ```\n```B\n",
+        "- ```[`\n\n    ```\n    ```\n\n``` B\n```\n", true },
+    { "LongerFenceEndingAFenceOnALazyLine", "777.\n    ```\n````A\n", "777. ```\n     ```\n\n``` A\n```\n", true },
     // Brackets around a link are text: their label names no definition.
     { "LabelOfBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a", "[[a](a)][a](a)\n\n[a]:]\n", true },
     { "LostDefinitionNamedByBracketsAroundALink", "[[a](/u)][a](/v)\n\n[a]: /x\n",

@@ -53,6 +53,10 @@ const QString kAddressLine = QStringLiteral(
     "(?!(?:<>|<|>)(?:[ \\t]|$))(?:<[^>\\n]*>|<[^> \\t\\n]*|(?!<)[^ \\t\\n]+)"
     "(?:[ \\t]+(?:\"[^\\n]*\"|'[^\\n]*'|\\([^\\n]*\\)))?[ \\t]*$");
 
+// A run that opens a fence where a block may start: a backtick fence's
+// info holds no backtick ("```[`" is text, "````a" a fence).
+const QString kFenceRun = QStringLiteral("(?:`{3,}(?!.*`)|~~~)");
+
 // A regular expression match costs its set-up each time: the ones asked of
 // every line are asked only of lines whose start could match (most lines
 // of a page start with a letter).
@@ -167,7 +171,7 @@ public:
         // Quote markers, the blanks after them, then list markers.
         static const QRegularExpression start(
             QStringLiteral("^((?: *>)*)( *)((?:") + kListMarker + ")*)");
-        static const QRegularExpression block(QStringLiteral("^(?:```|~~~|#{1,6}(?:[ \\t]|$))"));
+        static const QRegularExpression block(QStringLiteral("^(?:") + kFenceRun + "|#{1,6}(?:[ \\t]|$))");
         int quotes = 0;
         int indent = 0;
         int textStart = 0; // past quote markers and blanks
@@ -461,7 +465,7 @@ bool IsQuotedTableHeader(const QString &markdown, int end, const QString &line)
 bool EndsTable(const QString &line)
 {
     static const QRegularExpression block(QStringLiteral(
-        "^ {0,3}(?:>|#{1,6}(?:[ \\t]|$)|[-+*](?:[ \\t]|$)|\\d{1,9}\\.(?:[ \\t]|$)|```(?!.*`)|~~~)"));
+        "^ {0,3}(?:>|#{1,6}(?:[ \\t]|$)|[-+*](?:[ \\t]|$)|\\d{1,9}\\.(?:[ \\t]|$)|") + kFenceRun + ')');
     return line.trimmed().isEmpty() || block.match(line).hasMatch() || IsRule(line);
 }
 
@@ -785,7 +789,7 @@ int ItemTextColumn(const QString &line)
 bool InterruptsAnItem(const QString &line)
 {
     static const QRegularExpression block(
-        QStringLiteral("^ {0,3}(?:>|#{1,6}(?:[ \\t]|$)|~~~|```(?!.*`))"));
+        QStringLiteral("^ {0,3}(?:>|#{1,6}(?:[ \\t]|$)|") + kFenceRun + ')');
     return ItemTextColumn(line) >= 0 || block.match(line).hasMatch() || IsRule(line);
 }
 
@@ -1409,7 +1413,7 @@ QString WithIndentingTabsExpanded(const QString &markdown)
 std::set<QString> NamedIds(const QString &markdown, const std::set<QString> &defined)
 {
     static const QRegularExpression ending(
-        QStringLiteral("^[ \\t>]*(?:(?:[-*+]|\\d+\\.)[ \\t]+)*(?:```(?!.*`)|~~~|$)"));
+        QStringLiteral("^[ \\t>]*(?:(?:[-*+]|\\d+\\.)[ \\t]+)*(?:") + kFenceRun + "|$)");
     static const QRegularExpression opening(QStringLiteral("^[ >]*") + kListMarker);
     static const QRegularExpression heading(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}#{1,6}(?:[ \\t]|$)"));
     static const QRegularExpression underline(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}(?:=+|-+)[ \\t]*$"));
