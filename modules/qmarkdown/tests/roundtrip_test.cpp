@@ -1324,6 +1324,12 @@ const SavedPageCase kReadAlikeCases[] = {
     { "SourceBlockWithBlanksAfterAList", " - m\n  <dir\n>", " - m\n\n  <dir\n>\n\n" },
     { "SourceBlockWithBlanksAfterANumberedList", "1. a\n  2. b\n   <dl\n>\n",
         "1. a\n 2. b\n\n   <dl\n>\n\n" },
+    // A nested list numbered from other than 1 cannot break into the text
+    // of the item it is nested in: a blank line goes first.
+    { "NestedListNumberedFromThree", "- a\n\n    3. c\n", "- a\n\n    3. c\n\n" },
+    // Lists nested in the last item are written inside it, before the block.
+    { "SourceBlockWithBlanksAfterANestedList", "-  a\n\n    - b\n  <?x\n- ?>\n",
+        " - a\n    - b\n\n  <?x\n- ?>\n\n" },
     // A link's address is written with its line feeds: a heading holding
     // one stays underlined, in an item too (a hash heading is one line).
     // Every "[" of a link's text escaped, its "]" are too (unescaped, the
@@ -1334,6 +1340,11 @@ const SavedPageCase kReadAlikeCases[] = {
     // its later blocks and nested items stand there too.
     { "ItemNumberedFromAHundredKeepsItsBlocks", "100. a\n\n     b\n\n101. c\n     - d\n\n       e\n",
         "100. a\n\n     b\n\n101. c\n     - d\n\n        e\n\n" },
+    // A later block of an item in a quote that an item holds: the levels
+    // count from the quote's first list (eight columns in, it was code).
+    { "LaterBlocksOfAnItemInAQuoteInAnItem",
+        "- > - a\n  >\n  >   b\n  >\n  >   | c | d |\n  >   | - | - |\n",
+        "- > - a\n  >\n  >     b\n  >\n  >     | c | d | \n  >     | --- | --- |\n\n" },
     { "HeadingWithAnAddressOverLines", "See [the guide](/g\nuide)\n===\n\n- [a](/b\nc \"t\")\n  ---\n",
         "See [the guide](/g\nuide)\n===\n\n- [a](/b\n  c \"t\")\n  ---\n\n" },
 };
@@ -1447,6 +1458,9 @@ const SavedPageCase kDialectPageCases[] = {
     // opened a fence).
     { "UnusedDefinitionAfterANestedItemsCode", "- \n    - ```\n      x\n      ```\n[]:\n~~~",
         "- \n    - ```\n      x\n      ```\n\n  []:\n  ~~~\n\n" },
+    // Past three columns no definition is read: one opening an empty item
+    // numbered from 10 on stays its lazy line.
+    { "UnusedDefinitionOpeningAnEmptyItemNumberedFromTen", "15.\n[]:`a`\n", "15. \n[]:`a`\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(
