@@ -1,6 +1,7 @@
 // Golden tables of the page dialect: markdown in, intermediate XHTML out.
 // Each row is one ctest case; the names say what the row guards.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -791,6 +792,62 @@ TEST(MarkdownInput, EachRenderStartsWithEmptyTables)
     EXPECT_EQ(render("[r] x[^1]\n"), "<p>[r] x[<sup>1]</sup></p>\n");
     freeMdParser(parser);
     freeHtmlRenderer(renderer);
+}
+
+} // namespace
+
+namespace {
+
+// A table holds as many cells per row as its header: a wide header over many
+// short rows would make a document of far more cells than the page has
+// characters. Those lines read as their text; the same cells written out,
+// or fewer short rows, are a table.
+TEST(MarkdownInput, TableOfMostlyPaddingIsText)
+{
+    auto table = [](int columns, int rows, const std::string &row) {
+        std::string s = "|";
+        for (int c = 0; c < columns; ++c)
+            s += "x|";
+        s += "\n|";
+        for (int c = 0; c < columns; ++c)
+            s += "-|";
+        s += "\n";
+        for (int r = 0; r < rows; ++r)
+            s += row;
+        return s + "\nafter\n";
+    };
+    std::string fullRow = "|";
+    for (int c = 0; c < 300; ++c)
+        fullRow += "y|";
+    fullRow += "\n";
+    struct Case
+    {
+        const char *name;
+        std::string markdown;
+        bool table;
+    };
+    const Case cases[] = {
+        { "wide header over many short rows", table(300, 300, "|y|\n"), false },
+        { "wide header over fewer short rows", table(300, 150, "|y|\n"), true },
+        { "the same cells written out", table(300, 300, fullRow), true },
+    };
+    for (const Case &c : cases) {
+        const std::string xhtml = RenderXhtml(c.markdown);
+        EXPECT_EQ(xhtml.find("<table>") != std::string::npos, c.table) << c.name;
+        // The text between the tags ("tbody" holds a "y" too).
+        std::string text;
+        bool inTag = false;
+        for (char ch : xhtml) {
+            if (ch == '<' || ch == '>')
+                inTag = ch == '<';
+            else if (!inTag)
+                text += ch;
+        }
+        EXPECT_EQ(std::count(text.begin(), text.end(), 'y'),
+            std::count(c.markdown.begin(), c.markdown.end(), 'y'))
+            << c.name;
+        EXPECT_NE(xhtml.find("<p>after</p>"), std::string::npos) << c.name;
+    }
 }
 
 } // namespace

@@ -807,6 +807,10 @@ const PairCase kNoLossCases[] = {
     { "BacktickLineOfAnEmptyItemOpensNoBlock", "-\n```[`\n  ```\n```B\n",
         "- ```[`\n\n    ```\n    ```\n\n``` B\n```\n", true },
     { "LongerFenceEndingAFenceOnALazyLine", "777.\n    ```\n````A\n", "777. ```\n     ```\n\n``` A\n```\n", true },
+    // Five blanks or more after an item's marker make code of the rest.
+    { "CodeOnAnItemsMarkerLine", "-      ```H\n", "- ````\n   ```H\n  ````\n", true },
+    { "CodeAfterTabsOnAnItemsMarkerLine", "-\t\t```H\n", "- ````\n    ```H\n  ````\n", true },
+    { "LostCaseOfCodeOnAnItemsMarkerLine", "-      ```H\n", "- ````\n   ```h\n  ````\n", false },
     // Brackets around a link are text: their label names no definition.
     { "LabelOfBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a", "[[a](a)][a](a)\n\n[a]:]\n", true },
     { "LostDefinitionNamedByBracketsAroundALink", "[[a](/u)][a](/v)\n\n[a]: /x\n",

@@ -947,8 +947,17 @@ bool MdParserCore::isTableDelimiterRow(
 
 // A table: a header line with a "|", a delimiter row with as many columns,
 // and the rows that follow until a blank line or a line that opens another
-// block. Lines may be indented by up to three spaces.
-bool MdParserCore::startsTable(const uint8_t *data, size_t size, std::vector<int> *aligns)
+// block. Lines may be indented by up to three spaces. `end` (if given) is
+// where its last row ends.
+//
+// Every row of a table holds as many cells as its header, short rows padded
+// with empty ones, so a wide header over many short rows asks for far more
+// cells than the page has characters: 50 KB made 19 million, and a document
+// of that many cells takes minutes to open and to save, and gigabytes. Such
+// lines are read as the text they are. A table of full rows has no more
+// cells than characters, so no page of real tables comes near the bound.
+bool MdParserCore::startsTable(
+    const uint8_t *data, size_t size, std::vector<int> *aligns, size_t *end)
 {
     const void *nl = std::memchr(data, '\n', size);
     if (!nl || leadingSpaces(data, size, 4) > 3)
@@ -957,8 +966,35 @@ bool MdParserCore::startsTable(const uint8_t *data, size_t size, std::vector<int
     if (!std::memchr(data, '|', headerEnd))
         return false;
     const size_t under = headerEnd + 1;
-    return isTableDelimiterRow(data, under, lineEndAfter(data, under, size), aligns)
-        && aligns->size() == countTableCells(data, headerEnd);
+    const size_t underEnd = lineEndAfter(data, under, size);
+    if (!isTableDelimiterRow(data, under, underEnd, aligns)
+        || aligns->size() != countTableCells(data, headerEnd))
+        return false;
+    size_t rows = 0;
+    const size_t bodyEnd = tableBodyEnd(data, underEnd, size, &rows);
+    constexpr size_t kCellsOverCharacters = 65536;
+    if (aligns->size() * (rows + 1) > 2 * bodyEnd + kCellsOverCharacters)
+        return false;
+    if (end)
+        *end = bodyEnd;
+    return true;
+}
+
+// Where the rows of a table's body, from `beg` on, end: at a blank line, a
+// line that opens another block, or a last line without its line end.
+size_t MdParserCore::tableBodyEnd(const uint8_t *data, size_t beg, size_t size, size_t *rows)
+{
+    *rows = 0;
+    while (beg < size) {
+        const size_t le = lineEndAfter(data, beg, size);
+        if (le == size && (le == beg || data[le - 1] != '\n'))
+            break;
+        if (isEmptyLine(data + beg, le - beg) || interruptsListItem(data + beg, le - beg))
+            break;
+        ++*rows;
+        beg = le;
+    }
+    return beg;
 }
 
 // Where the cell starting at `i` of the current span root's row ends: at
@@ -997,7 +1033,8 @@ size_t MdParserCore::countTableCells(const uint8_t *data, size_t size)
 size_t MdParserCore::parseTable(MdBuffer *ob, uint8_t *data, size_t size)
 {
     std::vector<int> aligns;
-    if (!startsTable(data, size, &aligns))
+    size_t end = 0;
+    if (!startsTable(data, size, &aligns, &end))
         return 0;
     const size_t headerEnd
         = static_cast<size_t>(static_cast<const uint8_t *>(std::memchr(data, '\n', size)) - data);
@@ -1016,12 +1053,8 @@ size_t MdParserCore::parseTable(MdBuffer *ob, uint8_t *data, size_t size)
     closeBlock(ob, MdBlock::TableHead);
     openBlock(ob, MdBlock::TableBody);
     size_t beg = underEnd;
-    while (beg < size) {
+    while (beg < end) {
         const size_t le = lineEndAfter(data, beg, size);
-        if (le == size && (le == beg || data[le - 1] != '\n'))
-            break;
-        if (isEmptyLine(data + beg, le - beg) || interruptsListItem(data + beg, le - beg))
-            break;
         tablePaddingLeft_ += 4 * (le - beg);
         parseTableRow(ob, data + beg, le - 1 - beg, aligns, 0);
         beg = le;

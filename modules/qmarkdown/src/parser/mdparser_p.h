@@ -298,7 +298,9 @@ private:
     size_t parseHtmlBlock(
         MdBuffer *ob, const uint8_t *text, size_t size, size_t begin, HtmlEndCache &cache);
     size_t parseFencedCode(MdBuffer *ob, const uint8_t *data, size_t size);
-    bool startsTable(const uint8_t *data, size_t size, std::vector<int> *aligns);
+    bool startsTable(
+        const uint8_t *data, size_t size, std::vector<int> *aligns, size_t *end = nullptr);
+    size_t tableBodyEnd(const uint8_t *data, size_t beg, size_t size, size_t *rows);
     size_t countTableCells(const uint8_t *data, size_t size);
     size_t tableCellEnd(const uint8_t *data, size_t i, size_t size);
     size_t parseTable(MdBuffer *ob, uint8_t *data, size_t size);

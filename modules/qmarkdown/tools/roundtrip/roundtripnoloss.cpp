@@ -149,6 +149,7 @@ bool IsRule(const QString &line)
 
 QString HtmlBlockEnd(QStringView line, bool afterText);
 bool InterruptsAnItem(const QString &line);
+bool CodeAfterAnItemsMarker(const QString &line);
 
 // Whether `line` opens a block of its own where text goes on lazily: the
 // blocks that end an item, and the HTML blocks that break a paragraph.
@@ -715,7 +716,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
         const bool indentedCode = match.hasMatch()
             && ((match.captured(1).trimmed().isEmpty()
                     && match.capturedLength(1) >= continuation.item() + 4)
-                || QuotedIndentedCode(match.captured(1), continuation));
+                || QuotedIndentedCode(match.captured(1), continuation) || CodeAfterAnItemsMarker(line));
         if (match.hasMatch() && open.isEmpty()
             && OpensFence(match.capturedRef(1), run, match.captured(3)) && !continues
             && !indentedCode && !(address && addressLine.match(line).hasMatch())
@@ -746,6 +747,27 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
 int ColumnAfterBlank(int column, QChar blank)
 {
     return blank == QLatin1Char('\t') ? column + 4 - column % 4 : column + 1;
+}
+
+// Whether what follows the list markers opening `line` is code: five
+// columns of blanks or more after the last marker, tabs counted to their
+// columns ("-      ```H", "-\t\t```H": the item's text starts one column
+// past the marker, and the rest is indented code).
+bool CodeAfterAnItemsMarker(const QString &line)
+{
+    static const QRegularExpression markers(QStringLiteral("^[ >]*(?:") + kListMarker + "[ >]*)+");
+    const auto match = MayOpenItem(FirstMark(line)) ? markers.match(line) : QRegularExpressionMatch();
+    if (!match.hasMatch() || match.capturedEnd() == line.size())
+        return false;
+    int column = 0;
+    int blanks = 0; // the columns of the blanks before `column`
+    for (int i = 0; i < match.capturedEnd(); ++i) {
+        const QChar c = line.at(i);
+        const int next = c == QLatin1Char('\t') ? ColumnAfterBlank(column, c) : column + 1;
+        blanks = IsLineSpace(c) ? blanks + next - column : 0;
+        column = next;
+    }
+    return blanks >= 5;
 }
 
 bool IsAsciiDigit(QChar c)
@@ -2153,7 +2175,9 @@ QString Normalised(const QString &markdown)
             const QString text = PastTheNestingLimit(
                 continues || code || indentedCode ? row : WithoutListNumbers(row), kind == LineKind::Text, &deep);
             const bool header = MayOpenFence(line) && IsQuotedTableHeader(lines, start - 1, line);
-            kept << (code || continues || indentedCode || header ? text : WithFenceInfoFolded(text));
+            kept << (code || continues || indentedCode || header || CodeAfterAnItemsMarker(line)
+                        ? text
+                        : WithFenceInfoFolded(text));
             kinds.push_back(kind);
         }
         before = line;
