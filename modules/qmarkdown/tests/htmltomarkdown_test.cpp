@@ -952,14 +952,20 @@ TEST(HtmlToMarkdown, FormulaThatNeverRenderedIsItsSource)
 
 // --- Heading markers -----------------------------------------------------------
 
-TEST(HtmlToMarkdown, HeadingShownAsSourceLosesItsOwnMarkerOnly)
+TEST(HtmlToMarkdown, HeadingKeepsTextThatLooksLikeAMarker)
 {
-    EXPECT_EQ(Convert(H(2, Span(kBold, "## Title"))), QStringLiteral("## Title\n\n"));
-    // Text that only looks like another level's marker is the heading's own.
+    // Only a heading shown as its source carries its marker in its text,
+    // and it is written as typed.
+    const QString source = QStringLiteral("\n<h2 source=\"true\"") + kBlockStyle
+        + QStringLiteral(">## Title</h2>");
+    EXPECT_EQ(Convert(source), QStringLiteral("## Title\n\n"));
+    // Any other heading's "# " is its text: where it is the heading's own
+    // marker, with the "#" escaped.
+    EXPECT_EQ(Convert(H(2, Span(kBold, "## Title"))), QStringLiteral("## \\## Title\n\n"));
     EXPECT_EQ(Convert(H(2, Span(kBold, "# Title"))), QStringLiteral("## # Title\n\n"));
     EXPECT_EQ(Convert(H(2, Span(kEscape, "#") + Span(kBold, "# Title"))),
         QStringLiteral("## \\## Title\n\n"));
-    EXPECT_EQ(Convert(H(1, "# C#")), QStringLiteral("# C# #\n\n"));
+    EXPECT_EQ(Convert(H(1, "# C#")), QStringLiteral("# \\# C# #\n\n"));
     const QString html = CodeFrame("sh", { "# comment" }) + List("ul", 1, { "# item" })
         + Table({ { "# cell", "b" } }) + P("# para");
     const QString markdown = documentHtmlToMarkdown(Doc(html));
@@ -970,7 +976,7 @@ TEST(HtmlToMarkdown, HeadingShownAsSourceLosesItsOwnMarkerOnly)
     EXPECT_EQ(ElementText(root.get(), "th"), QStringLiteral("# cell"));
     EXPECT_EQ(CountTags(root.get(), "h1"), 0);
     const auto heading = ReadBack(Convert(H(1, "# C#")));
-    EXPECT_EQ(ElementText(heading.get(), "h1"), QStringLiteral("C#"));
+    EXPECT_EQ(ElementText(heading.get(), "h1"), QStringLiteral("# C#"));
 }
 
 } // namespace

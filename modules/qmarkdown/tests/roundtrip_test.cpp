@@ -1351,6 +1351,14 @@ const SavedPageCase kReadAlikeCases[] = {
         "- > - a\n  >\n  >     b\n  >\n  >     | c | d | \n  >     | --- | --- |\n\n" },
     { "HeadingWithAnAddressOverLines", "See [the guide](/g\nuide)\n===\n\n- [a](/b\nc \"t\")\n  ---\n",
         "See [the guide](/g\nuide)\n===\n\n- [a](/b\n  c \"t\")\n  ---\n\n" },
+    // A heading's text that begins like its marker keeps it, the "#" escaped.
+    { "HeadingTextBeginningLikeItsMarker", "# # o\n\n## ## p\n\n## # q\n",
+        "# \\# o\n\n## \\## p\n\n## # q\n\n" },
+    // A picture kept as its source is written as typed: a code span after
+    // it takes a fence of another length than the source's backticks, or
+    // the two pair.
+    { "PictureSourceHoldingABacktickBeforeCode", "![`]()``a`` ``b``\n\n![``]()`c`\n",
+        "![`]()``a`` ``b``\n\n![``]()`c`\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);

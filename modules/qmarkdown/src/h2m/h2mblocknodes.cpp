@@ -256,21 +256,19 @@ private:
             writeSource(state);
             return;
         }
-        const int marker = state.inlineContent.removeHeadingMarker(level);
         // A marker with nothing after it reads back as no block at all: an
         // empty heading is kept as the empty block it is.
         if (state.inlineContent.isEmpty()) {
-            state.writer.skipContent(marker);
             ++state.pendingBreaks;
             return;
         }
+        state.inlineContent.escapeHeadingMarker(level);
         state.closePendingBreaks();
         // A heading of several lines (a setext heading) keeps its lines
         // under an underline; a hash heading is one line.
         const bool setext = level <= 2 && state.inlineContent.holdsLines();
         if (!setext)
             appendText(state, QString(level, QLatin1Char('#')) + QLatin1Char(' '));
-        state.writer.skipContent(marker);
         state.inlineContent.flush(
             &state.writer, setext ? H2MInlineMode::SetextHeading : H2MInlineMode::Heading);
         if (setext) {

@@ -62,16 +62,25 @@ void H2MInline::addSoftBreak(const H2MStyle &style)
     items_.push_back({ Kind::SoftBreak, QString(), style, verbatim_ });
 }
 
-int H2MInline::removeHeadingMarker(int level)
+// Only a heading the editor shows as its source carries its marker in its
+// text, and that one is written as it stands: any other heading's text is
+// its own, "# " and all. Its first "#" is escaped where the text begins like
+// the heading's marker, as earlier versions of the program, which may open
+// the same pages, took such text for the marker and dropped it.
+void H2MInline::escapeHeadingMarker(int level)
 {
-    if (items_.empty() || items_.front().kind != Kind::Text || items_.front().style.escape)
-        return 0;
-    const QString marker = QString(level, QLatin1Char('#')) + QLatin1Char(' ');
-    QString &text = items_.front().text;
-    if (level < 1 || !text.startsWith(marker))
-        return 0;
-    text.remove(0, marker.size());
-    return marker.size();
+    if (items_.empty() || level < 1)
+        return;
+    Item &first = items_.front();
+    const H2MStyle &style = first.style;
+    if (first.kind != Kind::Text || style.escape || style.code || style.raw
+        || !first.text.startsWith(QString(level, QLatin1Char('#')) + QLatin1Char(' ')))
+        return;
+    Item hash = first;
+    hash.text = QStringLiteral("#");
+    hash.style.escape = true;
+    first.text.remove(0, 1);
+    items_.insert(items_.begin(), hash);
 }
 
 namespace {

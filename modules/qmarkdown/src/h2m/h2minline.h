@@ -65,10 +65,9 @@ public:
     // soft break, a formula of several lines, or a link whose address or
     // title holds a line feed.
     bool holdsLines() const;
-    // A heading exported while the editor showed it as its source begins
-    // with its own marker ("## " at level 2): takes that marker off and
-    // returns its length, or 0.
-    int removeHeadingMarker(int level);
+    // A heading's text that begins like its own marker ("## " at level 2)
+    // gets that first "#" escaped (see the definition).
+    void escapeHeadingMarker(int level);
     void clear() { items_.clear(); }
     // The block being collected is shown as its markdown source: flush()
     // writes the content added until endVerbatim() (or the flush) as it

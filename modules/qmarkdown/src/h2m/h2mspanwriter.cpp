@@ -321,6 +321,15 @@ bool HasPictureOpening(const QString &text)
     return false;
 }
 
+// The picture sources in `text` ("![alt](address)" of no blank), as the
+// document keeps a picture that could not be loaded.
+QRegularExpressionMatchIterator PictureSourcesIn(const QString &text)
+{
+    static thread_local const QRegularExpression picture(
+        QStringLiteral("!\\[[^\\]\\n]*\\]\\([^()\\s]*\\)"));
+    return picture.globalMatch(text);
+}
+
 // Whether MarkersOf() gives any marker, without making them.
 bool HasMarkers(const H2MStyle &style, bool allowBold)
 {
@@ -708,7 +717,7 @@ private:
         for (Marker marker : opening) {
             marker.endsWithItsLine = marker.kind == CodeMarker && endsWithItsLine;
             if (marker.kind == CodeMarker)
-                marker.fence = markdownFence(code, QLatin1Char('`'), 1);
+                marker.fence = codeFence(code);
             marker.openedAt = writer_->text().size();
             if (marker.kind == LinkMarker && opensDefinitionLikeLine())
                 definitionLikeLineAt_ = marker.openedAt;
@@ -998,15 +1007,51 @@ private:
         std::vector<bool> raw;
         if (!HasPictureOpening(core))
             return raw;
-        static thread_local const QRegularExpression picture(
-            QStringLiteral("!\\[[^\\]\\n]*\\]\\([^()\\s]*\\)"));
         raw.assign(core.size(), false);
-        auto it = picture.globalMatch(core);
+        auto it = PictureSourcesIn(core);
         while (it.hasNext()) {
             const QRegularExpressionMatch match = it.next();
             std::fill(raw.begin() + match.capturedStart(), raw.begin() + match.capturedEnd(), true);
         }
         return raw;
+    }
+
+    // A code span's fence: longer than any run of backticks in the code,
+    // and of another length than each run in the picture sources the block
+    // writes as typed, which it would pair with ("![`]()" before "`a`"
+    // reads as "![", code "]()" and "a`").
+    QString codeFence(const QString &code)
+    {
+        int length = markdownFence(code, QLatin1Char('`'), 1).size();
+        const std::vector<int> &runs = pictureTickRuns();
+        while (std::find(runs.begin(), runs.end(), length) != runs.end())
+            ++length;
+        return QString(length, QLatin1Char('`'));
+    }
+
+    // The lengths of the runs of backticks in the block's picture sources,
+    // found when a code span first opens.
+    const std::vector<int> &pictureTickRuns()
+    {
+        if (pictureTickRunsFound_)
+            return pictureTickRuns_;
+        pictureTickRunsFound_ = true;
+        for (const Item &item : items_) {
+            const bool kept = item.kind == Kind::Text && !item.style.code && !item.style.raw
+                && !item.style.escape && item.text.contains(QLatin1Char('`'))
+                && HasPictureOpening(item.text);
+            if (!kept)
+                continue;
+            auto it = PictureSourcesIn(item.text);
+            while (it.hasNext()) {
+                const QString source = it.next().captured();
+                static thread_local const QRegularExpression ticks(QStringLiteral("`+"));
+                auto run = ticks.globalMatch(source);
+                while (run.hasNext())
+                    pictureTickRuns_.push_back(run.next().capturedLength());
+            }
+        }
+        return pictureTickRuns_;
     }
 
     // The parser splits a header row at every '|', escaped or not; an entity
@@ -1245,6 +1290,8 @@ private:
     bool hasFormula_ = false;
     bool hasStarMarkers_ = false;
     bool hasStrike_ = false;
+    std::vector<int> pictureTickRuns_;
+    bool pictureTickRunsFound_ = false;
 
     size_t index_ = 0;
     int coreStart_ = 0;
