@@ -826,6 +826,40 @@ TEST(HtmlToMarkdown, RawHtmlIsWrittenAsItStands)
         QStringLiteral("<div align=\"center\">\n  <img src=\"a.png\">\n\n</div>\n\nafter\n\n"));
 }
 
+// Raw HTML opening a block's first line, where it would open an HTML block
+// that shows the rest of the block as its source, is written as text and
+// escaped as text is; opening a later line, where it would end the block,
+// the line is indented as a line going on with the block may be. Where it
+// opens no block it stays as it stands.
+TEST(HtmlToMarkdown, RawHtmlOpensNoHtmlBlock)
+{
+    const QString raw = QStringLiteral(" -md-raw-html:1;");
+    const QString soft = QStringLiteral("<br type=\"soft\"/>");
+    const QString hard = QStringLiteral("<br/>");
+    const struct
+    {
+        QString body;
+        const char *markdown;
+        const char *tag; // the element that reads back with the text
+        const char *text; // white space collapsed
+    } cases[] = {
+        { P(Span(raw, "&lt;ul&gt;") + "&lt;b *c*"), "\\<ul>\\<b \\*c\\*\n\n", "p", "<ul><b *c*" },
+        { P(Span(raw, "&lt;!-- *b* --&gt;")), "\\<!-- \\*b\\* -->\n\n", "p", "<!-- *b* -->" },
+        { List("ul", 1, { Span(raw, "&lt;span&gt;") }), "- \\<span>\n\n", "li", "<span>" },
+        { P(Span(raw, "&lt;span&gt;") + "b"), "<span>b\n\n", "p", "<span>b" },
+        { P("a" + soft + Span(raw, "&lt;ul&gt;") + "b"), "a\n    <ul>b\n\n", "p", "a <ul>b" },
+        { P("a" + hard + Span(raw, "&lt;pre&gt;") + "b"), "a  \n    <pre>b\n\n", "p", "a <pre>b" },
+        // A whole tag alone on its line ends no paragraph.
+        { P("a" + soft + Span(raw, "&lt;span&gt;")), "a\n<span>\n\n", "p", "a <span>" },
+    };
+    for (const auto &c : cases) {
+        const QString markdown = Convert(c.body);
+        EXPECT_EQ(markdown.toStdString(), c.markdown);
+        EXPECT_EQ(ElementText(ReadBack(markdown).get(), c.tag).simplified().toStdString(), c.text)
+            << Xhtml(markdown);
+    }
+}
+
 // --- Links and pictures ------------------------------------------------------
 
 TEST(HtmlToMarkdown, TitlesAndAwkwardDestinationsAreKept)

@@ -272,6 +272,11 @@ const MarkdownCase kSpansCases[] = {
     { "ClosingAfterSpaceFails", "*a *\n", "<p>*a *</p>\n" },
     { "EmphasisSkipsCodeSpan", "*a `*` b*\n", "<p><em>a <code>*</code> b</em></p>\n" },
     { "EmphasisSkipsLink", "*a [*](u) b*\n", "<p><em>a <a href=\"u\">*</a> b</em></p>\n" },
+    // Raw HTML is read as one piece inside an emphasis or strike: a star,
+    // tilde, bracket or backtick of a tag closes nothing and opens nothing.
+    { "EmphasisSkipsRawHtml", "*a <b title=\"*\"> c* ~~d <e f=\"~~\"> g~~ *<r[>``]``*\n",
+        "<p><em>a <b title=\"*\"> c</em> <del>d <e f=\"~~\"> g</del> "
+        "<em><r[><code>]</code></em></p>\n" },
     // A closer is looked for past a link's address and title as the link
     // reads them: an escaped ")", one of a pair or one in the title does not
     // end the address.

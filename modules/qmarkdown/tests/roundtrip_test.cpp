@@ -1076,6 +1076,10 @@ const SavedPageCase kItemFirstBlockCases[] = {
     { "QuoteInItem", "- a\n- > quote\n- c\n", "- a\n- > quote\n\n- c\n\n" },
     { "QuoteInItemInQuote", "> 1. > Blockquote\n> continued here.\n",
         "> 1. > Blockquote\n>    > continued here.\n\n" },
+    // An empty quote on an item's marker line in a quote: the outer quote's
+    // marker is not written again on that line, and the blank line after
+    // the inner quote keeps it (the item's next block stays in the item).
+    { "EmptyQuoteInItemInQuote", "> - >\n>\n>   b\n", "> - >\n>\n>     b\n\n" },
     // "- ---" would be a rule, not an item.
     { "RuleInDashItem", "- Foo\n- * * *\n", "- Foo\n- ***\n\n" },
     { "RuleInNumberedItem", "1. ---\n2. b\n", "1. ---\n\n2. b\n\n" },
@@ -1184,6 +1188,10 @@ const SavedPageCase kReadAlikeCases[] = {
     // An item's text after its marker is no rule: "- --" would be one.
     { "DashesOpeningAnItem", "* --\nm\n", "- \\--\n  m\n\n" },
     { "DashesOpeningAQuotedItem", "> * --\n", "> - \\--\n\n" },
+    // Also where the item's text holds what only the full escaping may
+    // escape, written apart from the marker and read back before it goes on
+    // the marker's line.
+    { "DashesOpeningAnItemWithMoreToEscape", "* --\n[a `b`\n", "- \\--\n  [a `b`\n\n" },
     { "IndentedCodeBlankLineWithBlanks", "    chunk1\n      \n      chunk2\n",
         "```\nchunk1\n  \n  chunk2\n```\n\n" },
     { "UnpairedParenthesesInAddress", "[l](foo\\(and\\(bar\\))\n", "[l](foo\\(and\\(bar\\))\n\n" },
@@ -1322,6 +1330,12 @@ const SavedPageCase kReadAlikeCases[] = {
     { "SourceBlockWithBlanksAfterAList", " - m\n  <dir\n>", " - m\n\n  <dir\n>\n\n" },
     { "SourceBlockWithBlanksAfterANumberedList", "1. a\n  2. b\n   <dl\n>\n",
         "1. a\n 2. b\n\n   <dl\n>\n\n" },
+    // A nested list numbered from other than 1 cannot break into the text
+    // of the item it is nested in: a blank line goes first.
+    { "NestedListNumberedFromThree", "- a\n\n    3. c\n", "- a\n\n    3. c\n\n" },
+    // Lists nested in the last item are written inside it, before the block.
+    { "SourceBlockWithBlanksAfterANestedList", "-  a\n\n    - b\n  <?x\n- ?>\n",
+        " - a\n    - b\n\n  <?x\n- ?>\n\n" },
     // A link's address is written with its line feeds: a heading holding
     // one stays underlined, in an item too (a hash heading is one line).
     // Every "[" of a link's text escaped, its "]" are too (unescaped, the
@@ -1332,6 +1346,11 @@ const SavedPageCase kReadAlikeCases[] = {
     // its later blocks and nested items stand there too.
     { "ItemNumberedFromAHundredKeepsItsBlocks", "100. a\n\n     b\n\n101. c\n     - d\n\n       e\n",
         "100. a\n\n     b\n\n101. c\n     - d\n\n        e\n\n" },
+    // A later block of an item in a quote that an item holds: the levels
+    // count from the quote's first list (eight columns in, it was code).
+    { "LaterBlocksOfAnItemInAQuoteInAnItem",
+        "- > - a\n  >\n  >   b\n  >\n  >   | c | d |\n  >   | - | - |\n",
+        "- > - a\n  >\n  >     b\n  >\n  >     | c | d | \n  >     | --- | --- |\n\n" },
     { "HeadingWithAnAddressOverLines", "See [the guide](/g\nuide)\n===\n\n- [a](/b\nc \"t\")\n  ---\n",
         "See [the guide](/g\nuide)\n===\n\n- [a](/b\n  c \"t\")\n  ---\n\n" },
     // A heading's text that begins like its marker keeps it, the "#" escaped.
@@ -1454,6 +1473,13 @@ const SavedPageCase kDialectPageCases[] = {
     // A definition opening an empty nested item is its lazy line, written
     // where a definition is read.
     { "UnusedDefinitionOpeningAnEmptyNestedItem", "- -\n[]:\n~~~", "- \n    - \n  []:\n  ~~~\n\n" },
+    // After the nested item's code, too (eight columns in, its "~~~" line
+    // opened a fence).
+    { "UnusedDefinitionAfterANestedItemsCode", "- \n    - ```\n      x\n      ```\n[]:\n~~~",
+        "- \n    - ```\n      x\n      ```\n\n  []:\n  ~~~\n\n" },
+    // Past three columns no definition is read: one opening an empty item
+    // numbered from 10 on stays its lazy line.
+    { "UnusedDefinitionOpeningAnEmptyItemNumberedFromTen", "15.\n[]:`a`\n", "15. \n[]:`a`\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

@@ -74,9 +74,10 @@ class H2MListBlock
 {
 public:
     // A definition is read as one only on a line of its own indented at
-    // most three columns: in an item of the first level it stands at the
-    // item's content column when that is no further in, and so does one
-    // opening an empty item nested deeper, whose lazy line it is. A block shown as
+    // most three columns: in an item of any level it stands at the
+    // first-level item's content column when that is no further in (an
+    // item nested deeper has its content four columns in or more, where no
+    // definition is read; the line joins the first-level item). A block shown as
     // its source keeps its lines' own blanks (`sourceIndent` columns at
     // most): where they would put a line four past the content column,
     // making it code, the block stands at the content column too.
@@ -102,12 +103,21 @@ public:
             else if (!state.writer.atLineStart())
                 state.writer.append(QStringLiteral("\n"));
             const int column = state.firstLevelItemColumn;
-            const bool near = (definition && column <= 3 && (level == 1 || first))
-                || (level == 1 && column > 0 && sourceIndent >= column);
+            // Inside a quote the levels count from the quote's first list,
+            // as its items' do: the quote's prefix stands past the items
+            // around it already.
+            const int base = state.quoteListBases.empty() ? 0 : state.quoteListBases.back();
+            const int inQuote = base > 0 && level > base ? level - base : level;
+            const bool near = (definition && column <= 3)
+                || (inQuote == 1 && column > 0 && sourceIndent >= column);
             // Four columns in fall short of the content of an item numbered
             // from 100 on ("100. "): its blocks would leave it.
-            const bool wide = level == 1 && column > 4;
-            state.writer.beginIndent(near || wide ? column : 4 * level);
+            const bool wide = inQuote == 1 && column > 4;
+            // Past three columns no definition is read: one opening an empty
+            // item whose content stands there ("10. ") stays its lazy line,
+            // at the margin.
+            const bool lazy = definition && first && column > 3;
+            state.writer.beginIndent(lazy ? 0 : near || wide ? column : 4 * inQuote);
         }
         state.emptyItem = H2MState::EmptyItem();
         entered_ = true;
@@ -370,9 +380,13 @@ public:
             indent -= base;
         }
         // An empty item cannot break into the text of the item it is nested
-        // in: a blank line goes first. After an empty item, which has no
-        // text, that blank line would end the item instead.
-        if (indent > 1 && h2m::holdsNoContent(htmlNode()) && !state.writer.endsWithBlankLine()
+        // in, nor can one numbered other than 1: a blank line goes first.
+        // After an empty item, which has no text, that blank line would end
+        // the item instead.
+        const bool numberedPastOne = list && h2m::isTag(list->tag(), "ol")
+            && !state.lists.empty() && state.lists.back().number != 0;
+        if (indent > 1 && (h2m::holdsNoContent(htmlNode()) || numberedPastOne)
+            && !state.writer.endsWithBlankLine()
             && list && h2m::previousElement(htmlNode()) == nullptr
             && !state.writer.onlyLineEndsFrom(state.emptyItem.end))
             state.writer.ensureBlankLine();
@@ -433,12 +447,15 @@ private:
     // with; right after the list, blanks reaching this last item's content
     // column would put the block into the item. The item's marker then
     // stands that many columns further in (three at most, or it is code).
+    // Lists nested in the item are written inside it, before the block.
     int shiftBeforeSourceAfter(H2MState &state, int contentColumn) const
     {
         const silk::MHtmlNode *list = htmlNode()->parent();
         if (!h2m::isList(list) || h2m::nextElement(htmlNode()))
             return 0;
         const silk::MHtmlNode *after = h2m::nextElement(list);
+        while (after && h2m::isList(after) && h2m::listIndent(after) > 1)
+            after = h2m::nextElement(after);
         if (!after || after->attribute("htmlblock") != "true"
             || state.listContext.enclosingListLevel(after) > 0)
             return 0;

@@ -3,6 +3,7 @@
 #include "h2mreadback.h"
 #include "h2mspanwriter.h"
 #include "h2mwriter.h"
+#include "parser/mdparser.h"
 
 #include <algorithm>
 #include <array>
@@ -82,11 +83,40 @@ void H2MInline::escapeHeadingMarker(int level)
     items_.insert(items_.begin(), hash);
 }
 
+namespace {
+
+// The load splits a block at a break, so raw HTML after one opens the next
+// block. Opening the block's first line, it may open an HTML block there,
+// which shows the rest of the block as its source (escapes and markers
+// included): it is taken as text then, and escaped as text is.
+void TakeBlockOpeningRawAsText(std::vector<H2MInline::Item> &items)
+{
+    using Kind = H2MInline::Kind;
+    if (items.empty() || items.front().kind != Kind::Text || !items.front().style.raw
+        || items.front().verbatim)
+        return;
+    QString line;
+    for (const H2MInline::Item &item : items) {
+        if (item.kind == Kind::Break || item.kind == Kind::SoftBreak)
+            break;
+        line += item.text;
+    }
+    const QByteArray bytes = line.toUtf8();
+    if (mdHtmlBlockKind(reinterpret_cast<const uint8_t *>(bytes.constData()),
+            static_cast<size_t>(bytes.size()))
+        != 0)
+        items.front().style.raw = false;
+}
+
+} // namespace
+
 void H2MInline::flush(H2MWriter *writer, H2MInlineMode mode)
 {
     std::vector<Item> items;
     items.swap(items_);
     verbatim_ = false;
+    if (mode == H2MInlineMode::Paragraph || mode == H2MInlineMode::ListItem)
+        TakeBlockOpeningRawAsText(items);
     // Runs of source text and of formatted text, each written its way.
     for (auto from = items.begin(); from != items.end();) {
         const auto to = std::find_if(
@@ -132,11 +162,13 @@ void H2MInline::writeFormatted(const std::vector<Item> &items, H2MWriter *writer
             writeInlineItems(items, writer, mode, minimal, true, everyQuote);
     };
     H2MWriter minimalText(nullptr);
+    minimalText.goOnLineOf(*writer);
     writeInlineItems(items, &minimalText, mode, true, true);
     // The characters that only the full escaping may escape often need no
     // escape where they stand: the two writings are then one text, and
     // with no marker inside another, so is the fixed-order one.
     H2MWriter fullText(nullptr);
+    fullText.goOnLineOf(*writer);
     const bool nestOneWay = inlineItemsNestOneWay(items, mode);
     const bool quotesMayPair = inlineQuotesMayPair(items, mode);
     if (nestOneWay) {
@@ -160,6 +192,7 @@ void H2MInline::writeFormatted(const std::vector<Item> &items, H2MWriter *writer
     // with every double quote escaped, there is none.
     if (quotesMayPair) {
         H2MWriter quotedText(nullptr);
+        quotedText.goOnLineOf(*writer);
         writeInlineItems(items, &quotedText, mode, false, true, true);
         if (readBack_->readsBackAs(quotedText.text(), items, mode)) {
             writeChecked(quotedText, false, true);

@@ -1,6 +1,7 @@
 #include "h2mspanwriter.h"
 
 #include "h2mwriter.h"
+#include "parser/mdparser.h"
 
 #include <QRegularExpression>
 
@@ -600,6 +601,8 @@ private:
         if (mode_ == H2MInlineMode::Paragraph || mode_ == H2MInlineMode::ListItem) {
             writer_->appendText(QStringLiteral("  "));
             writer_->append(QStringLiteral("\n"));
+            if (nextRawEndsTheBlock())
+                writer_->appendText(continuationIndent(items_[index_ + 1].text));
             lineStart_ = true;
             continuationLine_ = true;
         } else if (mode_ == H2MInlineMode::Cell || mode_ == H2MInlineMode::HeaderCell) {
@@ -648,7 +651,7 @@ private:
             writer_->append(QStringLiteral("\n"));
             if (!stack_.empty() && stack_.back().kind == CodeMarker)
                 writer_->appendText(continuationIndent(nextCodeLine(stack_.back())));
-            else if (style.raw && nextIsRaw())
+            else if ((style.raw && nextIsRaw()) || nextRawEndsTheBlock())
                 writer_->appendText(continuationIndent(items_[index_ + 1].text));
             lineStart_ = true;
             continuationLine_ = true;
@@ -691,6 +694,19 @@ private:
     {
         const size_t next = index_ + 1;
         return next < items_.size() && items_[next].kind == Kind::Text && items_[next].style.raw;
+    }
+
+    // Raw HTML opening the line after a break that opens an HTML block
+    // there (of the kinds that end a paragraph) would end the block: the
+    // line is indented as far as a line going on with the block may be.
+    bool nextRawEndsTheBlock() const
+    {
+        if (!nextIsRaw())
+            return false;
+        const QByteArray line = restOfLine(starts_[index_ + 1]).toUtf8();
+        const int kind = mdHtmlBlockKind(
+            reinterpret_cast<const uint8_t *>(line.constData()), static_cast<size_t>(line.size()));
+        return kind >= 1 && kind <= 6;
     }
 
     // Markers always nest in one order (link, strike, bold, italic, code):
@@ -1255,9 +1271,7 @@ private:
             return false;
         static thread_local const QRegularExpression rule(
             QStringLiteral("^[ \\t>]*([-*_])( *\\1){2,} *$"));
-        const QString &out = writer_->text();
-        const int lineBegin = out.lastIndexOf(QLatin1Char('\n')) + 1;
-        return rule.match(out.mid(lineBegin) + restOfLine(coreStart_)).hasMatch();
+        return rule.match(writer_->lineSoFar() + restOfLine(coreStart_)).hasMatch();
     }
 
     // A line of "=" or "-" alone under a paragraph's line makes it a heading.

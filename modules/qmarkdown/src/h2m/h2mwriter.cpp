@@ -23,6 +23,12 @@ void H2MWriter::skipContent(int length)
         *mark_ = qMax(out_.size(), *mark_ - length);
 }
 
+QString H2MWriter::lineSoFar() const
+{
+    const int lineBegin = out_.lastIndexOf(QLatin1Char('\n')) + 1;
+    return lineBegin == 0 ? lineBefore_ + out_ : out_.mid(lineBegin);
+}
+
 bool H2MWriter::endsWithBlankLine() const
 {
     if (out_.isEmpty())
@@ -123,7 +129,11 @@ void H2MWriter::endEmptyQuote()
         return;
     if (!atLineStart_)
         append(QStringLiteral("\n"));
-    put(linePrefix(true) + QLatin1Char('\n'), true);
+    // On a resumed line (an empty item's marker line) the outer prefixes
+    // already stand there; written again, they would nest the quote deeper
+    // and leave the line after it without them.
+    put(linePrefix(true, resumedPrefixes_) + QLatin1Char('\n'), true);
+    resumedPrefixes_ = 0;
     atLineStart_ = true;
     prefixes_.pop_back();
     append(QStringLiteral("\n"));

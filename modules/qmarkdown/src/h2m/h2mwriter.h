@@ -27,6 +27,12 @@ public:
     void skipContent(int length);
 
     const QString &text() const { return out_; }
+    // The line being written, from its start: for a writer that goes on
+    // another's line (see goOnLineOf), what stood on it there first.
+    QString lineSoFar() const;
+    // This writer's text is to go on the current line of `other`: a marker
+    // written there already (an item's "- ") is part of its first line.
+    void goOnLineOf(const H2MWriter &other) { lineBefore_ = other.lineSoFar(); }
     // Room for `size` characters, so that a long text is not copied over as
     // it grows.
     void reserve(int size) { out_.reserve(size); }
@@ -76,4 +82,6 @@ private:
     bool atLineStart_ = true;
     // The prefixes that already stand on a resumed line.
     size_t resumedPrefixes_ = 0;
+    // What stood on this writer's first line before its text.
+    QString lineBefore_;
 };

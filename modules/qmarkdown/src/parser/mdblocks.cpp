@@ -643,11 +643,17 @@ size_t findText(const uint8_t *text, size_t p, size_t size, const char *what)
 int MdParserCore::htmlBlockKind(const uint8_t *data, size_t size) const
 {
     const size_t indent = leadingSpaces(data, size, 4);
-    if (indent > 3 || indent >= size || data[indent] != '<')
+    if (indent > 3 || indent >= size)
         return 0;
-    const uint8_t *t = data + indent;
-    const void *nl = std::memchr(t, '\n', size - indent);
-    const size_t n = nl ? static_cast<size_t>(static_cast<const uint8_t *>(nl) - t) : size - indent;
+    return mdHtmlBlockKind(data + indent, size - indent);
+}
+
+int mdHtmlBlockKind(const uint8_t *t, size_t size)
+{
+    if (size == 0 || t[0] != '<')
+        return 0;
+    const void *nl = std::memchr(t, '\n', size);
+    const size_t n = nl ? static_cast<size_t>(static_cast<const uint8_t *>(nl) - t) : size;
     if (startsWith(t, n, "<!--"))
         return 2;
     if (startsWith(t, n, "<?"))

@@ -67,6 +67,11 @@ private:
     std::unique_ptr<MdParserCore> d_;
 };
 
+// The kind of HTML block (1 to 7) a block's first line opens when its text,
+// past the indent, starts as `line` does (up to its first line feed); 0 for
+// none. Kinds 1 to 6 also end a paragraph on the line before.
+int mdHtmlBlockKind(const uint8_t *line, size_t size);
+
 // The program calls createMdParser(renderer, MdExtensions::PageDialect, 16).
 MdParser *createMdParser(const MdRenderer *renderer, unsigned extensions, size_t nestingLimit);
 void freeMdParser(MdParser *parser);

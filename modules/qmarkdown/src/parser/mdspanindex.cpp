@@ -1,5 +1,7 @@
 #include "mdspanindex_p.h"
 
+#include "mdparser_p.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -420,13 +422,21 @@ size_t MdSpanIndex::findEmphasisChar(size_t start, size_t limit, uint8_t c)
 // page's text: taken for a closer it would vanish as markup).
 size_t MdSpanIndex::emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, size_t *result)
 {
-    const size_t j = std::min({ next(c, i, limit), next('[', i, limit), next('`', i, limit) });
+    // An emphasis or strike is read over raw HTML, which the text inside
+    // reads as one piece: a star or bracket of a tag is no closer nor link.
+    const bool overTags = c == '*' || c == '~';
+    const size_t j = std::min({ next(c, i, limit), next('[', i, limit), next('`', i, limit),
+        overTags ? next('<', i, limit) : limit });
     if (j >= limit) {
         *done = true;
         return limit;
     }
     if (isEscaped(j))
         return j + 1;
+    if (data_[j] == '<') {
+        const size_t end = tagEnd(j, limit);
+        return end > j ? end : j + 1;
+    }
     *done = true;
     const uint8_t b = data_[j];
     if (b == c) {
@@ -474,6 +484,25 @@ size_t MdSpanIndex::emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, 
     *result = kNone;
     *done = false;
     return closeAt + 1;
+}
+
+// Where raw HTML (or an autolink) opening at `at` ends, as the text reads
+// it (see MdParserCore::tagLength): past the "-->" of a comment, else past
+// the first ">" after a "<" and a letter or digit (or "/" and one); `at`
+// when none opens there. An autolink's end is that ">" too.
+size_t MdSpanIndex::tagEnd(size_t at, size_t limit)
+{
+    if (at + 2 >= limit)
+        return at;
+    if (at + 5 < limit && data_[at + 1] == '!' && data_[at + 2] == '-' && data_[at + 3] == '-') {
+        const size_t q = nextCommentEnd(at + 5, limit);
+        return q < limit ? q + 1 : at;
+    }
+    const size_t name = data_[at + 1] == '/' ? at + 2 : at + 1;
+    if (name >= limit || !mdIsAlnum(data_[name]))
+        return at;
+    const size_t g = next('>', name, limit);
+    return g < limit ? g + 1 : at;
 }
 
 // The ")" that ends the address and title of a link whose "(" stands just

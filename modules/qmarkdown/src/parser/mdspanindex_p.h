@@ -135,6 +135,7 @@ private:
         std::vector<uint32_t> &tops, size_t start, size_t limit, Step step);
     size_t emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, size_t *result);
     size_t inlineLinkClose(size_t from, size_t limit);
+    size_t tagEnd(size_t at, size_t limit);
     static int kindOfByte(uint8_t byte, bool unescaped);
     static bool usesEscapes(int kind);
     void buildEscaped();
