@@ -10,6 +10,7 @@
 #include "parser/mdhtmlrenderer.h"
 #include "parser/mdparser.h"
 #include "parser/pagexhtml.h"
+#include "xhtmltext.h"
 
 namespace {
 
@@ -834,15 +835,7 @@ TEST(MarkdownInput, TableOfMostlyPaddingIsText)
     for (const Case &c : cases) {
         const std::string xhtml = RenderXhtml(c.markdown);
         EXPECT_EQ(xhtml.find("<table>") != std::string::npos, c.table) << c.name;
-        // The text between the tags ("tbody" holds a "y" too).
-        std::string text;
-        bool inTag = false;
-        for (char ch : xhtml) {
-            if (ch == '<' || ch == '>')
-                inTag = ch == '<';
-            else if (!inTag)
-                text += ch;
-        }
+        const std::string text = pennaro::test::TextBetweenTags(xhtml);
         EXPECT_EQ(std::count(text.begin(), text.end(), 'y'),
             std::count(c.markdown.begin(), c.markdown.end(), 'y'))
             << c.name;

@@ -10,6 +10,7 @@
 #include "parser/mdparser.h"
 #include "parser/pagexhtml.h"
 #include "pathologicalinputs.h"
+#include "xhtmltext.h"
 
 namespace {
 
@@ -34,15 +35,7 @@ TEST_P(Pathological, FinishesAndKeepsEveryLetter)
     EXPECT_LT(RenderXhtml(input).size(), 64 * input.size() + (size_t(4) << 20));
     const std::string xhtml = renderEditorPageXhtml(input.data(), input.size());
     EXPECT_LT(xhtml.size(), 64 * input.size() + (size_t(4) << 20));
-    // The text between the tags (tag names such as "tbody" hold letters too).
-    std::string text;
-    bool inTag = false;
-    for (char c : xhtml) {
-        if (c == '<' || c == '>')
-            inTag = c == '<';
-        else if (!inTag)
-            text += c;
-    }
+    const std::string text = pennaro::test::TextBetweenTags(xhtml);
     auto letters = [](const std::string &s, char c) { return std::count(s.begin(), s.end(), c); };
     EXPECT_FALSE(xhtml.empty());
     for (char c : { 'x', 'y' })
