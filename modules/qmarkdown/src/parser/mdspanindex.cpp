@@ -12,7 +12,7 @@ constexpr uint32_t kNoPosition = UINT32_MAX;
 constexpr uint64_t kHashBase = 0x100000001B3ull;
 
 // The bytes of the raw channels, in the order of their kinds.
-const uint8_t kRawBytes[] = { ']', ')', '[', '`', '*', '~', '"', '|', '>', '$', '\\' };
+const uint8_t kRawBytes[] = { ']', ')', '[', '`', '*', '~', '"', '|', '>', '$', '<', '\\' };
 
 bool isSpaceOrNewline(uint8_t c)
 {
@@ -124,6 +124,8 @@ int MdSpanIndex::kindOfByte(uint8_t byte, bool unescaped)
         return kRawGreater;
     case '$':
         return kRawDollar;
+    case '<':
+        return kRawLess;
     case '\\':
         return kRawBackslash;
     default:

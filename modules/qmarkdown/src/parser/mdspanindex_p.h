@@ -86,6 +86,7 @@ private:
         kRawPipe,
         kRawGreater,
         kRawDollar,
+        kRawLess,
         kRawBackslash,
         kEscQuote,
         kEscApostrophe,
