@@ -1356,6 +1356,16 @@ const SavedPageCase kReadAlikeCases[] = {
     // A heading's text that begins like its marker keeps it, the "#" escaped.
     { "HeadingTextBeginningLikeItsMarker", "# # o\n\n## ## p\n\n## # q\n",
         "# \\# o\n\n## \\## p\n\n## # q\n\n" },
+    // Empty headings of an item lead its next heading as breaks, inside the
+    // item: written apart, at the margin, they ended the list and the
+    // heading after them read as code.
+    { "EmptyHeadingsBeforeAHeadingInAnItem", "- a\n\n  #\n  # b\n- c\n\n  #\n  # # d\n",
+        "- a\n\n    # <br/>b\n\n- c\n\n    # <br/>\\# d\n\n" },
+    { "EmptyHeadingsBeforeAHeadingInAnEmptyItem", "-\n  #\n  # <br/>c\n", "- # \n\n    # <br/>c\n\n" },
+    { "EmptyHeadingsBeforeAHeadingInANestedItem", "1. a\n   - b\n\n     #\n     #\n     # c\n",
+        "1. a\n    - b\n\n        # <br/><br/>c\n\n" },
+    { "EmptyHeadingsBeforeAHeadingAfterAQuoteInAnItem", "- > q\n  # <br/>b\n",
+        "- > q\n\n    # <br/>b\n\n" },
     // A picture kept as its source is written as typed: a code span after
     // it takes a fence of another length than the source's backticks, or
     // the two pair.

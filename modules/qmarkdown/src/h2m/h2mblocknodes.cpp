@@ -73,6 +73,17 @@ H2MInlineMode CellMode(const H2MState &state)
 class H2MListBlock
 {
 public:
+    // Empty blocks of an item before its next paragraph or heading lead
+    // that block's text as breaks, inside the item. Written as a block of
+    // their own they could not stay in it: a "<br/>" at the item's content
+    // column reads as a new item, further in as HTML, and at the margin it
+    // ends the list (the item's next block then reads as code).
+    enum class Breaks { Close, Lead };
+    explicit H2MListBlock(Breaks breaks = Breaks::Close)
+        : breaks_(breaks)
+    {
+    }
+
     // A definition is read as one only on a line of its own indented at
     // most three columns: in an item of any level it stands at the
     // first-level item's content column when that is no further in (an
@@ -87,7 +98,10 @@ public:
         const int level = state.listContext.enclosingListLevel(node);
         if (level == 0)
             return;
-        state.closeLooseContent();
+        if (breaks_ == Breaks::Lead)
+            state.closeLooseText();
+        else
+            state.closeLooseContent();
         const bool first = h2m::followsEmptyItem(node, level);
         resumedMarker_ = QChar();
         if (first && !definition
@@ -132,8 +146,10 @@ public:
 
     // The marker of the item whose line the block started on, or none.
     QChar resumedMarker() const { return resumedMarker_; }
+    bool entered() const { return entered_; }
 
 private:
+    Breaks breaks_;
     bool entered_ = false;
     QChar resumedMarker_;
 };
@@ -160,10 +176,7 @@ public:
             state.closeLooseContent();
         listBlock_.enter(state, htmlNode());
         // Empty blocks before a paragraph are written as breaks leading it.
-        if (state.pendingBreaks > 0) {
-            append(state, QStringLiteral("<br/>").repeated(state.pendingBreaks));
-            state.pendingBreaks = 0;
-        }
+        state.writeLeadingBreaks();
         markSource(state);
     }
 
@@ -190,7 +203,7 @@ private:
             state.inlineContent.setVerbatim();
     }
 
-    H2MListBlock listBlock_;
+    H2MListBlock listBlock_ { H2MListBlock::Breaks::Lead };
 };
 
 class H2MLineBreakNode : public H2MNode
@@ -263,12 +276,13 @@ private:
             return;
         }
         state.inlineContent.escapeHeadingMarker(level);
-        state.closePendingBreaks();
+        closeBreaksBefore(state);
         // A heading of several lines (a setext heading) keeps its lines
         // under an underline; a hash heading is one line.
         const bool setext = level <= 2 && state.inlineContent.holdsLines();
         if (!setext)
             appendText(state, QString(level, QLatin1Char('#')) + QLatin1Char(' '));
+        state.writeLeadingBreaks();
         state.inlineContent.flush(
             &state.writer, setext ? H2MInlineMode::SetextHeading : H2MInlineMode::Heading);
         if (setext) {
@@ -286,13 +300,22 @@ private:
             ++state.pendingBreaks;
             return;
         }
-        state.closePendingBreaks();
+        closeBreaksBefore(state);
+        state.writeLeadingBreaks();
         state.inlineContent.flush(&state.writer, H2MInlineMode::Paragraph);
         append(state, QStringLiteral("\n\n"));
     }
 
+    // Empty blocks before the heading are a block of their own, but in an
+    // item they lead its text (see H2MListBlock).
+    void closeBreaksBefore(H2MState &state) const
+    {
+        if (!listBlock_.entered())
+            state.closePendingBreaks();
+    }
+
     bool source_ = false;
-    H2MListBlock listBlock_;
+    H2MListBlock listBlock_ { H2MListBlock::Breaks::Lead };
 };
 
 class H2MListNode : public H2MNode

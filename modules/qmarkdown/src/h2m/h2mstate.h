@@ -121,6 +121,11 @@ struct H2MState
     // Writes empty paragraphs and loose inline content before a block that
     // is not a paragraph, each as a block of its own.
     void closeLooseContent();
+    // Writes loose inline content as a block of its own; the empty
+    // paragraphs seen wait.
+    void closeLooseText();
     // Writes the empty paragraphs seen since the last block as a block.
     void closePendingBreaks();
+    // Writes them as breaks leading the block being written.
+    void writeLeadingBreaks();
 };
