@@ -1490,6 +1490,10 @@ const SavedPageCase kDialectPageCases[] = {
     // Past three columns no definition is read: one opening an empty item
     // numbered from 10 on stays its lazy line.
     { "UnusedDefinitionOpeningAnEmptyItemNumberedFromTen", "15.\n[]:`a`\n", "15. \n[]:`a`\n\n" },
+    // In a quote, after a nested empty item's marker line, a definition
+    // follows a blank quote line (the line right after is the item's text).
+    { "UnusedDefinitionOpeningAnEmptyNestedItemInAQuote", ">- -\n[]:a\n",
+        "> - \n>     - \n>\n>   []:a\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

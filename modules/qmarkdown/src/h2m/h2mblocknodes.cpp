@@ -109,10 +109,14 @@ public:
             resumedMarker_ = state.emptyItem.marker;
         } else {
             // A definition is read only on a line of its own: it follows an
-            // empty item's marker line directly.
-            if (first && definition && state.emptyItem.end >= 0)
+            // empty item's marker line directly. In a quote the reader takes
+            // the line after a nested item's marker line for that item's
+            // text: a blank quote line goes first there.
+            const bool apart = first && definition && state.inQuote
+                && state.emptyItem.column > state.firstLevelItemColumn;
+            if (first && definition && state.emptyItem.end >= 0 && !apart)
                 state.writer.takeBackTo(state.emptyItem.end + 1);
-            if (!first)
+            if (!first || apart)
                 state.writer.ensureBlankLine();
             else if (!state.writer.atLineStart())
                 state.writer.append(QStringLiteral("\n"));
