@@ -1490,6 +1490,11 @@ const SavedPageCase kDialectPageCases[] = {
     // Past three columns no definition is read: one opening an empty item
     // numbered from 10 on stays its lazy line.
     { "UnusedDefinitionOpeningAnEmptyItemNumberedFromTen", "15.\n[]:`a`\n", "15. \n[]:`a`\n\n" },
+    // A definition after a nested item's blocks stands in the first-level
+    // item and ends the nested one: the blocks after it stand there too
+    // (where the nested item's were, eight columns in, code read as code).
+    { "BlocksAfterAnUnusedDefinitionOfANestedItem", "- -     x\n[]:[\n        y\n",
+        "- \n    - ```\n      x\n      ```\n\n  []:[\n\n    ```\n    y\n    ```\n\n" },
     // In a quote, after a nested empty item's marker line, a definition
     // follows a blank quote line (the line right after is the item's text).
     { "UnusedDefinitionOpeningAnEmptyNestedItemInAQuote", ">- -\n[]:a\n",

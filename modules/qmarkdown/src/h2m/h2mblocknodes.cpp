@@ -120,22 +120,7 @@ public:
                 state.writer.ensureBlankLine();
             else if (!state.writer.atLineStart())
                 state.writer.append(QStringLiteral("\n"));
-            const int column = state.firstLevelItemColumn;
-            // Inside a quote the levels count from the quote's first list,
-            // as its items' do: the quote's prefix stands past the items
-            // around it already.
-            const int base = state.quoteListBases.empty() ? 0 : state.quoteListBases.back();
-            const int inQuote = base > 0 && level > base ? level - base : level;
-            const bool near = (definition && column <= 3)
-                || (inQuote == 1 && column > 0 && sourceIndent >= column);
-            // Four columns in fall short of the content of an item numbered
-            // from 100 on ("100. "): its blocks would leave it.
-            const bool wide = inQuote == 1 && column > 4;
-            // Past three columns no definition is read: one opening an empty
-            // item whose content stands there ("10. ") stays its lazy line,
-            // at the margin.
-            const bool lazy = definition && first && column > 3;
-            state.writer.beginIndent(lazy ? 0 : near || wide ? column : 4 * inQuote);
+            state.writer.beginIndent(blockColumn(state, level, definition, first, sourceIndent));
         }
         state.emptyItem = H2MState::EmptyItem();
         entered_ = true;
@@ -153,6 +138,40 @@ public:
     bool entered() const { return entered_; }
 
 private:
+    // The column a block of the item at list `level` stands at.
+    static int blockColumn(
+        H2MState &state, int level, bool definition, bool first, int sourceIndent)
+    {
+        const int column = state.firstLevelItemColumn;
+        // Inside a quote the levels count from the quote's first list,
+        // as its items' do: the quote's prefix stands past the items
+        // around it already.
+        const int base = state.quoteListBases.empty() ? 0 : state.quoteListBases.back();
+        const int deep = base > 0 && level > base ? level - base : level;
+        // A definition of a nested item after a blank line, standing in the
+        // first-level item, ends the nested items: the blocks after it up to
+        // the next item stand in the first-level item too (nested deeper
+        // they would read as code past the definition). Right after an
+        // empty item's marker line it is read as that item's lazy line.
+        const int inQuote = state.nestingEnded ? 1 : deep;
+        const bool near = (definition && column <= 3)
+            || (inQuote == 1 && column > 0 && sourceIndent >= column);
+        if (definition && near && inQuote > 1 && !first)
+            state.nestingEnded = true;
+        // Four columns in fall short of the content of an item numbered
+        // from 100 on ("100. "): its blocks would leave it.
+        const bool wide = inQuote == 1 && column > 4;
+        // Past three columns no definition is read: one opening an empty
+        // item whose content stands there ("10. ") stays its lazy line,
+        // at the margin.
+        const bool lazy = definition && first && column > 3;
+        if (lazy)
+            return 0;
+        if (near || wide)
+            return column;
+        return 4 * inQuote;
+    }
+
     Breaks breaks_;
     bool entered_ = false;
     QChar resumedMarker_;
@@ -395,6 +414,7 @@ public:
     void begin(H2MState &state) override
     {
         state.closeLooseContent();
+        state.nestingEnded = false;
         const silk::MHtmlNode *list = htmlNode()->parent();
         // Our parser opens a nested list for an item indented past the
         // parent's by up to four columns and strips four per level. Inside

@@ -82,6 +82,9 @@ struct H2MState
     EmptyItem emptyItem;
     // The content column of the item written last at the first list level.
     int firstLevelItemColumn = 0;
+    // Whether a definition of a nested item, written in the first-level
+    // item, has ended the nested items since the last item began.
+    bool nestingEnded = false;
     // The code block being collected: its finished lines and the open one.
     QStringList codeLines;
     QString codeLine;
