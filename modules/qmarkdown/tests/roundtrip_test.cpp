@@ -1353,6 +1353,13 @@ const SavedPageCase kReadAlikeCases[] = {
         "- > - a\n  >\n  >     b\n  >\n  >     | c | d | \n  >     | --- | --- |\n\n" },
     { "HeadingWithAnAddressOverLines", "See [the guide](/g\nuide)\n===\n\n- [a](/b\nc \"t\")\n  ---\n",
         "See [the guide](/g\nuide)\n===\n\n- [a](/b\n  c \"t\")\n  ---\n\n" },
+    // The blanks before an address's or an alt text's later lines past the
+    // item's content column are read as theirs: a later block of the item
+    // holding one stands at the content column.
+    { "AddressAndAltOverLinesInALaterBlockOfAnItem", "- a\n\n  [n](h\n  v)\n\n  ![x\n  y](p)\n",
+        "- a\n\n  [n](h\n  v)\n\n  ![x\n  y](p)\n\n" },
+    { "AddressOverLinesInALaterBlockOfAQuotedItem", "> 1. a\n>\n>    [n](h\n>    v)\n",
+        "> 1. a\n>\n>    [n](h\n>    v)\n\n" },
     // A heading's text that begins like its marker keeps it, the "#" escaped.
     { "HeadingTextBeginningLikeItsMarker", "# # o\n\n## ## p\n\n## # q\n",
         "# \\# o\n\n## \\## p\n\n## # q\n\n" },

@@ -5,6 +5,7 @@
 #include <QColor>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -91,7 +92,9 @@ public:
     // definition is read; the line joins the first-level item). A block shown as
     // its source keeps its lines' own blanks (`sourceIndent` columns at
     // most): where they would put a line four past the content column,
-    // making it code, the block stands at the content column too.
+    // making it code, the block stands at the content column too. So does a
+    // block holding an address or an alt text over lines: the blanks before
+    // their later lines past the content column are read as theirs.
     void enter(H2MState &state, const silk::MHtmlNode *node, bool definition = false,
         int sourceIndent = -1)
     {
@@ -120,7 +123,9 @@ public:
                 state.writer.ensureBlankLine();
             else if (!state.writer.atLineStart())
                 state.writer.append(QStringLiteral("\n"));
-            state.writer.beginIndent(blockColumn(state, level, definition, first, sourceIndent));
+            const bool keepsBlanks = h2m::holdsAltOverLines(node);
+            state.writer.beginIndent(
+                blockColumn(state, level, definition, first, keepsBlanks ? INT_MAX : sourceIndent));
         }
         state.emptyItem = H2MState::EmptyItem();
         entered_ = true;
