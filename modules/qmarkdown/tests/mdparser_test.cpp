@@ -305,6 +305,10 @@ const MarkdownCase kSpansCases[] = {
         "href=\"u\" title=\"f&quot;\">e</a></p>\n" },
     { "DefinitionTitleClosedByAnotherQuoteIsNoTitle", "[a] [b]\n\n[a]: u ('x)\n[b]: v 'y\"\n",
         "<p><a href=\"u\" title=\"&#39;x\">a</a> [b]</p>\n\n<p>[b]: v &#39;y&quot;</p>\n" },
+    // A line feed and a carriage return after it are two line ends, a blank
+    // line between: a definition's address or title does not reach over it.
+    { "DefinitionPartsAfterALineFeedAndACarriageReturn", "[a] [b]\n\n[a]:\n\r/a\n[b]: /b\n\r'B'\n",
+        "<p>[a] <a href=\"/b\">b</a></p>\n\n<p>[a]:</p>\n\n<p>/a</p>\n\n<p>&#39;B&#39;</p>\n" },
     // A definition's tabs read as elsewhere on the page: blanks between its
     // parts, spaces to the next tab stop inside "<...>" or a title. A tab
     // alone after the colon is no address; one ending it is no part of it.

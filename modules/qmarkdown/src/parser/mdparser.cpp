@@ -116,12 +116,13 @@ bool isLineEnd(uint8_t c)
     return c == '\n' || c == '\r';
 }
 
-// Length of a line end at i: "\n", "\r", "\r\n" or "\n\r"; 0 when none.
+// Length of a line end at i: "\n", "\r" or "\r\n"; 0 when none. "\n\r" is
+// two, as the lines are copied for the blocks (one a blank line).
 size_t lineEndLength(const uint8_t *data, size_t i, size_t size)
 {
     if (i >= size || !isLineEnd(data[i]))
         return 0;
-    if (i + 1 < size && isLineEnd(data[i + 1]) && data[i + 1] != data[i])
+    if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n')
         return 2;
     return 1;
 }
