@@ -554,6 +554,14 @@ const MarkdownCase kNoLossCases[] = {
     { "TabsInAFenceOfAnItemNestedByATab", "- a\n\n\t- b\n        ```\n        x\ty\n        ```\n",
         "<ul>\n<li><p>a</p>\n\n<ul>\n<li>b\n<pre><code>x\ty\n</code></pre></li>\n</ul></li>\n"
         "</ul>\n" },
+    // A fence deeper in quotes than the preparation follows still ends
+    // with the outermost: a definition after the quotes defines.
+    { "DefinitionAfterAFenceNineQuotesDeep", "[a]\n\n> > > > > > > > > ```\n\n[a]: /u\n",
+        "<p><a href=\"/u\">a</a></p>\n\n"
+        "<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n"
+        "<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<pre><code></code></pre>\n"
+        "</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n"
+        "</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n" },
     // One opening a block of a quote defines; one continuing a quoted
     // paragraph is the paragraph's text.
     { "DefinitionOpeningAQuoteBlock", "[a]\n\n> q\n>\n> [a]: /a\n",

@@ -1091,8 +1091,12 @@ void MdParserCore::ItemColumns::popPast(size_t column)
 
 void MdParserCore::FenceContainers::add(size_t column)
 {
-    if (lost || depth == columns.size() || column > 0xFFFF) {
-        *this = FenceContainers();
+    if (lost)
+        return;
+    if (depth == columns.size() || column > 0xFFFF) {
+        // The outermost container is still known: the fence ends with it at
+        // the latest (with nothing kept, only at a closing fence line).
+        depth = std::min<size_t>(depth, 1);
         lost = true;
         return;
     }
