@@ -722,6 +722,20 @@ TEST(HtmlToMarkdown, PipesInCellsStayInTheirCell)
 
 // The header row's cells say how each column is aligned; a left alignment
 // given to the cell is one too, and no alignment is none.
+// The page reads a code span over the bars between cells: a cell's
+// backtick that one of a later cell, or the fence of its code, could close
+// is escaped; with none after it, it stays as it is.
+TEST(HtmlToMarkdown, BackticksInCellsStayInTheirCell)
+{
+    const QString markdown = Convert(Table({ { "h", "i", "j" }, { "`", "a", Span(kCode, "x") },
+        { "`", "```", "b" }, { "c", "`", "d" } }));
+    EXPECT_EQ(markdown.toStdString(),
+        "| h | i | j | \n| --- | --- | --- |\n| \\` | a | `x` | \n| \\` | \\`\\`\\` | b | \n"
+        "| c | ` | d | \n\n");
+    const auto root = ReadBack(markdown);
+    EXPECT_EQ(CountTags(root.get(), "td"), 9) << Xhtml(markdown);
+}
+
 TEST(HtmlToMarkdown, TableColumnsKeepTheirAlignment)
 {
     QString html = Table({ { "l", "c", "r", "n" }, { "1", "2", "3", "4" } });
