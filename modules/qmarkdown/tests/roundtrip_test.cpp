@@ -1358,6 +1358,12 @@ const SavedPageCase kReadAlikeCases[] = {
     // holding one stands at the content column.
     { "AddressAndAltOverLinesInALaterBlockOfAnItem", "- a\n\n  [n](h\n  v)\n\n  ![x\n  y](p)\n",
         "- a\n\n  [n](h\n  v)\n\n  ![x\n  y](p)\n\n" },
+    { "PictureSourceOverLinesInALaterBlockOfAnItem", "- a\n\n  ![t](h\n  i)\n",
+        "- a\n\n  ![t](h\n  i)\n\n" },
+    // An item's heading holding one is written underlined (a hash heading
+    // is one line).
+    { "PictureSourceOverLinesInAnItemsHeading", "- ![t](h\n  i)\n  ===\n",
+        "- ![t](h\n  i)\n  ===\n\n" },
     { "AddressOverLinesInALaterBlockOfAQuotedItem", "> 1. a\n>\n>    [n](h\n>    v)\n",
         "> 1. a\n>\n>    [n](h\n>    v)\n\n" },
     // A heading's text that begins like its marker keeps it, the "#" escaped.
