@@ -1388,6 +1388,35 @@ const SavedPageCase kReadAlikeCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);
 
+// Empty blocks of an item that no markdown keeps in their place: they lead
+// the item's next paragraph or heading, so that the list and what the page
+// shows stay (the next load leaves out empty blocks before an item's
+// paragraph, as it leaves out those it makes itself).
+class ItemEmptyBlocksPage : public testing::TestWithParam<SavedPageCase>
+{
+};
+
+TEST_P(ItemEmptyBlocksPage, KeepsTheListAndWhatItShows)
+{
+    const SavedPageCase &c = GetParam();
+    const auto result = runRoundTrip(QString::fromUtf8(c.page));
+    EXPECT_EQ(result.md1.toStdString(), c.saved);
+    const QStringList before = ContentOf(c.page);
+    const QStringList after = ContentOf(c.saved);
+    EXPECT_EQ(checkStructure(before, after).toStdString(), "")
+        << "before:\n" << before.join('\n').toStdString() << "\nafter:\n"
+        << after.join('\n').toStdString();
+}
+
+const SavedPageCase kItemEmptyBlocksCases[] = {
+    { "EmptyHeadingBeforeTextInAnItem", "- m\n\n  #\n  x\n", "- m\n\n    <br/>x\n\n" },
+    { "EmptyHeadingBeforeADefinitionInAnItem", "- a\n\n  #\n\n  []:x\n\n  b\n",
+        "- a\n\n  []:x\n\n    <br/>b\n\n" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Pairs, ItemEmptyBlocksPage, testing::ValuesIn(kItemEmptyBlocksCases),
+    SavedPageName);
+
 // Pages another reader reads otherwise (R5): the save still reads back as
 // itself and keeps what the page shows (R1 to R4).
 class DialectPage : public testing::TestWithParam<SavedPageCase>

@@ -101,7 +101,9 @@ public:
         const int level = state.listContext.enclosingListLevel(node);
         if (level == 0)
             return;
-        if (breaks_ == Breaks::Lead)
+        // Before a definition they wait too: written there, as a block of
+        // their own, they would end the list.
+        if (breaks_ == Breaks::Lead || definition)
             state.closeLooseText();
         else
             state.closeLooseContent();
@@ -528,10 +530,12 @@ public:
 
     void begin(H2MState &state) override
     {
-        state.closeLooseContent();
+        state.closeLooseText();
         const bool source = attribute("htmlblock") == QLatin1String("true");
         listBlock_.enter(state, htmlNode(), isDefinition(),
             source ? LeadingBlankColumns(htmlNode()->innerText()) : -1);
+        if (!listBlock_.entered())
+            state.closePendingBreaks();
         state.inCode = true;
         state.codeLines.clear();
         state.codeLine.clear();
