@@ -1321,6 +1321,11 @@ const SavedPageCase kReadAlikeCases[] = {
     // A link's text over a hard break stays one link: its break is linked.
     { "LinkTextOverAHardBreak", "[a *b*  \nc](/u) d\n\n[*  \n[]]()",
         "[a *b*  \nc](/u) d\n\n[*  \n[]]()\n\n" },
+    // So does one over a line end inside an emphasis or a strike that
+    // opened before it: the line feed is the link's too.
+    { "LinkTextOverALineEndInEmphasis",
+        "*a [b\nc](/u) d*\n\n~~e [f\ng](/v)~~\n\n**h *i [j\nk](/w)* l**\n\n*x[a\na]()*\n",
+        "*a [b\nc](/u) d*\n\n~~e [f\ng](/v)~~\n\n**h *i [j\nk](/w)* l**\n\n*x[a\na]()*\n\n" },
     // A label named by brackets around a link (text) uses no definition:
     // the definition stays.
     { "DefinitionNamedByBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a",

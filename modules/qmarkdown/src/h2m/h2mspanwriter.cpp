@@ -763,7 +763,7 @@ private:
     // with the `wanted` ones; the others are closed before it.
     size_t keptFor(const MarkerList &wanted) const
     {
-        size_t keep = shared_ ? sharedPrefix(wanted) : orderedPrefix(wanted);
+        size_t keep = keptPrefix(wanted);
         MarkerList opening = missing(wanted, keep);
         // Code holds no markers, and the parser reads no bold that opens
         // right inside an italic: both are closed before such a marker opens.
@@ -797,7 +797,7 @@ private:
             const MarkerList wanted = MarkersOf(item.style, boldAllowed());
             const bool blanks = item.kind == Kind::Text
                 && std::all_of(item.text.begin(), item.text.end(), IsSpace);
-            const size_t kept = item.kind == Kind::SoftBreak || blanks ? orderedPrefix(wanted)
+            const size_t kept = item.kind == Kind::SoftBreak || blanks ? keptPrefix(wanted)
                                                                         : keptFor(wanted);
             if (std::min(kept, outer) < outer)
                 return true;
@@ -821,7 +821,7 @@ private:
             const bool blanks = item.kind == Kind::Text
                 && std::all_of(item.text.begin(), item.text.end(), IsSpace);
             if (item.kind == Kind::SoftBreak || blanks)
-                keep = std::min(keep, orderedPrefix(wanted));
+                keep = std::min(keep, keptPrefix(wanted));
             else
                 return std::min(keep, keptFor(wanted));
             if (item.kind == Kind::SoftBreak)
@@ -877,6 +877,16 @@ private:
         writer_->append(reference.right(1));
     }
 
+    // How many of the open markers, from the outermost, a run with the
+    // `wanted` ones shares, in the way this writing keeps markers. Soft
+    // breaks and blanks ask it as the runs around them do: asked in the
+    // fixed order alone, a link opened inside an emphasis ended at a line
+    // end within its text and opened again after it, as a second link.
+    size_t keptPrefix(const MarkerList &wanted) const
+    {
+        return shared_ ? sharedPrefix(wanted) : orderedPrefix(wanted);
+    }
+
     size_t orderedPrefix(const MarkerList &wanted) const
     {
         size_t keep = 0;
@@ -910,7 +920,7 @@ private:
     {
         if (stack_.empty())
             return;
-        closeDownTo(orderedPrefix(MarkersOf(style, boldAllowed())));
+        closeDownTo(keptPrefix(MarkersOf(style, boldAllowed())));
     }
 
     // Blanks after a closing marker are not at the line's start.
