@@ -1453,6 +1453,13 @@ const SavedPageCase kDialectPageCases[] = {
     // the bold at its first two stars.
     { "ItalicClosingWithItsBold", "**b*[<br/>```-`[a]``*o**`\n[a]:o",
         "**b*****[***\n\n***```-`[a](o)``*****o**`\n\n" },
+    // Blanks or a line feed write nothing before the markers the next run
+    // closes: an italic dropped there closes with the bold that run drops.
+    // A bold and an italic opened as one "***" close as one too, the bold
+    // opened again after them ("***a*" read as a star and the bold "a*").
+    { "ItalicClosingWithItsBoldOverBlanksOrALineEnd",
+        "**a*n* $x$**\n\n**o*$a$~*\nd**\n\n**b*c  \nd*\ne**\n",
+        "**a*****n*** $x$\n\n**o**$a$***~***\n**d**\n\n**b*****c***  \n***d***\n**e**\n\n" },
     // The page's searches for a closing quote or star skip code and links,
     // not formulas: one of the text before a formula holding one is
     // escaped.

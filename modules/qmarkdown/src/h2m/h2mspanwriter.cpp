@@ -775,8 +775,14 @@ private:
                 opening = missing(wanted, keep);
             }
         }
-        // "***" opens bold and italic as one: closing only the italic would
-        // leave a run the parser reads differently.
+        return keptWhole(keep);
+    }
+
+    // "***" opens bold and italic as one: closing only the italic would
+    // leave a run the parser reads differently ("***a*\nb**" as a star and
+    // the bold "a*\nb"). Of `keep` open markers, the bold goes too then.
+    size_t keptWhole(size_t keep) const
+    {
         if (keep > 0 && keep < stack_.size() && stack_[keep - 1].kind == BoldMarker
             && stack_[keep].kind == ItalicMarker
             && stack_[keep - 1].openEnd == stack_[keep].openedAt)
@@ -784,12 +790,24 @@ private:
         return keep;
     }
 
+    // How many of the open markers stay open over blanks or a soft break
+    // with the `wanted` ones, which open none.
+    size_t keptOverBlanks(const MarkerList &wanted) const
+    {
+        return keptWhole(keptPrefix(wanted));
+    }
+
     // Whether an italic opening at index_ inside the first `outer` open
     // markers (the innermost a bold) closes together with the bold: the
     // first later run that drops the italic drops the bold too, or none
-    // does before the block ends or a break closes all.
+    // does before the block ends or a break closes all. Blanks write
+    // nothing before the markers the next run closes, nor does a line feed
+    // before those that the run after it closes: an italic dropped there
+    // closes with those too.
     bool italicClosesWithBold(size_t outer) const
     {
+        bool italicDropped = false;
+        int lineFeeds = 0; // since the italic was dropped
         for (size_t j = index_ + 1; j < items_.size(); ++j) {
             const Item &item = items_[j];
             if (item.kind == Kind::Break)
@@ -797,11 +815,12 @@ private:
             const MarkerList wanted = MarkersOf(item.style, boldAllowed());
             const bool blanks = item.kind == Kind::Text
                 && std::all_of(item.text.begin(), item.text.end(), IsSpace);
-            const size_t kept = item.kind == Kind::SoftBreak || blanks ? keptPrefix(wanted)
+            const size_t kept = item.kind == Kind::SoftBreak || blanks ? keptOverBlanks(wanted)
                                                                         : keptFor(wanted);
             if (std::min(kept, outer) < outer)
                 return true;
-            if (!HasKind(wanted, ItalicMarker))
+            italicDropped = italicDropped || !HasKind(wanted, ItalicMarker);
+            if (italicDropped && (item.kind == Kind::SoftBreak ? ++lineFeeds > 1 : !blanks))
                 return false;
         }
         return true;
@@ -821,7 +840,7 @@ private:
             const bool blanks = item.kind == Kind::Text
                 && std::all_of(item.text.begin(), item.text.end(), IsSpace);
             if (item.kind == Kind::SoftBreak || blanks)
-                keep = std::min(keep, keptPrefix(wanted));
+                keep = std::min(keep, keptOverBlanks(wanted));
             else
                 return std::min(keep, keptFor(wanted));
             if (item.kind == Kind::SoftBreak)
@@ -920,7 +939,7 @@ private:
     {
         if (stack_.empty())
             return;
-        closeDownTo(keptPrefix(MarkersOf(style, boldAllowed())));
+        closeDownTo(keptOverBlanks(MarkersOf(style, boldAllowed())));
     }
 
     // Blanks after a closing marker are not at the line's start.
