@@ -1361,6 +1361,16 @@ const SavedPageCase kReadAlikeCases[] = {
     // A heading's text that begins like its marker keeps it, the "#" escaped.
     { "HeadingTextBeginningLikeItsMarker", "# # o\n\n## ## p\n\n## # q\n",
         "# \\# o\n\n## \\## p\n\n## # q\n\n" },
+    // Empty headings of an item lead its next heading as breaks, inside the
+    // item: written apart, at the margin, they ended the list and the
+    // heading after them read as code.
+    { "EmptyHeadingsBeforeAHeadingInAnItem", "- a\n\n  #\n  # b\n- c\n\n  #\n  # # d\n",
+        "- a\n\n    # <br/>b\n\n- c\n\n    # <br/>\\# d\n\n" },
+    { "EmptyHeadingsBeforeAHeadingInAnEmptyItem", "-\n  #\n  # <br/>c\n", "- # \n\n    # <br/>c\n\n" },
+    { "EmptyHeadingsBeforeAHeadingInANestedItem", "1. a\n   - b\n\n     #\n     #\n     # c\n",
+        "1. a\n    - b\n\n        # <br/><br/>c\n\n" },
+    { "EmptyHeadingsBeforeAHeadingAfterAQuoteInAnItem", "- > q\n  # <br/>b\n",
+        "- > q\n\n    # <br/>b\n\n" },
     // A picture kept as its source is written as typed: a code span after
     // it takes a fence of another length than the source's backticks, or
     // the two pair.
@@ -1492,6 +1502,15 @@ const SavedPageCase kDialectPageCases[] = {
     // Past three columns no definition is read: one opening an empty item
     // numbered from 10 on stays its lazy line.
     { "UnusedDefinitionOpeningAnEmptyItemNumberedFromTen", "15.\n[]:`a`\n", "15. \n[]:`a`\n\n" },
+    // A definition after a nested item's blocks stands in the first-level
+    // item and ends the nested one: the blocks after it stand there too
+    // (where the nested item's were, eight columns in, code read as code).
+    { "BlocksAfterAnUnusedDefinitionOfANestedItem", "- -     x\n[]:[\n        y\n",
+        "- \n    - ```\n      x\n      ```\n\n  []:[\n\n    ```\n    y\n    ```\n\n" },
+    // In a quote, after a nested empty item's marker line, a definition
+    // follows a blank quote line (the line right after is the item's text).
+    { "UnusedDefinitionOpeningAnEmptyNestedItemInAQuote", ">- -\n[]:a\n",
+        "> - \n>     - \n>\n>   []:a\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(
