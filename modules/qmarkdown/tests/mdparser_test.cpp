@@ -278,6 +278,12 @@ const MarkdownCase kSpansCases[] = {
     { "EmphasisSkipsRawHtml", "*a <b title=\"*\"> c* ~~d <e f=\"~~\"> g~~ *<r[>``]``*\n",
         "<p><em>a <b title=\"*\"> c</em> <del>d <e f=\"~~\"> g</del> "
         "<em><r[><code>]</code></em></p>\n" },
+    // A link's text is read over raw HTML too: a "]" in a tag ends no text,
+    // a backtick in one opens no code span that would hide the "]" after
+    // it, and a "[" whose only "]" stands in a tag opens no link.
+    { "LinkTextSkipsRawHtml", "[a <b title=\"]\"> c](u) [x <y`>](v) z` [see <x](u) y>\n",
+        "<p><a href=\"u\">a <b title=\"]\"> c</a> <a href=\"v\">x <y`></a> z` "
+        "[see <x](u) y></p>\n" },
     // A closer is looked for past a link's address and title as the link
     // reads them: an escaped ")", one of a pair or one in the title does not
     // end the address.

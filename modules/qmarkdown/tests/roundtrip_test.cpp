@@ -1382,6 +1382,11 @@ TEST_P(DialectPage, SavesAsItself)
 }
 
 const SavedPageCase kDialectPageCases[] = {
+    // A link's text is read over raw HTML: a backtick or "]" in a tag
+    // neither opens code nor ends the text, with the save's escapes around
+    // the tag as without them.
+    { "TagsHoldingBackticksInLinkText", "[<l``]>``]()`\n`m\n\n[[<d`\n[>]]()`\n",
+        "[<l``]>\\`\\`]()`\n    `m\n\n[\\[<d`\n    [>\\]]()\\`\n\n" },
     // An address over lines holding a definition's line: the escape after
     // it stays one escape.
     { "UnusedDefinitionInALinkAddress", "[d](x\n[]:)[\n", "[d](x\n[]:)\\[\n\n" },
