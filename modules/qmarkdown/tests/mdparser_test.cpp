@@ -311,6 +311,10 @@ const MarkdownCase kSpansCases[] = {
         "href=\"u\" title=\"f&quot;\">e</a></p>\n" },
     { "DefinitionTitleClosedByAnotherQuoteIsNoTitle", "[a] [b]\n\n[a]: u ('x)\n[b]: v 'y\"\n",
         "<p><a href=\"u\" title=\"&#39;x\">a</a> [b]</p>\n\n<p>[b]: v &#39;y&quot;</p>\n" },
+    // An unclosed title on the line after the address is text, the
+    // definition has none.
+    { "DefinitionTitleUnclosedOnTheNextLineIsText", "[a] [b]\n\n[a]: ]\n(\\\n[b]: u\n\"t\n",
+        "<p><a href=\"%5D\">a</a> <a href=\"u\">b</a></p>\n\n<p>(\\\n&quot;t</p>\n" },
     // A definition's tabs read as elsewhere on the page: blanks between its
     // parts, spaces to the next tab stop inside "<...>" or a title. A tab
     // alone after the colon is no address; one ending it is no part of it.

@@ -1197,6 +1197,11 @@ const SavedPageCase kReadAlikeCases[] = {
     { "UnpairedParenthesesInAddress", "[l](foo\\(and\\(bar\\))\n", "[l](foo\\(and\\(bar\\))\n\n" },
     { "LinkWithEmptyAddress", "[link]() and [other](<>)\n", "[link]() and [other]()\n\n" },
     { "TitleWithDoubleQuotes", "[m](/u 'say \"hi\"')\n", "[m](/u 'say \"hi\"')\n\n" },
+    // A line after a definition that opens a title and does not close it
+    // is the page's text, not the link's title too (whose written title,
+    // closed by an escaped quote, ended no link).
+    { "DefinitionFollowedByAnUnclosedTitle", "See [a].\n\n[a]: /u\n\"quoted \\\n",
+        "See [a](/u).\n\n\"quoted \\\n\n" },
     // A title ends with its own quote: these quotes are the address's.
     { "AddressOfQuotes", "[e]( ''\")\n", "[e](''\")\n\n" },
     // Nor is a definition's: the line is no definition, kept as text.
