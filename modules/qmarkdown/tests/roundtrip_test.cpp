@@ -1197,6 +1197,12 @@ const SavedPageCase kReadAlikeCases[] = {
     { "UnpairedParenthesesInAddress", "[l](foo\\(and\\(bar\\))\n", "[l](foo\\(and\\(bar\\))\n\n" },
     { "LinkWithEmptyAddress", "[link]() and [other](<>)\n", "[link]() and [other]()\n\n" },
     { "TitleWithDoubleQuotes", "[m](/u 'say \"hi\"')\n", "[m](/u 'say \"hi\"')\n\n" },
+    // Where no writing reads back alike (the line feed of code or raw HTML
+    // is followed by the indent a reader keeps there), the last one escapes
+    // every double quote: the escaped brackets no longer hide a quote in
+    // the link, the tag or the emphasis from the quotation search.
+    { "QuotesEscapedWhereNoWritingReadsBack", "\"*[\"][`\n`]*\n\n\"[<e\"\\]()\n'>\n",
+        "\\\"*\\[\\\"\\]\\[`\n    `]*\n\n\\\"\\[<e\"\\]()\n    '>\n\n" },
     // A line after a definition that opens a title and does not close it
     // is the page's text, not the link's title too (whose written title,
     // closed by an escaped quote, ended no link).
