@@ -1197,6 +1197,17 @@ const SavedPageCase kReadAlikeCases[] = {
     { "UnpairedParenthesesInAddress", "[l](foo\\(and\\(bar\\))\n", "[l](foo\\(and\\(bar\\))\n\n" },
     { "LinkWithEmptyAddress", "[link]() and [other](<>)\n", "[link]() and [other]()\n\n" },
     { "TitleWithDoubleQuotes", "[m](/u 'say \"hi\"')\n", "[m](/u 'say \"hi\"')\n\n" },
+    // Where no writing reads back alike (the line feed of code or raw HTML
+    // is followed by the indent a reader keeps there), the last one escapes
+    // every double quote: the escaped brackets no longer hide a quote in
+    // the link, the tag or the emphasis from the quotation search.
+    { "QuotesEscapedWhereNoWritingReadsBack", "\"*[\"][`\n`]*\n\n\"[<e\"\\]()\n'>\n",
+        "\\\"*\\[\\\"\\]\\[`\n    `]*\n\n\\\"\\[<e\"\\]()\n    '>\n\n" },
+    // A line after a definition that opens a title and does not close it
+    // is the page's text, not the link's title too (whose written title,
+    // closed by an escaped quote, ended no link).
+    { "DefinitionFollowedByAnUnclosedTitle", "See [a].\n\n[a]: /u\n\"quoted \\\n",
+        "See [a](/u).\n\n\"quoted \\\n\n" },
     // A title ends with its own quote: these quotes are the address's.
     { "AddressOfQuotes", "[e]( ''\")\n", "[e](''\")\n\n" },
     // Nor is a definition's: the line is no definition, kept as text.
@@ -1397,6 +1408,11 @@ TEST_P(DialectPage, SavesAsItself)
 }
 
 const SavedPageCase kDialectPageCases[] = {
+    // A link's text is read over raw HTML: a backtick or "]" in a tag
+    // neither opens code nor ends the text, with the save's escapes around
+    // the tag as without them.
+    { "TagsHoldingBackticksInLinkText", "[<l``]>``]()`\n`m\n\n[[<d`\n[>]]()`\n",
+        "[<l``]>\\`\\`]()`\n    `m\n\n[\\[<d`\n    [>\\]]()\\`\n\n" },
     // An address over lines holding a definition's line: the escape after
     // it stays one escape.
     { "UnusedDefinitionInALinkAddress", "[d](x\n[]:)[\n", "[d](x\n[]:)\\[\n\n" },
