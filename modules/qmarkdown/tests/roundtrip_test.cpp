@@ -1197,6 +1197,17 @@ const SavedPageCase kReadAlikeCases[] = {
     { "UnpairedParenthesesInAddress", "[l](foo\\(and\\(bar\\))\n", "[l](foo\\(and\\(bar\\))\n\n" },
     { "LinkWithEmptyAddress", "[link]() and [other](<>)\n", "[link]() and [other]()\n\n" },
     { "TitleWithDoubleQuotes", "[m](/u 'say \"hi\"')\n", "[m](/u 'say \"hi\"')\n\n" },
+    // Where no writing reads back alike (the line feed of code or raw HTML
+    // is followed by the indent a reader keeps there), the last one escapes
+    // every double quote: the escaped brackets no longer hide a quote in
+    // the link, the tag or the emphasis from the quotation search.
+    { "QuotesEscapedWhereNoWritingReadsBack", "\"*[\"][`\n`]*\n\n\"[<e\"\\]()\n'>\n",
+        "\\\"*\\[\\\"\\]\\[`\n    `]*\n\n\\\"\\[<e\"\\]()\n    '>\n\n" },
+    // A line after a definition that opens a title and does not close it
+    // is the page's text, not the link's title too (whose written title,
+    // closed by an escaped quote, ended no link).
+    { "DefinitionFollowedByAnUnclosedTitle", "See [a].\n\n[a]: /u\n\"quoted \\\n",
+        "See [a](/u).\n\n\"quoted \\\n\n" },
     // A title ends with its own quote: these quotes are the address's.
     { "AddressOfQuotes", "[e]( ''\")\n", "[e](''\")\n\n" },
     // Nor is a definition's: the line is no definition, kept as text.
@@ -1321,6 +1332,11 @@ const SavedPageCase kReadAlikeCases[] = {
     // A link's text over a hard break stays one link: its break is linked.
     { "LinkTextOverAHardBreak", "[a *b*  \nc](/u) d\n\n[*  \n[]]()",
         "[a *b*  \nc](/u) d\n\n[*  \n[]]()\n\n" },
+    // So does one over a line end inside an emphasis or a strike that
+    // opened before it: the line feed is the link's too.
+    { "LinkTextOverALineEndInEmphasis",
+        "*a [b\nc](/u) d*\n\n~~e [f\ng](/v)~~\n\n**h *i [j\nk](/w)* l**\n\n*x[a\na]()*\n",
+        "*a [b\nc](/u) d*\n\n~~e [f\ng](/v)~~\n\n**h *i [j\nk](/w)* l**\n\n*x[a\na]()*\n\n" },
     // A label named by brackets around a link (text) uses no definition:
     // the definition stays.
     { "DefinitionNamedByBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a",
@@ -1434,6 +1450,11 @@ TEST_P(DialectPage, SavesAsItself)
 }
 
 const SavedPageCase kDialectPageCases[] = {
+    // A link's text is read over raw HTML: a backtick or "]" in a tag
+    // neither opens code nor ends the text, with the save's escapes around
+    // the tag as without them.
+    { "TagsHoldingBackticksInLinkText", "[<l``]>``]()`\n`m\n\n[[<d`\n[>]]()`\n",
+        "[<l``]>\\`\\`]()`\n    `m\n\n[\\[<d`\n    [>\\]]()\\`\n\n" },
     // An address over lines holding a definition's line: the escape after
     // it stays one escape.
     { "UnusedDefinitionInALinkAddress", "[d](x\n[]:)[\n", "[d](x\n[]:)\\[\n\n" },
@@ -1500,6 +1521,13 @@ const SavedPageCase kDialectPageCases[] = {
     // the bold at its first two stars.
     { "ItalicClosingWithItsBold", "**b*[<br/>```-`[a]``*o**`\n[a]:o",
         "**b*****[***\n\n***```-`[a](o)``*****o**`\n\n" },
+    // Blanks or a line feed write nothing before the markers the next run
+    // closes: an italic dropped there closes with the bold that run drops.
+    // A bold and an italic opened as one "***" close as one too, the bold
+    // opened again after them ("***a*" read as a star and the bold "a*").
+    { "ItalicClosingWithItsBoldOverBlanksOrALineEnd",
+        "**a*n* $x$**\n\n**o*$a$~*\nd**\n\n**b*c  \nd*\ne**\n",
+        "**a*****n*** $x$\n\n**o**$a$***~***\n**d**\n\n**b*****c***  \n***d***\n**e**\n\n" },
     // The page's searches for a closing quote or star skip code and links,
     // not formulas: one of the text before a formula holding one is
     // escaped.

@@ -763,7 +763,7 @@ private:
     // with the `wanted` ones; the others are closed before it.
     size_t keptFor(const MarkerList &wanted) const
     {
-        size_t keep = shared_ ? sharedPrefix(wanted) : orderedPrefix(wanted);
+        size_t keep = keptPrefix(wanted);
         MarkerList opening = missing(wanted, keep);
         // Code holds no markers, and the parser reads no bold that opens
         // right inside an italic: both are closed before such a marker opens.
@@ -775,8 +775,14 @@ private:
                 opening = missing(wanted, keep);
             }
         }
-        // "***" opens bold and italic as one: closing only the italic would
-        // leave a run the parser reads differently.
+        return keptWhole(keep);
+    }
+
+    // "***" opens bold and italic as one: closing only the italic would
+    // leave a run the parser reads differently ("***a*\nb**" as a star and
+    // the bold "a*\nb"). Of `keep` open markers, the bold goes too then.
+    size_t keptWhole(size_t keep) const
+    {
         if (keep > 0 && keep < stack_.size() && stack_[keep - 1].kind == BoldMarker
             && stack_[keep].kind == ItalicMarker
             && stack_[keep - 1].openEnd == stack_[keep].openedAt)
@@ -784,12 +790,24 @@ private:
         return keep;
     }
 
+    // How many of the open markers stay open over blanks or a soft break
+    // with the `wanted` ones, which open none.
+    size_t keptOverBlanks(const MarkerList &wanted) const
+    {
+        return keptWhole(keptPrefix(wanted));
+    }
+
     // Whether an italic opening at index_ inside the first `outer` open
     // markers (the innermost a bold) closes together with the bold: the
     // first later run that drops the italic drops the bold too, or none
-    // does before the block ends or a break closes all.
+    // does before the block ends or a break closes all. Blanks write
+    // nothing before the markers the next run closes, nor does a line feed
+    // before those that the run after it closes: an italic dropped there
+    // closes with those too.
     bool italicClosesWithBold(size_t outer) const
     {
+        bool italicDropped = false;
+        int lineFeeds = 0; // since the italic was dropped
         for (size_t j = index_ + 1; j < items_.size(); ++j) {
             const Item &item = items_[j];
             if (item.kind == Kind::Break)
@@ -797,11 +815,12 @@ private:
             const MarkerList wanted = MarkersOf(item.style, boldAllowed());
             const bool blanks = item.kind == Kind::Text
                 && std::all_of(item.text.begin(), item.text.end(), IsSpace);
-            const size_t kept = item.kind == Kind::SoftBreak || blanks ? orderedPrefix(wanted)
+            const size_t kept = item.kind == Kind::SoftBreak || blanks ? keptOverBlanks(wanted)
                                                                         : keptFor(wanted);
             if (std::min(kept, outer) < outer)
                 return true;
-            if (!HasKind(wanted, ItalicMarker))
+            italicDropped = italicDropped || !HasKind(wanted, ItalicMarker);
+            if (italicDropped && (item.kind == Kind::SoftBreak ? ++lineFeeds > 1 : !blanks))
                 return false;
         }
         return true;
@@ -821,7 +840,7 @@ private:
             const bool blanks = item.kind == Kind::Text
                 && std::all_of(item.text.begin(), item.text.end(), IsSpace);
             if (item.kind == Kind::SoftBreak || blanks)
-                keep = std::min(keep, orderedPrefix(wanted));
+                keep = std::min(keep, keptOverBlanks(wanted));
             else
                 return std::min(keep, keptFor(wanted));
             if (item.kind == Kind::SoftBreak)
@@ -877,6 +896,16 @@ private:
         writer_->append(reference.right(1));
     }
 
+    // How many of the open markers, from the outermost, a run with the
+    // `wanted` ones shares, in the way this writing keeps markers. Soft
+    // breaks and blanks ask it as the runs around them do: asked in the
+    // fixed order alone, a link opened inside an emphasis ended at a line
+    // end within its text and opened again after it, as a second link.
+    size_t keptPrefix(const MarkerList &wanted) const
+    {
+        return shared_ ? sharedPrefix(wanted) : orderedPrefix(wanted);
+    }
+
     size_t orderedPrefix(const MarkerList &wanted) const
     {
         size_t keep = 0;
@@ -910,7 +939,7 @@ private:
     {
         if (stack_.empty())
             return;
-        closeDownTo(orderedPrefix(MarkersOf(style, boldAllowed())));
+        closeDownTo(keptOverBlanks(MarkersOf(style, boldAllowed())));
     }
 
     // Blanks after a closing marker are not at the line's start.
@@ -1379,7 +1408,7 @@ bool inlineQuotesMayPair(const std::vector<H2MInline::Item> &items, H2MInlineMod
     for (const Item &item : items) {
         const H2MStyle &style = item.style;
         pairsWith = pairsWith || HasMarkers(style, !isHeadingMode(mode))
-            || (IsFormula(item) && item.text.contains(QLatin1Char('"')));
+            || ((IsFormula(item) || style.raw) && item.text.contains(QLatin1Char('"')));
         quotes = quotes
             || (item.kind == Kind::Text && !style.code && !style.raw && !style.escape
                 && item.text.contains(QLatin1Char('"')));
