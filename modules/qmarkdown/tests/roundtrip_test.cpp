@@ -1352,6 +1352,10 @@ const SavedPageCase kReadAlikeCases[] = {
     // Lists nested in the last item are written inside it, before the block.
     { "SourceBlockWithBlanksAfterANestedList", "-  a\n\n    - b\n  <?x\n- ?>\n",
         " - a\n    - b\n\n  <?x\n- ?>\n\n" },
+    // An HTML block of a break tag: a blank before the tag keeps it the
+    // block ("<br/>" opening a line marks an empty block), in a quote too.
+    { "HtmlBlockOpeningWithABreakTag", " <br/>\n\n>  <br />\n\n <br/>\n foo\n",
+        " <br/>\n\n>  <br />\n\n <br/>\n foo\n\n" },
     // A link's address is written with its line feeds: a heading holding
     // one stays underlined, in an item too (a hash heading is one line).
     // Every "[" of a link's text escaped, its "]" are too (unescaped, the

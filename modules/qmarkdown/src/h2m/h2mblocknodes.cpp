@@ -550,8 +550,10 @@ public:
         if (attribute("htmlblock") == QLatin1String("true")) {
             // An HTML block was shown as its source; it is written back as it
             // stands, for every reader to see as before.
+            const QString indent = opensWithBreakMark(state.codeLines) ? QStringLiteral(" ")
+                                                                       : QString();
             for (const QString &line : qAsConst(state.codeLines))
-                append(state, line + QLatin1Char('\n'));
+                append(state, indent + line + QLatin1Char('\n'));
             append(state, QStringLiteral("\n"));
         } else if (isFrontMatter(state)) {
             writeFenced(state, QStringLiteral("---"), QString(), QStringLiteral("---"));
@@ -568,6 +570,18 @@ public:
     }
 
 private:
+    // A line opening with "<br/>" (or "<br />") is the save's mark of an
+    // empty block, whatever follows it. The page had blanks before such a
+    // block's tag, which the load takes off as where the block stood (as
+    // many as all its lines open with): one blank before each line keeps it
+    // the block, and the load takes that off again.
+    static bool opensWithBreakMark(const QStringList &lines)
+    {
+        return !lines.isEmpty()
+            && (lines.front().startsWith(QLatin1String("<br/>"))
+                || lines.front().startsWith(QLatin1String("<br />")));
+    }
+
     // An HTML block starts with "<": a source block starting with "[" is an
     // unused link definition kept as written.
     bool isDefinition() const
