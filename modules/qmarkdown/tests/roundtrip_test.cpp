@@ -1201,8 +1201,13 @@ const SavedPageCase kReadAlikeCases[] = {
     // is followed by the indent a reader keeps there), the last one escapes
     // every double quote: the escaped brackets no longer hide a quote in
     // the link, the tag or the emphasis from the quotation search.
-    { "QuotesEscapedWhereNoWritingReadsBack", "\"*[\"][`\n`]*\n\n\"[<e\"\\]()\n'>\n",
-        "\\\"*\\[\\\"\\]\\[`\n    `]*\n\n\\\"\\[<e\"\\]()\n    '>\n\n" },
+    { "QuotesEscapedWhereNoWritingReadsBack", "\"*[\"][`\n`]*\n\n\"[<a\"[~]()\n'>\n",
+        "\\\"*\\[\\\"\\]\\[`\n    `]*\n\n\\\"\\[<a\"[~]()\n    '>\n\n" },
+    // A star before a link whose text the save writes with its brackets
+    // escaped: the closer search skips the link to its own "]", not to an
+    // escaped one, so the star in the address closes nothing.
+    { "StarBeforeALinkWithEscapedBrackets", "*)[[]](\n*)\n\n*w[[\n[]:](*)\n",
+        "*)[\\[\\]](*)\n\n*w[\\[\n\\[\\]:](*)\n\n" },
     // A line after a definition that opens a title and does not close it
     // is the page's text, not the link's title too (whose written title,
     // closed by an escaped quote, ended no link).
