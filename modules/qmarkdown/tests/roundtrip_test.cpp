@@ -1208,6 +1208,13 @@ const SavedPageCase kReadAlikeCases[] = {
     // escaped one, so the star in the address closes nothing.
     { "StarBeforeALinkWithEscapedBrackets", "*)[[]](\n*)\n\n*w[[\n[]:](*)\n",
         "*)[\\[\\]](*)\n\n*w[\\[\n\\[\\]:](*)\n\n" },
+    // Code or a formula holding the "]:" that would end a definition's
+    // "[id]:" on the line a link opens goes over a line feed, which the
+    // reader takes off; a line that reads as no definition is written as
+    // it was.
+    { "CodeOrFormulaEndingADefinitionHeadInALink",
+        "[`\n]:\n`](/u)\n\n[$\nx[i]:$](/v)\n\n[`key]: value` is the form](/w)\n",
+        "[`\n]: `](/u)\n\n[$\nx[i]:$](/v)\n\n[`key]: value` is the form](/w)\n\n" },
     // A line after a definition that opens a title and does not close it
     // is the page's text, not the link's title too (whose written title,
     // closed by an escaped quote, ended no link).
