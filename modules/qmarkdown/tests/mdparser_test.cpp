@@ -290,6 +290,12 @@ const MarkdownCase kSpansCases[] = {
     { "ClosersSkipALinkWhole", "\"[a](\\)\") *[b](c(d)*) e* **[f](g \"h)**\") i**\n",
         "<p>&quot;<a href=\")%22\">a</a> <em><a href=\"c(d)*\">b</a> e</em> <strong><a href=\"g\" "
         "title=\"h)**\">f</a> i</strong></p>\n" },
+    // A "[" before a closer is skipped with its link up to the "]" that
+    // ends the link's text, and an escaped one ends none.
+    { "ClosersSkipALinkTextHoldingAnEscapedBracket",
+        "*a [b\\] c](u*) d* \"x [\\]](u \"y\") z\" [e [f\\] g] h](v)\n",
+        "<p><em>a <a href=\"u*\">b<samp>]</samp> c</a> d</em> <q>x <a href=\"u\" "
+        "title=\"y\"><samp>]</samp></a> z</q> <a href=\"v\">e [f<samp>]</samp> g] h</a></p>\n" },
     { "CodeSpans", "`a` ``a`b`` ` b `\n",
         "<p><code>a</code> <code>a`b</code> <code>b</code></p>\n" },
     { "CodeSpanBlanksBeyondOnePaddingStay", "`  b  ` `a ` ` a` ` `\n",

@@ -1201,8 +1201,20 @@ const SavedPageCase kReadAlikeCases[] = {
     // is followed by the indent a reader keeps there), the last one escapes
     // every double quote: the escaped brackets no longer hide a quote in
     // the link, the tag or the emphasis from the quotation search.
-    { "QuotesEscapedWhereNoWritingReadsBack", "\"*[\"][`\n`]*\n\n\"[<e\"\\]()\n'>\n",
-        "\\\"*\\[\\\"\\]\\[`\n    `]*\n\n\\\"\\[<e\"\\]()\n    '>\n\n" },
+    { "QuotesEscapedWhereNoWritingReadsBack", "\"*[\"][`\n`]*\n\n\"[<a\"[~]()\n'>\n",
+        "\\\"*\\[\\\"\\]\\[`\n    `]*\n\n\\\"\\[<a\"[~]()\n    '>\n\n" },
+    // A star before a link whose text the save writes with its brackets
+    // escaped: the closer search skips the link to its own "]", not to an
+    // escaped one, so the star in the address closes nothing.
+    { "StarBeforeALinkWithEscapedBrackets", "*)[[]](\n*)\n\n*w[[\n[]:](*)\n",
+        "*)[\\[\\]](*)\n\n*w[\\[\n\\[\\]:](*)\n\n" },
+    // Code or a formula holding the "]:" that would end a definition's
+    // "[id]:" on the line a link opens goes over a line feed, which the
+    // reader takes off; a line that reads as no definition is written as
+    // it was.
+    { "CodeOrFormulaEndingADefinitionHeadInALink",
+        "[`\n]:\n`](/u)\n\n[$\nx[i]:$](/v)\n\n[`key]: value` is the form](/w)\n",
+        "[`\n]: `](/u)\n\n[$\nx[i]:$](/v)\n\n[`key]: value` is the form](/w)\n\n" },
     // A line after a definition that opens a title and does not close it
     // is the page's text, not the link's title too (whose written title,
     // closed by an escaped quote, ended no link).
