@@ -270,6 +270,7 @@ TEST(HtmlToMarkdown, FragmentUsesTheWholeDocumentMode)
 
 TEST(HtmlToMarkdown, LeavesNoConverterNodeAlive)
 {
+    DebugObjectRegistry::track();
     Convert(Quote(List("ul", 1, { Span(kBold, "a") })) + Table({ { "a" } }));
     EXPECT_EQ(DebugObjectRegistry::count(QStringLiteral("H2MNode")), 0);
     EXPECT_EQ(DebugObjectRegistry::count(QStringLiteral("H2MTextNode")), 0);

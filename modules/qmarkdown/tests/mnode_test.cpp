@@ -164,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Markdown, MarkdownNodeTreeDump, testing::ValuesIn(kMark
 
 TEST(NodeTree, ParentsPointUpAndFreeingUnregistersEveryNode)
 {
+    DebugObjectRegistry::track();
     const int before = DebugObjectRegistry::count("MNode");
     MNode *root = xhtmlToNodeTree("<ul><li><p>a</p></li></ul>");
     EXPECT_EQ(DebugObjectRegistry::count("MNode"), before + 5);
@@ -179,6 +180,7 @@ TEST(NodeTree, ParentsPointUpAndFreeingUnregistersEveryNode)
 // asked for and not taken goes with the page.
 TEST(NodeTree, PageMakesANodeWhenItIsAskedFor)
 {
+    DebugObjectRegistry::track();
     const int before = DebugObjectRegistry::count("MNode");
     const QByteArray markdown("- a\n- b\n\npara *c*\n");
     auto page = markdownToNodePage(markdown.constData(), static_cast<size_t>(markdown.size()));
