@@ -1349,6 +1349,10 @@ const SavedPageCase kReadAlikeCases[] = {
     { "LinkTextOverALineEndInEmphasis",
         "*a [b\nc](/u) d*\n\n~~e [f\ng](/v)~~\n\n**h *i [j\nk](/w)* l**\n\n*x[a\na]()*\n",
         "*a [b\nc](/u) d*\n\n~~e [f\ng](/v)~~\n\n**h *i [j\nk](/w)* l**\n\n*x[a\na]()*\n\n" },
+    // And over a hard break there: the emphasis goes on over it with the
+    // link, as the link opened inside it.
+    { "LinkTextOverAHardBreakInEmphasis", "*a [b  \nc](/u) d*\n\n~~*x[a  \na]()*~~\n",
+        "*a [b  \nc](/u) d*\n\n~~*x[a  \na]()*~~\n\n" },
     // A label named by brackets around a link (text) uses no definition:
     // the definition stays.
     { "DefinitionNamedByBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a",

@@ -826,7 +826,7 @@ private:
         for (size_t j = index_ + 1; j < items_.size(); ++j) {
             const Item &item = items_[j];
             if (item.kind == Kind::Break)
-                return true;
+                return keptOverBreak(item.style) < outer;
             const MarkerList wanted = MarkersOf(item.style, boldAllowed());
             const bool blanks = item.kind == Kind::Text
                 && std::all_of(item.text.begin(), item.text.end(), IsSpace);
@@ -866,16 +866,20 @@ private:
 
     // How many of the open markers stay open over a hard break of `style`:
     // the link around it, whose text the break is part of (closed before
-    // it, the break fell out of the link). Emphasis and code close.
+    // it, the break fell out of the link), and the markers the link opened
+    // inside, which the break has too. Emphasis and code close.
     size_t keptOverBreak(const H2MStyle &style) const
     {
         const bool linesKept
             = mode_ == H2MInlineMode::Paragraph || mode_ == H2MInlineMode::ListItem;
+        if (!linesKept || !style.link)
+            return 0;
         const MarkerList wanted = MarkersOf(style, boldAllowed());
-        return linesKept && !stack_.empty() && stack_[0].kind == LinkMarker && !wanted.empty()
-                && stack_[0].same(wanted[0])
-            ? 1
-            : 0;
+        for (size_t i = 0; i < stack_.size() && Contains(wanted, stack_[i]); ++i) {
+            if (stack_[i].kind == LinkMarker)
+                return i + 1;
+        }
+        return 0;
     }
 
     // The blanks before a run, which at a line start would indent the
