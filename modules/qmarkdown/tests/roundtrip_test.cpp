@@ -1197,6 +1197,10 @@ const SavedPageCase kReadAlikeCases[] = {
     { "UnpairedParenthesesInAddress", "[l](foo\\(and\\(bar\\))\n", "[l](foo\\(and\\(bar\\))\n\n" },
     { "LinkWithEmptyAddress", "[link]() and [other](<>)\n", "[link]() and [other]()\n\n" },
     { "TitleWithDoubleQuotes", "[m](/u 'say \"hi\"')\n", "[m](/u 'say \"hi\"')\n\n" },
+    // A title holding both quotes is written in those it reads back in: in
+    // double quotes the ")" after its own ended it there.
+    { "TitleHoldingBothQuotesAndAParenthesis", "[e](/u '\"a\") b'')\n",
+        "[e](/u '\"a\") b'')\n\n" },
     // Where no writing reads back alike (the line feed of code or raw HTML
     // is followed by the indent a reader keeps there), the last one escapes
     // every double quote: the escaped brackets no longer hide a quote in
