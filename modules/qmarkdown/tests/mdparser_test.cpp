@@ -333,6 +333,10 @@ const MarkdownCase kSpansCases[] = {
         "[d]:\n\t/d\n\t'D'\n[e]:\t\n",
         "<p><a href=\"u\">a</a> <a href=\"v%20w\" title=\"t   u\">b</a> [c] <a href=\"/d\" "
         "title=\"D\">d</a> [e]</p>\n\n<p>[c]: x  y\n[e]:    </p>\n" },
+    // A title over a line kept as typed ("[]: b" defines nothing) holds
+    // none of the escapes that keep that line's marks as typed.
+    { "TitleOverAKeptLineTakesNoEscapes", "[a](/u\n\"\"\n[]: b\")\n",
+        "<p><a href=\"/u\" title=\"&quot;\n[]: b\">a</a></p>\n" },
     { "LinkWithParentheses", "[t](/a(b)c)\n", "<p><a href=\"/a(b)c\">t</a></p>\n" },
     // Only an address opened by "<" ends in a ">" of syntax.
     { "GreaterThanEndingAnAddress", "[t](a<b@c>) [u](<a>)\n",

@@ -1197,6 +1197,10 @@ const SavedPageCase kReadAlikeCases[] = {
     { "UnpairedParenthesesInAddress", "[l](foo\\(and\\(bar\\))\n", "[l](foo\\(and\\(bar\\))\n\n" },
     { "LinkWithEmptyAddress", "[link]() and [other](<>)\n", "[link]() and [other]()\n\n" },
     { "TitleWithDoubleQuotes", "[m](/u 'say \"hi\"')\n", "[m](/u 'say \"hi\"')\n\n" },
+    // A title holding both quotes is written in those it reads back in: in
+    // double quotes the ")" after its own ended it there.
+    { "TitleHoldingBothQuotesAndAParenthesis", "[e](/u '\"a\") b'')\n",
+        "[e](/u '\"a\") b'')\n\n" },
     // Where no writing reads back alike (the line feed of code or raw HTML
     // is followed by the indent a reader keeps there), the last one escapes
     // every double quote: the escaped brackets no longer hide a quote in
@@ -1475,6 +1479,9 @@ const SavedPageCase kDialectPageCases[] = {
     // the tag as without them.
     { "TagsHoldingBackticksInLinkText", "[<l``]>``]()`\n`m\n\n[[<d`\n[>]]()`\n",
         "[<l``]>\\`\\`]()`\n    `m\n\n[\\[<d`\n    [>\\]]()\\`\n\n" },
+    // A title over a line of "[]:" is written without the escapes the load
+    // keeps that line's marks with (one closed the title: no link).
+    { "TitleOverALineOfNoLabel", "[a](/u\n\"\"\n[]: b\")\n", "[a](/u '\"\n[]: b')\n\n" },
     // An address over lines holding a definition's line: the escape after
     // it stays one escape.
     { "UnusedDefinitionInALinkAddress", "[d](x\n[]:)[\n", "[d](x\n[]:)\\[\n\n" },

@@ -161,13 +161,27 @@ bool IsPlainDestination(const QString &href)
     return !special && !href.startsWith(QLatin1Char('<')) && !href.endsWith(QLatin1Char('>'));
 }
 
+// Whether `title` in `quote`s reads back whole here: this reader ends a
+// title at the last quote before the first ")" after its first closing
+// quote, so a ")" after a quote of the title's own ends it early.
+bool TitleReadsBackIn(const QString &title, QChar quote)
+{
+    const int first = title.indexOf(quote);
+    return first < 0 || title.indexOf(QLatin1Char(')'), first) < 0;
+}
+
 // A title in double quotes, or in single ones when it holds double quotes
-// and no single one: every reader ends it at the first matching quote.
+// and no single one: every reader ends it at the first matching quote. A
+// title holding both is in the quotes that this reader reads it back in.
 QString QuotedTitle(const QString &title)
 {
-    const QChar quote = title.contains(QLatin1Char('"')) && !title.contains(QLatin1Char('\''))
-        ? QLatin1Char('\'')
-        : QLatin1Char('"');
+    const QChar doubleQuote = QLatin1Char('"');
+    const QChar singleQuote = QLatin1Char('\'');
+    const bool single = title.contains(doubleQuote) && !title.contains(singleQuote);
+    QChar quote = single ? singleQuote : doubleQuote;
+    const QChar other = single ? doubleQuote : singleQuote;
+    if (!TitleReadsBackIn(title, quote) && TitleReadsBackIn(title, other))
+        quote = other;
     return quote + title + quote;
 }
 
