@@ -842,6 +842,16 @@ const PairCase kNoLossCases[] = {
     { "LostTextOfAFormulaOverALineOfAFormFeed", "\\\\[x\n\x0c\n\\\\]\n", "$$ $$\n", false },
     { "FormulaOverAnEmptyItemOfAStar", "$\\\\[\\\\]\n*\n$\n", "$\\\\[\\\\]\n    *$\n", true },
     { "LostFormulaUnderAnEmptyItem", "*\n\\\\[x\\\\]\n", "- \n\n$$$$\n", false },
+    // An item's marker line of code names no definition.
+    { "LabelUnderAnItemsLineOfCode", "[` `@C00]:`\n-\t\t`\n[` `@C00]\n",
+        "- ```\n    `\n  ```\n\n    [` `@C00](`)\n", true },
+    { "LostDefinitionNamedOnlyInAnItemsLineOfCode", "-\t\t[a]\n\n[a]: /xyz\n",
+        "- ```\n    [a]\n  ```\n", false },
+    // Nor does indented code opening with a list marker.
+    { "LabelUnderIndentedCodeOfAListMarker", "\t- `\n[` ``00]\n[` ``00]:[\n",
+        "```\n- `\n```\n\n[` ``00]([)\n", true },
+    { "LostDefinitionNamedOnlyInIndentedCodeOfAListMarker", "    - [a]\n\n[a]: /xyz\n",
+        "```\n- [a]\n```\n", false },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);

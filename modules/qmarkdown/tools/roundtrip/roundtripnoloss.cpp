@@ -1473,7 +1473,8 @@ QString WithIndentingTabsExpanded(const QString &markdown)
 // "1", "[1]`" under it too); a line four
 // columns past where the text above starts goes on with it ("`[a]" over
 // "    ~~~`" is code). A table's header and each of its rows are texts of
-// their own; fenced and indented code name nothing.
+// their own; fenced and indented code name nothing, nor does an item's
+// line of code ("-\t\t`" over "[` `a]" names "` `a").
 std::set<QString> NamedIds(const QString &markdown, const std::set<QString> &defined)
 {
     static const QRegularExpression ending(
@@ -1493,6 +1494,7 @@ std::set<QString> NamedIds(const QString &markdown, const std::set<QString> &def
         int end = markdown.indexOf(QLatin1Char('\n'), start);
         end = end < 0 ? markdown.size() : end;
         const QString line = markdown.mid(start, end - start);
+        const int item = continuation.item(); // of the lines above
         const bool continues = continuation.continues(line);
         table = table && !EndsTable(line);
         if (fenced.contains(start)) {
@@ -1515,7 +1517,10 @@ std::set<QString> NamedIds(const QString &markdown, const std::set<QString> &def
             AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &names);
             AddNamedIds(line, &names);
             paragraph = end + 1;
-        } else if (start == paragraph && LeadingBlanks(line) >= continuation.item() + 4) {
+        } else if (CodeAfterAnItemsMarker(line)) {
+            AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &names);
+            paragraph = end + 1;
+        } else if (start == paragraph && LeadingBlanks(line) >= item + 4) {
             paragraph = end + 1; // indented code, which names nothing
         } else if (start == paragraph) {
             quotes = LeadingQuoteMarkers(line);
