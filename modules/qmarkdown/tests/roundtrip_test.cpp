@@ -852,6 +852,10 @@ const PairCase kNoLossCases[] = {
         "```\n- `\n```\n\n[` ``00]([)\n", true },
     { "LostDefinitionNamedOnlyInIndentedCodeOfAListMarker", "    - [a]\n\n[a]: /xyz\n",
         "```\n- [a]\n```\n", false },
+    // A heading in an item is a text of its own, as one outside an item.
+    { "LabelUnderAHeadingInAnItem", "[` ``0]:`\n- #\t`\n[` ``0]\n",
+        "- # `\n\n    [\\` \\`\\`0](`)\n", true },
+    { "LostAddressNamedInAHeadingInAnItem", "- # [a]\n\n[a]: /xyz\n", "- # [a]\n", false },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);

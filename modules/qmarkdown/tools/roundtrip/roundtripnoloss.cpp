@@ -1469,8 +1469,8 @@ QString WithIndentingTabsExpanded(const QString &markdown)
 // at a blank line, a line like a fence (not "```[a]`", text), a rule or an
 // underline ("`" over "--" is a heading: "[a]`" under it names "a"), and a
 // line that opens an item or a quote deeper than the text's opens a text of
-// its own ("`" over "- [a]`" names "a"), a heading is one ("# `[1]" names
-// "1", "[1]`" under it too); a line four
+// its own ("`" over "- [a]`" names "a"), a heading is one, in an item too
+// ("# `[1]" names "1", "[1]`" under it too); a line four
 // columns past where the text above starts goes on with it ("`[a]" over
 // "    ~~~`" is code). A table's header and each of its rows are texts of
 // their own; fenced and indented code name nothing, nor does an item's
@@ -1480,7 +1480,8 @@ std::set<QString> NamedIds(const QString &markdown, const std::set<QString> &def
     static const QRegularExpression ending(
         QStringLiteral("^[ \\t>]*(?:(?:[-*+]|\\d+\\.)[ \\t]+)*(?:") + kFenceRun + "|$)");
     static const QRegularExpression opening(QStringLiteral("^[ >]*") + kListMarker);
-    static const QRegularExpression heading(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}#{1,6}(?:[ \\t]|$)"));
+    static const QRegularExpression heading(
+        QStringLiteral("^(?: {0,3}> ?)*+ {0,3}(?:") + kListMarker + "[ >]*)*#{1,6}(?:[ \\t]|$)");
     static const QRegularExpression underline(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}(?:=+|-+)[ \\t]*$"));
     NamedIdSearch names { defined, {} };
     int paragraph = 0;
