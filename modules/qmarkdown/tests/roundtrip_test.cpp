@@ -856,6 +856,10 @@ const PairCase kNoLossCases[] = {
     { "LabelUnderAHeadingInAnItem", "[` ``0]:`\n- #\t`\n[` ``0]\n",
         "- # `\n\n    [\\` \\`\\`0](`)\n", true },
     { "LostAddressNamedInAHeadingInAnItem", "- # [a]\n\n[a]: /xyz\n", "- # [a]\n", false },
+    // A link or a code span ends with its block: an item under a paragraph
+    // opens a text of its own.
+    { "LinkOfAnItemUnderACodeSpanLeftOpen", "`\n- [`]( '')\n", "`\n\n- [`]()\n", true },
+    { "LostTitleOfALinkOfAnItemUnderAParagraph", "`a\n- [b](u 'T')\n", "`a\n\n- [b](u)\n", false },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);

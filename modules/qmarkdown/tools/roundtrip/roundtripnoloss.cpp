@@ -2155,6 +2155,10 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
         text.clear();
         if (i > 0)
             out += QLatin1Char('\n');
+        // A text ends before the next block: the link or code span a later
+        // step looks for ends there too ("`" over "- [`]( '')").
+        if (open && !blank)
+            out += QLatin1Char('\n');
         open = !blank && (kind == LineKind::Text || kind == LineKind::Opens);
         quotes = LeadingQuoteMarkers(line);
         if (open)
