@@ -278,6 +278,12 @@ const MarkdownCase kSpansCases[] = {
     { "EmphasisSkipsRawHtml", "*a <b title=\"*\"> c* ~~d <e f=\"~~\"> g~~ *<r[>``]``*\n",
         "<p><em>a <b title=\"*\"> c</em> <del>d <e f=\"~~\"> g</del> "
         "<em><r[><code>]</code></em></p>\n" },
+    // A link's text is read over raw HTML too: a "]" in a tag ends no text,
+    // a backtick in one opens no code span that would hide the "]" after
+    // it, and a "[" whose only "]" stands in a tag opens no link.
+    { "LinkTextSkipsRawHtml", "[a <b title=\"]\"> c](u) [x <y`>](v) z` [see <x](u) y>\n",
+        "<p><a href=\"u\">a <b title=\"]\"> c</a> <a href=\"v\">x <y`></a> z` "
+        "[see <x](u) y></p>\n" },
     // A closer is looked for past a link's address and title as the link
     // reads them: an escaped ")", one of a pair or one in the title does not
     // end the address.
@@ -305,6 +311,10 @@ const MarkdownCase kSpansCases[] = {
         "href=\"u\" title=\"f&quot;\">e</a></p>\n" },
     { "DefinitionTitleClosedByAnotherQuoteIsNoTitle", "[a] [b]\n\n[a]: u ('x)\n[b]: v 'y\"\n",
         "<p><a href=\"u\" title=\"&#39;x\">a</a> [b]</p>\n\n<p>[b]: v &#39;y&quot;</p>\n" },
+    // An unclosed title on the line after the address is text, the
+    // definition has none.
+    { "DefinitionTitleUnclosedOnTheNextLineIsText", "[a] [b]\n\n[a]: ]\n(\\\n[b]: u\n\"t\n",
+        "<p><a href=\"%5D\">a</a> <a href=\"u\">b</a></p>\n\n<p>(\\\n&quot;t</p>\n" },
     // A definition's tabs read as elsewhere on the page: blanks between its
     // parts, spaces to the next tab stop inside "<...>" or a title. A tab
     // alone after the colon is no address; one ending it is no part of it.

@@ -1197,6 +1197,17 @@ const SavedPageCase kReadAlikeCases[] = {
     { "UnpairedParenthesesInAddress", "[l](foo\\(and\\(bar\\))\n", "[l](foo\\(and\\(bar\\))\n\n" },
     { "LinkWithEmptyAddress", "[link]() and [other](<>)\n", "[link]() and [other]()\n\n" },
     { "TitleWithDoubleQuotes", "[m](/u 'say \"hi\"')\n", "[m](/u 'say \"hi\"')\n\n" },
+    // Where no writing reads back alike (the line feed of code or raw HTML
+    // is followed by the indent a reader keeps there), the last one escapes
+    // every double quote: the escaped brackets no longer hide a quote in
+    // the link, the tag or the emphasis from the quotation search.
+    { "QuotesEscapedWhereNoWritingReadsBack", "\"*[\"][`\n`]*\n\n\"[<e\"\\]()\n'>\n",
+        "\\\"*\\[\\\"\\]\\[`\n    `]*\n\n\\\"\\[<e\"\\]()\n    '>\n\n" },
+    // A line after a definition that opens a title and does not close it
+    // is the page's text, not the link's title too (whose written title,
+    // closed by an escaped quote, ended no link).
+    { "DefinitionFollowedByAnUnclosedTitle", "See [a].\n\n[a]: /u\n\"quoted \\\n",
+        "See [a](/u).\n\n\"quoted \\\n\n" },
     // A title ends with its own quote: these quotes are the address's.
     { "AddressOfQuotes", "[e]( ''\")\n", "[e](''\")\n\n" },
     // Nor is a definition's: the line is no definition, kept as text.
@@ -1369,6 +1380,16 @@ const SavedPageCase kReadAlikeCases[] = {
     // A heading's text that begins like its marker keeps it, the "#" escaped.
     { "HeadingTextBeginningLikeItsMarker", "# # o\n\n## ## p\n\n## # q\n",
         "# \\# o\n\n## \\## p\n\n## # q\n\n" },
+    // Empty headings of an item lead its next heading as breaks, inside the
+    // item: written apart, at the margin, they ended the list and the
+    // heading after them read as code.
+    { "EmptyHeadingsBeforeAHeadingInAnItem", "- a\n\n  #\n  # b\n- c\n\n  #\n  # # d\n",
+        "- a\n\n    # <br/>b\n\n- c\n\n    # <br/>\\# d\n\n" },
+    { "EmptyHeadingsBeforeAHeadingInAnEmptyItem", "-\n  #\n  # <br/>c\n", "- # \n\n    # <br/>c\n\n" },
+    { "EmptyHeadingsBeforeAHeadingInANestedItem", "1. a\n   - b\n\n     #\n     #\n     # c\n",
+        "1. a\n    - b\n\n        # <br/><br/>c\n\n" },
+    { "EmptyHeadingsBeforeAHeadingAfterAQuoteInAnItem", "- > q\n  # <br/>b\n",
+        "- > q\n\n    # <br/>b\n\n" },
     // A picture kept as its source is written as typed: a code span after
     // it takes a fence of another length than the source's backticks, or
     // the two pair.
@@ -1395,6 +1416,11 @@ TEST_P(DialectPage, SavesAsItself)
 }
 
 const SavedPageCase kDialectPageCases[] = {
+    // A link's text is read over raw HTML: a backtick or "]" in a tag
+    // neither opens code nor ends the text, with the save's escapes around
+    // the tag as without them.
+    { "TagsHoldingBackticksInLinkText", "[<l``]>``]()`\n`m\n\n[[<d`\n[>]]()`\n",
+        "[<l``]>\\`\\`]()`\n    `m\n\n[\\[<d`\n    [>\\]]()\\`\n\n" },
     // An address over lines holding a definition's line: the escape after
     // it stays one escape.
     { "UnusedDefinitionInALinkAddress", "[d](x\n[]:)[\n", "[d](x\n[]:)\\[\n\n" },
@@ -1500,6 +1526,15 @@ const SavedPageCase kDialectPageCases[] = {
     // Past three columns no definition is read: one opening an empty item
     // numbered from 10 on stays its lazy line.
     { "UnusedDefinitionOpeningAnEmptyItemNumberedFromTen", "15.\n[]:`a`\n", "15. \n[]:`a`\n\n" },
+    // A definition after a nested item's blocks stands in the first-level
+    // item and ends the nested one: the blocks after it stand there too
+    // (where the nested item's were, eight columns in, code read as code).
+    { "BlocksAfterAnUnusedDefinitionOfANestedItem", "- -     x\n[]:[\n        y\n",
+        "- \n    - ```\n      x\n      ```\n\n  []:[\n\n    ```\n    y\n    ```\n\n" },
+    // In a quote, after a nested empty item's marker line, a definition
+    // follows a blank quote line (the line right after is the item's text).
+    { "UnusedDefinitionOpeningAnEmptyNestedItemInAQuote", ">- -\n[]:a\n",
+        "> - \n>     - \n>\n>   []:a\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

@@ -73,6 +73,17 @@ H2MInlineMode CellMode(const H2MState &state)
 class H2MListBlock
 {
 public:
+    // Empty blocks of an item before its next paragraph or heading lead
+    // that block's text as breaks, inside the item. Written as a block of
+    // their own they could not stay in it: a "<br/>" at the item's content
+    // column reads as a new item, further in as HTML, and at the margin it
+    // ends the list (the item's next block then reads as code).
+    enum class Breaks { Close, Lead };
+    explicit H2MListBlock(Breaks breaks = Breaks::Close)
+        : breaks_(breaks)
+    {
+    }
+
     // A definition is read as one only on a line of its own indented at
     // most three columns: in an item of any level it stands at the
     // first-level item's content column when that is no further in (an
@@ -87,7 +98,10 @@ public:
         const int level = state.listContext.enclosingListLevel(node);
         if (level == 0)
             return;
-        state.closeLooseContent();
+        if (breaks_ == Breaks::Lead)
+            state.closeLooseText();
+        else
+            state.closeLooseContent();
         const bool first = h2m::followsEmptyItem(node, level);
         resumedMarker_ = QChar();
         if (first && !definition
@@ -95,29 +109,18 @@ public:
             resumedMarker_ = state.emptyItem.marker;
         } else {
             // A definition is read only on a line of its own: it follows an
-            // empty item's marker line directly.
-            if (first && definition && state.emptyItem.end >= 0)
+            // empty item's marker line directly. In a quote the reader takes
+            // the line after a nested item's marker line for that item's
+            // text: a blank quote line goes first there.
+            const bool apart = first && definition && state.inQuote
+                && state.emptyItem.column > state.firstLevelItemColumn;
+            if (first && definition && state.emptyItem.end >= 0 && !apart)
                 state.writer.takeBackTo(state.emptyItem.end + 1);
-            if (!first)
+            if (!first || apart)
                 state.writer.ensureBlankLine();
             else if (!state.writer.atLineStart())
                 state.writer.append(QStringLiteral("\n"));
-            const int column = state.firstLevelItemColumn;
-            // Inside a quote the levels count from the quote's first list,
-            // as its items' do: the quote's prefix stands past the items
-            // around it already.
-            const int base = state.quoteListBases.empty() ? 0 : state.quoteListBases.back();
-            const int inQuote = base > 0 && level > base ? level - base : level;
-            const bool near = (definition && column <= 3)
-                || (inQuote == 1 && column > 0 && sourceIndent >= column);
-            // Four columns in fall short of the content of an item numbered
-            // from 100 on ("100. "): its blocks would leave it.
-            const bool wide = inQuote == 1 && column > 4;
-            // Past three columns no definition is read: one opening an empty
-            // item whose content stands there ("10. ") stays its lazy line,
-            // at the margin.
-            const bool lazy = definition && first && column > 3;
-            state.writer.beginIndent(lazy ? 0 : near || wide ? column : 4 * inQuote);
+            state.writer.beginIndent(blockColumn(state, level, definition, first, sourceIndent));
         }
         state.emptyItem = H2MState::EmptyItem();
         entered_ = true;
@@ -132,8 +135,44 @@ public:
 
     // The marker of the item whose line the block started on, or none.
     QChar resumedMarker() const { return resumedMarker_; }
+    bool entered() const { return entered_; }
 
 private:
+    // The column a block of the item at list `level` stands at.
+    static int blockColumn(
+        H2MState &state, int level, bool definition, bool first, int sourceIndent)
+    {
+        const int column = state.firstLevelItemColumn;
+        // Inside a quote the levels count from the quote's first list,
+        // as its items' do: the quote's prefix stands past the items
+        // around it already.
+        const int base = state.quoteListBases.empty() ? 0 : state.quoteListBases.back();
+        const int deep = base > 0 && level > base ? level - base : level;
+        // A definition of a nested item after a blank line, standing in the
+        // first-level item, ends the nested items: the blocks after it up to
+        // the next item stand in the first-level item too (nested deeper
+        // they would read as code past the definition). Right after an
+        // empty item's marker line it is read as that item's lazy line.
+        const int inQuote = state.nestingEnded ? 1 : deep;
+        const bool near = (definition && column <= 3)
+            || (inQuote == 1 && column > 0 && sourceIndent >= column);
+        if (definition && near && inQuote > 1 && !first)
+            state.nestingEnded = true;
+        // Four columns in fall short of the content of an item numbered
+        // from 100 on ("100. "): its blocks would leave it.
+        const bool wide = inQuote == 1 && column > 4;
+        // Past three columns no definition is read: one opening an empty
+        // item whose content stands there ("10. ") stays its lazy line,
+        // at the margin.
+        const bool lazy = definition && first && column > 3;
+        if (lazy)
+            return 0;
+        if (near || wide)
+            return column;
+        return 4 * inQuote;
+    }
+
+    Breaks breaks_;
     bool entered_ = false;
     QChar resumedMarker_;
 };
@@ -160,10 +199,7 @@ public:
             state.closeLooseContent();
         listBlock_.enter(state, htmlNode());
         // Empty blocks before a paragraph are written as breaks leading it.
-        if (state.pendingBreaks > 0) {
-            append(state, QStringLiteral("<br/>").repeated(state.pendingBreaks));
-            state.pendingBreaks = 0;
-        }
+        state.writeLeadingBreaks();
         markSource(state);
     }
 
@@ -190,7 +226,7 @@ private:
             state.inlineContent.setVerbatim();
     }
 
-    H2MListBlock listBlock_;
+    H2MListBlock listBlock_ { H2MListBlock::Breaks::Lead };
 };
 
 class H2MLineBreakNode : public H2MNode
@@ -263,12 +299,13 @@ private:
             return;
         }
         state.inlineContent.escapeHeadingMarker(level);
-        state.closePendingBreaks();
+        closeBreaksBefore(state);
         // A heading of several lines (a setext heading) keeps its lines
         // under an underline; a hash heading is one line.
         const bool setext = level <= 2 && state.inlineContent.holdsLines();
         if (!setext)
             appendText(state, QString(level, QLatin1Char('#')) + QLatin1Char(' '));
+        state.writeLeadingBreaks();
         state.inlineContent.flush(
             &state.writer, setext ? H2MInlineMode::SetextHeading : H2MInlineMode::Heading);
         if (setext) {
@@ -286,13 +323,22 @@ private:
             ++state.pendingBreaks;
             return;
         }
-        state.closePendingBreaks();
+        closeBreaksBefore(state);
+        state.writeLeadingBreaks();
         state.inlineContent.flush(&state.writer, H2MInlineMode::Paragraph);
         append(state, QStringLiteral("\n\n"));
     }
 
+    // Empty blocks before the heading are a block of their own, but in an
+    // item they lead its text (see H2MListBlock).
+    void closeBreaksBefore(H2MState &state) const
+    {
+        if (!listBlock_.entered())
+            state.closePendingBreaks();
+    }
+
     bool source_ = false;
-    H2MListBlock listBlock_;
+    H2MListBlock listBlock_ { H2MListBlock::Breaks::Lead };
 };
 
 class H2MListNode : public H2MNode
@@ -368,6 +414,7 @@ public:
     void begin(H2MState &state) override
     {
         state.closeLooseContent();
+        state.nestingEnded = false;
         const silk::MHtmlNode *list = htmlNode()->parent();
         // Our parser opens a nested list for an item indented past the
         // parent's by up to four columns and strips four per level. Inside

@@ -199,7 +199,8 @@ void H2MInline::writeFormatted(const std::vector<Item> &items, H2MWriter *writer
             return;
         }
     }
-    writeInlineItems(items, writer, mode, false, false);
+    // Unchecked: where quotes may pair, none is left to open a quotation.
+    writeInlineItems(items, writer, mode, false, false, quotesMayPair);
 }
 
 // A bar splits a row wherever it stands in a header row, escaped or not (an

@@ -10,11 +10,16 @@
 
 void H2MState::closeLooseContent()
 {
+    closeLooseText();
+    closePendingBreaks();
+}
+
+void H2MState::closeLooseText()
+{
     if (!inlineContent.isEmpty()) {
         inlineContent.flush(&writer, paragraphMode());
         writer.append(QStringLiteral("\n\n"));
     }
-    closePendingBreaks();
 }
 
 void H2MState::closePendingBreaks()
@@ -23,6 +28,14 @@ void H2MState::closePendingBreaks()
         writer.append(QStringLiteral("<br/>").repeated(pendingBreaks) + QStringLiteral("\n\n"));
         pendingBreaks = 0;
     }
+}
+
+void H2MState::writeLeadingBreaks()
+{
+    if (pendingBreaks == 0)
+        return;
+    writer.append(QStringLiteral("<br/>").repeated(pendingBreaks));
+    pendingBreaks = 0;
 }
 
 H2MState::SpanMarks H2MState::spanMarks(const QByteArray &style)

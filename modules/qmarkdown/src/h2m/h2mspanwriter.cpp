@@ -1412,7 +1412,7 @@ bool inlineQuotesMayPair(const std::vector<H2MInline::Item> &items, H2MInlineMod
     for (const Item &item : items) {
         const H2MStyle &style = item.style;
         pairsWith = pairsWith || HasMarkers(style, !isHeadingMode(mode))
-            || (IsFormula(item) && item.text.contains(QLatin1Char('"')));
+            || ((IsFormula(item) || style.raw) && item.text.contains(QLatin1Char('"')));
         quotes = quotes
             || (item.kind == Kind::Text && !style.code && !style.raw && !style.escape
                 && item.text.contains(QLatin1Char('"')));

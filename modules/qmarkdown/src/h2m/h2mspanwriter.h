@@ -34,10 +34,10 @@ bool inlineItemsNestOneWay(const std::vector<H2MInline::Item> &items, H2MInlineM
 bool inlineItemsWriteOneWay(const std::vector<H2MInline::Item> &items, H2MInlineMode mode);
 
 // True when a double quote of the text may pair with another that the
-// page reads as a quotation over a marker's edge or into a formula holding
-// one, which the quotation cuts: the text holds a double quote, and a run
-// has a marker or a formula holds one. Only the read-back tells; escaping
-// every double quote mends it.
+// page reads as a quotation over a marker's edge or into a formula or raw
+// HTML holding one, which the quotation cuts: the text holds a double
+// quote, and a run has a marker or a formula or raw HTML holds one. Only
+// the read-back tells; escaping every double quote mends it.
 bool inlineQuotesMayPair(const std::vector<H2MInline::Item> &items, H2MInlineMode mode);
 
 // `c` repeated once more than its longest run in `text`, at least `minimum`

@@ -82,6 +82,9 @@ struct H2MState
     EmptyItem emptyItem;
     // The content column of the item written last at the first list level.
     int firstLevelItemColumn = 0;
+    // Whether a definition of a nested item, written in the first-level
+    // item, has ended the nested items since the last item began.
+    bool nestingEnded = false;
     // The code block being collected: its finished lines and the open one.
     QStringList codeLines;
     QString codeLine;
@@ -121,6 +124,11 @@ struct H2MState
     // Writes empty paragraphs and loose inline content before a block that
     // is not a paragraph, each as a block of its own.
     void closeLooseContent();
+    // Writes loose inline content as a block of its own; the empty
+    // paragraphs seen wait.
+    void closeLooseText();
     // Writes the empty paragraphs seen since the last block as a block.
     void closePendingBreaks();
+    // Writes them as breaks leading the block being written.
+    void writeLeadingBreaks();
 };

@@ -1245,13 +1245,15 @@ size_t MdParserCore::parseReferenceDefinition(const uint8_t *data, size_t begin,
         while (last > titleBegin && isDefinitionBlank(data[last - 1]))
             --last;
         // A title ends with the quote that opened it, or ")" after "(": in
-        // "e ('" the "('" is no title's (taken for one, it vanished).
+        // "e ('" the "('" is no title's (taken for one, it vanished). An
+        // unclosed one on the line after the address is the page's text,
+        // and no title too: taken for one, it showed twice.
         const uint8_t closer = data[i] == '(' ? ')' : data[i];
         if (last > titleBegin && data[last - 1] == closer) {
             titleEnd = last - 1;
             lineEnd = titleLineEnd;
         } else {
-            titleEnd = end;
+            titleBegin = 0;
         }
     }
     if (!lineEnd || linkEnd == linkBegin)

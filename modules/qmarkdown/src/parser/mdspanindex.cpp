@@ -417,16 +417,19 @@ size_t MdSpanIndex::findEmphasisChar(size_t start, size_t limit, uint8_t c)
         });
 }
 
-// One step of the closer search from i: the next c, '[' or backtick; an
-// escaped one is passed, c is the answer, a closed code span or bracketed
-// text (with a following (...) or [...]) is skipped, and an unclosed one
+// One step of the closer search from i: the next c, '[', backtick or (for
+// a star, tilde or "]") "<"; an escaped one is passed, c is the answer, a
+// tag, a closed code span or bracketed text (with a following (...) or
+// [...]) is skipped, and an unclosed code span or bracket
 // answers with the first unescaped c inside it (an escaped one is the
 // page's text: taken for a closer it would vanish as markup).
 size_t MdSpanIndex::emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, size_t *result)
 {
-    // An emphasis or strike is read over raw HTML, which the text inside
-    // reads as one piece: a star or bracket of a tag is no closer nor link.
-    const bool overTags = c == '*' || c == '~';
+    // An emphasis, strike or link text is read over raw HTML, which the
+    // text inside reads as one piece: a star or bracket of a tag closes
+    // nothing, and its backtick opens no code span that would hide the
+    // closer after it.
+    const bool overTags = c == '*' || c == '~' || c == ']';
     const size_t j = std::min({ next(c, i, limit), next('[', i, limit), next('`', i, limit),
         overTags ? next('<', i, limit) : limit });
     if (j >= limit) {
