@@ -1,5 +1,5 @@
 // The table of live document objects: what it holds after many objects come
-// and go, in an order that reuses and moves its slots.
+// and go, in an order that reuses and moves its slots, and from when.
 #include "render/debugobjectregistry.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +24,7 @@ std::map<const void *, QString> Ours(const std::vector<char> &block)
 
 TEST(DebugObjectRegistry, HoldsWhatIsLiveThroughGrowthRenamesAndRemovals)
 {
+    DebugObjectRegistry::track();
     constexpr int kObjects = 20000;
     std::vector<char> block(kObjects * 16);
     std::map<const void *, QString> expected;
@@ -63,6 +64,27 @@ TEST(DebugObjectRegistry, HoldsWhatIsLiveThroughGrowthRenamesAndRemovals)
     EXPECT_EQ(Ours(block), (std::map<const void *, QString> { { &block[16], b } }));
     DebugObjectRegistry::unregisterDebugObject(&block[16]);
     EXPECT_EQ(DebugObjectRegistry::count(QStringLiteral("NeverRegistered")), 0);
+}
+
+// The table is kept only once asked for: an object registered before is not
+// in it, its removal changes nothing, and a count asked for before would
+// pass any leak check, so it aborts.
+TEST(DebugObjectRegistry, RecordsOnlyWhatIsMadeOnceTracked)
+{
+    if (DebugObjectRegistry::tracking())
+        GTEST_SKIP() << "this process tracks objects from its start";
+    std::vector<char> block(64);
+    const QString name = QStringLiteral("RegistryTestLate");
+    DebugObjectRegistry::registerDebugObject(&block[0], name);
+    EXPECT_DEATH(DebugObjectRegistry::count(name), "not tracked");
+    DebugObjectRegistry::track();
+    EXPECT_TRUE(DebugObjectRegistry::tracking());
+    EXPECT_EQ(DebugObjectRegistry::count(name), 0);
+    DebugObjectRegistry::registerDebugObject(&block[16], name);
+    DebugObjectRegistry::unregisterDebugObject(&block[0]);
+    EXPECT_EQ(Ours(block), (std::map<const void *, QString> { { &block[16], name } }));
+    DebugObjectRegistry::unregisterDebugObject(&block[16]);
+    EXPECT_EQ(DebugObjectRegistry::count(name), 0);
 }
 
 } // namespace

@@ -270,6 +270,7 @@ TEST(HtmlToMarkdown, FragmentUsesTheWholeDocumentMode)
 
 TEST(HtmlToMarkdown, LeavesNoConverterNodeAlive)
 {
+    DebugObjectRegistry::track();
     Convert(Quote(List("ul", 1, { Span(kBold, "a") })) + Table({ { "a" } }));
     EXPECT_EQ(DebugObjectRegistry::count(QStringLiteral("H2MNode")), 0);
     EXPECT_EQ(DebugObjectRegistry::count(QStringLiteral("H2MTextNode")), 0);
@@ -722,6 +723,20 @@ TEST(HtmlToMarkdown, PipesInCellsStayInTheirCell)
 
 // The header row's cells say how each column is aligned; a left alignment
 // given to the cell is one too, and no alignment is none.
+// The page reads a code span over the bars between cells: a cell's
+// backtick that one of a later cell, or the fence of its code, could close
+// is escaped; with none after it, it stays as it is.
+TEST(HtmlToMarkdown, BackticksInCellsStayInTheirCell)
+{
+    const QString markdown = Convert(Table({ { "h", "i", "j" }, { "`", "a", Span(kCode, "x") },
+        { "`", "```", "b" }, { "c", "`", "d" } }));
+    EXPECT_EQ(markdown.toStdString(),
+        "| h | i | j | \n| --- | --- | --- |\n| \\` | a | `x` | \n| \\` | \\`\\`\\` | b | \n"
+        "| c | ` | d | \n\n");
+    const auto root = ReadBack(markdown);
+    EXPECT_EQ(CountTags(root.get(), "td"), 9) << Xhtml(markdown);
+}
+
 TEST(HtmlToMarkdown, TableColumnsKeepTheirAlignment)
 {
     QString html = Table({ { "l", "c", "r", "n" }, { "1", "2", "3", "4" } });

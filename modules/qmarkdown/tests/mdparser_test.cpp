@@ -290,6 +290,12 @@ const MarkdownCase kSpansCases[] = {
     { "ClosersSkipALinkWhole", "\"[a](\\)\") *[b](c(d)*) e* **[f](g \"h)**\") i**\n",
         "<p>&quot;<a href=\")%22\">a</a> <em><a href=\"c(d)*\">b</a> e</em> <strong><a href=\"g\" "
         "title=\"h)**\">f</a> i</strong></p>\n" },
+    // A "[" before a closer is skipped with its link up to the "]" that
+    // ends the link's text, and an escaped one ends none.
+    { "ClosersSkipALinkTextHoldingAnEscapedBracket",
+        "*a [b\\] c](u*) d* \"x [\\]](u \"y\") z\" [e [f\\] g] h](v)\n",
+        "<p><em>a <a href=\"u*\">b<samp>]</samp> c</a> d</em> <q>x <a href=\"u\" "
+        "title=\"y\"><samp>]</samp></a> z</q> <a href=\"v\">e [f<samp>]</samp> g] h</a></p>\n" },
     { "CodeSpans", "`a` ``a`b`` ` b `\n",
         "<p><code>a</code> <code>a`b</code> <code>b</code></p>\n" },
     { "CodeSpanBlanksBeyondOnePaddingStay", "`  b  ` `a ` ` a` ` `\n",
@@ -311,6 +317,10 @@ const MarkdownCase kSpansCases[] = {
         "href=\"u\" title=\"f&quot;\">e</a></p>\n" },
     { "DefinitionTitleClosedByAnotherQuoteIsNoTitle", "[a] [b]\n\n[a]: u ('x)\n[b]: v 'y\"\n",
         "<p><a href=\"u\" title=\"&#39;x\">a</a> [b]</p>\n\n<p>[b]: v &#39;y&quot;</p>\n" },
+    // A line feed and a carriage return after it are two line ends, a blank
+    // line between: a definition's address or title does not reach over it.
+    { "DefinitionPartsAfterALineFeedAndACarriageReturn", "[a] [b]\n\n[a]:\n\r/a\n[b]: /b\n\r'B'\n",
+        "<p>[a] <a href=\"/b\">b</a></p>\n\n<p>[a]:</p>\n\n<p>/a</p>\n\n<p>&#39;B&#39;</p>\n" },
     // An unclosed title on the line after the address is text, the
     // definition has none.
     { "DefinitionTitleUnclosedOnTheNextLineIsText", "[a] [b]\n\n[a]: ]\n(\\\n[b]: u\n\"t\n",
@@ -323,6 +333,10 @@ const MarkdownCase kSpansCases[] = {
         "[d]:\n\t/d\n\t'D'\n[e]:\t\n",
         "<p><a href=\"u\">a</a> <a href=\"v%20w\" title=\"t   u\">b</a> [c] <a href=\"/d\" "
         "title=\"D\">d</a> [e]</p>\n\n<p>[c]: x  y\n[e]:    </p>\n" },
+    // A title over a line kept as typed ("[]: b" defines nothing) holds
+    // none of the escapes that keep that line's marks as typed.
+    { "TitleOverAKeptLineTakesNoEscapes", "[a](/u\n\"\"\n[]: b\")\n",
+        "<p><a href=\"/u\" title=\"&quot;\n[]: b\">a</a></p>\n" },
     { "LinkWithParentheses", "[t](/a(b)c)\n", "<p><a href=\"/a(b)c\">t</a></p>\n" },
     // Only an address opened by "<" ends in a ">" of syntax.
     { "GreaterThanEndingAnAddress", "[t](a<b@c>) [u](<a>)\n",
@@ -560,6 +574,14 @@ const MarkdownCase kNoLossCases[] = {
     { "TabsInAFenceOfAnItemNestedByATab", "- a\n\n\t- b\n        ```\n        x\ty\n        ```\n",
         "<ul>\n<li><p>a</p>\n\n<ul>\n<li>b\n<pre><code>x\ty\n</code></pre></li>\n</ul></li>\n"
         "</ul>\n" },
+    // A fence deeper in quotes than the preparation follows still ends
+    // with the outermost: a definition after the quotes defines.
+    { "DefinitionAfterAFenceNineQuotesDeep", "[a]\n\n> > > > > > > > > ```\n\n[a]: /u\n",
+        "<p><a href=\"/u\">a</a></p>\n\n"
+        "<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n"
+        "<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<pre><code></code></pre>\n"
+        "</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n"
+        "</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n" },
     // One opening a block of a quote defines; one continuing a quoted
     // paragraph is the paragraph's text.
     { "DefinitionOpeningAQuoteBlock", "[a]\n\n> q\n>\n> [a]: /a\n",

@@ -164,6 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Markdown, MarkdownNodeTreeDump, testing::ValuesIn(kMark
 
 TEST(NodeTree, ParentsPointUpAndFreeingUnregistersEveryNode)
 {
+    DebugObjectRegistry::track();
     const int before = DebugObjectRegistry::count("MNode");
     MNode *root = xhtmlToNodeTree("<ul><li><p>a</p></li></ul>");
     EXPECT_EQ(DebugObjectRegistry::count("MNode"), before + 5);
@@ -179,6 +180,7 @@ TEST(NodeTree, ParentsPointUpAndFreeingUnregistersEveryNode)
 // asked for and not taken goes with the page.
 TEST(NodeTree, PageMakesANodeWhenItIsAskedFor)
 {
+    DebugObjectRegistry::track();
     const int before = DebugObjectRegistry::count("MNode");
     const QByteArray markdown("- a\n- b\n\npara *c*\n");
     auto page = markdownToNodePage(markdown.constData(), static_cast<size_t>(markdown.size()));
@@ -193,6 +195,40 @@ TEST(NodeTree, PageMakesANodeWhenItIsAskedFor)
     freeNodeTree(list);
     page.reset();
     EXPECT_EQ(DebugObjectRegistry::count("MNode"), before);
+}
+
+// The render pass makes a top-level node's render nodes from the nodes
+// below it handed over in document order with their depths: of a page made
+// from HTML one MNode at a time, alone, so that a long paragraph's MNodes
+// never stand whole; of a tree already made, as they are, freed after.
+TEST(NodeTree, PageHandsOverTheNodesBelowATopLevelNodeWithTheirDepths)
+{
+    DebugObjectRegistry::track();
+    const int before = DebugObjectRegistry::count("MNode");
+    const QByteArray markdown("- a *b*\n- c\n");
+    const char *expected = "1 #text \\n | 1 li | 2 #text a  | 2 em | 3 #text b | 1 #text \\n | 1 li | "
+                           "2 #text c | 1 #text \\n";
+    for (const bool made : { false, true }) {
+        SCOPED_TRACE(made ? "tree already made" : "made from HTML");
+        auto page = made ? std::make_unique<MNodePage>(
+                               markdownToNodeTree(markdown.constData(), markdown.size()))
+                         : markdownToNodePage(markdown.constData(), markdown.size());
+        ASSERT_EQ(page->size(), 1u);
+        QStringList seen;
+        int mostAlive = 0;
+        page->forEachBelow(0, [&](const MNode &node, int depth) {
+            const QByteArray text = node.type() == MNodeText ? " " + node.text() : QByteArray();
+            seen << QStringLiteral("%1 %2%3").arg(depth).arg(QString::fromUtf8(node.tag()),
+                QString::fromUtf8(text).replace('\n', "\\n"));
+            mostAlive = std::max(mostAlive, DebugObjectRegistry::count("MNode") - before);
+        });
+        EXPECT_EQ(seen.join(" | ").toStdString(), expected);
+        if (!made) {
+            EXPECT_EQ(mostAlive, 1);
+        }
+        page.reset();
+        EXPECT_EQ(DebugObjectRegistry::count("MNode"), before);
+    }
 }
 
 } // namespace

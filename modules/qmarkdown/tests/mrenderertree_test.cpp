@@ -109,6 +109,7 @@ class RenderTreeTest : public testing::Test
 protected:
     void SetUp() override
     {
+        DebugObjectRegistry::track();
         auto &factory = MRendererNodeFactory::instance();
         saved_[MNodeText] = factory.registerNode(
             MNodeText, [](const MNode &n) { return new TextNode(QString::fromUtf8(n.text())); });
@@ -372,6 +373,7 @@ TEST_F(RenderTreeTest, FactoryCopiesAttributesTypesAndSerials)
 // main thread builds and frees trees of its own.
 TEST(RenderTreeThreads, TreesBuiltOnTwoThreadsAtOnceLeaveNoLiveObject)
 {
+    DebugObjectRegistry::track();
     const int trees = DebugObjectRegistry::count("silk::MRendererTree");
     const int nodes = DebugObjectRegistry::count("MRendererNode");
     const int mnodes = DebugObjectRegistry::count("MNode");

@@ -139,6 +139,7 @@ class QmlMarkdownTest : public editortest::MarkdownEditorTest
 protected:
     void SetUp() override
     {
+        DebugObjectRegistry::track();
         MThemePrivate::setScale(1);
         silk::MMathRenderer::init(QString());
         BrowserMainLoop::GetInstance()->CreateThreads();

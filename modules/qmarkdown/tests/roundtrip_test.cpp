@@ -1197,12 +1197,28 @@ const SavedPageCase kReadAlikeCases[] = {
     { "UnpairedParenthesesInAddress", "[l](foo\\(and\\(bar\\))\n", "[l](foo\\(and\\(bar\\))\n\n" },
     { "LinkWithEmptyAddress", "[link]() and [other](<>)\n", "[link]() and [other]()\n\n" },
     { "TitleWithDoubleQuotes", "[m](/u 'say \"hi\"')\n", "[m](/u 'say \"hi\"')\n\n" },
+    // A title holding both quotes is written in those it reads back in: in
+    // double quotes the ")" after its own ended it there.
+    { "TitleHoldingBothQuotesAndAParenthesis", "[e](/u '\"a\") b'')\n",
+        "[e](/u '\"a\") b'')\n\n" },
     // Where no writing reads back alike (the line feed of code or raw HTML
     // is followed by the indent a reader keeps there), the last one escapes
     // every double quote: the escaped brackets no longer hide a quote in
     // the link, the tag or the emphasis from the quotation search.
-    { "QuotesEscapedWhereNoWritingReadsBack", "\"*[\"][`\n`]*\n\n\"[<e\"\\]()\n'>\n",
-        "\\\"*\\[\\\"\\]\\[`\n    `]*\n\n\\\"\\[<e\"\\]()\n    '>\n\n" },
+    { "QuotesEscapedWhereNoWritingReadsBack", "\"*[\"][`\n`]*\n\n\"[<a\"[~]()\n'>\n",
+        "\\\"*\\[\\\"\\]\\[`\n    `]*\n\n\\\"\\[<a\"[~]()\n    '>\n\n" },
+    // A star before a link whose text the save writes with its brackets
+    // escaped: the closer search skips the link to its own "]", not to an
+    // escaped one, so the star in the address closes nothing.
+    { "StarBeforeALinkWithEscapedBrackets", "*)[[]](\n*)\n\n*w[[\n[]:](*)\n",
+        "*)[\\[\\]](*)\n\n*w[\\[\n\\[\\]:](*)\n\n" },
+    // Code or a formula holding the "]:" that would end a definition's
+    // "[id]:" on the line a link opens goes over a line feed, which the
+    // reader takes off; a line that reads as no definition is written as
+    // it was.
+    { "CodeOrFormulaEndingADefinitionHeadInALink",
+        "[`\n]:\n`](/u)\n\n[$\nx[i]:$](/v)\n\n[`key]: value` is the form](/w)\n",
+        "[`\n]: `](/u)\n\n[$\nx[i]:$](/v)\n\n[`key]: value` is the form](/w)\n\n" },
     // A line after a definition that opens a title and does not close it
     // is the page's text, not the link's title too (whose written title,
     // closed by an escaped quote, ended no link).
@@ -1377,6 +1393,19 @@ const SavedPageCase kReadAlikeCases[] = {
         "- > - a\n  >\n  >     b\n  >\n  >     | c | d | \n  >     | --- | --- |\n\n" },
     { "HeadingWithAnAddressOverLines", "See [the guide](/g\nuide)\n===\n\n- [a](/b\nc \"t\")\n  ---\n",
         "See [the guide](/g\nuide)\n===\n\n- [a](/b\n  c \"t\")\n  ---\n\n" },
+    // The blanks before an address's or an alt text's later lines past the
+    // item's content column are read as theirs: a later block of the item
+    // holding one stands at the content column.
+    { "AddressAndAltOverLinesInALaterBlockOfAnItem", "- a\n\n  [n](h\n  v)\n\n  ![x\n  y](p)\n",
+        "- a\n\n  [n](h\n  v)\n\n  ![x\n  y](p)\n\n" },
+    { "PictureSourceOverLinesInALaterBlockOfAnItem", "- a\n\n  ![t](h\n  i)\n",
+        "- a\n\n  ![t](h\n  i)\n\n" },
+    // An item's heading holding one is written underlined (a hash heading
+    // is one line).
+    { "PictureSourceOverLinesInAnItemsHeading", "- ![t](h\n  i)\n  ===\n",
+        "- ![t](h\n  i)\n  ===\n\n" },
+    { "AddressOverLinesInALaterBlockOfAQuotedItem", "> 1. a\n>\n>    [n](h\n>    v)\n",
+        "> 1. a\n>\n>    [n](h\n>    v)\n\n" },
     // A heading's text that begins like its marker keeps it, the "#" escaped.
     { "HeadingTextBeginningLikeItsMarker", "# # o\n\n## ## p\n\n## # q\n",
         "# \\# o\n\n## \\## p\n\n## # q\n\n" },
@@ -1398,6 +1427,35 @@ const SavedPageCase kReadAlikeCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);
+
+// Empty blocks of an item that no markdown keeps in their place: they lead
+// the item's next paragraph or heading, so that the list and what the page
+// shows stay (the next load leaves out empty blocks before an item's
+// paragraph, as it leaves out those it makes itself).
+class ItemEmptyBlocksPage : public testing::TestWithParam<SavedPageCase>
+{
+};
+
+TEST_P(ItemEmptyBlocksPage, KeepsTheListAndWhatItShows)
+{
+    const SavedPageCase &c = GetParam();
+    const auto result = runRoundTrip(QString::fromUtf8(c.page));
+    EXPECT_EQ(result.md1.toStdString(), c.saved);
+    const QStringList before = ContentOf(c.page);
+    const QStringList after = ContentOf(c.saved);
+    EXPECT_EQ(checkStructure(before, after).toStdString(), "")
+        << "before:\n" << before.join('\n').toStdString() << "\nafter:\n"
+        << after.join('\n').toStdString();
+}
+
+const SavedPageCase kItemEmptyBlocksCases[] = {
+    { "EmptyHeadingBeforeTextInAnItem", "- m\n\n  #\n  x\n", "- m\n\n    <br/>x\n\n" },
+    { "EmptyHeadingBeforeADefinitionInAnItem", "- a\n\n  #\n\n  []:x\n\n  b\n",
+        "- a\n\n  []:x\n\n    <br/>b\n\n" },
+};
+
+INSTANTIATE_TEST_SUITE_P(Pairs, ItemEmptyBlocksPage, testing::ValuesIn(kItemEmptyBlocksCases),
+    SavedPageName);
 
 // Pages another reader reads otherwise (R5): the save still reads back as
 // itself and keeps what the page shows (R1 to R4).
@@ -1421,6 +1479,9 @@ const SavedPageCase kDialectPageCases[] = {
     // the tag as without them.
     { "TagsHoldingBackticksInLinkText", "[<l``]>``]()`\n`m\n\n[[<d`\n[>]]()`\n",
         "[<l``]>\\`\\`]()`\n    `m\n\n[\\[<d`\n    [>\\]]()\\`\n\n" },
+    // A title over a line of "[]:" is written without the escapes the load
+    // keeps that line's marks with (one closed the title: no link).
+    { "TitleOverALineOfNoLabel", "[a](/u\n\"\"\n[]: b\")\n", "[a](/u '\"\n[]: b')\n\n" },
     // An address over lines holding a definition's line: the escape after
     // it stays one escape.
     { "UnusedDefinitionInALinkAddress", "[d](x\n[]:)[\n", "[d](x\n[]:)\\[\n\n" },

@@ -51,6 +51,7 @@ class DocumentLibrary : public editortest::MarkdownEditorTest
 protected:
     void SetUp() override
     {
+        DebugObjectRegistry::track();
         MThemePrivate::setScale(1);
         MMathRenderer::init(QString());
         BrowserMainLoop::GetInstance()->CreateThreads();

@@ -5,6 +5,7 @@
 #include <QColor>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -91,14 +92,18 @@ public:
     // definition is read; the line joins the first-level item). A block shown as
     // its source keeps its lines' own blanks (`sourceIndent` columns at
     // most): where they would put a line four past the content column,
-    // making it code, the block stands at the content column too.
+    // making it code, the block stands at the content column too. So does a
+    // block holding an address or an alt text over lines: the blanks before
+    // their later lines past the content column are read as theirs.
     void enter(H2MState &state, const silk::MHtmlNode *node, bool definition = false,
         int sourceIndent = -1)
     {
         const int level = state.listContext.enclosingListLevel(node);
         if (level == 0)
             return;
-        if (breaks_ == Breaks::Lead)
+        // Before a definition they wait too: written there, as a block of
+        // their own, they would end the list.
+        if (breaks_ == Breaks::Lead || definition)
             state.closeLooseText();
         else
             state.closeLooseContent();
@@ -120,7 +125,9 @@ public:
                 state.writer.ensureBlankLine();
             else if (!state.writer.atLineStart())
                 state.writer.append(QStringLiteral("\n"));
-            state.writer.beginIndent(blockColumn(state, level, definition, first, sourceIndent));
+            const bool keepsBlanks = h2m::holdsAltOverLines(node);
+            state.writer.beginIndent(
+                blockColumn(state, level, definition, first, keepsBlanks ? INT_MAX : sourceIndent));
         }
         state.emptyItem = H2MState::EmptyItem();
         entered_ = true;
@@ -523,10 +530,12 @@ public:
 
     void begin(H2MState &state) override
     {
-        state.closeLooseContent();
+        state.closeLooseText();
         const bool source = attribute("htmlblock") == QLatin1String("true");
         listBlock_.enter(state, htmlNode(), isDefinition(),
             source ? LeadingBlankColumns(htmlNode()->innerText()) : -1);
+        if (!listBlock_.entered())
+            state.closePendingBreaks();
         state.inCode = true;
         state.codeLines.clear();
         state.codeLine.clear();
@@ -736,6 +745,51 @@ private:
     H2MListBlock listBlock_;
 };
 
+// The lengths of the backtick runs in the text of `node`, a bit for each
+// (bit n for a run of n, the last one for longer runs), and `code` for its
+// code spans.
+quint64 BacktickRuns(const silk::MHtmlNode *node, H2MState &state, quint64 code)
+{
+    constexpr int kLongest = 63;
+    if (node->kind() == silk::MHtmlNode::Text) {
+        const QByteArray &text = node->text();
+        quint64 runs = 0;
+        for (int i = text.indexOf('`'); i >= 0; i = text.indexOf('`', i)) {
+            const int from = i;
+            while (i < text.size() && text.at(i) == '`')
+                ++i;
+            runs |= quint64(1) << std::min(i - from, kLongest);
+        }
+        return runs;
+    }
+    if (node->isElement() && h2m::isTag(node->tag(), "span")
+        && state.spanMarks(node->attribute("style")).code)
+        return code;
+    quint64 runs = 0;
+    for (const auto &child : node->children())
+        runs |= BacktickRuns(child, state, code);
+    return runs;
+}
+
+// Per cell of `row`, the lengths of the backtick runs the cells after it may
+// write: their own, single ones where they are escaped, and a code span's
+// fence of any length.
+std::vector<quint64> LaterBacktickRuns(const silk::MHtmlNode *row, H2MState &state)
+{
+    std::vector<quint64> later;
+    for (const auto &child : row->children()) {
+        if (child->isElement() && h2m::isTag(child->tag(), "td"))
+            later.push_back(BacktickRuns(child, state, ~quint64(0)));
+    }
+    quint64 after = 0;
+    for (auto cell = later.rbegin(); cell != later.rend(); ++cell) {
+        const quint64 own = *cell;
+        *cell = after;
+        after |= own ? own | quint64(1) << 1 : 0;
+    }
+    return later;
+}
+
 class H2MTableRowNode : public H2MNode
 {
 public:
@@ -743,8 +797,13 @@ public:
 
     void begin(H2MState &state) override
     {
-        if (state.inTable)
-            append(state, QStringLiteral("| "));
+        if (!state.inTable)
+            return;
+        append(state, QStringLiteral("| "));
+        // The page reads a code span over the bars between cells: a
+        // backtick of a cell pairs with one of a later cell.
+        state.cellIndex = 0;
+        state.laterBacktickRuns = LaterBacktickRuns(htmlNode(), state);
     }
 
     void end(H2MState &state) override
@@ -799,6 +858,10 @@ public:
     {
         if (!state.inTable)
             return;
+        const size_t index = state.cellIndex++;
+        if (index < state.laterBacktickRuns.size()
+            && (BacktickRuns(htmlNode(), state, 0) & state.laterBacktickRuns[index]) != 0)
+            state.inlineContent.setBacktickFollows();
         state.inlineContent.flush(&state.writer, CellMode(state));
         append(state, QStringLiteral(" | "));
         state.inCell = false;

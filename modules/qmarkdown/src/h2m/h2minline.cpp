@@ -130,6 +130,7 @@ void H2MInline::flush(H2MWriter *writer, H2MInlineMode mode)
             writeFormatted(whole ? items : run, writer, mode);
         from = to;
     }
+    backtickFollows_ = false;
     // The list's room serves the next block's items.
     if (items_.empty()) {
         items.clear();
@@ -178,7 +179,7 @@ void H2MInline::writeFormatted(const std::vector<Item> &items, H2MWriter *writer
             return;
         }
     }
-    if (readBack_->readsBackAs(minimalText.text(), items, mode)) {
+    if (!backtickFollows_ && readBack_->readsBackAs(minimalText.text(), items, mode)) {
         writeChecked(minimalText, true, false);
         return;
     }

@@ -76,6 +76,10 @@ public:
     void setVerbatim() { verbatim_ = true; }
     void endVerbatim() { verbatim_ = false; }
     bool isVerbatim() const { return verbatim_; }
+    // A backtick after the block (in a later cell of its row) may close a
+    // code span that one of the text opens, which reading the block alone
+    // cannot tell: the next flush() escapes the text's backticks.
+    void setBacktickFollows() { backtickFollows_ = true; }
 
     // Writes the collected content and forgets it.
     void flush(H2MWriter *writer, H2MInlineMode mode);
@@ -95,5 +99,6 @@ private:
 
     std::vector<Item> items_;
     bool verbatim_ = false;
+    bool backtickFollows_ = false;
     std::unique_ptr<H2MReadBack> readBack_;
 };

@@ -171,15 +171,16 @@ inline bool holdsNoContent(const silk::MHtmlNode *node)
     return true;
 }
 
-// True when a picture or formula inside `node` has an alt text over lines,
-// or a link an address or title over lines: its markdown is more than one
-// line.
+// True when a picture or formula inside `node` has an alt text or a source
+// over lines, or a link an address or title over lines: its markdown is
+// more than one line.
 inline bool holdsAltOverLines(const silk::MHtmlNode *node)
 {
     for (const auto &child : node->children()) {
         if (!child->isElement())
             continue;
         if (isTag(child->tag(), "img") ? child->attribute("alt").contains('\n')
+                    || child->attribute("src").contains('\n')
                                        : holdsAltOverLines(child))
             return true;
         if (isTag(child->tag(), "a")

@@ -133,6 +133,14 @@ QString BlockLikeLinesEscaped(QString destination, bool emptyLabels)
     return destination;
 }
 
+// Whether the first line of `text`, standing at a line start in a block's
+// text, opens no block there.
+bool OpensNoBlock(const QString &text)
+{
+    const QString line = QLatin1Char('\n') + text.left(text.indexOf(QLatin1Char('\n')));
+    return BlockLikeLinesEscaped(line, true) == line;
+}
+
 // Whether an address line of `href` after its first is one of "[]:", which
 // only a link with more of its block after it escapes.
 bool HoldsLineOfNoLabel(const QString &href)
@@ -153,13 +161,27 @@ bool IsPlainDestination(const QString &href)
     return !special && !href.startsWith(QLatin1Char('<')) && !href.endsWith(QLatin1Char('>'));
 }
 
+// Whether `title` in `quote`s reads back whole here: this reader ends a
+// title at the last quote before the first ")" after its first closing
+// quote, so a ")" after a quote of the title's own ends it early.
+bool TitleReadsBackIn(const QString &title, QChar quote)
+{
+    const int first = title.indexOf(quote);
+    return first < 0 || title.indexOf(QLatin1Char(')'), first) < 0;
+}
+
 // A title in double quotes, or in single ones when it holds double quotes
-// and no single one: every reader ends it at the first matching quote.
+// and no single one: every reader ends it at the first matching quote. A
+// title holding both is in the quotes that this reader reads it back in.
 QString QuotedTitle(const QString &title)
 {
-    const QChar quote = title.contains(QLatin1Char('"')) && !title.contains(QLatin1Char('\''))
-        ? QLatin1Char('\'')
-        : QLatin1Char('"');
+    const QChar doubleQuote = QLatin1Char('"');
+    const QChar singleQuote = QLatin1Char('\'');
+    const bool single = title.contains(doubleQuote) && !title.contains(singleQuote);
+    QChar quote = single ? singleQuote : doubleQuote;
+    const QChar other = single ? doubleQuote : singleQuote;
+    if (!TitleReadsBackIn(title, quote) && TitleReadsBackIn(title, other))
+        quote = other;
     return quote + title + quote;
 }
 
@@ -583,7 +605,7 @@ private:
         pending_ += lead;
         transition(item.style, core);
         if (item.kind == Kind::Atom)
-            writer_->append(core);
+            writeAtom(core);
         else
             writeCore(item, core);
         lineStart_ = false;
@@ -746,12 +768,19 @@ private:
             if (marker.kind == CodeMarker)
                 marker.fence = codeFence(code);
             marker.openedAt = writer_->text().size();
-            if (marker.kind == LinkMarker && opensDefinitionLikeLine())
+            if (marker.kind == LinkMarker && opensDefinitionLikeLine()) {
                 definitionLikeLineAt_ = marker.openedAt;
+                headCheckedTo_ = marker.openedAt;
+            }
             writer_->appendText(OpeningText(marker));
-            marker.padded = marker.kind == CodeMarker && NeedsCodePadding(code);
+            // Code that may end the "[id]:" of a definition on the line a
+            // link opens goes on the next line, after a line feed that the
+            // reader takes off as padding (with a blank after the code).
+            const bool overLine = marker.kind == CodeMarker && !minimal_ && !endsWithItsLine
+                && endsDefinitionHeadInside(code) && OpensNoBlock(code);
+            marker.padded = marker.kind == CodeMarker && (overLine || NeedsCodePadding(code));
             if (marker.padded)
-                writer_->appendText(QStringLiteral(" "));
+                writer_->appendText(overLine ? QStringLiteral("\n") : QStringLiteral(" "));
             marker.openEnd = writer_->text().size();
             stack_.push_back(marker);
             if (marker.kind != CodeMarker)
@@ -1059,6 +1088,48 @@ private:
         return false;
     }
 
+    // A picture or a formula, as it stands. A formula that may end the
+    // "[id]:" of a definition on the line a link opens goes on the next
+    // line after its "$": the reader takes the line feed off its source.
+    void writeAtom(const QString &atom)
+    {
+        const bool dollar = !minimal_ && atom.startsWith(QLatin1Char('$'))
+            && !atom.startsWith(QLatin1String("$$"));
+        if (dollar && endsDefinitionHeadInside(atom) && OpensNoBlock(atom.mid(1))) {
+            writer_->append(atom.left(1));
+            writer_->appendText(QStringLiteral("\n"));
+            writer_->append(QStringView(atom).mid(1));
+            return;
+        }
+        writer_->append(atom);
+    }
+
+    // Whether `text`, written as it stands on the line a link opens, holds
+    // the "]" that ends the "[id]:" of a definition there: the line holds
+    // no "]" before it, and ":" follows it. Once the text settles the line
+    // (it holds a "]" or a line end) the line is let go; what was written
+    // is looked over once, not once for each text.
+    bool endsDefinitionHeadInside(const QString &text)
+    {
+        if (definitionLikeLineAt_ < 0)
+            return false;
+        const QString &out = writer_->text();
+        for (int i = std::max(definitionLikeLineAt_, headCheckedTo_); i < out.size(); ++i) {
+            if (out.at(i) == QLatin1Char(']') || out.at(i) == QLatin1Char('\n')) {
+                definitionLikeLineAt_ = -1;
+                return false;
+            }
+        }
+        headCheckedTo_ = out.size();
+        const int bracket = text.indexOf(QLatin1Char(']'));
+        const int lineEnd = text.indexOf(QLatin1Char('\n'));
+        if (bracket < 0 && lineEnd < 0)
+            return false;
+        definitionLikeLineAt_ = -1;
+        return bracket >= 0 && (lineEnd < 0 || bracket < lineEnd)
+            && text.mid(bracket + 1, 1) == QLatin1String(":");
+    }
+
     // A picture that could not be loaded stays in the document as its own
     // source text; written back unescaped it is a picture again next time.
     // Empty when the text holds none.
@@ -1363,6 +1434,8 @@ private:
     // Where the link opening the current line was written, -1 when no link
     // opened it.
     int definitionLikeLineAt_ = -1;
+    // How far the output from there is known to hold no "]" nor line end.
+    int headCheckedTo_ = 0;
     QString pending_;
     std::vector<Marker> stack_;
 };
@@ -1394,6 +1467,11 @@ bool inlineItemsWriteOneWay(const std::vector<H2MInline::Item> &items, H2MInline
     for (const Item &item : items) {
         const H2MStyle &style = item.style;
         if (style.link && HoldsLineOfNoLabel(style.href))
+            return false;
+        // Code or a formula in a link's text may end the "[id]:" of a
+        // definition on the link's line, which only the full writing mends.
+        if (style.link && (style.code || item.kind == Kind::Atom)
+            && item.text.contains(QLatin1String("]:")))
             return false;
         if (item.kind != Kind::Text || style.code || style.raw || style.escape)
             continue;

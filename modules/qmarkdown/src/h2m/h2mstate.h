@@ -49,6 +49,10 @@ struct H2MState
     bool inCell = false;
     // Blocks of the current cell seen so far.
     int cellBlocks = 0;
+    // The current cell's place in its row, and per cell the lengths of the
+    // backtick runs the cells after it may write (see BacktickRuns).
+    int cellIndex = 0;
+    std::vector<quint64> laterBacktickRuns;
     bool inQuote = false;
     bool inCode = false;
 

@@ -116,12 +116,13 @@ bool isLineEnd(uint8_t c)
     return c == '\n' || c == '\r';
 }
 
-// Length of a line end at i: "\n", "\r", "\r\n" or "\n\r"; 0 when none.
+// Length of a line end at i: "\n", "\r" or "\r\n"; 0 when none. "\n\r" is
+// two, as the lines are copied for the blocks (one a blank line).
 size_t lineEndLength(const uint8_t *data, size_t i, size_t size)
 {
     if (i >= size || !isLineEnd(data[i]))
         return 0;
-    if (i + 1 < size && isLineEnd(data[i + 1]) && data[i + 1] != data[i])
+    if (data[i] == '\r' && i + 1 < size && data[i + 1] == '\n')
         return 2;
     return 1;
 }
@@ -1090,8 +1091,12 @@ void MdParserCore::ItemColumns::popPast(size_t column)
 
 void MdParserCore::FenceContainers::add(size_t column)
 {
-    if (lost || depth == columns.size() || column > 0xFFFF) {
-        *this = FenceContainers();
+    if (lost)
+        return;
+    if (depth == columns.size() || column > 0xFFFF) {
+        // The outermost container is still known: the fence ends with it at
+        // the latest (with nothing kept, only at a closing fence line).
+        depth = std::min<size_t>(depth, 1);
         lost = true;
         return;
     }

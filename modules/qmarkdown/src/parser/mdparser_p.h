@@ -138,8 +138,8 @@ private:
     // The containers a fence was opened in, outermost first, in the order
     // their markers stand on its line: a quote (0) or a list item (its
     // content column, counted from the content of the quote around it).
-    // Deeper than it holds, none is kept: the fence then ends only at a
-    // closing fence line.
+    // Deeper than it holds, only the outermost is kept: the fence ends at a
+    // closing fence line or where that container ends.
     struct FenceContainers
     {
         std::array<uint16_t, 8> columns {};

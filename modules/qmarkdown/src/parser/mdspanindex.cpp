@@ -462,7 +462,9 @@ size_t MdSpanIndex::emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, 
         *done = false;
         return close + (runStop - j);
     }
-    const size_t closeBracket = next(']', j + 1, limit);
+    // An escaped "]" ends no link text: skipping to one, the search went on
+    // inside the link and took a star of its address for the closer.
+    const size_t closeBracket = nextUnescaped(']', j + 1, limit);
     size_t remembered = kNone;
     const size_t firstC = nextUnescaped(c, j + 1, limit);
     if (firstC < closeBracket)

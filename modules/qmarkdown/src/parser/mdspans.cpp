@@ -497,6 +497,7 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
     // below) would otherwise vanish from the page as used.
     const Reference *named = nullptr;
     MdBuffer *unescaped = takeWorkBuffer(1);
+    MdBuffer *titleWork = nullptr;
     if (parenthesis && !shortcut) {
         i = skipAddressBlanks(s + i + 1, limit) - s;
         size_t linkBegin = i;
@@ -544,7 +545,10 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
             hasLink = link.size > 0;
         }
         if (titleEnd > titleBegin) {
-            title = MdBuffer::view(data + titleBegin, titleEnd - titleBegin);
+            // A title is taken as it stands: the escapes the preparation put
+            // into a kept definition's line it goes over are not its own.
+            titleWork = takeWorkBuffer(1);
+            title = withoutKeptEscapes(data + titleBegin, titleEnd - titleBegin, titleWork);
             hasTitle = true;
         }
         ++i;
@@ -600,6 +604,8 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
     }
     if (named && n == i)
         markUsed(*named);
+    if (titleWork)
+        releaseWorkBuffer(1);
     releaseWorkBuffer(1);
     return n;
 }

@@ -1,8 +1,10 @@
 #include "debugobjectregistry.h"
 
 #include <QHash>
+#include <QtGlobal>
 
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -192,28 +194,56 @@ AddressTable &Table()
     return table;
 }
 
+std::atomic<bool> &Tracking()
+{
+    static std::atomic<bool> tracking { qEnvironmentVariableIntValue("PENNARO_TRACK_OBJECTS") == 1 };
+    return tracking;
+}
+
+void RequireTracking(const char *asked)
+{
+    if (!tracking())
+        qFatal("DebugObjectRegistry::%s: objects are not tracked; call track() first", asked);
+}
+
 } // namespace
+
+void track()
+{
+    Tracking().store(true);
+}
+
+bool tracking()
+{
+    return Tracking().load(std::memory_order_relaxed);
+}
 
 void registerDebugObject(const void *address, const QString &typeName)
 {
+    if (!tracking())
+        return;
     std::lock_guard<std::mutex> lock(Mutex());
     Table().insert(address, typeName);
 }
 
 void unregisterDebugObject(const void *address)
 {
+    if (!tracking())
+        return;
     std::lock_guard<std::mutex> lock(Mutex());
     Table().erase(address);
 }
 
 std::map<const void *, QString> snapshot()
 {
+    RequireTracking("snapshot");
     std::lock_guard<std::mutex> lock(Mutex());
     return Table().entries();
 }
 
 int count(const QString &typeName)
 {
+    RequireTracking("count");
     std::lock_guard<std::mutex> lock(Mutex());
     return Table().count(typeName);
 }

@@ -161,6 +161,25 @@ void CopyChildren(const silk::MHtmlNode &source, MNode *into)
     }
 }
 
+using NodeUse = std::function<void(const MNode &node, int depth)>;
+
+// The node is freed before those below it are made: one MNode at a time.
+void ForEachBelow(const silk::MHtmlNode &source, int depth, const NodeUse &use)
+{
+    for (const auto &child : source.children()) {
+        use(*std::unique_ptr<MNode>(MakeNode(*child)), depth);
+        ForEachBelow(*child, depth + 1, use);
+    }
+}
+
+void ForEachBelow(const MNode &node, int depth, const NodeUse &use)
+{
+    for (const MNode *child : node.children()) {
+        use(*child, depth);
+        ForEachBelow(*child, depth + 1, use);
+    }
+}
+
 } // namespace
 
 namespace {
@@ -291,6 +310,18 @@ MNode *MNodePage::take(size_t i)
     MNode *node = MakeNode(source);
     CopyChildren(source, node);
     return node;
+}
+
+void MNodePage::forEachBelow(size_t i, const NodeUse &use)
+{
+    shown_.reset();
+    if (html_) {
+        ForEachBelow(*(*html_)->children()[i], 1, use);
+        return;
+    }
+    MNode *node = std::exchange(top_[i], nullptr);
+    ForEachBelow(*node, 1, use);
+    freeNodeTree(node);
 }
 
 void freeNodeTree(MNode *root)

@@ -17,6 +17,7 @@
 #include <QObject>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -118,6 +119,13 @@ public:
     // Top-level node `i` with all below it, now the caller's to free
     // (freeNodeTree). REQUIRES: not taken yet.
     MNode *take(size_t i);
+    // Hands the nodes below top-level node `i` to `use` in document order
+    // (a node, then what is below it), each with its depth (1 for the
+    // children of node `i`), and frees them. Of a page made from HTML,
+    // each node is made alone (no children, no parent) and freed once
+    // `use` returns: the nodes of a long paragraph never stand whole.
+    // REQUIRES: not taken yet.
+    void forEachBelow(size_t i, const std::function<void(const MNode &node, int depth)> &use);
 
 private:
     // Of a tree already made: its top-level nodes not taken yet.

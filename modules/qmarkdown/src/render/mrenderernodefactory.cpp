@@ -72,8 +72,11 @@ MRendererNode *MRendererNodeFactory::createRendererNode(
     MRendererNode *made = creator ? creator(node) : nullptr;
     if (!made)
         made = new MRendererNode();
-    DebugObjectRegistry::registerDebugObject(
-        made, QString::fromLatin1(made->metaObject()->className()));
+    // The class name is made only for a registry that keeps it.
+    if (DebugObjectRegistry::tracking()) {
+        DebugObjectRegistry::registerDebugObject(
+            made, QString::fromLatin1(made->metaObject()->className()));
+    }
     for (const char *name : CopiedProperties(node.type())) {
         const QVariant value = node.property(name);
         if (value.isValid())

@@ -88,6 +88,13 @@ QString WithoutLeadingSpaces(const QString &text)
     return text.mid(start);
 }
 
+bool HasLineEnd(const QString &text)
+{
+    return std::any_of(text.begin(), text.end(), [](QChar c) {
+        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator;
+    });
+}
+
 // A line feed of markdown text is a soft break: it stays inside the block as
 // a line separator marked as one (the editor shows a new line, the save
 // writes a line feed). The spaces around it are the page's layout, which no
@@ -96,6 +103,13 @@ QString WithoutLeadingSpaces(const QString &text)
 // split the block.
 void InsertWithSoftBreaks(QTextCursor *cursor, QString text)
 {
+    // Most texts of a page hold no line end: they go in whole, with no
+    // list of lines made for them.
+    if (!HasLineEnd(text)) {
+        if (!text.isEmpty())
+            cursor->insertText(text);
+        return;
+    }
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     const QStringList lines = text.split(QLatin1Char('\n'));

@@ -43,7 +43,7 @@ MRendererTree::MRendererTree(MNode *root, int mode, const MRendererTreeOptions &
     root_->tree_ = this;
     DebugObjectRegistry::registerDebugObject(root_, QStringLiteral("MRendererNode"));
     if (root)
-        buildChildren(root, root_, Source::Kept);
+        buildChildren(root, root_);
 }
 
 MRendererTree::~MRendererTree()
@@ -52,15 +52,26 @@ MRendererTree::~MRendererTree()
     DebugObjectRegistry::unregisterDebugObject(this);
 }
 
-void MRendererTree::buildChildren(MNode *from, MRendererNode *into, Source source)
+void MRendererTree::buildChildren(MNode *from, MRendererNode *into)
 {
     for (MNode *child : from->children()) {
         MRendererNode *node = MRendererNodeFactory::instance().createRendererNode(this, *child);
         into->appendChild(node);
-        buildChildren(child, node, source);
-        if (source == Source::Adopted)
-            delete child;
+        buildChildren(child, node);
     }
+}
+
+void MRendererTree::buildFromPage(size_t i, MRendererNode *top)
+{
+    // The newest render node of each depth so far: the parent of the next
+    // node one level deeper.
+    std::vector<MRendererNode *> open { top };
+    unbuilt_->forEachBelow(i, [this, &open](const MNode &node, int depth) {
+        open.resize(static_cast<size_t>(depth));
+        MRendererNode *made = MRendererNodeFactory::instance().createRendererNode(this, node);
+        open.back()->appendChild(made);
+        open.push_back(made);
+    });
 }
 
 MRendererTree *MRendererTree::adoptNodePage(
@@ -90,7 +101,8 @@ void MRendererTree::insertDocument(MTextEditHost *editor, QTextCursor *cursor)
 }
 
 // A long page's node trees outweigh its document several times. So each
-// top-level node's subtree is made only when its turn comes and freed once
+// top-level node's subtree is made only when its turn comes (its MNodes one
+// at a time, each freed once its render node is made) and freed once
 // the node after it has rendered (that one may still ask for the node before
 // it); the nodes' questions about their siblings go to the root's summary,
 // made while all of them are there.
@@ -99,11 +111,8 @@ void MRendererTree::renderTopLevelNodes(QTextCursor *cursor)
     std::vector<MRendererNode *> &top = root_->children_;
     root_->childSummary();
     for (size_t i = 0; i < top.size(); ++i) {
-        if (unbuilt_) {
-            MNode *node = unbuilt_->take(i);
-            buildChildren(node, top[i], Source::Adopted);
-            delete node;
-        }
+        if (unbuilt_)
+            buildFromPage(i, top[i]);
         top[i]->render(cursor);
         if (i > 0) {
             DestroyNode(top[i - 1]);

@@ -65,9 +65,9 @@ public:
     // Builds the render nodes from the MNode tree, which is not kept.
     MRendererTree(MNode *root, int mode, const MRendererTreeOptions &options);
     // The same, taking the page's nodes: only the top-level render nodes are
-    // made here; the render pass takes each top-level node's subtree when its
-    // turn comes, freeing the MNodes as it goes, so the two trees of a long
-    // page never stand whole side by side.
+    // made here; the render pass makes each top-level node's subtree when its
+    // turn comes, one MNode at a time, so the two trees of a long page never
+    // stand whole side by side.
     static MRendererTree *adoptNodePage(
         std::unique_ptr<MNodePage> page, int mode, const MRendererTreeOptions &options);
     // Frees the task copies; does not delete nodes (destroy() does).
@@ -119,9 +119,9 @@ protected:
     virtual void afterRender(QTextCursor *cursor);
 
 private:
-    // Adopted: each MNode below `from` is freed once its render nodes are made.
-    enum class Source { Kept, Adopted };
-    void buildChildren(MNode *from, MRendererNode *into, Source source);
+    void buildChildren(MNode *from, MRendererNode *into);
+    // The render nodes below top-level node `i` of the unbuilt page.
+    void buildFromPage(size_t i, MRendererNode *top);
     void renderTopLevelNodes(QTextCursor *cursor);
 
     qint64 textId_ = 0;
