@@ -1332,7 +1332,9 @@ const SavedPageCase kReadAlikeCases[] = {
         "\\[\\]\\[`a\n    ]](`\n\\[\\]:)\n\\[]\n\n" },
     { "BracketsBeforeCodeHoldingAReference", "[a]:`\n[][`[a]](\n`)",
         "[a]:`\n\n\\[\\]\\[`[a]](\n    `)\n\n" },
-    { "StrikeClosedBeforeALineFeed", "~~`a`\n[b](u)~~\n", "~~`a`~~\n[~~b~~](u)\n\n" },
+    // Code in a strike over a line end reads back as written, its markers
+    // where they stand (the fixed-order writing's are tested on their own).
+    { "StrikeAroundCodeOverALineEnd", "~~`a`\n[b](u)~~\n", "~~`a`\n[b](u)~~\n\n" },
     // The page's search for a formula's closing "$" skips nothing: a "$" of
     // the text before an address or code holding one is escaped.
     { "DollarBeforeAnAddressHoldingOne", "$[~](\n[$]:)", "\\$[~]([$]:)\n\n" },
@@ -1424,6 +1426,11 @@ const SavedPageCase kReadAlikeCases[] = {
     // the two pair.
     { "PictureSourceHoldingABacktickBeforeCode", "![`]()``a`` ``b``\n\n![``]()`c`\n",
         "![`]()``a`` ``b``\n\n![``]()`c`\n\n" },
+    // Code in an emphasis is written as the page holds it, its markers
+    // shared: the fixed order closed an italic and a bold as "***" (read
+    // as a bold holding a star).
+    { "CodeInEmphasisInBold", "**(*`c`* *c[n]()*a**\n\n**(*`c`* *`[n]()*a**\n",
+        "**(*`c`* *c[n]()*a**\n\n**(*`c`* *`[n]()*a**\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);
