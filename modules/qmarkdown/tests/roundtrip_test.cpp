@@ -1375,7 +1375,9 @@ const SavedPageCase kReadAlikeCases[] = {
         "\\[\\]\\[`a\n    ]](`\n\\[\\]:)\n\\[]\n\n" },
     { "BracketsBeforeCodeHoldingAReference", "[a]:`\n[][`[a]](\n`)",
         "[a]:`\n\n\\[\\]\\[`[a]](\n    `)\n\n" },
-    { "StrikeClosedBeforeALineFeed", "~~`a`\n[b](u)~~\n", "~~`a`~~\n[~~b~~](u)\n\n" },
+    // Code in a strike over a line end reads back as written, its markers
+    // where they stand (the fixed-order writing's are tested on their own).
+    { "StrikeAroundCodeOverALineEnd", "~~`a`\n[b](u)~~\n", "~~`a`\n[b](u)~~\n\n" },
     // The page's search for a formula's closing "$" skips nothing: a "$" of
     // the text before an address or code holding one is escaped.
     { "DollarBeforeAnAddressHoldingOne", "$[~](\n[$]:)", "\\$[~]([$]:)\n\n" },
@@ -1467,6 +1469,29 @@ const SavedPageCase kReadAlikeCases[] = {
     // the two pair.
     { "PictureSourceHoldingABacktickBeforeCode", "![`]()``a`` ``b``\n\n![``]()`c`\n",
         "![`]()``a`` ``b``\n\n![``]()`c`\n\n" },
+    // Code in an emphasis is written as the page holds it, its markers
+    // shared: the fixed order closed an italic and a bold as "***" (read
+    // as a bold holding a star).
+    { "CodeInEmphasisInBold", "**(*`c`* *c[n]()*a**\n\n**(*`c`* *`[n]()*a**\n",
+        "**(*`c`* *c[n]()*a**\n\n**(*`c`* *`[n]()*a**\n\n" },
+    // A link in an emphasis around a formula or a picture, which has no
+    // emphasis of its own, stays one link: the emphasis goes inside it.
+    { "LinkAroundAFormulaOrPictureInEmphasis", "*c [a $x$ b](/u)*\n\n*i[e ![d](g)](-)*\n",
+        "*c* [*a* $x$ *b*](/u)\n\n*i*[*e* ![d](g)](-)\n\n" },
+    // A link whose text opens with a line feed keeps it: the link opens
+    // before it (after it, the text lost it, and the link before it of the
+    // same address was taken for one with it).
+    { "LinkTextOpeningWithALineFeed", "[r](a)[\ns](a)\n\n*x [\ny](b)*\n",
+        "[r](a)[\ns](a)\n\n*x [\ny](b)*\n\n" },
+    // So does one whose text ends with a line feed before a link to the
+    // same address: the link closes after it.
+    { "LinkTextEndingWithALineFeedBeforeALinkOfTheSameAddress",
+        "[a\n](u)[b](u)\n\n*[c\n](v)*[d](v)\n", "[a\n](u)[b](u)\n\n[*c*\n](v)[d](v)\n\n" },
+    // An address's last line opening with "[" and no "]" is escaped where
+    // the block goes on: the "]:" after the link made the line one the
+    // page keeps as typed, the italic's star with it.
+    { "AddressLineOpeningABracketBeforeAColon", "*[a](x\n[)]:b\nc*\n",
+        "[*a*](x\n\\[)*\\]:b\nc*\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);
@@ -1607,6 +1632,13 @@ const SavedPageCase kDialectPageCases[] = {
     { "ItalicClosingWithItsBoldOverBlanksOrALineEnd",
         "**a*n* $x$**\n\n**o*$a$~*\nd**\n\n**b*c  \nd*\ne**\n",
         "**a*****n*** $x$\n\n**o**$a$***~***\n**d**\n\n**b*****c***  \n***d***\n**e**\n\n" },
+    // Over a line end too: the bold closes before it, as a marker after it
+    // closes nothing.
+    { "ItalicClosingWithItsBoldAfterALineEnd", "**a\n*h$p$*e**\n", "**a**\n***h***$p$**e**\n\n" },
+    // A backtick of the text after a picture whose description holds one
+    // is written as its reference: escaped, it still closed the code span
+    // that the picture's backtick opened.
+    { "BacktickAfterAPictureHoldingOne", "*![`](p)*`\n", "![`](p)&#96;\n\n" },
     // The page's searches for a closing quote or star skip code and links,
     // not formulas: one of the text before a formula holding one is
     // escaped.
