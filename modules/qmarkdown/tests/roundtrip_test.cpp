@@ -1589,18 +1589,17 @@ const SavedPageCase kDialectPageCases[] = {
     // A definition opening an empty nested item is its lazy line, written
     // where a definition is read.
     { "UnusedDefinitionOpeningAnEmptyNestedItem", "- -\n[]:\n~~~", "- \n    - \n  []:\n  ~~~\n\n" },
-    // After the nested item's code, too (eight columns in, its "~~~" line
-    // opened a fence).
+    // After the nested item's code it is no lazy line: it stands after the
+    // list, and so does its "~~~" line (eight columns in it opened a fence).
     { "UnusedDefinitionAfterANestedItemsCode", "- \n    - ```\n      x\n      ```\n[]:\n~~~",
-        "- \n    - ```\n      x\n      ```\n\n  []:\n  ~~~\n\n" },
+        "- \n    - ```\n      x\n      ```\n\n[]:\n~~~\n\n" },
     // Past three columns no definition is read: one opening an empty item
     // numbered from 10 on stays its lazy line.
     { "UnusedDefinitionOpeningAnEmptyItemNumberedFromTen", "15.\n[]:`a`\n", "15. \n[]:`a`\n\n" },
-    // A definition after a nested item's blocks stands in the first-level
-    // item and ends the nested one: the blocks after it stand there too
-    // (where the nested item's were, eight columns in, code read as code).
+    // A definition's line after a nested item's code ends the list: the
+    // blocks after it stand after the list too (eight columns in, code).
     { "BlocksAfterAnUnusedDefinitionOfANestedItem", "- -     x\n[]:[\n        y\n",
-        "- \n    - ```\n      x\n      ```\n\n  []:[\n\n    ```\n    y\n    ```\n\n" },
+        "- \n    - ```\n      x\n      ```\n\n[]:[\n\n```\n    y\n```\n\n" },
     // In a quote, after a nested empty item's marker line, a definition
     // follows a blank quote line (the line right after is the item's text).
     { "UnusedDefinitionOpeningAnEmptyNestedItemInAQuote", ">- -\n[]:a\n",
