@@ -1466,6 +1466,18 @@ const SavedPageCase kItemEmptyBlocksCases[] = {
 INSTANTIATE_TEST_SUITE_P(Pairs, ItemEmptyBlocksPage, testing::ValuesIn(kItemEmptyBlocksCases),
     SavedPageName);
 
+// Text of a nested item after a definition that ended the item where it
+// stands (a blank quote line before it): no markdown puts the text back in
+// the nested item, so it stands in the first-level item (nested deeper it
+// would read as code).
+const SavedPageCase kEndedNestedItemCases[] = {
+    { "TextAfterAnUnusedDefinitionOpeningAnEmptyNestedItemInAQuote", ">+ -\n[]:.\na\n",
+        "> - \n>     - \n>\n>   []:.\n>\n>     a\n\n" },
+};
+
+INSTANTIATE_TEST_SUITE_P(EndedNestedItem, ItemEmptyBlocksPage,
+    testing::ValuesIn(kEndedNestedItemCases), SavedPageName);
+
 // Pages another reader reads otherwise (R5): the save still reads back as
 // itself and keeps what the page shows (R1 to R4).
 class DialectPage : public testing::TestWithParam<SavedPageCase>

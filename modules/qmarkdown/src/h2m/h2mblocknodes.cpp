@@ -129,9 +129,11 @@ public:
                 state.writer.ensureBlankLine();
             else if (!state.writer.atLineStart())
                 state.writer.append(QStringLiteral("\n"));
+            // One apart from the marker line ends the nested item, as one
+            // after its blocks does.
             const bool keepsBlanks = h2m::holdsAltOverLines(node);
-            state.writer.beginIndent(
-                blockColumn(state, level, definition, first, keepsBlanks ? INT_MAX : sourceIndent));
+            state.writer.beginIndent(blockColumn(
+                state, level, definition, first && !apart, keepsBlanks ? INT_MAX : sourceIndent));
         }
         state.emptyItem = H2MState::EmptyItem();
         entered_ = true;
