@@ -1406,6 +1406,12 @@ const SavedPageCase kReadAlikeCases[] = {
         "- ![t](h\n  i)\n  ===\n\n" },
     { "AddressOverLinesInALaterBlockOfAQuotedItem", "> 1. a\n>\n>    [n](h\n>    v)\n",
         "> 1. a\n>\n>    [n](h\n>    v)\n\n" },
+    // A nested item's block stands at that item's content column.
+    { "AddressOverLinesInALaterBlockOfANestedItem", "- a\n  - b\n\n    [n](h\n    v)\n",
+        "- a\n    - b\n\n      [n](h\n      v)\n\n" },
+    { "PictureSourceOverLinesInALaterBlockOfAQuotedNestedItem",
+        "> - a\n>   - b\n>\n>     ![n](h\n>     v)\n",
+        "> - a\n>     - b\n>\n>       ![n](h\n>       v)\n\n" },
     // A heading's text that begins like its marker keeps it, the "#" escaped.
     { "HeadingTextBeginningLikeItsMarker", "# # o\n\n## ## p\n\n## # q\n",
         "# \\# o\n\n## \\## p\n\n## # q\n\n" },

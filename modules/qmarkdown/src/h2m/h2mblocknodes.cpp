@@ -204,6 +204,11 @@ private:
             return 0;
         if (near || wide)
             return column;
+        // The blanks before an address's later lines past a nested item's
+        // content column are the address's too.
+        const bool keepsBlanks = sourceIndent == INT_MAX && inQuote > 1;
+        if (keepsBlanks && inQuote <= static_cast<int>(state.itemColumns.size()))
+            return state.itemColumns[inQuote - 1];
         return 4 * inQuote;
     }
 
