@@ -1622,6 +1622,10 @@ const SavedPageCase kDialectPageCases[] = {
     // follows a blank quote line (the line right after is the item's text).
     { "UnusedDefinitionOpeningAnEmptyNestedItemInAQuote", ">- -\n[]:a\n",
         "> - \n>     - \n>\n>   []:a\n\n" },
+    // Dashes opening an item's underlined heading would make its marker
+    // line a rule: they are escaped.
+    { "DashesOpeningAnItemsUnderlinedHeading", "-\n--\n[a](b\nc)\n  ---\n",
+        "- \\--\n  [a](b\n  c)\n  ---\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(
