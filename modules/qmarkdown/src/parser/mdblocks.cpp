@@ -1287,11 +1287,15 @@ size_t MdParserCore::listItemEnd(
 // line of it: it is a heading, a rule or a fence's line, or ends in one past
 // the quote markers and item markers it opens with, or opens code indented
 // past an item's content on the item's marker line. Code takes no lazy lines.
+// Markers past the nesting limit are not looked through (what they hold is
+// read as plain text), so a line of many costs no more than a few.
 bool MdParserCore::closesParagraph(const uint8_t *line, size_t n) const
 {
     bool inItem = false;
-    for (;;) {
+    for (size_t markers = 0;; ++markers) {
         ListMarker marker;
+        if (markers > nestingLimit_)
+            return false;
         if (const size_t pre = quotePrefix(line, n)) {
             line += pre;
             n -= pre;
