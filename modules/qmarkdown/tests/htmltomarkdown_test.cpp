@@ -860,6 +860,8 @@ TEST(HtmlToMarkdown, RawHtmlOpensNoHtmlBlock)
     } cases[] = {
         { P(Span(raw, "&lt;ul&gt;") + "&lt;b *c*"), "\\<ul>\\<b \\*c\\*\n\n", "p", "<ul><b *c*" },
         { P(Span(raw, "&lt;!-- *b* --&gt;")), "\\<!-- \\*b\\* -->\n\n", "p", "<!-- *b* -->" },
+        // Blanks before it open no line: the line starts with the tag.
+        { P(" " + Span(raw, "&lt;v&gt;") + soft + "["), "\\<v>\n[\n\n", "p", "<v> [" },
         { List("ul", 1, { Span(raw, "&lt;span&gt;") }), "- \\<span>\n\n", "li", "<span>" },
         { P(Span(raw, "&lt;span&gt;") + "b"), "<span>b\n\n", "p", "<span>b" },
         { P("a" + soft + Span(raw, "&lt;ul&gt;") + "b"), "a\n    <ul>b\n\n", "p", "a <ul>b" },

@@ -1451,6 +1451,12 @@ const SavedPageCase kReadAlikeCases[] = {
         "- ![t](h\n  i)\n  ===\n\n" },
     { "AddressOverLinesInALaterBlockOfAQuotedItem", "> 1. a\n>\n>    [n](h\n>    v)\n",
         "> 1. a\n>\n>    [n](h\n>    v)\n\n" },
+    // A nested item's block stands at that item's content column.
+    { "AddressOverLinesInALaterBlockOfANestedItem", "- a\n  - b\n\n    [n](h\n    v)\n",
+        "- a\n    - b\n\n      [n](h\n      v)\n\n" },
+    { "PictureSourceOverLinesInALaterBlockOfAQuotedNestedItem",
+        "> - a\n>   - b\n>\n>     ![n](h\n>     v)\n",
+        "> - a\n>     - b\n>\n>       ![n](h\n>       v)\n\n" },
     // A heading's text that begins like its marker keeps it, the "#" escaped.
     { "HeadingTextBeginningLikeItsMarker", "# # o\n\n## ## p\n\n## # q\n",
         "# \\# o\n\n## \\## p\n\n## # q\n\n" },
@@ -1533,6 +1539,18 @@ const SavedPageCase kItemEmptyBlocksCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Pairs, ItemEmptyBlocksPage, testing::ValuesIn(kItemEmptyBlocksCases),
     SavedPageName);
+
+// Text of a nested item after a definition that ended the item where it
+// stands (a blank quote line before it): no markdown puts the text back in
+// the nested item, so it stands in the first-level item (nested deeper it
+// would read as code).
+const SavedPageCase kEndedNestedItemCases[] = {
+    { "TextAfterAnUnusedDefinitionOpeningAnEmptyNestedItemInAQuote", ">+ -\n[]:.\na\n",
+        "> - \n>     - \n>\n>   []:.\n>\n>     a\n\n" },
+};
+
+INSTANTIATE_TEST_SUITE_P(EndedNestedItem, ItemEmptyBlocksPage,
+    testing::ValuesIn(kEndedNestedItemCases), SavedPageName);
 
 // Pages another reader reads otherwise (R5): the save still reads back as
 // itself and keeps what the page shows (R1 to R4).
@@ -1664,22 +1682,25 @@ const SavedPageCase kDialectPageCases[] = {
     // A definition opening an empty nested item is its lazy line, written
     // where a definition is read.
     { "UnusedDefinitionOpeningAnEmptyNestedItem", "- -\n[]:\n~~~", "- \n    - \n  []:\n  ~~~\n\n" },
-    // After the nested item's code, too (eight columns in, its "~~~" line
-    // opened a fence).
+    // After the nested item's code it is no lazy line: it stands after the
+    // list, and so does its "~~~" line (eight columns in it opened a fence).
     { "UnusedDefinitionAfterANestedItemsCode", "- \n    - ```\n      x\n      ```\n[]:\n~~~",
-        "- \n    - ```\n      x\n      ```\n\n  []:\n  ~~~\n\n" },
+        "- \n    - ```\n      x\n      ```\n\n[]:\n~~~\n\n" },
     // Past three columns no definition is read: one opening an empty item
     // numbered from 10 on stays its lazy line.
     { "UnusedDefinitionOpeningAnEmptyItemNumberedFromTen", "15.\n[]:`a`\n", "15. \n[]:`a`\n\n" },
-    // A definition after a nested item's blocks stands in the first-level
-    // item and ends the nested one: the blocks after it stand there too
-    // (where the nested item's were, eight columns in, code read as code).
+    // A definition's line after a nested item's code ends the list: the
+    // blocks after it stand after the list too (eight columns in, code).
     { "BlocksAfterAnUnusedDefinitionOfANestedItem", "- -     x\n[]:[\n        y\n",
-        "- \n    - ```\n      x\n      ```\n\n  []:[\n\n    ```\n    y\n    ```\n\n" },
+        "- \n    - ```\n      x\n      ```\n\n[]:[\n\n```\n    y\n```\n\n" },
     // In a quote, after a nested empty item's marker line, a definition
     // follows a blank quote line (the line right after is the item's text).
     { "UnusedDefinitionOpeningAnEmptyNestedItemInAQuote", ">- -\n[]:a\n",
         "> - \n>     - \n>\n>   []:a\n\n" },
+    // Dashes opening an item's underlined heading would make its marker
+    // line a rule: they are escaped.
+    { "DashesOpeningAnItemsUnderlinedHeading", "-\n--\n[a](b\nc)\n  ---\n",
+        "- \\--\n  [a](b\n  c)\n  ---\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

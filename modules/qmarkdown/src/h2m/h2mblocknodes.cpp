@@ -129,9 +129,11 @@ public:
                 state.writer.ensureBlankLine();
             else if (!state.writer.atLineStart())
                 state.writer.append(QStringLiteral("\n"));
+            // One apart from the marker line ends the nested item, as one
+            // after its blocks does.
             const bool keepsBlanks = h2m::holdsAltOverLines(node);
-            state.writer.beginIndent(
-                blockColumn(state, level, definition, first, keepsBlanks ? INT_MAX : sourceIndent));
+            state.writer.beginIndent(blockColumn(
+                state, level, definition, first && !apart, keepsBlanks ? INT_MAX : sourceIndent));
         }
         state.emptyItem = H2MState::EmptyItem();
         entered_ = true;
@@ -202,6 +204,11 @@ private:
             return 0;
         if (near || wide)
             return column;
+        // The blanks before an address's later lines past a nested item's
+        // content column are the address's too.
+        const bool keepsBlanks = sourceIndent == INT_MAX && inQuote > 1;
+        if (keepsBlanks && inQuote <= static_cast<int>(state.itemColumns.size()))
+            return state.itemColumns[inQuote - 1];
         return 4 * inQuote;
     }
 

@@ -1467,10 +1467,13 @@ private:
     }
 
     // An item's first line stands after its marker, which may make it a
-    // rule: "- " and "--" read "- --", a rule and no item.
+    // rule: "- " and "--" read "- --", a rule and no item. So does an item's
+    // underlined heading's.
     bool makesRuleAfterMarker() const
     {
-        if (mode_ != H2MInlineMode::ListItem || continuationLine_)
+        const bool item
+            = mode_ == H2MInlineMode::ListItem || mode_ == H2MInlineMode::SetextHeading;
+        if (!item || continuationLine_)
             return false;
         static thread_local const QRegularExpression rule(
             QStringLiteral("^[ \\t>]*([-*_])( *\\1){2,} *$"));

@@ -313,6 +313,7 @@ private:
     size_t parseList(MdBuffer *ob, uint8_t *data, size_t size, const ListMarker &first);
     size_t listItemEnd(const uint8_t *data, size_t size, const ListMarker &marker, bool *loose);
     bool interruptsListItem(const uint8_t *data, size_t size);
+    bool closesParagraph(const uint8_t *line, size_t n) const;
     void parseListItem(
         MdBuffer *ob, const uint8_t *data, size_t size, const ListMarker &marker, int flags);
     // `bare`: the text is written without its paragraph (a tight item's).
