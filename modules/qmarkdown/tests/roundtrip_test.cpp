@@ -1164,6 +1164,8 @@ const SavedPageCase kWrittenElsewhereCases[] = {
         "- a\n\n    > b\n\n    ```\n    c\n    ```\n\n- d\n\n" },
     { "TableAlignment", "| left | centre | right | none |\n|:--|:-:|--:|---|\n| a | b | c | d |\n",
         "| left | centre | right | none | \n| :-- | :-: | --: | --- |\n| a | b | c | d | \n\n" },
+    { "TableAlignmentUnderEmptyHeaderCells", "| a |  |  |  |\n|---|:--|:-:|--:|\n| 1 | 2 | 3 | 4 |\n",
+        "| a |  |  |  | \n| --- | :-- | :-: | --: |\n| 1 | 2 | 3 | 4 | \n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(
