@@ -817,6 +817,35 @@ const PairCase kNoLossCases[] = {
     { "LabelOfBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a", "[[a](a)][a](a)\n\n[a]:]\n", true },
     { "LostDefinitionNamedByBracketsAroundALink", "[[a](/u)][a](/v)\n\n[a]: /x\n",
         "[[a](/u)][a](/v)\n", false },
+    // A line like a definition's, and the text after a break mark, stay in
+    // the quotes and items of their line: a fence after them is the item's,
+    // a row the table's.
+    { "FenceAfterAKeptLabelInAnItem", "- :\n\n  []:-\n  ```IC\n", "- :\n\n  []:-\n\n    ``` IC\n    ```\n", true },
+    { "LostInfoOfAFenceAfterAKeptLabelInAnItem", "- :\n\n  []:-\n  ```IC\n", "- :\n\n  []:-\n\n    ``` I\n    ```\n",
+        false },
+    { "FenceEndingWithTheItemOfAKeptLabel", "- i\n\n  []:A\n  ```\n~~~A\n",
+        "- i\n\n  []:A\n\n    ```\n    ```\n\n``` A\n```\n", true },
+    { "FenceAfterABreakMarkInAnItem", "-\n-`\n<br/>`\n  ~~~G\n", "- \\-`\n      <br/>`\n\n    ``` G\n    ```\n", true },
+    { "RowsAfterABreakMarkInAQuotedTable", ">||\n|-\n<br/>\nm\n:-\n",
+        "> |  | \n> | --- |\n> | <br/> | \n> | m | \n> | :- | \n", true },
+    { "LostRowAfterABreakMarkInAQuotedTable", ">||\n|-\n<br/>\nm\n:-\n", "> |  | \n> | --- |\n> | <br/> | \n> | m | \n",
+        false },
+    // Deeper than the page follows before it reads blocks, a fence still
+    // ends with its outermost quote: the label after it is no code.
+    { "LabelAfterAFenceNineQuotesDeep", ">>>>>>>>>```\n[]:\n~~~L\n",
+        "> > > > > > > > > ```\n> > > > > > > > > ```\n> > > > > > > >\n> > > > > > > > \\[]:\n"
+        "> > > > > > > > \\~\\~\\~L\n",
+        true },
+    // A lazy line past the nesting limit opens no block.
+    { "FenceLikeLazyLinePastTheNestingLimit", ">>>>>>>>>>>>>>>>g\n<~~~K\n",
+        "> > > > > > > > > > > > > > > > g\n> > > > > > > > > > > > > > > > <~~~K\n", true },
+    { "LostCaseOfALazyLinePastTheNestingLimit", ">>>>>>>>>>>>>>>>g\n<~~~K\n",
+        "> > > > > > > > > > > > > > > > g\n> > > > > > > > > > > > > > > > <~~~k\n", false },
+    // A tab after an item's marker goes on to its column: with the blanks
+    // after it, five columns make code of the rest, in the item's lines too.
+    { "CodeAfterATabOnAnItemsMarkerLine", "-\t   l\n\t\t```H\n", "- ````\n   l\n    ```H\n  ````\n", true },
+    { "LostCaseOfCodeAfterATabOnAnItemsMarkerLine", "-\t   l\n\t\t```H\n", "- ````\n   l\n    ```h\n  ````\n",
+        false },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);

@@ -150,6 +150,33 @@ bool IsRule(const QString &line)
 QString HtmlBlockEnd(QStringView line, bool afterText);
 bool InterruptsAnItem(const QString &line);
 bool CodeAfterAnItemsMarker(const QString &line);
+int ColumnAfterBlank(int column, QChar blank);
+bool IsLineSpace(QChar c);
+
+// The column past `text` standing at `column` of its line, tabs counted to
+// their columns; `blanks`, the columns of the blanks that end it.
+int ColumnPast(int column, QStringView text, int *blanks)
+{
+    *blanks = 0;
+    for (const QChar c : text) {
+        const bool blank = IsLineSpace(c);
+        const int next = blank ? ColumnAfterBlank(column, c) : column + 1;
+        *blanks = blank ? *blanks + next - column : 0;
+        column = next;
+    }
+    return column;
+}
+
+// Where the text after the list markers `markers` starts, they standing at
+// `column` of their line: five columns of blanks or more after the last
+// marker make code of the rest, the item's text then starting one column
+// past the marker ("-\ta" has its text at 4, "-\t   l" at 2).
+int ColumnPastMarkers(int column, QStringView markers)
+{
+    int blanks = 0;
+    const int end = ColumnPast(column, markers, &blanks);
+    return blanks >= 5 ? end - blanks + 1 : end;
+}
 
 // Whether `line` opens a block of its own where text goes on lazily: the
 // blocks that end an item, and the HTML blocks that break a paragraph.
@@ -238,8 +265,11 @@ public:
                 && (items_.back().column > indent || (opensBlock && items_.back().quotes > quotes)))
                 items_.pop_back();
         }
-        if (!markers.isEmpty())
-            items_.push_back({ indent + int(empty ? markers.trimmed().size() + 1 : markers.size()), quotes });
+        if (!markers.isEmpty()) {
+            const int column = empty ? indent + int(markers.trimmed().size()) + 1
+                                     : ColumnPastMarkers(textStart, markers) - (textStart - indent);
+            items_.push_back({ column, quotes });
+        }
         afterEmptyItem_ = empty;
         paragraph_ = !opensBlock && !empty;
         column_ = !markers.isEmpty() || quotes == 0 ? item() : indent;
@@ -759,14 +789,8 @@ bool CodeAfterAnItemsMarker(const QString &line)
     const auto match = MayOpenItem(FirstMark(line)) ? markers.match(line) : QRegularExpressionMatch();
     if (!match.hasMatch() || match.capturedEnd() == line.size())
         return false;
-    int column = 0;
-    int blanks = 0; // the columns of the blanks before `column`
-    for (int i = 0; i < match.capturedEnd(); ++i) {
-        const QChar c = line.at(i);
-        const int next = c == QLatin1Char('\t') ? ColumnAfterBlank(column, c) : column + 1;
-        blanks = IsLineSpace(c) ? blanks + next - column : 0;
-        column = next;
-    }
+    int blanks = 0;
+    ColumnPast(0, QStringView(line).left(match.capturedEnd()), &blanks);
     return blanks >= 5;
 }
 
@@ -956,11 +980,14 @@ private:
         int lineBase = kUnknown; // where the innermost container's text starts
         std::vector<int> containers; // 0 for a quote, an item's text column
         bool lost = false; // more containers than followed
+        // Past as many as it follows only the outermost is kept: the fence
+        // ends with it at the latest (">>>>>>>>>```" over "[]:").
         const auto add = [&](int width) {
-            lost = lost || containers.size() == kDepth;
-            if (lost)
-                containers.clear();
-            else
+            if (containers.size() == kDepth) {
+                containers.resize(1);
+                lost = true;
+            }
+            if (!lost)
                 containers.push_back(width);
         };
         for (int guard = 0; guard < 32 && i < line.size(); ++guard) {
@@ -1119,9 +1146,13 @@ QString WithBreakMarksAsLineEnds(const QString &text)
         "^((?: {0,3}> ?)*)((?:(?:\\d{1,9}[.)]|[-+*])[ \\t]+(?: {0,3}> ?)*)*)$"));
     static const QRegularExpression backtickFence(
         QStringLiteral("^[ >]*(?:") + kListMarker + "[ >]*)*```");
+    static const QRegularExpression lineContainers(
+        QStringLiteral("^((?: *> ?)*+ *)((?:(?:\\d{1,9}[.)]|[-+*])[ \\t]+(?: *> ?)*+ *)*)"));
     int segment = 0; // where the text before the next mark starts
     bool opened = false; // the mark that ends at `segment` opened a block
     QString containers; // of the block it opened
+    int containersLine = -1; // where the line of `sameContainers` starts
+    QString sameContainers; // of that line, for the text after a mark on it
     return WithUnescapedMatchesReplaced(text, mark, [&](const QRegularExpressionMatch &match) {
         const int lineStart = text.lastIndexOf(QLatin1Char('\n'), match.capturedStart()) + 1;
         const int from = std::max(segment, lineStart);
@@ -1142,7 +1173,14 @@ QString WithBreakMarksAsLineEnds(const QString &text)
         lineEnd = lineEnd < 0 ? text.size() : lineEnd;
         const bool noFence = from == lineStart && backtickFence.match(before).hasMatch()
             && text.midRef(segment, lineEnd - segment).contains(QLatin1Char('`'));
-        return QString(noFence ? QStringLiteral("`\n=") : QStringLiteral("\n="));
+        // The text after the mark stays in the quotes and items of its line
+        // ("- \-`" over "      <br/>`" over "    ``` G": the fence is the
+        // item's; "> | <br/> |" is one table row).
+        if (lineStart != containersLine) {
+            containersLine = lineStart;
+            sameContainers = AsContainersOfANextLine(lineContainers.match(text.midRef(lineStart, lineEnd - lineStart)));
+        }
+        return (noFence ? QStringLiteral("`\n") : QStringLiteral("\n")) + sameContainers + QLatin1Char('=');
     });
 }
 
@@ -1728,15 +1766,20 @@ QString WithoutReferenceSyntax(const QString &markdown)
     for (const DefinitionLike &line : Definitions(markdown)) {
         const auto &match = line.match;
         ids.insert(match.captured(1).toCaseFolded());
-        text += markdown.midRef(from, match.capturedStart() - from);
+        // The line's blanks and quote markers stay: they keep it in the item
+        // or quote it stands in ("- :" over "  []:-" over "  ```IC": the
+        // fence is the item's).
+        const int label = match.capturedStart(1) - 1;
+        text += markdown.midRef(from, label - from);
         // "=" (syntax) keeps what follows from reading as a line's start:
         // "[1]:```T" opens no fence, nor does an address on the next line.
         // The page reads no spans in one kept as text: its "<" (syntax, not
         // counted) is written ">", so that no autolink is read in it; "="
         // parts a backslash pair from "(" or "[", and a "$" is escaped, so
         // that no formula opens or closes in it.
-        const QString kept = line.id.isNull() ? match.captured(0)
-            : line.kept                       ? AsTextOfNoSpans(match.captured(0))
+        const QString whole = markdown.mid(label, match.capturedEnd() - label);
+        const QString kept = line.id.isNull() ? whole
+            : line.kept                       ? AsTextOfNoSpans(whole)
                                               : WithoutDefinitionDelimiters(match.captured(2));
         text += QLatin1Char('=') + QString(kept).replace(QLatin1Char('\n'), QLatin1Char(' '));
         from = match.capturedEnd();
@@ -2117,16 +2160,19 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
 
 // The page nests blocks 16 deep: past 16 quote markers it reads no span,
 // nor on a lazy line (`lazy`: a line of text) of a paragraph there ("g"
-// over "<hai:>"); `deep` tells whether the line above is one.
-QString PastTheNestingLimit(const QString &line, bool lazy, bool *deep)
+// over "<hai:>"); `deep` tells whether the line above is one. Such a lazy
+// line (`lazyText`) opens no block either: "<~~~K" under it is no fence.
+QString PastTheNestingLimit(const QString &line, bool lazy, bool *deep, bool *lazyText)
 {
     static const QRegularExpression markers(QStringLiteral("^(?: {0,3}> ?){16}"));
     const auto match = markers.match(line);
     if (match.hasMatch()) {
         *deep = lazy && !line.midRef(match.capturedEnd()).trimmed().isEmpty();
+        *lazyText = false;
         return line.left(match.capturedEnd()) + AsTextOfNoSpans(line.mid(match.capturedEnd()));
     }
     *deep = *deep && lazy && !line.trimmed().isEmpty();
+    *lazyText = *deep;
     return *deep ? AsTextOfNoSpans(line) : line;
 }
 
@@ -2172,10 +2218,11 @@ QString Normalised(const QString &markdown)
             // of the line, or more of a paragraph ("    ```H", ">     ~~~L"):
             // its list markers are text ("#" over "    1.").
             const bool indentedCode = LeadingBlanks(line) >= std::min(item, continuation.item()) + 4 || quotedCode;
-            const QString text = PastTheNestingLimit(
-                continues || code || indentedCode ? row : WithoutListNumbers(row), kind == LineKind::Text, &deep);
+            bool lazyText = false; // past the nesting limit
+            const QString text = PastTheNestingLimit(continues || code || indentedCode ? row : WithoutListNumbers(row),
+                kind == LineKind::Text, &deep, &lazyText);
             const bool header = MayOpenFence(line) && IsQuotedTableHeader(lines, start - 1, line);
-            kept << (code || continues || indentedCode || header || CodeAfterAnItemsMarker(line)
+            kept << (code || continues || indentedCode || header || lazyText || CodeAfterAnItemsMarker(line)
                         ? text
                         : WithFenceInfoFolded(text));
             kinds.push_back(kind);
