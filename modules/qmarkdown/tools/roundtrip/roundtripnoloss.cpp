@@ -227,6 +227,12 @@ public:
         // Indented so far, a quote marker is text too ("    >|").
         if (column_ >= 0 && quotes_ == 0 && LeadingBlanks(line) >= column_ + 4)
             return true;
+        // The page reads a line four blanks in under a quote's empty item,
+        // with no quote marker, as a line of the quote: ">-" over "    ~~~"
+        // opens a fence in the item.
+        if (quotes == 0 && quotes_ > 0 && afterEmptyItem_ && column_ >= 0 && indent >= 4
+            && !items_.empty() && items_.back().quotes == quotes_)
+            quotes = quotes_;
         if (column_ >= 0 && quotes == quotes_ && indent >= column_ + 4)
             return true;
         // So does a lazy line four blanks in under a quote's paragraph.
@@ -1658,6 +1664,55 @@ std::vector<bool> MayBeUsed(
     return used;
 }
 
+// Whether a quote's line like a definition may be one, as the page's first
+// reading tells it from the last line above it that is no definition taken:
+// where that line leaves a block of the quote to open (a blank line, quoted
+// or not, a heading, a rule, a fence's line or an empty item of a quote, a
+// line outside quotes under another outside). Under a quote's paragraph it
+// goes on with the paragraph (">~" over ">[<br/>]:*" holds a break).
+class QuotedDefinitionPlaces
+{
+public:
+    bool opensBlock() const { return opensBlock_; }
+
+    // A line the first reading takes no definition from.
+    void follow(const QString &line)
+    {
+        static const QRegularExpression noParagraph(QStringLiteral("^ {0,3}(?:#{1,6}(?:[ \\t]|$)|") + kFenceRun
+            + QStringLiteral("|(?:[-+*]|\\d{1,9}[.)])[ \\t]*$)"));
+        const int markers = QuoteMarkersEnd(line);
+        const QString rest = line.mid(markers);
+        const bool onlyMarkers = std::all_of(rest.begin(), rest.end(),
+            [](QChar c) { return c == QLatin1Char('>') || IsLineSpace(c); });
+        const bool quoted = markers > 0;
+        opensBlock_ = onlyMarkers || (!quoted && !lastQuoted_)
+            || (quoted && (noParagraph.match(rest).hasMatch() || IsRule(rest)));
+        lastQuoted_ = quoted;
+    }
+
+private:
+    // Past the quote markers opening `line` (each after up to three
+    // blanks, with the blank after it), 0 for none.
+    static int QuoteMarkersEnd(const QString &line)
+    {
+        int after = 0;
+        for (int i = 0;;) {
+            int k = i;
+            while (k < line.size() && k - i < 3 && line.at(k) == QLatin1Char(' '))
+                ++k;
+            if (k >= line.size() || line.at(k) != QLatin1Char('>'))
+                return after;
+            ++k;
+            if (k < line.size() && line.at(k) == QLatin1Char(' '))
+                ++k;
+            i = after = k;
+        }
+    }
+
+    bool opensBlock_ = true;
+    bool lastQuoted_ = false;
+};
+
 // The lines like definitions, where the page's first reading finds them:
 // not in fenced code as it guesses it (which decides, before the blocks are
 // read: "```" over "- ```" over "[a]:T" is a definition), nor a label with
@@ -1685,6 +1740,7 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown, const std::
         QRegularExpression::MultilineOption);
     static const QRegularExpression sameLineAddress(QStringLiteral("^[ \\t]*") + kAddressLine);
     GuessedFence guessed;
+    QuotedDefinitionPlaces quoted;
     int guessedTo = 0; // the lines before it are fed to `guessed`
     int literalTo = 0; // a line starting before it is of one kept as text
     std::vector<DefinitionLike> lines;
@@ -1693,15 +1749,21 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown, const std::
         const auto match = it.next();
         while (guessedTo < match.capturedStart()) {
             const int end = markdown.indexOf(QLatin1Char('\n'), guessedTo);
-            guessed.feed(markdown.mid(guessedTo, end - guessedTo), guessedTo < literalTo);
+            const QString line = markdown.mid(guessedTo, end - guessedTo);
+            const bool literal = guessedTo < literalTo;
+            guessed.feed(line, literal);
+            if (!literal)
+                quoted.follow(line);
             guessedTo = end + 1;
         }
         const bool keptHere = kept.count(match.capturedStart()) > 0;
         if (keptHere)
             literalTo = match.capturedEnd();
-        guessed.leaveOutsideItsContainers(match.captured(0).section(QLatin1Char('\n'), 0, 0));
-        if (guessed.inside()
-            || match.capturedRef(2).trimmed().isEmpty())
+        const QString first = match.captured(0).section(QLatin1Char('\n'), 0, 0);
+        const bool wasInFence = guessed.inside();
+        guessed.leaveOutsideItsContainers(first);
+        if (guessed.inside() || match.capturedRef(2).trimmed().isEmpty()
+            || (first.trimmed().startsWith(QLatin1Char('>')) && !quoted.opensBlock() && !wasInFence))
             continue;
         if (!keptHere)
             guessedTo = match.capturedEnd() + 1;
@@ -1709,6 +1771,8 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown, const std::
         // make the line text, its label a bracket that may name one.
         const bool taken = match.capturedRef(2).contains(QLatin1Char('\n'))
             || sameLineAddress.match(match.capturedRef(2)).hasMatch();
+        if (!taken && !keptHere)
+            quoted.follow(first);
         lines.push_back({ match, taken ? match.captured(1) : QString(), keptHere });
     }
     return lines;
