@@ -857,6 +857,16 @@ const PairCase kNoLossCases[] = {
     // of the paragraph: its break mark is a break.
     { "BreakMarkInAQuotedParagraphsLineLikeADefinition", ">~\n>[<br/>]:x\n", "> ~\n> [\n>\n> ]:x\n", true },
     { "LostTextAfterABreakMarkInAQuotedLineLikeADefinition", ">~\n>[<br/>]:x\n", "> ~\n> [\n>\n> ]:\n", false },
+    // A break mark in a table's cell leaves the row whole: the table's rows
+    // are read under it, an underline-like row as a row.
+    { "BreakMarkInATablesHeaderCell", "t||<br/>\n-|-|-\nc\n-|:-|-\n",
+        "| t |  | <br/> | \n| --- | --- | --- |\n| c |  |  | \n| - | :- | - | \n", true },
+    { "LostColonOfARowUnderABreakMarkInAHeaderCell", "t||<br/>\n-|-|-\nc\n-|:-|-\n",
+        "| t |  | <br/> | \n| --- | --- | --- |\n| c |  |  | \n| - | - | - | \n", false },
+    // A blank line ends a quote and the items in it: a line four blanks in
+    // after it is code.
+    { "IndentedCodeAfterAQuotesItem", ">- ~\n\n\t~~~F\n", "> - ~\n\n```\n~~~F\n```\n", true },
+    { "LostCaseOfIndentedCodeAfterAQuotesItem", ">- ~\n\n\t~~~F\n", "> - ~\n\n```\n~~~f\n```\n", false },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);

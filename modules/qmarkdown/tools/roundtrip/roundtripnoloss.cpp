@@ -224,6 +224,11 @@ public:
             paragraph_ = false;
             return false;
         }
+        // After a blank line, a line with fewer quote markers has left the
+        // quotes, and the items in them (">- ~", a blank line, "    ~~~F":
+        // code after the quote).
+        while (column_ < 0 && !items_.empty() && items_.back().quotes > quotes)
+            items_.pop_back();
         // Indented so far, a quote marker is text too ("    >|").
         if (column_ >= 0 && quotes_ == 0 && LeadingBlanks(line) >= column_ + 4)
             return true;
@@ -1134,6 +1139,35 @@ QString AsContainersOfANextLine(const QRegularExpressionMatch &opening)
     return opening.captured(1) + items;
 }
 
+// Where the tables of `text` stand, [start, end) of their lines each, as
+// the lines are read before the marks of breaks are: a header over its
+// underline, then rows up to a line that ends the table.
+std::vector<std::pair<int, int>> TableRanges(const QString &text)
+{
+    std::vector<std::pair<int, int>> ranges;
+    QString before;
+    int beforeStart = 0;
+    int depth = -1; // the quotes the open table stands in
+    for (int start = 0; start < text.size();) {
+        int end = text.indexOf(QLatin1Char('\n'), start);
+        end = end < 0 ? text.size() : end;
+        const QString line = text.mid(start, end - start);
+        QString cells = line;
+        if (depth >= 0 && (!TakeQuoteMarkers(&cells, depth) || EndsTable(cells)))
+            depth = -1;
+        if (depth >= 0) {
+            ranges.back().second = end;
+        } else if (line.contains(QLatin1Char('|')) && IsTableUnderline(line, before)) {
+            depth = QuoteDepth(line);
+            ranges.emplace_back(beforeStart, end);
+        }
+        before = line;
+        beforeStart = start;
+        start = end + 1;
+    }
+    return ranges;
+}
+
 // "<br/>" is the save path's own mark of a break, which ends the block
 // ("<br/>~~~V" opens a fence); escaped ("\<br />"), it is text. Only a mark
 // where a block may start opens a block after it: opening its line, past
@@ -1144,7 +1178,8 @@ QString AsContainersOfANextLine(const QRegularExpressionMatch &opening)
 // no blank after it ("-<br/>```L") and on a line that goes on with the
 // paragraph above (":" over "<br/>~~~A"). A line that holds a backtick past
 // its backtick run opens no fence either ("```U<br/>`"): the line end ends
-// with a backtick (syntax) there.
+// with a backtick (syntax) there. In a table's cell it is a break in the
+// cell, and the row goes on ("t||<br/>" over "-|:-|-").
 QString WithBreakMarksAsLineEnds(const QString &text)
 {
     static const QRegularExpression mark(QStringLiteral("<br ?/>"));
@@ -1159,7 +1194,10 @@ QString WithBreakMarksAsLineEnds(const QString &text)
     QString containers; // of the block it opened
     int containersLine = -1; // where the line of `sameContainers` starts
     QString sameContainers; // of that line, for the text after a mark on it
+    InRanges inTables(text.contains(QLatin1Char('|')) ? TableRanges(text) : std::vector<std::pair<int, int>>());
     return WithUnescapedMatchesReplaced(text, mark, [&](const QRegularExpressionMatch &match) {
+        if (inTables.contains(match.capturedStart()))
+            return QStringLiteral("=");
         const int lineStart = text.lastIndexOf(QLatin1Char('\n'), match.capturedStart()) + 1;
         const int from = std::max(segment, lineStart);
         const bool afterOpening = opened && segment > lineStart && match.capturedStart() == segment;
