@@ -846,11 +846,13 @@ const PairCase kNoLossCases[] = {
     { "CodeAfterATabOnAnItemsMarkerLine", "-\t   l\n\t\t```H\n", "- ````\n   l\n    ```H\n  ````\n", true },
     { "LostCaseOfCodeAfterATabOnAnItemsMarkerLine", "-\t   l\n\t\t```H\n", "- ````\n   l\n    ```h\n  ````\n",
         false },
-    // The page reads a line four blanks in under a quote's empty item, with
-    // no quote marker, in the item: a paragraph after it takes such a line
-    // as text.
+    // The page reads a line four blanks in under a quote's item, with no
+    // quote marker, in the item: a paragraph after it takes such a line as
+    // text.
     { "LineLikeAFenceUnderAParagraphAfterAQuotesItem", ">-\n\t~~~\n]\n\t~~~F\n",
         "> - ```\n>   ```\n>\n> ]\n> \\~\\~\\~F\n", true },
+    { "LineLikeAFenceUnderAParagraphAfterAQuotesItemOfText", ">- '\n\t~~~\n]\n\t~~~F\n",
+        "> - '\n>\n>     ```\n>     ```\n>\n> ]\n> \\~\\~\\~F\n", true },
     { "LostCaseOfALineUnderAParagraphAfterAQuotesItem", ">-\n\t~~~\n]\n\t~~~F\n",
         "> - ```\n>   ```\n>\n> ]\n> \\~\\~\\~f\n", false },
     // A quote's line like a definition under the quote's paragraph is more

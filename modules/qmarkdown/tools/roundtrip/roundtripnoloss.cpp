@@ -232,11 +232,11 @@ public:
         // Indented so far, a quote marker is text too ("    >|").
         if (column_ >= 0 && quotes_ == 0 && LeadingBlanks(line) >= column_ + 4)
             return true;
-        // The page reads a line four blanks in under a quote's empty item,
-        // with no quote marker, as a line of the quote: ">-" over "    ~~~"
-        // opens a fence in the item.
-        if (quotes == 0 && quotes_ > 0 && afterEmptyItem_ && column_ >= 0 && indent >= 4
-            && !items_.empty() && items_.back().quotes == quotes_)
+        // The page reads a line four blanks in under a quote's item, with
+        // no quote marker, as a line of the quote: ">-" or ">- x" over
+        // "    ~~~" opens a fence in the item.
+        if (quotes == 0 && quotes_ > 0 && column_ >= 0 && indent >= 4 && !items_.empty()
+            && items_.back().quotes == quotes_)
             quotes = quotes_;
         if (column_ >= 0 && quotes == quotes_ && indent >= column_ + 4)
             return true;
