@@ -869,6 +869,49 @@ const PairCase kNoLossCases[] = {
     // after it is code.
     { "IndentedCodeAfterAQuotesItem", ">- ~\n\n\t~~~F\n", "> - ~\n\n```\n~~~F\n```\n", true },
     { "LostCaseOfIndentedCodeAfterAQuotesItem", ">- ~\n\n\t~~~F\n", "> - ~\n\n```\n~~~f\n```\n", false },
+    // The page reads a link's address up to a title's closing quote, so one
+    // left open leaves the reference under it; a formula opened before a
+    // bracket holds the link, a formula opened in a link's text ends there,
+    // and a label in a formula names nothing; a picture leaves the link
+    // around it; a line of a form feed, or of an empty item, goes on with
+    // the paragraph above it.
+    { "ReferenceUnderAnAddressWhoseTitleStaysOpen", "[~](\r[^]:e\r'[^])\n",
+        "[~](\n'[^](e))\n", true },
+    { "LostAddressOfAReferenceUnderAnAddressWhoseTitleStaysOpen", "[~](\n[^]: /uvw\n'[^])\n",
+        "[~](\n'[^]\n", false },
+    { "LabelInABackslashFormulaNamesNothing", "[$$]:(\n$\n[$$]:(\n$\n",
+        "[$$]:(\n\n\\\\([$$]:(\\\\)\n", true },
+    { "LostDefinitionNamedOnlyInABackslashFormula", "\\\\([a]\\\\)\n\n[a]: /xyz\n",
+        "$[a]$\n", false },
+    { "FormulaInALinksTextEndsThere", "[$]$\n[$]:(\n[$]:T\n$\n", "[$](T)\\\\([$]:(\\\\)\n", true },
+    { "LostFormulaAfterALinkHoldingADollar", "[$](T) $xy$\n", "[$](T) $$\n", false },
+    { "FormulaHoldingTheBracketsOfALink", "$[[]](\r'$\r[^]:'\r[^]\n",
+        "$[[]](\n    '$\n[^](')\n", true },
+    { "LostTitleOfALinkAfterAFormula", "$a$ [b](u 'T')\n", "$a$ [b](u)\n", false },
+    { "AutolinkAddressOfALinkAroundAPicture", "[![]()](<i@v>)\n", "[![]()](i@v)\n", true },
+    { "LostAddressOfALinkAroundAPicture", "[![a](p)](<i@v>)\n", "[![a](p)]()\n", false },
+    { "FormulaOverALineOfAFormFeed", "\\\\[\n\x0c\n\\\\]\n", "$$ $$\n", true },
+    { "LostTextOfAFormulaOverALineOfAFormFeed", "\\\\[x\n\x0c\n\\\\]\n", "$$ $$\n", false },
+    { "FormulaOverAnEmptyItemOfAStar", "$\\\\[\\\\]\n*\n$\n", "$\\\\[\\\\]\n    *$\n", true },
+    { "LostFormulaUnderAnEmptyItem", "*\n\\\\[x\\\\]\n", "- \n\n$$$$\n", false },
+    // An item's marker line of code names no definition.
+    { "LabelUnderAnItemsLineOfCode", "[` `@C00]:`\n-\t\t`\n[` `@C00]\n",
+        "- ```\n    `\n  ```\n\n    [` `@C00](`)\n", true },
+    { "LostDefinitionNamedOnlyInAnItemsLineOfCode", "-\t\t[a]\n\n[a]: /xyz\n",
+        "- ```\n    [a]\n  ```\n", false },
+    // Nor does indented code opening with a list marker.
+    { "LabelUnderIndentedCodeOfAListMarker", "\t- `\n[` ``00]\n[` ``00]:[\n",
+        "```\n- `\n```\n\n[` ``00]([)\n", true },
+    { "LostDefinitionNamedOnlyInIndentedCodeOfAListMarker", "    - [a]\n\n[a]: /xyz\n",
+        "```\n- [a]\n```\n", false },
+    // A heading in an item is a text of its own, as one outside an item.
+    { "LabelUnderAHeadingInAnItem", "[` ``0]:`\n- #\t`\n[` ``0]\n",
+        "- # `\n\n    [\\` \\`\\`0](`)\n", true },
+    { "LostAddressNamedInAHeadingInAnItem", "- # [a]\n\n[a]: /xyz\n", "- # [a]\n", false },
+    // A link or a code span ends with its block: an item under a paragraph
+    // opens a text of its own.
+    { "LinkOfAnItemUnderACodeSpanLeftOpen", "`\n- [`]( '')\n", "`\n\n- [`]()\n", true },
+    { "LostTitleOfALinkOfAnItemUnderAParagraph", "`a\n- [b](u 'T')\n", "`a\n\n- [b](u)\n", false },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);
@@ -1485,7 +1528,8 @@ INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases
 // Empty blocks of an item that no markdown keeps in their place: they lead
 // the item's next paragraph or heading, so that the list and what the page
 // shows stay (the next load leaves out empty blocks before an item's
-// paragraph, as it leaves out those it makes itself).
+// paragraph, as it leaves out those it makes itself). Before the item's
+// code, quote, rule or table they stand at its content column.
 class ItemEmptyBlocksPage : public testing::TestWithParam<SavedPageCase>
 {
 };
@@ -1506,6 +1550,14 @@ const SavedPageCase kItemEmptyBlocksCases[] = {
     { "EmptyHeadingBeforeTextInAnItem", "- m\n\n  #\n  x\n", "- m\n\n    <br/>x\n\n" },
     { "EmptyHeadingBeforeADefinitionInAnItem", "- a\n\n  #\n\n  []:x\n\n  b\n",
         "- a\n\n  []:x\n\n    <br/>b\n\n" },
+    { "EmptyBlockBeforeCodeInAnItem", "- #\n\n  <br/>\n\n  ```\n  x\n  ```\n",
+        "- # \n\n  <br/>\n\n    ```\n    x\n    ```\n\n" },
+    { "EmptyBlockBeforeAQuoteInANestedItem", "- a\n  - ## b\n\n    <br/>\n\n    > q\n",
+        "- a\n    - ## b\n\n      <br/>\n\n        > q\n\n" },
+    { "EmptyBlockBeforeATableInAQuotedItem", "> 1. #\n>    <br/>\n>    | a |\n>    | - |\n",
+        "> 1. # \n>\n>    <br/>\n>\n>     | a | \n>     | --- |\n\n" },
+    { "EmptyBlockAfterANestedEmptyItemBeforeARule", "- \n    - \n\n  <br/>\n\n  ---\n",
+        "- \n    - \n\n  <br/>\n\n    ---\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, ItemEmptyBlocksPage, testing::ValuesIn(kItemEmptyBlocksCases),

@@ -1264,6 +1264,27 @@ int UnescapedCloser(QStringView text, int from, QLatin1String closer)
     return -1;
 }
 
+// Past the formula that opens at `at` ("$", "$$", "\\(" or "\\[") up to
+// the first unescaped closer of its kind, or -1 when none opens there.
+int PastFormula(QStringView text, int at)
+{
+    QLatin1String opener("$");
+    QLatin1String closer("$");
+    if (text.mid(at, 2) == QLatin1String("$$")) {
+        opener = closer = QLatin1String("$$");
+    } else if (text.mid(at, 3) == QLatin1String("\\\\(")) {
+        opener = QLatin1String("\\\\(");
+        closer = QLatin1String("\\\\)");
+    } else if (text.mid(at, 3) == QLatin1String("\\\\[")) {
+        opener = QLatin1String("\\\\[");
+        closer = QLatin1String("\\\\]");
+    } else if (text.mid(at, 1) != QLatin1String("$")) {
+        return -1;
+    }
+    const int close = UnescapedCloser(text, at + opener.size(), closer);
+    return close < 0 ? -1 : close + closer.size();
+}
+
 // Where the emphasis or quotation that opens at `at` holds its text, as the
 // page reads them (a formula inside ends inside): "*a*" and "**a**" or
 // "~~a~~" up to the first closer the search finds, unless a blank stands
@@ -1367,6 +1388,27 @@ int ClosingParenthesis(QStringView text, int from, int *titleQuote = nullptr)
     return -1;
 }
 
+// Where the ")" ending the address and title of a link whose "(" stands
+// just before `from` is, as the page reads the link: the address runs to a
+// ")" that closes no parenthesis of its own, or to a quote after a blank or
+// a line end, which opens the title; the title runs to the same quote, and
+// the first ")" after it ends the link ("[d](( \"\")" links to "("). -1 when
+// none does.
+int InlineLinkClose(QStringView text, int from)
+{
+    int quote = -1;
+    const int close = ClosingParenthesis(text, from, &quote);
+    if (quote < 0)
+        return close;
+    const int titleEnd = NextUnescaped(text, quote + 1, text.at(quote));
+    const int end = titleEnd < 0 ? -1 : NextUnescaped(text, titleEnd + 1, QLatin1Char(')'));
+    for (int at = text.indexOf(QLatin1Char('\n'), quote); at >= 0 && at < end; at = text.indexOf(QLatin1Char('\n'), at + 1)) {
+        if (BlankLineAfter(text, at))
+            return -1;
+    }
+    return end;
+}
+
 // Whether a bracket's text holds an inline link of its own (a picture is
 // none): the page makes no link of the brackets around it, whose id and
 // label then name nothing ("[[a](u)][b](v)" names no "b").
@@ -1399,29 +1441,29 @@ struct NamedIdSearch
 
 // Adds the ids the brackets of one text name, found as the page finds its
 // links: left to right, a code span holding what follows its opening
-// backticks, a formula, a tag or an autolink holding none, an emphasis or a
-// quotation its text up to the closer its search finds ("*[`[a]*`" names
-// "a"), each "[" up to the "]" its search for a closer finds (past code
-// spans and links inside it; "[` ``0]``" names "` ``0"); an escaped "[" or
-// one of a link of its own ("[id](") names none, nor does one of blanks
-// alone ("[]" is text: the page looks no such label up), nor one in the
-// address of a link.
+// backticks, a formula (in dollars, "\\(" or "\\["), a tag or an
+// autolink holding none, an emphasis or a quotation its text up to the
+// closer its search finds ("*[`[a]*`" names "a"), each "[" up to the "]"
+// its search for a closer finds (past code spans and links inside it;
+// "[` ``0]``" names "` ``0"); an escaped "[" or one of a link of its own
+// ("[id](") names none, nor does one of blanks alone ("[]" is text: the
+// page looks no such label up), nor one in the address of a link. A title
+// that no quote closes leaves no address ("[~](" over "'[^])" names "^").
 void AddNamedIds(QStringView text, NamedIdSearch *names)
 {
     for (int i = 0; i < text.size();) {
         const QChar c = text.at(i);
+        const int pastFormula = c == QLatin1Char('$') || c == QLatin1Char('\\') ? PastFormula(text, i) : -1;
+        if (pastFormula >= 0) {
+            i = pastFormula;
+            continue;
+        }
         if (c == QLatin1Char('\\')) {
             i += 2;
             continue;
         }
         if (c == QLatin1Char('`')) {
             i = PastCodeSpan(text, i);
-            continue;
-        }
-        if (c == QLatin1Char('$')) {
-            const QLatin1String closer(text.mid(i + 1, 1) == QLatin1String("$") ? "$$" : "$");
-            const int close = UnescapedCloser(text, i + closer.size(), closer);
-            i = close >= 0 ? close + closer.size() : i + 1;
             continue;
         }
         if (c == QLatin1Char('<')) {
@@ -1441,7 +1483,7 @@ void AddNamedIds(QStringView text, NamedIdSearch *names)
             // reference "[^]").
             const bool linkText = close > i && !text.mid(i + 1, close - i - 1).trimmed().isEmpty();
             const int addressEnd = linkText && text.mid(close + 1, 1) == QLatin1String("(")
-                ? ClosingParenthesis(text, close + 2)
+                ? InlineLinkClose(text, close + 2)
                 : -1;
             if (addressEnd >= 0) {
                 AddNamedIds(text.mid(i + 1, close - i - 1), names);
@@ -1509,17 +1551,19 @@ QString WithIndentingTabsExpanded(const QString &markdown)
 // at a blank line, a line like a fence (not "```[a]`", text), a rule or an
 // underline ("`" over "--" is a heading: "[a]`" under it names "a"), and a
 // line that opens an item or a quote deeper than the text's opens a text of
-// its own ("`" over "- [a]`" names "a"), a heading is one ("# `[1]" names
-// "1", "[1]`" under it too); a line four
+// its own ("`" over "- [a]`" names "a"), a heading is one, in an item too
+// ("# `[1]" names "1", "[1]`" under it too); a line four
 // columns past where the text above starts goes on with it ("`[a]" over
 // "    ~~~`" is code). A table's header and each of its rows are texts of
-// their own; fenced and indented code name nothing.
+// their own; fenced and indented code name nothing, nor does an item's
+// line of code ("-\t\t`" over "[` `a]" names "` `a").
 std::set<QString> NamedIds(const QString &markdown, const std::set<QString> &defined)
 {
     static const QRegularExpression ending(
         QStringLiteral("^[ \\t>]*(?:(?:[-*+]|\\d+\\.)[ \\t]+)*(?:") + kFenceRun + "|$)");
     static const QRegularExpression opening(QStringLiteral("^[ >]*") + kListMarker);
-    static const QRegularExpression heading(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}#{1,6}(?:[ \\t]|$)"));
+    static const QRegularExpression heading(
+        QStringLiteral("^(?: {0,3}> ?)*+ {0,3}(?:") + kListMarker + "[ >]*)*#{1,6}(?:[ \\t]|$)");
     static const QRegularExpression underline(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}(?:=+|-+)[ \\t]*$"));
     NamedIdSearch names { defined, {} };
     int paragraph = 0;
@@ -1533,6 +1577,7 @@ std::set<QString> NamedIds(const QString &markdown, const std::set<QString> &def
         int end = markdown.indexOf(QLatin1Char('\n'), start);
         end = end < 0 ? markdown.size() : end;
         const QString line = markdown.mid(start, end - start);
+        const int item = continuation.item(); // of the lines above
         const bool continues = continuation.continues(line);
         table = table && !EndsTable(line);
         if (fenced.contains(start)) {
@@ -1555,7 +1600,10 @@ std::set<QString> NamedIds(const QString &markdown, const std::set<QString> &def
             AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &names);
             AddNamedIds(line, &names);
             paragraph = end + 1;
-        } else if (start == paragraph && LeadingBlanks(line) >= continuation.item() + 4) {
+        } else if (CodeAfterAnItemsMarker(line)) {
+            AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &names);
+            paragraph = end + 1;
+        } else if (start == paragraph && LeadingBlanks(line) >= item + 4) {
             paragraph = end + 1; // indented code, which names nothing
         } else if (start == paragraph) {
             quotes = LeadingQuoteMarkers(line);
@@ -1910,38 +1958,30 @@ QString WithoutReferenceSyntax(const QString &markdown)
     return out;
 }
 
-// Where the ")" ending the address and title of a link whose "(" stands
-// just before `from` is, as the page reads the link: the address runs to a
-// ")" that closes no parenthesis of its own, or to a quote after a blank or
-// a line end, which opens the title; the title runs to the same quote, and
-// the first ")" after it ends the link ("[d](( \"\")" links to "("). -1 when
-// none does.
-int InlineLinkClose(QStringView text, int from)
-{
-    int quote = -1;
-    const int close = ClosingParenthesis(text, from, &quote);
-    if (quote < 0)
-        return close;
-    const int titleEnd = NextUnescaped(text, quote + 1, text.at(quote));
-    const int end = titleEnd < 0 ? -1 : NextUnescaped(text, titleEnd + 1, QLatin1Char(')'));
-    for (int at = text.indexOf(QLatin1Char('\n'), quote); at >= 0 && at < end; at = text.indexOf(QLatin1Char('\n'), at + 1)) {
-        if (BlankLineAfter(text, at))
-            return -1;
-    }
-    return end;
-}
-
 // Where the addresses of `text`'s links stand, [after "(", at ")"): a "]("
 // opens one only after a "[" left open before it in its paragraph ("]("
 // alone, after a link or under a blank line, is text: "]([n](\n)<i@v>)"
-// holds the link "n" of an empty address, then an autolink).
-std::vector<std::pair<int, int>> LinkAddresses(QStringView text)
+// holds the link "n" of an empty address, then an autolink). A picture
+// leaves the brackets around it open ("[![]()](<i@v>)" links to "i@v"). A
+// formula that opens before any bracket holds the brackets up to its
+// closer ("$[[]](\n'$" is one). With `brackets`, where the "[" of each
+// link stands.
+std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int> *brackets = nullptr)
 {
     std::vector<std::pair<int, int>> addresses;
     std::vector<int> open; // the brackets
-    int paragraphEnd = -1; // of the last code span's paragraph
+    int paragraphEnd = -1; // of the last code span's or formula's paragraph
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
+        if ((c == QLatin1Char('$') || c == QLatin1Char('\\')) && open.empty()) {
+            if (paragraphEnd < i)
+                paragraphEnd = ParagraphEnd(text, i);
+            const int past = PastFormula(text.left(paragraphEnd), i);
+            if (past >= 0) {
+                i = past - 1;
+                continue;
+            }
+        }
         if (c == QLatin1Char('\\')) {
             ++i;
         } else if (c == QLatin1Char('\n') && BlankLineAfter(text, i)) {
@@ -1963,7 +2003,10 @@ std::vector<std::pair<int, int>> LinkAddresses(QStringView text)
             const int end = link && text.mid(i + 1, 1) == QLatin1String("(") ? InlineLinkClose(text, i + 2) : -1;
             if (end >= 0) {
                 addresses.emplace_back(i + 2, end);
-                open.clear();
+                if (brackets)
+                    brackets->push_back(bracket);
+                if (text.mid(bracket - 1, 1) != QLatin1String("!"))
+                    open.clear();
                 i = end;
             }
         }
@@ -2135,13 +2178,16 @@ QString WithLineFeeds(QString markdown)
 
 // How a line stands in the texts the page reads spans of: a paragraph runs
 // over its lines; a heading, a table row's cells and code are texts of
-// their own, and a list item's line opens a new one.
-enum class LineKind { Text, Opens, Heading, Row, Code };
+// their own, and a list item's line opens a new one. An empty item of a
+// star or a plus breaks no paragraph: under one it is more of its text
+// ("$" over "*" over "$" is one formula), elsewhere an item holding nothing.
+enum class LineKind { Text, Opens, EmptyItem, Heading, Row, Code };
 
 LineKind KindOf(const QString &line, bool code, bool row)
 {
     static const QRegularExpression opening(
         QStringLiteral("^[ >]*(?:(#{1,6})(?:[ \\t]|$)|") + kListMarker + ")");
+    static const QRegularExpression emptyItem(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}[*+][ \\t]*$"));
     if (code)
         return LineKind::Code;
     if (row)
@@ -2149,6 +2195,8 @@ LineKind KindOf(const QString &line, bool code, bool row)
     const QChar first = FirstMark(line);
     if (first != QLatin1Char('#') && !MayOpenItem(first))
         return LineKind::Text;
+    if ((first == QLatin1Char('*') || first == QLatin1Char('+')) && emptyItem.match(line).hasMatch())
+        return LineKind::EmptyItem;
     const auto match = opening.match(line);
     if (!match.hasMatch())
         return LineKind::Text;
@@ -2163,27 +2211,32 @@ LineKind KindOf(const QString &line, bool code, bool row)
 // delimiters become dollars (two for "\\["), and a backslash pair inside a
 // formula written with dollars is its source ("$\\($\\)" is the formula
 // "\\(", then text). A link's address or a tag holds none, nor a code
-// span ("[~]($)$" opens a formula at its last "$", "<b`>$" at its "$").
+// span ("[~]($)$" opens a formula at its last "$", "<b`>$" at its "$"); a
+// link's text holds the formulas that open in it ("[$](T)$" holds none).
 void AppendWithFormulasInDollars(QStringView text, QString *out)
 {
-    std::map<int, int> addresses; // the "]" before each, and its ")"
-    for (const auto &address : LinkAddresses(text))
-        addresses.emplace(address.first - 2, address.second);
+    std::map<int, std::pair<int, int>> links; // the "[" of each, its "]" and ")"
+    std::vector<int> brackets;
+    const auto addresses = LinkAddresses(text, &brackets);
+    for (size_t k = 0; k < addresses.size(); ++k)
+        links.emplace(brackets[k], std::make_pair(addresses[k].first - 2, addresses[k].second));
     int last = 0;
     for (int i = 0; i < text.size();) {
         const QChar c = text.at(i);
-        const auto address = c == QLatin1Char(']') ? addresses.find(i) : addresses.end();
-        if (address != addresses.end()) {
-            i = address->second + 1;
+        const auto link = c == QLatin1Char('[') ? links.find(i) : links.end();
+        if (link != links.end()) {
+            const auto [close, paren] = link->second;
+            out->append(text.mid(last, i + 1 - last));
+            AppendWithFormulasInDollars(text.mid(i + 1, close - i - 1), out);
+            last = close;
+            i = paren + 1;
         } else if (c == QLatin1Char('<')) {
             i = PastTag(text, i);
         } else if (c == QLatin1Char('`')) {
             i = PastCodeSpan(text, i);
         } else if (c == QLatin1Char('$')) {
-            const bool display = text.mid(i + 1, 1) == QLatin1String("$");
-            const QLatin1String closer(display ? "$$" : "$");
-            const int close = UnescapedCloser(text, i + closer.size(), closer);
-            i = close >= 0 ? close + closer.size() : i + 1;
+            const int past = PastFormula(text, i);
+            i = past >= 0 ? past : i + 1;
         } else if (c == QLatin1Char('*') || c == QLatin1Char('~') || c == QLatin1Char('"')) {
             int innerStart = 0;
             int innerEnd = 0;
@@ -2235,15 +2288,21 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
     for (int i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         const LineKind kind = kinds[i];
-        const bool blank = line.trimmed().isEmpty();
+        // A line of other white space ("\f") is text, which goes on.
+        const bool blank = IsBlankRun(line.midRef(0));
         // A deeper quote opens a text of its own ("\\(" over ">\\)").
-        if (open && kind == LineKind::Text && !blank && LeadingQuoteMarkers(line) <= quotes) {
+        const bool goesOn = (kind == LineKind::Text && !blank) || kind == LineKind::EmptyItem;
+        if (open && goesOn && LeadingQuoteMarkers(line) <= quotes) {
             text += QLatin1Char('\n') + line;
             continue;
         }
         AppendWithFormulasInDollars(text, &out);
         text.clear();
         if (i > 0)
+            out += QLatin1Char('\n');
+        // A text ends before the next block: the link or code span a later
+        // step looks for ends there too ("`" over "- [`]( '')").
+        if (open && !blank)
             out += QLatin1Char('\n');
         open = !blank && (kind == LineKind::Text || kind == LineKind::Opens);
         quotes = LeadingQuoteMarkers(line);
