@@ -145,6 +145,10 @@ const MarkdownCase kBlocksCases[] = {
     { "LineInQuotedFenceEndsQuote", "> ```\nb\n```\n",
         "<blockquote>\n<pre><code></code></pre>\n</blockquote>\n\n<p>b</p>\n\n<pre><code></code></"
         "pre>\n" },
+    // A line like a fence with an info string closes none: the quote's code
+    // goes on, and a line without markers ends it.
+    { "LineAfterQuotedCodeHoldingAFenceLikeLineEndsQuote", "> ~~~\n> ~~~a\n> x\nb\n",
+        "<blockquote>\n<pre><code>~~~a\nx\n</code></pre>\n</blockquote>\n\n<p>b</p>\n" },
     { "LineAfterQuotedHeadingEndsQuote", "> # h\nb\n",
         "<blockquote>\n<h1>h</h1>\n</blockquote>\n\n<p>b</p>\n" },
     // Code and headings take no lazy line in an item either, nor in a quote

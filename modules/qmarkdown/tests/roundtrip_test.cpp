@@ -817,6 +817,58 @@ const PairCase kNoLossCases[] = {
     { "LabelOfBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a", "[[a](a)][a](a)\n\n[a]:]\n", true },
     { "LostDefinitionNamedByBracketsAroundALink", "[[a](/u)][a](/v)\n\n[a]: /x\n",
         "[[a](/u)][a](/v)\n", false },
+    // A line like a definition's, and the text after a break mark, stay in
+    // the quotes and items of their line: a fence after them is the item's,
+    // a row the table's.
+    { "FenceAfterAKeptLabelInAnItem", "- :\n\n  []:-\n  ```IC\n", "- :\n\n  []:-\n\n    ``` IC\n    ```\n", true },
+    { "LostInfoOfAFenceAfterAKeptLabelInAnItem", "- :\n\n  []:-\n  ```IC\n", "- :\n\n  []:-\n\n    ``` I\n    ```\n",
+        false },
+    { "FenceEndingWithTheItemOfAKeptLabel", "- i\n\n  []:A\n  ```\n~~~A\n",
+        "- i\n\n  []:A\n\n    ```\n    ```\n\n``` A\n```\n", true },
+    { "FenceAfterABreakMarkInAnItem", "-\n-`\n<br/>`\n  ~~~G\n", "- \\-`\n      <br/>`\n\n    ``` G\n    ```\n", true },
+    { "RowsAfterABreakMarkInAQuotedTable", ">||\n|-\n<br/>\nm\n:-\n",
+        "> |  | \n> | --- |\n> | <br/> | \n> | m | \n> | :- | \n", true },
+    { "LostRowAfterABreakMarkInAQuotedTable", ">||\n|-\n<br/>\nm\n:-\n", "> |  | \n> | --- |\n> | <br/> | \n> | m | \n",
+        false },
+    // Deeper than the page follows before it reads blocks, a fence still
+    // ends with its outermost quote: the label after it is no code.
+    { "LabelAfterAFenceNineQuotesDeep", ">>>>>>>>>```\n[]:\n~~~L\n",
+        "> > > > > > > > > ```\n> > > > > > > > > ```\n> > > > > > > >\n> > > > > > > > \\[]:\n"
+        "> > > > > > > > \\~\\~\\~L\n",
+        true },
+    // A lazy line past the nesting limit opens no block.
+    { "FenceLikeLazyLinePastTheNestingLimit", ">>>>>>>>>>>>>>>>g\n<~~~K\n",
+        "> > > > > > > > > > > > > > > > g\n> > > > > > > > > > > > > > > > <~~~K\n", true },
+    { "LostCaseOfALazyLinePastTheNestingLimit", ">>>>>>>>>>>>>>>>g\n<~~~K\n",
+        "> > > > > > > > > > > > > > > > g\n> > > > > > > > > > > > > > > > <~~~k\n", false },
+    // A tab after an item's marker goes on to its column: with the blanks
+    // after it, five columns make code of the rest, in the item's lines too.
+    { "CodeAfterATabOnAnItemsMarkerLine", "-\t   l\n\t\t```H\n", "- ````\n   l\n    ```H\n  ````\n", true },
+    { "LostCaseOfCodeAfterATabOnAnItemsMarkerLine", "-\t   l\n\t\t```H\n", "- ````\n   l\n    ```h\n  ````\n",
+        false },
+    // The page reads a line four blanks in under a quote's item, with no
+    // quote marker, in the item: a paragraph after it takes such a line as
+    // text.
+    { "LineLikeAFenceUnderAParagraphAfterAQuotesItem", ">-\n\t~~~\n]\n\t~~~F\n",
+        "> - ```\n>   ```\n>\n> ]\n> \\~\\~\\~F\n", true },
+    { "LineLikeAFenceUnderAParagraphAfterAQuotesItemOfText", ">- '\n\t~~~\n]\n\t~~~F\n",
+        "> - '\n>\n>     ```\n>     ```\n>\n> ]\n> \\~\\~\\~F\n", true },
+    { "LostCaseOfALineUnderAParagraphAfterAQuotesItem", ">-\n\t~~~\n]\n\t~~~F\n",
+        "> - ```\n>   ```\n>\n> ]\n> \\~\\~\\~f\n", false },
+    // A quote's line like a definition under the quote's paragraph is more
+    // of the paragraph: its break mark is a break.
+    { "BreakMarkInAQuotedParagraphsLineLikeADefinition", ">~\n>[<br/>]:x\n", "> ~\n> [\n>\n> ]:x\n", true },
+    { "LostTextAfterABreakMarkInAQuotedLineLikeADefinition", ">~\n>[<br/>]:x\n", "> ~\n> [\n>\n> ]:\n", false },
+    // A break mark in a table's cell leaves the row whole: the table's rows
+    // are read under it, an underline-like row as a row.
+    { "BreakMarkInATablesHeaderCell", "t||<br/>\n-|-|-\nc\n-|:-|-\n",
+        "| t |  | <br/> | \n| --- | --- | --- |\n| c |  |  | \n| - | :- | - | \n", true },
+    { "LostColonOfARowUnderABreakMarkInAHeaderCell", "t||<br/>\n-|-|-\nc\n-|:-|-\n",
+        "| t |  | <br/> | \n| --- | --- | --- |\n| c |  |  | \n| - | - | - | \n", false },
+    // A blank line ends a quote and the items in it: a line four blanks in
+    // after it is code.
+    { "IndentedCodeAfterAQuotesItem", ">- ~\n\n\t~~~F\n", "> - ~\n\n```\n~~~F\n```\n", true },
+    { "LostCaseOfIndentedCodeAfterAQuotesItem", ">- ~\n\n\t~~~F\n", "> - ~\n\n```\n~~~f\n```\n", false },
     // The page reads a link's address up to a title's closing quote, so one
     // left open leaves the reference under it; a formula opened before a
     // bracket holds the link, a formula opened in a link's text ends there,
@@ -1207,6 +1259,8 @@ const SavedPageCase kWrittenElsewhereCases[] = {
         "- a\n\n    > b\n\n    ```\n    c\n    ```\n\n- d\n\n" },
     { "TableAlignment", "| left | centre | right | none |\n|:--|:-:|--:|---|\n| a | b | c | d |\n",
         "| left | centre | right | none | \n| :-- | :-: | --: | --- |\n| a | b | c | d | \n\n" },
+    { "TableAlignmentUnderEmptyHeaderCells", "| a |  |  |  |\n|---|:--|:-:|--:|\n| 1 | 2 | 3 | 4 |\n",
+        "| a |  |  |  | \n| --- | :-- | :-: | --: |\n| 1 | 2 | 3 | 4 | \n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

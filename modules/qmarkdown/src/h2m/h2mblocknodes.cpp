@@ -851,21 +851,23 @@ public:
     }
 };
 
-// The delimiter of a header cell's column: its first paragraph's alignment.
+// The delimiter of a header cell's column: its first paragraph's alignment,
+// or the cell's own where it holds no paragraph (an empty cell).
 QString ColumnDelimiter(const silk::MHtmlNode *cell)
 {
+    QByteArray align = cell->attribute("align");
     for (const auto &child : cell->children()) {
-        if (!h2m::isTag(child->tag(), "p"))
-            continue;
-        const QByteArray align = child->attribute("align");
-        if (align == "left")
-            return QStringLiteral(":--");
-        if (align == "center")
-            return QStringLiteral(":-:");
-        if (align == "right")
-            return QStringLiteral("--:");
-        break;
+        if (h2m::isTag(child->tag(), "p")) {
+            align = child->attribute("align");
+            break;
+        }
     }
+    if (align == "left")
+        return QStringLiteral(":--");
+    if (align == "center")
+        return QStringLiteral(":-:");
+    if (align == "right")
+        return QStringLiteral("--:");
     return QStringLiteral("---");
 }
 

@@ -187,6 +187,22 @@ size_t MdParserCore::isFenceLine(
     return i;
 }
 
+// A fence is closed by a run of the same character, at least as long, with
+// up to three spaces before it and nothing but spaces after it ("~~~a"
+// closes none).
+bool MdParserCore::closesFence(
+    const uint8_t *data, size_t size, uint8_t fenceChar, size_t fenceLength) const
+{
+    uint8_t c = 0;
+    size_t len = 0;
+    size_t k = isFenceLine(data, size, &c, &len);
+    if (!k || c != fenceChar || len < fenceLength)
+        return false;
+    while (k < size && data[k] == ' ')
+        ++k;
+    return k == size || data[k] == '\n';
+}
+
 size_t MdParserCore::quotePrefix(const uint8_t *data, size_t size) const
 {
     size_t i = leadingSpaces(data, size, 3);
@@ -795,20 +811,10 @@ size_t MdParserCore::parseFencedCode(MdBuffer *ob, const uint8_t *data, size_t s
     size_t end = size;
     for (size_t beg = codeBegin; beg < size;) {
         const size_t le = lineEndAfter(data, beg, size);
-        uint8_t c = 0;
-        size_t len = 0;
-        // Closed by a run of the same character, at least as long, with up
-        // to three spaces before it and nothing but spaces after it.
-        const size_t fe = isFenceLine(data + beg, le - beg, &c, &len);
-        if (fe && c == fenceChar && len >= fenceLength) {
-            size_t k = beg + fe;
-            while (k < le && data[k] == ' ')
-                ++k;
-            if (k == le || data[k] == '\n') {
-                codeEnd = beg;
-                end = le;
-                break;
-            }
+        if (closesFence(data + beg, le - beg, fenceChar, fenceLength)) {
+            codeEnd = beg;
+            end = le;
+            break;
         }
         beg = le;
     }
@@ -1150,7 +1156,7 @@ size_t MdParserCore::parseQuote(MdBuffer *ob, uint8_t *data, size_t size)
                 if (!fenceChar) {
                     fenceChar = c;
                     fenceLength = len;
-                } else if (c == fenceChar && len >= fenceLength) {
+                } else if (closesFence(line, n, fenceChar, fenceLength)) {
                     fenceChar = 0;
                 }
             }

@@ -260,6 +260,7 @@ private:
     int isSetextUnderline(const uint8_t *data, size_t size) const;
     size_t isFenceLine(
         const uint8_t *data, size_t size, uint8_t *fenceChar, size_t *fenceLength) const;
+    bool closesFence(const uint8_t *data, size_t size, uint8_t fenceChar, size_t fenceLength) const;
     size_t quotePrefix(const uint8_t *data, size_t size) const;
     size_t parseKeptDefinitions(MdBuffer *ob, const uint8_t *data);
     static bool savesAsQuoteDefinition(const KeptDefinition &kept);

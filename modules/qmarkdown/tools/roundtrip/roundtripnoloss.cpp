@@ -150,6 +150,33 @@ bool IsRule(const QString &line)
 QString HtmlBlockEnd(QStringView line, bool afterText);
 bool InterruptsAnItem(const QString &line);
 bool CodeAfterAnItemsMarker(const QString &line);
+int ColumnAfterBlank(int column, QChar blank);
+bool IsLineSpace(QChar c);
+
+// The column past `text` standing at `column` of its line, tabs counted to
+// their columns; `blanks`, the columns of the blanks that end it.
+int ColumnPast(int column, QStringView text, int *blanks)
+{
+    *blanks = 0;
+    for (const QChar c : text) {
+        const bool blank = IsLineSpace(c);
+        const int next = blank ? ColumnAfterBlank(column, c) : column + 1;
+        *blanks = blank ? *blanks + next - column : 0;
+        column = next;
+    }
+    return column;
+}
+
+// Where the text after the list markers `markers` starts, they standing at
+// `column` of their line: five columns of blanks or more after the last
+// marker make code of the rest, the item's text then starting one column
+// past the marker ("-\ta" has its text at 4, "-\t   l" at 2).
+int ColumnPastMarkers(int column, QStringView markers)
+{
+    int blanks = 0;
+    const int end = ColumnPast(column, markers, &blanks);
+    return blanks >= 5 ? end - blanks + 1 : end;
+}
 
 // Whether `line` opens a block of its own where text goes on lazily: the
 // blocks that end an item, and the HTML blocks that break a paragraph.
@@ -197,9 +224,20 @@ public:
             paragraph_ = false;
             return false;
         }
+        // After a blank line, a line with fewer quote markers has left the
+        // quotes, and the items in them (">- ~", a blank line, "    ~~~F":
+        // code after the quote).
+        while (column_ < 0 && !items_.empty() && items_.back().quotes > quotes)
+            items_.pop_back();
         // Indented so far, a quote marker is text too ("    >|").
         if (column_ >= 0 && quotes_ == 0 && LeadingBlanks(line) >= column_ + 4)
             return true;
+        // The page reads a line four blanks in under a quote's item, with
+        // no quote marker, as a line of the quote: ">-" or ">- x" over
+        // "    ~~~" opens a fence in the item.
+        if (quotes == 0 && quotes_ > 0 && column_ >= 0 && indent >= 4 && !items_.empty()
+            && items_.back().quotes == quotes_)
+            quotes = quotes_;
         if (column_ >= 0 && quotes == quotes_ && indent >= column_ + 4)
             return true;
         // So does a lazy line four blanks in under a quote's paragraph.
@@ -238,8 +276,11 @@ public:
                 && (items_.back().column > indent || (opensBlock && items_.back().quotes > quotes)))
                 items_.pop_back();
         }
-        if (!markers.isEmpty())
-            items_.push_back({ indent + int(empty ? markers.trimmed().size() + 1 : markers.size()), quotes });
+        if (!markers.isEmpty()) {
+            const int column = empty ? indent + int(markers.trimmed().size()) + 1
+                                     : ColumnPastMarkers(textStart, markers) - (textStart - indent);
+            items_.push_back({ column, quotes });
+        }
         afterEmptyItem_ = empty;
         paragraph_ = !opensBlock && !empty;
         column_ = !markers.isEmpty() || quotes == 0 ? item() : indent;
@@ -759,14 +800,8 @@ bool CodeAfterAnItemsMarker(const QString &line)
     const auto match = MayOpenItem(FirstMark(line)) ? markers.match(line) : QRegularExpressionMatch();
     if (!match.hasMatch() || match.capturedEnd() == line.size())
         return false;
-    int column = 0;
-    int blanks = 0; // the columns of the blanks before `column`
-    for (int i = 0; i < match.capturedEnd(); ++i) {
-        const QChar c = line.at(i);
-        const int next = c == QLatin1Char('\t') ? ColumnAfterBlank(column, c) : column + 1;
-        blanks = IsLineSpace(c) ? blanks + next - column : 0;
-        column = next;
-    }
+    int blanks = 0;
+    ColumnPast(0, QStringView(line).left(match.capturedEnd()), &blanks);
     return blanks >= 5;
 }
 
@@ -956,11 +991,14 @@ private:
         int lineBase = kUnknown; // where the innermost container's text starts
         std::vector<int> containers; // 0 for a quote, an item's text column
         bool lost = false; // more containers than followed
+        // Past as many as it follows only the outermost is kept: the fence
+        // ends with it at the latest (">>>>>>>>>```" over "[]:").
         const auto add = [&](int width) {
-            lost = lost || containers.size() == kDepth;
-            if (lost)
-                containers.clear();
-            else
+            if (containers.size() == kDepth) {
+                containers.resize(1);
+                lost = true;
+            }
+            if (!lost)
                 containers.push_back(width);
         };
         for (int guard = 0; guard < 32 && i < line.size(); ++guard) {
@@ -1101,6 +1139,35 @@ QString AsContainersOfANextLine(const QRegularExpressionMatch &opening)
     return opening.captured(1) + items;
 }
 
+// Where the tables of `text` stand, [start, end) of their lines each, as
+// the lines are read before the marks of breaks are: a header over its
+// underline, then rows up to a line that ends the table.
+std::vector<std::pair<int, int>> TableRanges(const QString &text)
+{
+    std::vector<std::pair<int, int>> ranges;
+    QString before;
+    int beforeStart = 0;
+    int depth = -1; // the quotes the open table stands in
+    for (int start = 0; start < text.size();) {
+        int end = text.indexOf(QLatin1Char('\n'), start);
+        end = end < 0 ? text.size() : end;
+        const QString line = text.mid(start, end - start);
+        QString cells = line;
+        if (depth >= 0 && (!TakeQuoteMarkers(&cells, depth) || EndsTable(cells)))
+            depth = -1;
+        if (depth >= 0) {
+            ranges.back().second = end;
+        } else if (line.contains(QLatin1Char('|')) && IsTableUnderline(line, before)) {
+            depth = QuoteDepth(line);
+            ranges.emplace_back(beforeStart, end);
+        }
+        before = line;
+        beforeStart = start;
+        start = end + 1;
+    }
+    return ranges;
+}
+
 // "<br/>" is the save path's own mark of a break, which ends the block
 // ("<br/>~~~V" opens a fence); escaped ("\<br />"), it is text. Only a mark
 // where a block may start opens a block after it: opening its line, past
@@ -1111,7 +1178,8 @@ QString AsContainersOfANextLine(const QRegularExpressionMatch &opening)
 // no blank after it ("-<br/>```L") and on a line that goes on with the
 // paragraph above (":" over "<br/>~~~A"). A line that holds a backtick past
 // its backtick run opens no fence either ("```U<br/>`"): the line end ends
-// with a backtick (syntax) there.
+// with a backtick (syntax) there. In a table's cell it is a break in the
+// cell, and the row goes on ("t||<br/>" over "-|:-|-").
 QString WithBreakMarksAsLineEnds(const QString &text)
 {
     static const QRegularExpression mark(QStringLiteral("<br ?/>"));
@@ -1119,10 +1187,17 @@ QString WithBreakMarksAsLineEnds(const QString &text)
         "^((?: {0,3}> ?)*)((?:(?:\\d{1,9}[.)]|[-+*])[ \\t]+(?: {0,3}> ?)*)*)$"));
     static const QRegularExpression backtickFence(
         QStringLiteral("^[ >]*(?:") + kListMarker + "[ >]*)*```");
+    static const QRegularExpression lineContainers(
+        QStringLiteral("^((?: *> ?)*+ *)((?:(?:\\d{1,9}[.)]|[-+*])[ \\t]+(?: *> ?)*+ *)*)"));
     int segment = 0; // where the text before the next mark starts
     bool opened = false; // the mark that ends at `segment` opened a block
     QString containers; // of the block it opened
+    int containersLine = -1; // where the line of `sameContainers` starts
+    QString sameContainers; // of that line, for the text after a mark on it
+    InRanges inTables(text.contains(QLatin1Char('|')) ? TableRanges(text) : std::vector<std::pair<int, int>>());
     return WithUnescapedMatchesReplaced(text, mark, [&](const QRegularExpressionMatch &match) {
+        if (inTables.contains(match.capturedStart()))
+            return QStringLiteral("=");
         const int lineStart = text.lastIndexOf(QLatin1Char('\n'), match.capturedStart()) + 1;
         const int from = std::max(segment, lineStart);
         const bool afterOpening = opened && segment > lineStart && match.capturedStart() == segment;
@@ -1142,7 +1217,14 @@ QString WithBreakMarksAsLineEnds(const QString &text)
         lineEnd = lineEnd < 0 ? text.size() : lineEnd;
         const bool noFence = from == lineStart && backtickFence.match(before).hasMatch()
             && text.midRef(segment, lineEnd - segment).contains(QLatin1Char('`'));
-        return QString(noFence ? QStringLiteral("`\n=") : QStringLiteral("\n="));
+        // The text after the mark stays in the quotes and items of its line
+        // ("- \-`" over "      <br/>`" over "    ``` G": the fence is the
+        // item's; "> | <br/> |" is one table row).
+        if (lineStart != containersLine) {
+            containersLine = lineStart;
+            sameContainers = AsContainersOfANextLine(lineContainers.match(text.midRef(lineStart, lineEnd - lineStart)));
+        }
+        return (noFence ? QStringLiteral("`\n") : QStringLiteral("\n")) + sameContainers + QLatin1Char('=');
     });
 }
 
@@ -1668,6 +1750,55 @@ std::vector<bool> MayBeUsed(
     return used;
 }
 
+// Whether a quote's line like a definition may be one, as the page's first
+// reading tells it from the last line above it that is no definition taken:
+// where that line leaves a block of the quote to open (a blank line, quoted
+// or not, a heading, a rule, a fence's line or an empty item of a quote, a
+// line outside quotes under another outside). Under a quote's paragraph it
+// goes on with the paragraph (">~" over ">[<br/>]:*" holds a break).
+class QuotedDefinitionPlaces
+{
+public:
+    bool opensBlock() const { return opensBlock_; }
+
+    // A line the first reading takes no definition from.
+    void follow(const QString &line)
+    {
+        static const QRegularExpression noParagraph(QStringLiteral("^ {0,3}(?:#{1,6}(?:[ \\t]|$)|") + kFenceRun
+            + QStringLiteral("|(?:[-+*]|\\d{1,9}[.)])[ \\t]*$)"));
+        const int markers = QuoteMarkersEnd(line);
+        const QString rest = line.mid(markers);
+        const bool onlyMarkers = std::all_of(rest.begin(), rest.end(),
+            [](QChar c) { return c == QLatin1Char('>') || IsLineSpace(c); });
+        const bool quoted = markers > 0;
+        opensBlock_ = onlyMarkers || (!quoted && !lastQuoted_)
+            || (quoted && (noParagraph.match(rest).hasMatch() || IsRule(rest)));
+        lastQuoted_ = quoted;
+    }
+
+private:
+    // Past the quote markers opening `line` (each after up to three
+    // blanks, with the blank after it), 0 for none.
+    static int QuoteMarkersEnd(const QString &line)
+    {
+        int after = 0;
+        for (int i = 0;;) {
+            int k = i;
+            while (k < line.size() && k - i < 3 && line.at(k) == QLatin1Char(' '))
+                ++k;
+            if (k >= line.size() || line.at(k) != QLatin1Char('>'))
+                return after;
+            ++k;
+            if (k < line.size() && line.at(k) == QLatin1Char(' '))
+                ++k;
+            i = after = k;
+        }
+    }
+
+    bool opensBlock_ = true;
+    bool lastQuoted_ = false;
+};
+
 // The lines like definitions, where the page's first reading finds them:
 // not in fenced code as it guesses it (which decides, before the blocks are
 // read: "```" over "- ```" over "[a]:T" is a definition), nor a label with
@@ -1695,6 +1826,7 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown, const std::
         QRegularExpression::MultilineOption);
     static const QRegularExpression sameLineAddress(QStringLiteral("^[ \\t]*") + kAddressLine);
     GuessedFence guessed;
+    QuotedDefinitionPlaces quoted;
     int guessedTo = 0; // the lines before it are fed to `guessed`
     int literalTo = 0; // a line starting before it is of one kept as text
     std::vector<DefinitionLike> lines;
@@ -1703,15 +1835,21 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown, const std::
         const auto match = it.next();
         while (guessedTo < match.capturedStart()) {
             const int end = markdown.indexOf(QLatin1Char('\n'), guessedTo);
-            guessed.feed(markdown.mid(guessedTo, end - guessedTo), guessedTo < literalTo);
+            const QString line = markdown.mid(guessedTo, end - guessedTo);
+            const bool literal = guessedTo < literalTo;
+            guessed.feed(line, literal);
+            if (!literal)
+                quoted.follow(line);
             guessedTo = end + 1;
         }
         const bool keptHere = kept.count(match.capturedStart()) > 0;
         if (keptHere)
             literalTo = match.capturedEnd();
-        guessed.leaveOutsideItsContainers(match.captured(0).section(QLatin1Char('\n'), 0, 0));
-        if (guessed.inside()
-            || match.capturedRef(2).trimmed().isEmpty())
+        const QString first = match.captured(0).section(QLatin1Char('\n'), 0, 0);
+        const bool wasInFence = guessed.inside();
+        guessed.leaveOutsideItsContainers(first);
+        if (guessed.inside() || match.capturedRef(2).trimmed().isEmpty()
+            || (first.trimmed().startsWith(QLatin1Char('>')) && !quoted.opensBlock() && !wasInFence))
             continue;
         if (!keptHere)
             guessedTo = match.capturedEnd() + 1;
@@ -1719,6 +1857,8 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown, const std::
         // make the line text, its label a bracket that may name one.
         const bool taken = match.capturedRef(2).contains(QLatin1Char('\n'))
             || sameLineAddress.match(match.capturedRef(2)).hasMatch();
+        if (!taken && !keptHere)
+            quoted.follow(first);
         lines.push_back({ match, taken ? match.captured(1) : QString(), keptHere });
     }
     return lines;
@@ -1776,15 +1916,20 @@ QString WithoutReferenceSyntax(const QString &markdown)
     for (const DefinitionLike &line : Definitions(markdown)) {
         const auto &match = line.match;
         ids.insert(match.captured(1).toCaseFolded());
-        text += markdown.midRef(from, match.capturedStart() - from);
+        // The line's blanks and quote markers stay: they keep it in the item
+        // or quote it stands in ("- :" over "  []:-" over "  ```IC": the
+        // fence is the item's).
+        const int label = match.capturedStart(1) - 1;
+        text += markdown.midRef(from, label - from);
         // "=" (syntax) keeps what follows from reading as a line's start:
         // "[1]:```T" opens no fence, nor does an address on the next line.
         // The page reads no spans in one kept as text: its "<" (syntax, not
         // counted) is written ">", so that no autolink is read in it; "="
         // parts a backslash pair from "(" or "[", and a "$" is escaped, so
         // that no formula opens or closes in it.
-        const QString kept = line.id.isNull() ? match.captured(0)
-            : line.kept                       ? AsTextOfNoSpans(match.captured(0))
+        const QString whole = markdown.mid(label, match.capturedEnd() - label);
+        const QString kept = line.id.isNull() ? whole
+            : line.kept                       ? AsTextOfNoSpans(whole)
                                               : WithoutDefinitionDelimiters(match.captured(2));
         text += QLatin1Char('=') + QString(kept).replace(QLatin1Char('\n'), QLatin1Char(' '));
         from = match.capturedEnd();
@@ -2176,16 +2321,19 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
 
 // The page nests blocks 16 deep: past 16 quote markers it reads no span,
 // nor on a lazy line (`lazy`: a line of text) of a paragraph there ("g"
-// over "<hai:>"); `deep` tells whether the line above is one.
-QString PastTheNestingLimit(const QString &line, bool lazy, bool *deep)
+// over "<hai:>"); `deep` tells whether the line above is one. Such a lazy
+// line (`lazyText`) opens no block either: "<~~~K" under it is no fence.
+QString PastTheNestingLimit(const QString &line, bool lazy, bool *deep, bool *lazyText)
 {
     static const QRegularExpression markers(QStringLiteral("^(?: {0,3}> ?){16}"));
     const auto match = markers.match(line);
     if (match.hasMatch()) {
         *deep = lazy && !line.midRef(match.capturedEnd()).trimmed().isEmpty();
+        *lazyText = false;
         return line.left(match.capturedEnd()) + AsTextOfNoSpans(line.mid(match.capturedEnd()));
     }
     *deep = *deep && lazy && !line.trimmed().isEmpty();
+    *lazyText = *deep;
     return *deep ? AsTextOfNoSpans(line) : line;
 }
 
@@ -2231,10 +2379,11 @@ QString Normalised(const QString &markdown)
             // of the line, or more of a paragraph ("    ```H", ">     ~~~L"):
             // its list markers are text ("#" over "    1.").
             const bool indentedCode = LeadingBlanks(line) >= std::min(item, continuation.item()) + 4 || quotedCode;
-            const QString text = PastTheNestingLimit(
-                continues || code || indentedCode ? row : WithoutListNumbers(row), kind == LineKind::Text, &deep);
+            bool lazyText = false; // past the nesting limit
+            const QString text = PastTheNestingLimit(continues || code || indentedCode ? row : WithoutListNumbers(row),
+                kind == LineKind::Text, &deep, &lazyText);
             const bool header = MayOpenFence(line) && IsQuotedTableHeader(lines, start - 1, line);
-            kept << (code || continues || indentedCode || header || CodeAfterAnItemsMarker(line)
+            kept << (code || continues || indentedCode || header || lazyText || CodeAfterAnItemsMarker(line)
                         ? text
                         : WithFenceInfoFolded(text));
             kinds.push_back(kind);
