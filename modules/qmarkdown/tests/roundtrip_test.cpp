@@ -1488,7 +1488,8 @@ INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases
 // Empty blocks of an item that no markdown keeps in their place: they lead
 // the item's next paragraph or heading, so that the list and what the page
 // shows stay (the next load leaves out empty blocks before an item's
-// paragraph, as it leaves out those it makes itself).
+// paragraph, as it leaves out those it makes itself). Before the item's
+// code, quote, rule or table they stand at its content column.
 class ItemEmptyBlocksPage : public testing::TestWithParam<SavedPageCase>
 {
 };
@@ -1509,6 +1510,14 @@ const SavedPageCase kItemEmptyBlocksCases[] = {
     { "EmptyHeadingBeforeTextInAnItem", "- m\n\n  #\n  x\n", "- m\n\n    <br/>x\n\n" },
     { "EmptyHeadingBeforeADefinitionInAnItem", "- a\n\n  #\n\n  []:x\n\n  b\n",
         "- a\n\n  []:x\n\n    <br/>b\n\n" },
+    { "EmptyBlockBeforeCodeInAnItem", "- #\n\n  <br/>\n\n  ```\n  x\n  ```\n",
+        "- # \n\n  <br/>\n\n    ```\n    x\n    ```\n\n" },
+    { "EmptyBlockBeforeAQuoteInANestedItem", "- a\n  - ## b\n\n    <br/>\n\n    > q\n",
+        "- a\n    - ## b\n\n      <br/>\n\n        > q\n\n" },
+    { "EmptyBlockBeforeATableInAQuotedItem", "> 1. #\n>    <br/>\n>    | a |\n>    | - |\n",
+        "> 1. # \n>\n>    <br/>\n>\n>     | a | \n>     | --- |\n\n" },
+    { "EmptyBlockAfterANestedEmptyItemBeforeARule", "- \n    - \n\n  <br/>\n\n  ---\n",
+        "- \n    - \n\n  <br/>\n\n    ---\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, ItemEmptyBlocksPage, testing::ValuesIn(kItemEmptyBlocksCases),

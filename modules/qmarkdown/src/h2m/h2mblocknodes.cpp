@@ -76,9 +76,10 @@ class H2MListBlock
 public:
     // Empty blocks of an item before its next paragraph or heading lead
     // that block's text as breaks, inside the item. Written as a block of
-    // their own they could not stay in it: a "<br/>" at the item's content
-    // column reads as a new item, further in as HTML, and at the margin it
-    // ends the list (the item's next block then reads as code).
+    // their own they could not stay in it: a "<br/>" at the content column
+    // of an item holding text reads as a new item, further in as HTML, and
+    // at the margin it ends the list (the item's next block then reads as
+    // code). Before a frame nothing can lead: see closeInItem.
     enum class Breaks { Close, Lead };
     explicit H2MListBlock(Breaks breaks = Breaks::Close)
         : breaks_(breaks)
@@ -99,14 +100,17 @@ public:
         int sourceIndent = -1)
     {
         const int level = state.listContext.enclosingListLevel(node);
-        if (level == 0)
+        if (level == 0) {
+            if (breaks_ == Breaks::Close)
+                state.closeLooseContent();
             return;
+        }
         // Before a definition they wait too: written there, as a block of
         // their own, they would end the list.
         if (breaks_ == Breaks::Lead || definition)
             state.closeLooseText();
         else
-            state.closeLooseContent();
+            closeInItem(state, level);
         const bool first = h2m::followsEmptyItem(node, level);
         resumedMarker_ = QChar();
         if (first && !definition
@@ -145,16 +149,38 @@ public:
     bool entered() const { return entered_; }
 
 private:
+    // Inside a quote the levels count from the quote's first list, as its
+    // items' do: the quote's prefix stands past the items around it already.
+    static int levelInQuote(const H2MState &state, int level)
+    {
+        const int base = state.quoteListBases.empty() ? 0 : state.quoteListBases.back();
+        return base > 0 && level > base ? level - base : level;
+    }
+
+    // Empty blocks before a frame of an item (code, a quote, a table) stand
+    // at that item's content column: there they read back as they were and
+    // the item goes on. At the margin they would end the list, and the
+    // frame, indented for the item, would read as code.
+    static void closeInItem(H2MState &state, int level)
+    {
+        state.closeLooseText();
+        const int deep = state.nestingEnded ? 1 : levelInQuote(state, level);
+        if (state.pendingBreaks == 0 || deep > static_cast<int>(state.itemColumns.size())) {
+            state.closePendingBreaks();
+            return;
+        }
+        state.writer.ensureBlankLine();
+        state.writer.beginIndent(state.itemColumns[deep - 1]);
+        state.closePendingBreaks();
+        state.writer.endIndent();
+    }
+
     // The column a block of the item at list `level` stands at.
     static int blockColumn(
         H2MState &state, int level, bool definition, bool first, int sourceIndent)
     {
         const int column = state.firstLevelItemColumn;
-        // Inside a quote the levels count from the quote's first list,
-        // as its items' do: the quote's prefix stands past the items
-        // around it already.
-        const int base = state.quoteListBases.empty() ? 0 : state.quoteListBases.back();
-        const int deep = base > 0 && level > base ? level - base : level;
+        const int deep = levelInQuote(state, level);
         // A definition of a nested item after a blank line, standing in the
         // first-level item, ends the nested items: the blocks after it up to
         // the next item stand in the first-level item too (nested deeper
@@ -475,6 +501,8 @@ public:
         column_ = width;
         if (indent <= 1)
             state.firstLevelItemColumn = width;
+        state.itemColumns.resize(std::max(indent, 1));
+        state.itemColumns.back() = width;
         marker_ = open.marker;
     }
 
@@ -534,8 +562,6 @@ public:
         const bool source = attribute("htmlblock") == QLatin1String("true");
         listBlock_.enter(state, htmlNode(), isDefinition(),
             source ? LeadingBlankColumns(htmlNode()->innerText()) : -1);
-        if (!listBlock_.entered())
-            state.closePendingBreaks();
         state.inCode = true;
         state.codeLines.clear();
         state.codeLine.clear();
@@ -651,7 +677,6 @@ public:
 
     void begin(H2MState &state) override
     {
-        state.closeLooseContent();
         listBlock_.enter(state, htmlNode());
         state.writer.beginQuote();
         state.inQuote = true;
@@ -695,7 +720,6 @@ public:
 
     void begin(H2MState &state) override
     {
-        state.closeLooseContent();
         listBlock_.enter(state, htmlNode());
         // On a "-" item's marker line, "---" would make the line a rule.
         const bool dashes = listBlock_.resumedMarker() != QLatin1Char('-');
@@ -727,7 +751,6 @@ public:
 
     void begin(H2MState &state) override
     {
-        state.closeLooseContent();
         listBlock_.enter(state, htmlNode());
         state.inTable = true;
         state.tableRowCount = 0;
