@@ -885,6 +885,8 @@ const PairCase kNoLossCases[] = {
         "$[a]$\n", false },
     { "FormulaInALinksTextEndsThere", "[$]$\n[$]:(\n[$]:T\n$\n", "[$](T)\\\\([$]:(\\\\)\n", true },
     { "LostFormulaAfterALinkHoldingADollar", "[$](T) $xy$\n", "[$](T) $$\n", false },
+    { "FormulaOverTheEndOfALinksTextHoldingBrackets", "[[$\n[$[]:]](\n$]:\n",
+        "\\[[\\\\([$[]:]](\\\\)]:\n", true },
     { "FormulaHoldingTheBracketsOfALink", "$[[]](\r'$\r[^]:'\r[^]\n",
         "$[[]](\n    '$\n[^](')\n", true },
     { "LostTitleOfALinkAfterAFormula", "$a$ [b](u 'T')\n", "$a$ [b](u)\n", false },
@@ -912,6 +914,18 @@ const PairCase kNoLossCases[] = {
     // opens a text of its own.
     { "LinkOfAnItemUnderACodeSpanLeftOpen", "`\n- [`]( '')\n", "`\n\n- [`]()\n", true },
     { "LostTitleOfALinkOfAnItemUnderAParagraph", "`a\n- [b](u 'T')\n", "`a\n\n- [b](u)\n", false },
+    // A span's closer search passes a link only where its address closes;
+    // a tag holds its backtick; an empty item of a star is more text.
+    { "EmphasisClosingInAnAddressThatStaysOpen", "*[]([e](*\n[1]:h\n[1])\n",
+        "*[]([e](*\n[1](h))\n", true },
+    { "QuotationClosingBeforeAnAddressThatStaysOpen", "\"[$\"$](\n[$]:(\n$\n",
+        "\"[$\"\\\\(](\n    [$]:(\\\\)\n", true },
+    { "LostTextAfterAnEmphasisClosingInAnAddress", "*[]([e](*\nfoo)\n", "*[]([e](*\n)\n", false },
+    { "TagHoldingTheBacktickBeforeALink", "<H`>[d]( \"\")`\n", "<H`>[d]()`\n", true },
+    { "LostTitleOfALinkAfterATag", "<b>[d](u \"T\")\n", "<b>[d](u)\n", false },
+    { "EmptyItemOfAStarInACodeSpan", "``\n[0``0]:`\n*\n``[0``0]\n", "`*`[0``0](`)\n", true },
+    { "LostDefinitionNamedUnderAnEmptyItemOfAStar", "``\n*\n``[a]\n\n[a]: /xyz\n",
+        "`*`[a]\n", false },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);

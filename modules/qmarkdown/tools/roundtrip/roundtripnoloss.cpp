@@ -147,6 +147,15 @@ bool IsRule(const QString &line)
         && rule.match(line).hasMatch();
 }
 
+// Whether `line` is an item of a star or a plus holding nothing ("*"),
+// which breaks no paragraph: under one it is more of its text.
+bool IsEmptyItemOfAStarOrPlus(const QString &line)
+{
+    static const QRegularExpression emptyItem(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}[*+][ \\t]*$"));
+    const QChar first = FirstMark(line);
+    return (first == QLatin1Char('*') || first == QLatin1Char('+')) && emptyItem.match(line).hasMatch();
+}
+
 QString HtmlBlockEnd(QStringView line, bool afterText);
 bool InterruptsAnItem(const QString &line);
 bool CodeAfterAnItemsMarker(const QString &line);
@@ -347,6 +356,8 @@ int NextUnescaped(QStringView text, int from, QChar c)
     return -1;
 }
 
+int InlineLinkClose(QStringView text, int from);
+
 // The next `c` at or after `from` that the page's search for the closer of
 // a span finds (a pipe parting a table's cells, the end of an emphasis or a
 // quotation): not escaped, nor in a code span, nor in a link's brackets or
@@ -394,8 +405,10 @@ int NextSpanCloser(QStringView text, int from, QChar c)
             i = after;
             continue;
         }
-        const int end = text.indexOf(opener == QLatin1Char('(') ? QLatin1Char(')') : QLatin1Char(']'),
-            after + 1);
+        // An address ends as the link reads it ("([e](*\n[1])" holds no ")"
+        // closing the first "(").
+        const int end = opener == QLatin1Char('(') ? InlineLinkClose(text, after + 1)
+                                                  : text.indexOf(QLatin1Char(']'), after + 1);
         if (end < 0)
             return remembered >= 0 ? remembered : NextUnescaped(text, after + 1, c);
         i = end + 1;
@@ -1550,8 +1563,9 @@ QString WithIndentingTabsExpanded(const QString &markdown)
 // The ids the brackets of `markdown` name, text by text: a paragraph ends
 // at a blank line, a line like a fence (not "```[a]`", text), a rule or an
 // underline ("`" over "--" is a heading: "[a]`" under it names "a"), and a
-// line that opens an item or a quote deeper than the text's opens a text of
-// its own ("`" over "- [a]`" names "a"), a heading is one, in an item too
+// line that opens an item (not an empty "*": "``" over "*" over "``[a]"
+// names "a") or a quote deeper than the text's opens a text of its own
+// ("`" over "- [a]`" names "a"), a heading is one, in an item too
 // ("# `[1]" names "1", "[1]`" under it too); a line four
 // columns past where the text above starts goes on with it ("`[a]" over
 // "    ~~~`" is code). A table's header and each of its rows are texts of
@@ -1607,7 +1621,8 @@ std::set<QString> NamedIds(const QString &markdown, const std::set<QString> &def
             paragraph = end + 1; // indented code, which names nothing
         } else if (start == paragraph) {
             quotes = LeadingQuoteMarkers(line);
-        } else if (opening.match(line).hasMatch() || LeadingQuoteMarkers(line) > quotes) {
+        } else if ((opening.match(line).hasMatch() && !IsEmptyItemOfAStarOrPlus(line))
+            || LeadingQuoteMarkers(line) > quotes) {
             AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &names);
             paragraph = start;
             quotes = LeadingQuoteMarkers(line);
@@ -1986,12 +2001,14 @@ std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int
             ++i;
         } else if (c == QLatin1Char('\n') && BlankLineAfter(text, i)) {
             open.clear(); // the paragraph ends
-        } else if (c == QLatin1Char('`')) {
-            // A code span holds no bracket ("`[d](`" is code), and ends in
-            // its paragraph.
+        } else if (c == QLatin1Char('`') || c == QLatin1Char('<')) {
+            // A code span holds no bracket ("`[d](`" is code), nor does a
+            // tag ("<H`>[d](u)`" holds the link), and each ends in its
+            // paragraph.
             if (paragraphEnd < i)
                 paragraphEnd = ParagraphEnd(text, i);
-            i = PastCodeSpan(text.left(paragraphEnd), i) - 1;
+            const QStringView paragraph = text.left(paragraphEnd);
+            i = (c == QLatin1Char('`') ? PastCodeSpan(paragraph, i) : PastTag(paragraph, i)) - 1;
         } else if (c == QLatin1Char('[')) {
             open.push_back(i);
         } else if (c == QLatin1Char(']') && !open.empty()) {
@@ -2178,16 +2195,14 @@ QString WithLineFeeds(QString markdown)
 
 // How a line stands in the texts the page reads spans of: a paragraph runs
 // over its lines; a heading, a table row's cells and code are texts of
-// their own, and a list item's line opens a new one. An empty item of a
-// star or a plus breaks no paragraph: under one it is more of its text
-// ("$" over "*" over "$" is one formula), elsewhere an item holding nothing.
+// their own, and a list item's line opens a new one, but an empty one of a
+// star or a plus ("$" over "*" over "$" is one formula).
 enum class LineKind { Text, Opens, EmptyItem, Heading, Row, Code };
 
 LineKind KindOf(const QString &line, bool code, bool row)
 {
     static const QRegularExpression opening(
         QStringLiteral("^[ >]*(?:(#{1,6})(?:[ \\t]|$)|") + kListMarker + ")");
-    static const QRegularExpression emptyItem(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}[*+][ \\t]*$"));
     if (code)
         return LineKind::Code;
     if (row)
@@ -2195,7 +2210,7 @@ LineKind KindOf(const QString &line, bool code, bool row)
     const QChar first = FirstMark(line);
     if (first != QLatin1Char('#') && !MayOpenItem(first))
         return LineKind::Text;
-    if ((first == QLatin1Char('*') || first == QLatin1Char('+')) && emptyItem.match(line).hasMatch())
+    if (IsEmptyItemOfAStarOrPlus(line))
         return LineKind::EmptyItem;
     const auto match = opening.match(line);
     if (!match.hasMatch())
@@ -2212,23 +2227,32 @@ LineKind KindOf(const QString &line, bool code, bool row)
 // formula written with dollars is its source ("$\\($\\)" is the formula
 // "\\(", then text). A link's address or a tag holds none, nor a code
 // span ("[~]($)$" opens a formula at its last "$", "<b`>$" at its "$"); a
-// link's text holds the formulas that open in it ("[$](T)$" holds none).
+// link's text of no bracket holds the formulas that open in it ("[$](T)$"
+// holds none; brackets inside may pair otherwise for the page, which then
+// reads no such link).
 void AppendWithFormulasInDollars(QStringView text, QString *out)
 {
-    std::map<int, std::pair<int, int>> links; // the "[" of each, its "]" and ")"
+    // Each link's "]" and ")", by its "[" when its text holds no bracket,
+    // else by its "]".
+    std::map<int, std::pair<int, int>> links;
     std::vector<int> brackets;
     const auto addresses = LinkAddresses(text, &brackets);
-    for (size_t k = 0; k < addresses.size(); ++k)
-        links.emplace(brackets[k], std::make_pair(addresses[k].first - 2, addresses[k].second));
+    for (size_t k = 0; k < addresses.size(); ++k) {
+        const int close = addresses[k].first - 2;
+        const bool flat = !text.mid(brackets[k] + 1, close - brackets[k] - 1).contains(QLatin1Char('['));
+        links.emplace(flat ? brackets[k] : close, std::make_pair(close, addresses[k].second));
+    }
     int last = 0;
     for (int i = 0; i < text.size();) {
         const QChar c = text.at(i);
-        const auto link = c == QLatin1Char('[') ? links.find(i) : links.end();
+        const auto link = c == QLatin1Char('[') || c == QLatin1Char(']') ? links.find(i) : links.end();
         if (link != links.end()) {
             const auto [close, paren] = link->second;
-            out->append(text.mid(last, i + 1 - last));
-            AppendWithFormulasInDollars(text.mid(i + 1, close - i - 1), out);
-            last = close;
+            if (c == QLatin1Char('[')) {
+                out->append(text.mid(last, i + 1 - last));
+                AppendWithFormulasInDollars(text.mid(i + 1, close - i - 1), out);
+                last = close;
+            }
             i = paren + 1;
         } else if (c == QLatin1Char('<')) {
             i = PastTag(text, i);
