@@ -303,6 +303,19 @@ const MarkdownCase kSpansCases[] = {
     { "LinkTextSkipsRawHtml", "[a <b title=\"]\"> c](u) [x <y`>](v) z` [see <x](u) y>\n",
         "<p><a href=\"u\">a <b title=\"]\"> c</a> <a href=\"v\">x <y`></a> z` "
         "[see <x](u) y></p>\n" },
+    // A link's text is read over formulas as one piece too: a bracket in a
+    // formula pairs with none outside it. Two "$" over a link's "](" are the
+    // link's, as in a price.
+    { "LinkTextSkipsFormulas",
+        "[$[$](u) [a $]$ b](v) [$$[$$](x) [costs $5](w) and $10\n",
+        "<p><a href=\"u\"><time type=\"span\">[</time></a> <a href=\"v\">a <time "
+        "type=\"span\">]</time> b</a> <a href=\"x\"><time type=\"block\">[</time></a> <a "
+        "href=\"w\">costs $5</a> and $10</p>\n" },
+    // A closer search skips a "[" to the "]" that ends its link's text,
+    // past code spans and tags.
+    { "ClosersSkipALinkToTheEndOfItsText", "*a [`]*` b](u*) c* ~~d [<e f=\"]\"> g](v~~) h~~\n",
+        "<p><em>a <a href=\"u*\"><code>]*</code> b</a> c</em> <del>d <a href=\"v%7E%7E\"><e "
+        "f=\"]\"> g</a> h</del></p>\n" },
     // A closer is looked for past a link's address and title as the link
     // reads them: an escaped ")", one of a pair or one in the title does not
     // end the address.

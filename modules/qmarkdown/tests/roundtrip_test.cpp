@@ -1318,11 +1318,11 @@ const SavedPageCase kReadAlikeCases[] = {
     // the link, the tag or the emphasis from the quotation search.
     { "QuotesEscapedWhereNoWritingReadsBack", "\"*[\"][`\n`]*\n\n\"[<a\"[~]()\n'>\n",
         "\\\"*\\[\\\"\\]\\[`\n    `]*\n\n\\\"\\[<a\"[~]()\n    '>\n\n" },
-    // A star before a link whose text the save writes with its brackets
-    // escaped: the closer search skips the link to its own "]", not to an
-    // escaped one, so the star in the address closes nothing.
+    // A star before a link holding brackets: the closer search skips the
+    // link to the "]" its text ends at (not to an escaped one, nor to the
+    // first), so the star in the address closes nothing.
     { "StarBeforeALinkWithEscapedBrackets", "*)[[]](\n*)\n\n*w[[\n[]:](*)\n",
-        "*)[\\[\\]](*)\n\n*w[\\[\n\\[\\]:](*)\n\n" },
+        "*)[[]](*)\n\n*w[[\n\\[]:](*)\n\n" },
     // Code or a formula holding the "]:" that would end a definition's
     // "[id]:" on the line a link opens goes over a line feed, which the
     // reader takes off; a line that reads as no definition is written as

@@ -46,6 +46,8 @@ void MdSpanIndex::reset(const uint8_t *data, size_t size)
         emphasis_.clear();
     if (!chains_.empty())
         chains_.clear();
+    if (!linkTexts_.empty())
+        linkTexts_.clear();
     idBuilt_ = false;
 }
 
@@ -78,7 +80,7 @@ void MdSpanIndex::buildEscaped()
 
 bool MdSpanIndex::usesEscapes(int kind)
 {
-    return (kind >= kEscQuote && kind <= kEscPipe) || kind == kQuoteAfterSpace;
+    return (kind >= kEscQuote && kind <= kEscBracketParen) || kind == kQuoteAfterSpace;
 }
 
 int MdSpanIndex::kindOfByte(uint8_t byte, bool unescaped)
@@ -99,6 +101,8 @@ int MdSpanIndex::kindOfByte(uint8_t byte, bool unescaped)
             return kEscTilde;
         case '|':
             return kEscPipe;
+        case '$':
+            return kEscDollar;
         default:
             return -1;
         }
@@ -151,6 +155,12 @@ bool MdSpanIndex::matches(int kind, size_t i, bool escaped) const
         return c == '~' && !escaped;
     case kEscPipe:
         return c == '|' && !escaped;
+    case kEscDollar:
+        return c == '$' && !escaped;
+    case kEscDollarPair:
+        return c == '$' && !escaped && i + 1 < size_ && data_[i + 1] == '$';
+    case kEscBracketParen:
+        return c == ']' && !escaped && i + 1 < size_ && data_[i + 1] == '(';
     case kRunBoundary:
         return i > 0 && c != data_[i - 1];
     case kNotSpaceOrNewline:
@@ -411,18 +421,22 @@ size_t MdSpanIndex::linkDestinationEnd(size_t from, size_t limit)
 
 size_t MdSpanIndex::findEmphasisChar(size_t start, size_t limit, uint8_t c)
 {
-    return chaseRemembered(emphasis_, (uint64_t(c) << 40) | limit, tops_, start, limit,
-        [&](size_t i, bool *done, size_t *result) {
-            return emphasisStep(i, limit, c, done, result);
-        });
+    const auto step = [&](size_t i, bool *done, size_t *result) {
+        return emphasisStep(i, limit, c, done, result);
+    };
+    // The other searches ask the link text's one where a "[" opens (see
+    // emphasisStep): it keeps its own chains, which theirs do not clear.
+    if (c == ']')
+        return chaseRemembered(linkTexts_, limit, linkTops_, start, limit, step);
+    return chaseRemembered(emphasis_, (uint64_t(c) << 40) | limit, tops_, start, limit, step);
 }
 
 // One step of the closer search from i: the next c, '[', backtick or (for
-// a star, tilde or "]") "<"; an escaped one is passed, c is the answer, a
-// tag, a closed code span or bracketed text (with a following (...) or
-// [...]) is skipped, and an unclosed code span or bracket
-// answers with the first unescaped c inside it (an escaped one is the
-// page's text: taken for a closer it would vanish as markup).
+// a star, tilde or "]") "<" or (for "]") "$"; an escaped one is passed, c is
+// the answer, a tag, a formula, a closed code span or bracketed text (with
+// a following (...) or [...]) is skipped, and an unclosed code span or
+// bracket answers with the first unescaped c inside it (an escaped one is
+// the page's text: taken for a closer it would vanish as markup).
 size_t MdSpanIndex::emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, size_t *result)
 {
     // An emphasis, strike or link text is read over raw HTML, which the
@@ -430,8 +444,11 @@ size_t MdSpanIndex::emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, 
     // nothing, and its backtick opens no code span that would hide the
     // closer after it.
     const bool overTags = c == '*' || c == '~' || c == ']';
+    // A formula's text is not markdown: a bracket in it pairs with none
+    // outside it, and no writing can escape one there.
+    const bool overFormulas = c == ']' && formulas_;
     const size_t j = std::min({ next(c, i, limit), next('[', i, limit), next('`', i, limit),
-        overTags ? next('<', i, limit) : limit });
+        overTags ? next('<', i, limit) : limit, overFormulas ? next('$', i, limit) : limit });
     if (j >= limit) {
         *done = true;
         return limit;
@@ -442,6 +459,8 @@ size_t MdSpanIndex::emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, 
         const size_t end = tagEnd(j, limit);
         return end > j ? end : j + 1;
     }
+    if (data_[j] == '$')
+        return formulaInLinkTextEnd(j, limit);
     *done = true;
     const uint8_t b = data_[j];
     if (b == c) {
@@ -462,9 +481,14 @@ size_t MdSpanIndex::emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, 
         *done = false;
         return close + (runStop - j);
     }
-    // An escaped "]" ends no link text: skipping to one, the search went on
-    // inside the link and took a star of its address for the closer.
-    const size_t closeBracket = nextUnescaped(']', j + 1, limit);
+    // A "[" is skipped up to the "]" that ends its text as the link reads
+    // it: stopping at an escaped "]" or one in a code span, tag or formula
+    // inside, the search went on inside the link and took a star of its
+    // address or code for the closer. With no such "]", and in the link
+    // text's own search, it is skipped to its first unescaped "]".
+    size_t closeBracket = c == ']' ? limit : linkTextEnd(j + 1, limit);
+    if (closeBracket >= limit)
+        closeBracket = nextUnescaped(']', j + 1, limit);
     size_t remembered = kNone;
     const size_t firstC = nextUnescaped(c, j + 1, limit);
     if (firstC < closeBracket)
@@ -510,6 +534,39 @@ size_t MdSpanIndex::tagEnd(size_t at, size_t limit)
         return at;
     const size_t g = next('>', name, limit);
     return g < limit ? g + 1 : at;
+}
+
+// The "]" that ends a link text starting at `from`, or limit.
+size_t MdSpanIndex::linkTextEnd(size_t from, size_t limit)
+{
+    const size_t end = findEmphasisChar(from, limit, ']');
+    return end == kNone ? limit : end;
+}
+
+// Where a formula opening at the "$" at `at` ends, as the text reads it
+// (see MdParserCore::charFormula): past the "$$" that closes a "$$", else
+// past the "$" that closes a "$"; at + 1 when none closes (the second "$"
+// of an unclosed "$$" may still open a "$" formula).
+size_t MdSpanIndex::formulaEnd(size_t at, size_t limit)
+{
+    if (at + 1 < limit && data_[at + 1] == '$') {
+        const size_t close = find(kEscDollarPair, at + 2, limit);
+        return close + 1 < limit ? close + 2 : at + 1;
+    }
+    if (!singleDollarFormulas_)
+        return at + 1;
+    const size_t close = nextUnescaped('$', at + 1, limit);
+    return close < limit ? close + 1 : at + 1;
+}
+
+// Where the link text search goes on after the "$" at `at`: past the
+// formula that opens there, unless the formula holds a "](": two "$" over a
+// link's "](" are the link's (a price or a variable in its text and its
+// address, as pages hold them), which goes first as it always did.
+size_t MdSpanIndex::formulaInLinkTextEnd(size_t at, size_t limit)
+{
+    const size_t end = formulaEnd(at, limit);
+    return find(kEscBracketParen, at + 1, end) < end ? at + 1 : end;
 }
 
 // The ")" that ends the address and title of a link whose "(" stands just

@@ -26,6 +26,13 @@ public:
     static constexpr size_t kNone = SIZE_MAX;
 
     void reset(const uint8_t *data, size_t size);
+    // The texts hold "$$" formulas, and "$" ones too when singleDollar: the
+    // link text search skips them (see emphasisStep).
+    void readFormulas(bool singleDollar)
+    {
+        formulas_ = true;
+        singleDollarFormulas_ = singleDollar;
+    }
     bool covers(const uint8_t *p, size_t n) const
     {
         return data_ && p >= data_ && p + n <= data_ + size_;
@@ -95,6 +102,9 @@ private:
         kEscStar,
         kEscTilde,
         kEscPipe,
+        kEscDollar,
+        kEscDollarPair, // an unescaped "$" directly followed by another
+        kEscBracketParen, // an unescaped "]" directly followed by "("
         kRunBoundary,
         kNotSpaceOrNewline,
         kSpaceOrNewline,
@@ -137,6 +147,9 @@ private:
     size_t emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, size_t *result);
     size_t inlineLinkClose(size_t from, size_t limit);
     size_t tagEnd(size_t at, size_t limit);
+    size_t formulaEnd(size_t at, size_t limit);
+    size_t formulaInLinkTextEnd(size_t at, size_t limit);
+    size_t linkTextEnd(size_t from, size_t limit);
     static int kindOfByte(uint8_t byte, bool unescaped);
     static bool usesEscapes(int kind);
     void buildEscaped();
@@ -151,6 +164,8 @@ private:
 
     const uint8_t *data_ = nullptr;
     size_t size_ = 0;
+    bool formulas_ = false;
+    bool singleDollarFormulas_ = false;
     Channel channels_[kKindCount];
     uint32_t usedKinds_ = 0; // bit k: channels_[k] was searched since the last reset
     std::vector<uint8_t> escaped_;
@@ -169,4 +184,6 @@ private:
     std::vector<uint32_t> tops_;
     std::unordered_map<uint64_t, ChainMemo> chains_; // double emphasis and quotation closers
     std::vector<uint32_t> chainTops_;
+    std::unordered_map<uint64_t, ChainMemo> linkTexts_; // the "]" search, per limit
+    std::vector<uint32_t> linkTops_;
 };

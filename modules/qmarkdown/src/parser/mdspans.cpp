@@ -92,6 +92,8 @@ void MdParserCore::initSpanTriggers()
         setTrigger('"', kQuotationTrigger);
     if (extensions_ & MdExtensions::Math)
         setTrigger('$', kFormulaTrigger);
+    if ((extensions_ & MdExtensions::Math) && r.onMath)
+        spanIndex_.readFormulas(extensions_ & MdExtensions::MathExplicit);
 }
 
 // ---------------------------------------------------------------------------
