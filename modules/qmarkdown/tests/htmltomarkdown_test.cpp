@@ -1203,10 +1203,10 @@ void BoldItalic(H2MStyle *style)
 }
 
 QString Written(const std::vector<H2MInline::Item> &items, H2MInlineMode mode, bool minimal,
-    bool shared)
+    bool shared, bool everyQuote = false)
 {
     H2MWriter writer(nullptr);
-    writeInlineItems(items, &writer, mode, minimal, shared);
+    writeInlineItems(items, &writer, mode, minimal, shared, everyQuote);
     return writer.text();
 }
 
@@ -1301,6 +1301,34 @@ TEST(HtmlToMarkdown, FixedOrderWritingClosesBeforeALineFeed)
         }) };
     EXPECT_EQ(Written(items, H2MInlineMode::Paragraph, false, false).toStdString(),
         "~~`a`~~\n[~~b~~](https://example.com/a_b)");
+}
+
+// The full writing, taken where the minimal one does not read back alike,
+// escapes what could pair: a link's text's brackets (unescaped, its first
+// "]" could end the text), a "[" and the "]" that closes it at once, and,
+// where asked, every double quote (a quotation the page reads over a
+// marker's edge cuts the marker).
+TEST(HtmlToMarkdown, FullWritingEscapesWhatCouldPair)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<H2MInline::Item> items;
+        bool everyQuote;
+        const char *written;
+    } cases[] = {
+        { "brackets in a link's text", { Piece("a [b] c", Link) }, false,
+            "[a \\[b\\] c](https://example.com/a_b)" },
+        { "brackets closed at once before code", { Piece("[]"), Piece("[a]", Code) }, false,
+            "\\[\\]`[a]`" },
+        { "every double quote", { Piece("\"a "), Piece("b\"", Italic) }, true,
+            "\\\"a *b\\\"*" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Written(c.items, H2MInlineMode::Paragraph, false, true, c.everyQuote).toStdString(),
+            c.written);
+    }
 }
 
 TEST(HtmlToMarkdown, BlocksWithOneMarkerPerRunNestOneWay)

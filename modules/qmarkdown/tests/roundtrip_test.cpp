@@ -1312,12 +1312,11 @@ const SavedPageCase kReadAlikeCases[] = {
     // double quotes the ")" after its own ended it there.
     { "TitleHoldingBothQuotesAndAParenthesis", "[e](/u '\"a\") b'')\n",
         "[e](/u '\"a\") b'')\n\n" },
-    // Where no writing reads back alike (the line feed of code or raw HTML
-    // is followed by the indent a reader keeps there), the last one escapes
-    // every double quote: the escaped brackets no longer hide a quote in
-    // the link, the tag or the emphasis from the quotation search.
-    { "QuotesEscapedWhereNoWritingReadsBack", "\"*[\"][`\n`]*\n\n\"[<a\"[~]()\n'>\n",
-        "\\\"*\\[\\\"\\]\\[`\n    `]*\n\n\\\"\\[<a\"[~]()\n    '>\n\n" },
+    // The indent written before a later line of code or raw HTML is
+    // layout, dropped as the page drops it: quotes and brackets around them
+    // read back as typed, with no escape.
+    { "QuotesAroundCodeOrATagOverALineEnd", "\"*[\"][`\n`]*\n\n\"[<a\"[~]()\n'>\n",
+        "\"*[\"][`\n    `]*\n\n\"[<a\"[~]()\n    '>\n\n" },
     // A star before a link holding brackets: the closer search skips the
     // link to the "]" its text ends at (not to an escaped one, nor to the
     // first), so the star in the address closes nothing.
@@ -1437,12 +1436,12 @@ const SavedPageCase kReadAlikeCases[] = {
     { "CodeSpanOpeningAParagraphWithALineFeed", "x\n\n`\nb` c\n", "x\n\n`\nb` c\n\n" },
     // A marker closed at a line's start closes nothing: one that the next
     // line's runs do not keep is closed before the line feed.
-    // A "[" that "]" closed at once stays text when that "]" is escaped:
-    // the "[" is escaped too, or it would look for a "]" further on.
+    // Brackets before code over lines that holds brackets read back as
+    // typed: only a line that would be a definition is escaped.
     { "BracketsBeforeCodeHoldingBrackets", "[][`a\n]](`\n[]:)\n[]",
-        "\\[\\]\\[`a\n    ]](`\n\\[\\]:)\n\\[]\n\n" },
+        "[][`a\n    ]](`\n\\[]:)\n[]\n\n" },
     { "BracketsBeforeCodeHoldingAReference", "[a]:`\n[][`[a]](\n`)",
-        "[a]:`\n\n\\[\\]\\[`[a]](\n    `)\n\n" },
+        "[a]:`\n\n[][`[a]](\n    `)\n\n" },
     // Code in a strike over a line end reads back as written, its markers
     // where they stand (the fixed-order writing's are tested on their own).
     { "StrikeAroundCodeOverALineEnd", "~~`a`\n[b](u)~~\n", "~~`a`\n[b](u)~~\n\n" },
@@ -1491,10 +1490,9 @@ const SavedPageCase kReadAlikeCases[] = {
         " <br/>\n\n>  <br />\n\n <br/>\n foo\n\n" },
     // A link's address is written with its line feeds: a heading holding
     // one stays underlined, in an item too (a hash heading is one line).
-    // Every "[" of a link's text escaped, its "]" are too (unescaped, the
-    // first ended the link's text).
-    { "BracketsInLinkTextWrittenEscaped", "`Z\n`[[]]()\n\n`Z\n`[a [b] c](/u)\n",
-        "`Z\n    `[\\[\\]]()\n\n`Z\n    `[a \\[b\\] c](/u)\n\n" },
+    // Brackets in a link's text after code over lines read back as typed.
+    { "BracketsInLinkTextAfterCodeOverALineEnd", "`Z\n`[[]]()\n\n`Z\n`[a [b] c](/u)\n",
+        "`Z\n    `[[]]()\n\n`Z\n    `[a [b] c](/u)\n\n" },
     // An item numbered from 100 on has its content five columns in or more:
     // its later blocks and nested items stand there too.
     { "ItemNumberedFromAHundredKeepsItsBlocks", "100. a\n\n     b\n\n101. c\n     - d\n\n       e\n",
@@ -1548,6 +1546,11 @@ const SavedPageCase kReadAlikeCases[] = {
     // as a bold holding a star).
     { "CodeInEmphasisInBold", "**(*`c`* *c[n]()*a**\n\n**(*`c`* *`[n]()*a**\n",
         "**(*`c`* *c[n]()*a**\n\n**(*`c`* *`[n]()*a**\n\n" },
+    // Over a line end too: the indent written before the code's later line
+    // is layout, which the page drops (compared with it, no writing read
+    // back alike, and the fixed order closed "*'***").
+    { "CodeOverALineEndInEmphasisInBold", "**(*`\n`* *`[n]()*a**\n\n**[`\n`*'* *`[[]]()*a**\n",
+        "**(*`\n    `* *`[n]()*a**\n\n**[`\n    `*'* *`[[]]()*a**\n\n" },
     // A link in an emphasis around a formula or a picture, which has no
     // emphasis of its own, stays one link: the emphasis goes inside it.
     { "LinkAroundAFormulaOrPictureInEmphasis", "*c [a $x$ b](/u)*\n\n*i[e ![d](g)](-)*\n",
@@ -1638,10 +1641,9 @@ TEST_P(DialectPage, SavesAsItself)
 
 const SavedPageCase kDialectPageCases[] = {
     // A link's text is read over raw HTML: a backtick or "]" in a tag
-    // neither opens code nor ends the text, with the save's escapes around
-    // the tag as without them.
+    // neither opens code nor ends the text.
     { "TagsHoldingBackticksInLinkText", "[<l``]>``]()`\n`m\n\n[[<d`\n[>]]()`\n",
-        "[<l``]>\\`\\`]()`\n    `m\n\n[\\[<d`\n    [>\\]]()\\`\n\n" },
+        "[<l``]>``]()`\n    `m\n\n[[<d`\n    [>]]()`\n\n" },
     // A title over a line of "[]:" is written without the escapes the load
     // keeps that line's marks with (one closed the title: no link).
     { "TitleOverALineOfNoLabel", "[a](/u\n\"\"\n[]: b\")\n", "[a](/u '\"\n[]: b')\n\n" },
@@ -1651,7 +1653,7 @@ const SavedPageCase kDialectPageCases[] = {
     // One that would be a definition in the saved page, once the code
     // span after it no longer ends its line, is escaped.
     { "DefinitionLineInALinkAddress", "[e](h\n[1]:) `\n`[1]",
-        "[e](h\n\\[1]:) `\n    `\\[1]\n\n" },
+        "[e](h\n\\[1]:) `\n    `[1]\n\n" },
     // A header's columns are its cells as read: pipes in its code split
     // none, so a header of code over a wider underline is no table, and a
     // table's code cell holding a pipe reads back as one cell.
@@ -1780,7 +1782,7 @@ INSTANTIATE_TEST_SUITE_P(
 const SavedPageCase kUnescapableLineCases[] = {
     { "CodeClosingAtALineStart", "`[``\n`D\n", "```[``\n    ```D\n\n" },
     { "TextAfterCodeClosingAtALineStart", "x ``a\n`` b``` c\n",
-        "x `a\n    ` b\\`\\`\\` c\n\n" },
+        "x `a\n    ` b``` c\n\n" },
     { "CodeLineLikeAHeading", "x `a\n    # b` c\n", "x `a\n    # b` c\n\n" },
     // The fence suits the code's every line.
     { "BacktickOnALaterLineOfCode", "x ``a\n` b`` c\n", "x ``a\n    ` b`` c\n\n" },

@@ -266,12 +266,19 @@ private:
         // ASCII (most of a page) goes straight on; each run of other
         // characters is decoded on its own, as it ends where ASCII begins.
         const char *const bytes = text.constData();
+        bool lineStart = false;
         while (from < text.size()) {
             if (uchar(bytes[from]) < 0x80) {
-                push(QLatin1Char(bytes[from]), formats);
+                // The document drops the blanks that open a later line of
+                // a text (a code span's too): they are the page's layout.
+                const bool blank = bytes[from] == ' ' || bytes[from] == '\t';
+                if (!(lineStart && blank))
+                    push(QLatin1Char(bytes[from]), formats);
+                lineStart = bytes[from] == '\n' || (lineStart && blank);
                 ++from;
                 continue;
             }
+            lineStart = false;
             int to = from + 1;
             while (to < text.size() && uchar(bytes[to]) >= 0x80)
                 ++to;
