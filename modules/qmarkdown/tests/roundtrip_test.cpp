@@ -1723,6 +1723,11 @@ const SavedPageCase kDialectPageCases[] = {
     // Over a line end too: the bold closes before it, as a marker after it
     // closes nothing.
     { "ItalicClosingWithItsBoldAfterALineEnd", "**a\n*h$p$*e**\n", "**a**\n***h***$p$**e**\n\n" },
+    // A bold in a link inside an italic opens in the link's text, which is
+    // read on its own: the link stays whole (closed before the bold with the
+    // italic, it was two links).
+    { "BoldInALinkInsideAnItalic", "*x [a **n** b](/u) c*\n\n*)[*\n**n**]()*\n",
+        "*x [a **n** b](/u) c*\n\n*)[*\n**n**]()*\n\n" },
     // A backtick of the text after a picture whose description holds one
     // is written as its reference: escaped, it still closed the code span
     // that the picture's backtick opened.

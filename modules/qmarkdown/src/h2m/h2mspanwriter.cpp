@@ -838,15 +838,29 @@ private:
         MarkerList opening = missing(wanted, keep);
         // Code holds no markers, and the parser reads no bold that opens
         // right inside an italic: both are closed before such a marker opens.
+        // A link's text is read on its own, so a bold opening in a link
+        // inside an italic opens inside no italic.
         for (size_t i = 0; i < keep && !opening.empty(); ++i) {
             const bool blocks = stack_[i].kind == CodeMarker
-                || (stack_[i].kind == ItalicMarker && HasKind(opening, BoldMarker));
+                || (stack_[i].kind == ItalicMarker && HasKind(opening, BoldMarker)
+                    && !linkOpenInside(i, keep));
             if (blocks) {
                 keep = i;
                 opening = missing(wanted, keep);
             }
         }
         return keptWhole(keep);
+    }
+
+    // Whether a link is among the open markers after the one at `outer`,
+    // up to `keep`.
+    bool linkOpenInside(size_t outer, size_t keep) const
+    {
+        for (size_t i = outer + 1; i < keep; ++i) {
+            if (stack_[i].kind == LinkMarker)
+                return true;
+        }
+        return false;
     }
 
     // A link opened inside markers that a later run of its text lacks (a
