@@ -141,6 +141,18 @@ bool OpensNoBlock(const QString &text)
     return BlockLikeLinesEscaped(line, true) == line;
 }
 
+// Whether the first line of `code`, standing at a line start after the
+// line feed that opens the code, reads back as it stands though it opens a
+// line of "[]:": the page keeps that line as typed, and the escapes of its
+// marks are dropped again inside code, unless they split a backtick run or
+// the code's closing backtick stands where the line's address goes.
+bool KeptAsTypedInCode(const QString &code)
+{
+    const QString line = code.left(code.indexOf(QLatin1Char('\n')));
+    return line.startsWith(QLatin1String("[]:")) && !line.contains(QLatin1Char('`'))
+        && !line.mid(3).trimmed().isEmpty();
+}
+
 // Whether an address line of `href` after its first is one of "[]:", which
 // only a link with more of its block after it escapes.
 bool HoldsLineOfNoLabel(const QString &href)
@@ -170,11 +182,25 @@ bool TitleReadsBackIn(const QString &title, QChar quote)
     return first < 0 || title.indexOf(QLatin1Char(')'), first) < 0;
 }
 
+// A backslash ending a title would escape its closing quote, and the link
+// would read back as text: one more keeps the quote closing it (readers
+// that take escapes in titles read the pair as the one).
+QString WithEndingBackslashPaired(QString title)
+{
+    int run = 0;
+    while (run < title.size() && title.at(title.size() - 1 - run) == QLatin1Char('\\'))
+        ++run;
+    if (run % 2)
+        title += QLatin1Char('\\');
+    return title;
+}
+
 // A title in double quotes, or in single ones when it holds double quotes
 // and no single one: every reader ends it at the first matching quote. A
 // title holding both is in the quotes that this reader reads it back in.
-QString QuotedTitle(const QString &title)
+QString QuotedTitle(const QString &text)
 {
+    const QString title = WithEndingBackslashPaired(text);
     const QChar doubleQuote = QLatin1Char('"');
     const QChar singleQuote = QLatin1Char('\'');
     const bool single = title.contains(doubleQuote) && !title.contains(singleQuote);
@@ -777,7 +803,8 @@ private:
             // link opens goes on the next line, after a line feed that the
             // reader takes off as padding (with a blank after the code).
             const bool overLine = marker.kind == CodeMarker && !minimal_ && !endsWithItsLine
-                && endsDefinitionHeadInside(code) && OpensNoBlock(code);
+                && endsDefinitionHeadInside(code)
+                && (OpensNoBlock(code) || KeptAsTypedInCode(code));
             marker.padded = marker.kind == CodeMarker && (overLine || NeedsCodePadding(code));
             if (marker.padded)
                 writer_->appendText(overLine ? QStringLiteral("\n") : QStringLiteral(" "));
@@ -881,12 +908,13 @@ private:
     // How many of the open markers stay open over a hard break of `style`:
     // the link around it, whose text the break is part of (closed before
     // it, the break fell out of the link), and the markers the link opened
-    // inside, which the break has too. Emphasis and code close.
+    // inside, which the break has too. Emphasis and code close. A heading
+    // writes the break as a space, which the link's text holds as well.
     size_t keptOverBreak(const H2MStyle &style) const
     {
         const bool linesKept
             = mode_ == H2MInlineMode::Paragraph || mode_ == H2MInlineMode::ListItem;
-        if (!linesKept || !style.link)
+        if (!(linesKept || isHeadingMode(mode_)) || !style.link)
             return 0;
         const MarkerList wanted = MarkersOf(style, boldAllowed());
         for (size_t i = 0; i < stack_.size() && Contains(wanted, stack_[i]); ++i) {
