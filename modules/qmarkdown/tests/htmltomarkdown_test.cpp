@@ -863,6 +863,8 @@ TEST(HtmlToMarkdown, RawHtmlOpensNoHtmlBlock)
     } cases[] = {
         { P(Span(raw, "&lt;ul&gt;") + "&lt;b *c*"), "\\<ul>\\<b \\*c\\*\n\n", "p", "<ul><b *c*" },
         { P(Span(raw, "&lt;!-- *b* --&gt;")), "\\<!-- \\*b\\* -->\n\n", "p", "<!-- *b* -->" },
+        // Blanks before it open no line: the line starts with the tag.
+        { P(" " + Span(raw, "&lt;v&gt;") + soft + "["), "\\<v>\n[\n\n", "p", "<v> [" },
         { List("ul", 1, { Span(raw, "&lt;span&gt;") }), "- \\<span>\n\n", "li", "<span>" },
         { P(Span(raw, "&lt;span&gt;") + "b"), "<span>b\n\n", "p", "<span>b" },
         { P("a" + soft + Span(raw, "&lt;ul&gt;") + "b"), "a\n    <ul>b\n\n", "p", "a <ul>b" },
@@ -1283,6 +1285,27 @@ TEST(HtmlToMarkdown, BlocksThatWriteOneWayWriteTheSameTextEveryWay)
 // fixed-order writing is the shared one, so where the minimal and the fully
 // escaped writings agree (a "!" or "&" that needs no escape where it
 // stands), the block is saved as that text without being read back.
+// The fixed-order writing closes before a line feed the markers that the
+// next line's runs do not keep: closed after it, a marker follows a blank
+// and closes nothing.
+TEST(HtmlToMarkdown, FixedOrderWritingClosesBeforeALineFeed)
+{
+    H2MInline::Item lineEnd;
+    lineEnd.kind = H2MInline::Kind::SoftBreak;
+    lineEnd.style.strike = true;
+    const std::vector<H2MInline::Item> items = { Piece("a",
+                                                     [](H2MStyle *s) {
+                                                         Code(s);
+                                                         s->strike = true;
+                                                     }),
+        lineEnd, Piece("b", [](H2MStyle *s) {
+            Link(s);
+            s->strike = true;
+        }) };
+    EXPECT_EQ(Written(items, H2MInlineMode::Paragraph, false, false).toStdString(),
+        "~~`a`~~\n[~~b~~](https://example.com/a_b)");
+}
+
 TEST(HtmlToMarkdown, BlocksWithOneMarkerPerRunNestOneWay)
 {
     using Items = std::vector<H2MInline::Item>;

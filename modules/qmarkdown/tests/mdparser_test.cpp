@@ -145,8 +145,27 @@ const MarkdownCase kBlocksCases[] = {
     { "LineInQuotedFenceEndsQuote", "> ```\nb\n```\n",
         "<blockquote>\n<pre><code></code></pre>\n</blockquote>\n\n<p>b</p>\n\n<pre><code></code></"
         "pre>\n" },
+    // A line like a fence with an info string closes none: the quote's code
+    // goes on, and a line without markers ends it.
+    { "LineAfterQuotedCodeHoldingAFenceLikeLineEndsQuote", "> ~~~\n> ~~~a\n> x\nb\n",
+        "<blockquote>\n<pre><code>~~~a\nx\n</code></pre>\n</blockquote>\n\n<p>b</p>\n" },
     { "LineAfterQuotedHeadingEndsQuote", "> # h\nb\n",
         "<blockquote>\n<h1>h</h1>\n</blockquote>\n\n<p>b</p>\n" },
+    // Code and headings take no lazy line in an item either, nor in a quote
+    // where they stand in an item; an empty item's marker line does.
+    { "LineAfterAQuotedItemsFenceEndsQuote", "> - ```\nb\n",
+        "<blockquote>\n<ul>\n<li><pre><code></code></pre></li>\n</ul>\n</blockquote>\n\n<p>b</p>\n" },
+    { "LineAfterAQuotedItemsHeadingEndsQuote", "> - # h\nb\n",
+        "<blockquote>\n<ul>\n<li><h1>h</h1></li>\n</ul>\n</blockquote>\n\n<p>b</p>\n" },
+    { "LineAfterAnItemsHeadingEndsList", "- # h\nb\n",
+        "<ul>\n<li><h1>h</h1></li>\n</ul>\n\n<p>b</p>\n" },
+    { "LineAfterAnItemsClosedFenceEndsList", "10. ```\n    c\n    ```\nb\n",
+        "<ol start=\"10\">\n<li><pre><code>c\n</code></pre></li>\n</ol>\n\n<p>b</p>\n" },
+    { "LineAfterAnItemsIndentedCodeEndsList", "1.      c\nb\n",
+        "<ol>\n<li><pre><code> c\n</code></pre></li>\n</ol>\n\n<p>b</p>\n" },
+    { "LineAfterANestedItemsQuotedHeadingEndsList", "- a\n  - > # h\nb\n",
+        "<ul>\n<li>a\n<ul>\n<li><blockquote>\n<h1>h</h1>\n</blockquote></li>\n</ul></li>\n</ul>\n\n<p>b</p>\n" },
+    { "LineAfterAnEmptyItemStaysInIt", "-\nb\n", "<ul>\n<li>b</li>\n</ul>\n" },
     { "LazyLineOfNestedQuote", "> > a\nb\n",
         "<blockquote>\n<blockquote>\n<p>a\nb</p>\n</blockquote>\n</blockquote>\n" },
     { "QuoteEndsAtAnEmptyLine", "> a\n\n> b\n",
@@ -724,6 +743,14 @@ const MarkdownCase kEditorCases[] = {
     { "UnusedDefinitionOpeningQuotedItemIsItsSource", "> -\n>   [u]: /u\n",
         "<blockquote>\n<ul>\n<li><pre class=\"html\"><code>[u]: /u\n</code></pre></li>\n</ul>\n"
         "</blockquote>\n" },
+    // Not after an item's code, nor a quoted item's: no lazy line, it
+    // stands after the list and the quote.
+    { "UnusedDefinitionAfterAnItemsCodeIsItsSource", "77.      c\n[u]: /u\n",
+        "<ol start=\"77\">\n<li><pre><code> c\n</code></pre></li>\n</ol>\n\n"
+        "<pre class=\"html\"><code>[u]: /u\n</code></pre>\n" },
+    { "UnusedDefinitionAfterAQuotedItemsFenceIsItsSource", "- > - ```\n[u]: /u\n",
+        "<ul>\n<li><blockquote>\n<ul>\n<li><pre><code></code></pre></li>\n</ul>\n</blockquote></li>\n"
+        "</ul>\n\n<pre class=\"html\"><code>[u]: /u\n</code></pre>\n" },
     // A quote's definition is read on one line: one over lazy lines of a
     // quote, saved with its markers, would be text naming the other.
     { "UnusedDefinitionOverLazyLinesOfAQuoteStaysText", "[x]: /a\n\n>>\n[x]:\n/b\n",

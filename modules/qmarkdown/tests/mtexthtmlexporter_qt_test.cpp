@@ -287,6 +287,7 @@ struct Departures
     int headingItems = 0;
     int leftAlignments = 0;
     int emptyItemsOpeningThePage = 0;
+    int emptyCellAlignments = 0;
 };
 
 // Qt's writer with the export's departures applied: the body only (the head
@@ -306,7 +307,8 @@ QString NormalisedQt(const QTextDocument &document, Departures *departures)
 
 // The export with its marking of pictures and heading list items removed
 // (the documents carry no tool tips, so no `alt` is written), without the
-// left alignment it writes for a block that was given one, without the
+// left alignment it writes for a block that was given one, nor the
+// alignment of an empty cell's block written on the cell, without the
 // empty first line of a table cell (not of a text frame's cell) and without
 // the empty list item opening the page before a frame, which Qt does not
 // write.
@@ -326,6 +328,9 @@ QString NormalisedExport(const QTextDocument &document, Departures *departures)
     html.replace(headingItem, QStringLiteral("<li"));
     departures->leftAlignments += html.count(QLatin1String(" align=\"left\""));
     html.remove(QLatin1String(" align=\"left\""));
+    static const QRegularExpression cellAlignment(QStringLiteral("(<td[^>]*) align=\"[a-z]+\""));
+    departures->emptyCellAlignments += html.count(cellAlignment);
+    html.replace(cellAlignment, QStringLiteral("\\1"));
     static const QRegularExpression emptyFirstCellLine(QStringLiteral(
         "(\\n<td(?! style=\"border: none;\")[^>]*>)"
         "\\n<(p|h[1-6]|pre) [^>]*-qt-paragraph-type:empty;[^>]*><br/></\\2>(?!</td>)"));
@@ -356,6 +361,7 @@ TEST(MTextHtmlExporterDifferential, GeneratedDocumentsMatchQt)
     EXPECT_GT(departures.headingItems, 0);
     EXPECT_GT(departures.leftAlignments, 0);
     EXPECT_GT(departures.emptyItemsOpeningThePage, 0);
+    EXPECT_GT(departures.emptyCellAlignments, 0);
 }
 
 } // namespace

@@ -817,6 +817,115 @@ const PairCase kNoLossCases[] = {
     { "LabelOfBracketsAroundALink", "[[a]][a]\n\n[a]:]\n[a]:a", "[[a](a)][a](a)\n\n[a]:]\n", true },
     { "LostDefinitionNamedByBracketsAroundALink", "[[a](/u)][a](/v)\n\n[a]: /x\n",
         "[[a](/u)][a](/v)\n", false },
+    // A line like a definition's, and the text after a break mark, stay in
+    // the quotes and items of their line: a fence after them is the item's,
+    // a row the table's.
+    { "FenceAfterAKeptLabelInAnItem", "- :\n\n  []:-\n  ```IC\n", "- :\n\n  []:-\n\n    ``` IC\n    ```\n", true },
+    { "LostInfoOfAFenceAfterAKeptLabelInAnItem", "- :\n\n  []:-\n  ```IC\n", "- :\n\n  []:-\n\n    ``` I\n    ```\n",
+        false },
+    { "FenceEndingWithTheItemOfAKeptLabel", "- i\n\n  []:A\n  ```\n~~~A\n",
+        "- i\n\n  []:A\n\n    ```\n    ```\n\n``` A\n```\n", true },
+    { "FenceAfterABreakMarkInAnItem", "-\n-`\n<br/>`\n  ~~~G\n", "- \\-`\n      <br/>`\n\n    ``` G\n    ```\n", true },
+    { "RowsAfterABreakMarkInAQuotedTable", ">||\n|-\n<br/>\nm\n:-\n",
+        "> |  | \n> | --- |\n> | <br/> | \n> | m | \n> | :- | \n", true },
+    { "LostRowAfterABreakMarkInAQuotedTable", ">||\n|-\n<br/>\nm\n:-\n", "> |  | \n> | --- |\n> | <br/> | \n> | m | \n",
+        false },
+    // Deeper than the page follows before it reads blocks, a fence still
+    // ends with its outermost quote: the label after it is no code.
+    { "LabelAfterAFenceNineQuotesDeep", ">>>>>>>>>```\n[]:\n~~~L\n",
+        "> > > > > > > > > ```\n> > > > > > > > > ```\n> > > > > > > >\n> > > > > > > > \\[]:\n"
+        "> > > > > > > > \\~\\~\\~L\n",
+        true },
+    // A lazy line past the nesting limit opens no block.
+    { "FenceLikeLazyLinePastTheNestingLimit", ">>>>>>>>>>>>>>>>g\n<~~~K\n",
+        "> > > > > > > > > > > > > > > > g\n> > > > > > > > > > > > > > > > <~~~K\n", true },
+    { "LostCaseOfALazyLinePastTheNestingLimit", ">>>>>>>>>>>>>>>>g\n<~~~K\n",
+        "> > > > > > > > > > > > > > > > g\n> > > > > > > > > > > > > > > > <~~~k\n", false },
+    // A tab after an item's marker goes on to its column: with the blanks
+    // after it, five columns make code of the rest, in the item's lines too.
+    { "CodeAfterATabOnAnItemsMarkerLine", "-\t   l\n\t\t```H\n", "- ````\n   l\n    ```H\n  ````\n", true },
+    { "LostCaseOfCodeAfterATabOnAnItemsMarkerLine", "-\t   l\n\t\t```H\n", "- ````\n   l\n    ```h\n  ````\n",
+        false },
+    // The page reads a line four blanks in under a quote's item, with no
+    // quote marker, in the item: a paragraph after it takes such a line as
+    // text.
+    { "LineLikeAFenceUnderAParagraphAfterAQuotesItem", ">-\n\t~~~\n]\n\t~~~F\n",
+        "> - ```\n>   ```\n>\n> ]\n> \\~\\~\\~F\n", true },
+    { "LineLikeAFenceUnderAParagraphAfterAQuotesItemOfText", ">- '\n\t~~~\n]\n\t~~~F\n",
+        "> - '\n>\n>     ```\n>     ```\n>\n> ]\n> \\~\\~\\~F\n", true },
+    { "LostCaseOfALineUnderAParagraphAfterAQuotesItem", ">-\n\t~~~\n]\n\t~~~F\n",
+        "> - ```\n>   ```\n>\n> ]\n> \\~\\~\\~f\n", false },
+    // A quote's line like a definition under the quote's paragraph is more
+    // of the paragraph: its break mark is a break.
+    { "BreakMarkInAQuotedParagraphsLineLikeADefinition", ">~\n>[<br/>]:x\n", "> ~\n> [\n>\n> ]:x\n", true },
+    { "LostTextAfterABreakMarkInAQuotedLineLikeADefinition", ">~\n>[<br/>]:x\n", "> ~\n> [\n>\n> ]:\n", false },
+    // A break mark in a table's cell leaves the row whole: the table's rows
+    // are read under it, an underline-like row as a row.
+    { "BreakMarkInATablesHeaderCell", "t||<br/>\n-|-|-\nc\n-|:-|-\n",
+        "| t |  | <br/> | \n| --- | --- | --- |\n| c |  |  | \n| - | :- | - | \n", true },
+    { "LostColonOfARowUnderABreakMarkInAHeaderCell", "t||<br/>\n-|-|-\nc\n-|:-|-\n",
+        "| t |  | <br/> | \n| --- | --- | --- |\n| c |  |  | \n| - | - | - | \n", false },
+    // A blank line ends a quote and the items in it: a line four blanks in
+    // after it is code.
+    { "IndentedCodeAfterAQuotesItem", ">- ~\n\n\t~~~F\n", "> - ~\n\n```\n~~~F\n```\n", true },
+    { "LostCaseOfIndentedCodeAfterAQuotesItem", ">- ~\n\n\t~~~F\n", "> - ~\n\n```\n~~~f\n```\n", false },
+    // The page reads a link's address up to a title's closing quote, so one
+    // left open leaves the reference under it; a formula opened before a
+    // bracket holds the link, a formula opened in a link's text ends there,
+    // and a label in a formula names nothing; a picture leaves the link
+    // around it; a line of a form feed, or of an empty item, goes on with
+    // the paragraph above it.
+    { "ReferenceUnderAnAddressWhoseTitleStaysOpen", "[~](\r[^]:e\r'[^])\n",
+        "[~](\n'[^](e))\n", true },
+    { "LostAddressOfAReferenceUnderAnAddressWhoseTitleStaysOpen", "[~](\n[^]: /uvw\n'[^])\n",
+        "[~](\n'[^]\n", false },
+    { "LabelInABackslashFormulaNamesNothing", "[$$]:(\n$\n[$$]:(\n$\n",
+        "[$$]:(\n\n\\\\([$$]:(\\\\)\n", true },
+    { "LostDefinitionNamedOnlyInABackslashFormula", "\\\\([a]\\\\)\n\n[a]: /xyz\n",
+        "$[a]$\n", false },
+    { "FormulaInALinksTextEndsThere", "[$]$\n[$]:(\n[$]:T\n$\n", "[$](T)\\\\([$]:(\\\\)\n", true },
+    { "LostFormulaAfterALinkHoldingADollar", "[$](T) $xy$\n", "[$](T) $$\n", false },
+    { "FormulaOverTheEndOfALinksTextHoldingBrackets", "[[$\n[$[]:]](\n$]:\n",
+        "\\[[\\\\([$[]:]](\\\\)]:\n", true },
+    { "FormulaHoldingTheBracketsOfALink", "$[[]](\r'$\r[^]:'\r[^]\n",
+        "$[[]](\n    '$\n[^](')\n", true },
+    { "LostTitleOfALinkAfterAFormula", "$a$ [b](u 'T')\n", "$a$ [b](u)\n", false },
+    { "AutolinkAddressOfALinkAroundAPicture", "[![]()](<i@v>)\n", "[![]()](i@v)\n", true },
+    { "LostAddressOfALinkAroundAPicture", "[![a](p)](<i@v>)\n", "[![a](p)]()\n", false },
+    { "FormulaOverALineOfAFormFeed", "\\\\[\n\x0c\n\\\\]\n", "$$ $$\n", true },
+    { "LostTextOfAFormulaOverALineOfAFormFeed", "\\\\[x\n\x0c\n\\\\]\n", "$$ $$\n", false },
+    { "FormulaOverAnEmptyItemOfAStar", "$\\\\[\\\\]\n*\n$\n", "$\\\\[\\\\]\n    *$\n", true },
+    { "LostFormulaUnderAnEmptyItem", "*\n\\\\[x\\\\]\n", "- \n\n$$$$\n", false },
+    // An item's marker line of code names no definition.
+    { "LabelUnderAnItemsLineOfCode", "[` `@C00]:`\n-\t\t`\n[` `@C00]\n",
+        "- ```\n    `\n  ```\n\n    [` `@C00](`)\n", true },
+    { "LostDefinitionNamedOnlyInAnItemsLineOfCode", "-\t\t[a]\n\n[a]: /xyz\n",
+        "- ```\n    [a]\n  ```\n", false },
+    // Nor does indented code opening with a list marker.
+    { "LabelUnderIndentedCodeOfAListMarker", "\t- `\n[` ``00]\n[` ``00]:[\n",
+        "```\n- `\n```\n\n[` ``00]([)\n", true },
+    { "LostDefinitionNamedOnlyInIndentedCodeOfAListMarker", "    - [a]\n\n[a]: /xyz\n",
+        "```\n- [a]\n```\n", false },
+    // A heading in an item is a text of its own, as one outside an item.
+    { "LabelUnderAHeadingInAnItem", "[` ``0]:`\n- #\t`\n[` ``0]\n",
+        "- # `\n\n    [\\` \\`\\`0](`)\n", true },
+    { "LostAddressNamedInAHeadingInAnItem", "- # [a]\n\n[a]: /xyz\n", "- # [a]\n", false },
+    // A link or a code span ends with its block: an item under a paragraph
+    // opens a text of its own.
+    { "LinkOfAnItemUnderACodeSpanLeftOpen", "`\n- [`]( '')\n", "`\n\n- [`]()\n", true },
+    { "LostTitleOfALinkOfAnItemUnderAParagraph", "`a\n- [b](u 'T')\n", "`a\n\n- [b](u)\n", false },
+    // A span's closer search passes a link only where its address closes;
+    // a tag holds its backtick; an empty item of a star is more text.
+    { "EmphasisClosingInAnAddressThatStaysOpen", "*[]([e](*\n[1]:h\n[1])\n",
+        "*[]([e](*\n[1](h))\n", true },
+    { "QuotationClosingBeforeAnAddressThatStaysOpen", "\"[$\"$](\n[$]:(\n$\n",
+        "\"[$\"\\\\(](\n    [$]:(\\\\)\n", true },
+    { "LostTextAfterAnEmphasisClosingInAnAddress", "*[]([e](*\nfoo)\n", "*[]([e](*\n)\n", false },
+    { "TagHoldingTheBacktickBeforeALink", "<H`>[d]( \"\")`\n", "<H`>[d]()`\n", true },
+    { "LostTitleOfALinkAfterATag", "<b>[d](u \"T\")\n", "<b>[d](u)\n", false },
+    { "EmptyItemOfAStarInACodeSpan", "``\n[0``0]:`\n*\n``[0``0]\n", "`*`[0``0](`)\n", true },
+    { "LostDefinitionNamedUnderAnEmptyItemOfAStar", "``\n*\n``[a]\n\n[a]: /xyz\n",
+        "`*`[a]\n", false },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);
@@ -1164,6 +1273,8 @@ const SavedPageCase kWrittenElsewhereCases[] = {
         "- a\n\n    > b\n\n    ```\n    c\n    ```\n\n- d\n\n" },
     { "TableAlignment", "| left | centre | right | none |\n|:--|:-:|--:|---|\n| a | b | c | d |\n",
         "| left | centre | right | none | \n| :-- | :-: | --: | --- |\n| a | b | c | d | \n\n" },
+    { "TableAlignmentUnderEmptyHeaderCells", "| a |  |  |  |\n|---|:--|:-:|--:|\n| 1 | 2 | 3 | 4 |\n",
+        "| a |  |  |  | \n| --- | :-- | :-: | --: |\n| 1 | 2 | 3 | 4 | \n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1339,7 +1450,9 @@ const SavedPageCase kReadAlikeCases[] = {
         "\\[\\]\\[`a\n    ]](`\n\\[\\]:)\n\\[]\n\n" },
     { "BracketsBeforeCodeHoldingAReference", "[a]:`\n[][`[a]](\n`)",
         "[a]:`\n\n\\[\\]\\[`[a]](\n    `)\n\n" },
-    { "StrikeClosedBeforeALineFeed", "~~`a`\n[b](u)~~\n", "~~`a`~~\n[~~b~~](u)\n\n" },
+    // Code in a strike over a line end reads back as written, its markers
+    // where they stand (the fixed-order writing's are tested on their own).
+    { "StrikeAroundCodeOverALineEnd", "~~`a`\n[b](u)~~\n", "~~`a`\n[b](u)~~\n\n" },
     // The page's search for a formula's closing "$" skips nothing: a "$" of
     // the text before an address or code holding one is escaped.
     { "DollarBeforeAnAddressHoldingOne", "$[~](\n[$]:)", "\\$[~]([$]:)\n\n" },
@@ -1413,6 +1526,12 @@ const SavedPageCase kReadAlikeCases[] = {
         "- ![t](h\n  i)\n  ===\n\n" },
     { "AddressOverLinesInALaterBlockOfAQuotedItem", "> 1. a\n>\n>    [n](h\n>    v)\n",
         "> 1. a\n>\n>    [n](h\n>    v)\n\n" },
+    // A nested item's block stands at that item's content column.
+    { "AddressOverLinesInALaterBlockOfANestedItem", "- a\n  - b\n\n    [n](h\n    v)\n",
+        "- a\n    - b\n\n      [n](h\n      v)\n\n" },
+    { "PictureSourceOverLinesInALaterBlockOfAQuotedNestedItem",
+        "> - a\n>   - b\n>\n>     ![n](h\n>     v)\n",
+        "> - a\n>     - b\n>\n>       ![n](h\n>       v)\n\n" },
     // A heading's text that begins like its marker keeps it, the "#" escaped.
     { "HeadingTextBeginningLikeItsMarker", "# # o\n\n## ## p\n\n## # q\n",
         "# \\# o\n\n## \\## p\n\n## # q\n\n" },
@@ -1431,6 +1550,29 @@ const SavedPageCase kReadAlikeCases[] = {
     // the two pair.
     { "PictureSourceHoldingABacktickBeforeCode", "![`]()``a`` ``b``\n\n![``]()`c`\n",
         "![`]()``a`` ``b``\n\n![``]()`c`\n\n" },
+    // Code in an emphasis is written as the page holds it, its markers
+    // shared: the fixed order closed an italic and a bold as "***" (read
+    // as a bold holding a star).
+    { "CodeInEmphasisInBold", "**(*`c`* *c[n]()*a**\n\n**(*`c`* *`[n]()*a**\n",
+        "**(*`c`* *c[n]()*a**\n\n**(*`c`* *`[n]()*a**\n\n" },
+    // A link in an emphasis around a formula or a picture, which has no
+    // emphasis of its own, stays one link: the emphasis goes inside it.
+    { "LinkAroundAFormulaOrPictureInEmphasis", "*c [a $x$ b](/u)*\n\n*i[e ![d](g)](-)*\n",
+        "*c* [*a* $x$ *b*](/u)\n\n*i*[*e* ![d](g)](-)\n\n" },
+    // A link whose text opens with a line feed keeps it: the link opens
+    // before it (after it, the text lost it, and the link before it of the
+    // same address was taken for one with it).
+    { "LinkTextOpeningWithALineFeed", "[r](a)[\ns](a)\n\n*x [\ny](b)*\n",
+        "[r](a)[\ns](a)\n\n*x [\ny](b)*\n\n" },
+    // So does one whose text ends with a line feed before a link to the
+    // same address: the link closes after it.
+    { "LinkTextEndingWithALineFeedBeforeALinkOfTheSameAddress",
+        "[a\n](u)[b](u)\n\n*[c\n](v)*[d](v)\n", "[a\n](u)[b](u)\n\n[*c*\n](v)[d](v)\n\n" },
+    // An address's last line opening with "[" and no "]" is escaped where
+    // the block goes on: the "]:" after the link made the line one the
+    // page keeps as typed, the italic's star with it.
+    { "AddressLineOpeningABracketBeforeAColon", "*[a](x\n[)]:b\nc*\n",
+        "[*a*](x\n\\[)*\\]:b\nc*\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);
@@ -1438,7 +1580,8 @@ INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases
 // Empty blocks of an item that no markdown keeps in their place: they lead
 // the item's next paragraph or heading, so that the list and what the page
 // shows stay (the next load leaves out empty blocks before an item's
-// paragraph, as it leaves out those it makes itself).
+// paragraph, as it leaves out those it makes itself). Before the item's
+// code, quote, rule or table they stand at its content column.
 class ItemEmptyBlocksPage : public testing::TestWithParam<SavedPageCase>
 {
 };
@@ -1459,10 +1602,30 @@ const SavedPageCase kItemEmptyBlocksCases[] = {
     { "EmptyHeadingBeforeTextInAnItem", "- m\n\n  #\n  x\n", "- m\n\n    <br/>x\n\n" },
     { "EmptyHeadingBeforeADefinitionInAnItem", "- a\n\n  #\n\n  []:x\n\n  b\n",
         "- a\n\n  []:x\n\n    <br/>b\n\n" },
+    { "EmptyBlockBeforeCodeInAnItem", "- #\n\n  <br/>\n\n  ```\n  x\n  ```\n",
+        "- # \n\n  <br/>\n\n    ```\n    x\n    ```\n\n" },
+    { "EmptyBlockBeforeAQuoteInANestedItem", "- a\n  - ## b\n\n    <br/>\n\n    > q\n",
+        "- a\n    - ## b\n\n      <br/>\n\n        > q\n\n" },
+    { "EmptyBlockBeforeATableInAQuotedItem", "> 1. #\n>    <br/>\n>    | a |\n>    | - |\n",
+        "> 1. # \n>\n>    <br/>\n>\n>     | a | \n>     | --- |\n\n" },
+    { "EmptyBlockAfterANestedEmptyItemBeforeARule", "- \n    - \n\n  <br/>\n\n  ---\n",
+        "- \n    - \n\n  <br/>\n\n    ---\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, ItemEmptyBlocksPage, testing::ValuesIn(kItemEmptyBlocksCases),
     SavedPageName);
+
+// Text of a nested item after a definition that ended the item where it
+// stands (a blank quote line before it): no markdown puts the text back in
+// the nested item, so it stands in the first-level item (nested deeper it
+// would read as code).
+const SavedPageCase kEndedNestedItemCases[] = {
+    { "TextAfterAnUnusedDefinitionOpeningAnEmptyNestedItemInAQuote", ">+ -\n[]:.\na\n",
+        "> - \n>     - \n>\n>   []:.\n>\n>     a\n\n" },
+};
+
+INSTANTIATE_TEST_SUITE_P(EndedNestedItem, ItemEmptyBlocksPage,
+    testing::ValuesIn(kEndedNestedItemCases), SavedPageName);
 
 // Pages another reader reads otherwise (R5): the save still reads back as
 // itself and keeps what the page shows (R1 to R4).
@@ -1567,6 +1730,13 @@ const SavedPageCase kDialectPageCases[] = {
     { "ItalicClosingWithItsBoldOverBlanksOrALineEnd",
         "**a*n* $x$**\n\n**o*$a$~*\nd**\n\n**b*c  \nd*\ne**\n",
         "**a*****n*** $x$\n\n**o**$a$***~***\n**d**\n\n**b*****c***  \n***d***\n**e**\n\n" },
+    // Over a line end too: the bold closes before it, as a marker after it
+    // closes nothing.
+    { "ItalicClosingWithItsBoldAfterALineEnd", "**a\n*h$p$*e**\n", "**a**\n***h***$p$**e**\n\n" },
+    // A backtick of the text after a picture whose description holds one
+    // is written as its reference: escaped, it still closed the code span
+    // that the picture's backtick opened.
+    { "BacktickAfterAPictureHoldingOne", "*![`](p)*`\n", "![`](p)&#96;\n\n" },
     // The page's searches for a closing quote or star skip code and links,
     // not formulas: one of the text before a formula holding one is
     // escaped.
@@ -1592,22 +1762,25 @@ const SavedPageCase kDialectPageCases[] = {
     // A definition opening an empty nested item is its lazy line, written
     // where a definition is read.
     { "UnusedDefinitionOpeningAnEmptyNestedItem", "- -\n[]:\n~~~", "- \n    - \n  []:\n  ~~~\n\n" },
-    // After the nested item's code, too (eight columns in, its "~~~" line
-    // opened a fence).
+    // After the nested item's code it is no lazy line: it stands after the
+    // list, and so does its "~~~" line (eight columns in it opened a fence).
     { "UnusedDefinitionAfterANestedItemsCode", "- \n    - ```\n      x\n      ```\n[]:\n~~~",
-        "- \n    - ```\n      x\n      ```\n\n  []:\n  ~~~\n\n" },
+        "- \n    - ```\n      x\n      ```\n\n[]:\n~~~\n\n" },
     // Past three columns no definition is read: one opening an empty item
     // numbered from 10 on stays its lazy line.
     { "UnusedDefinitionOpeningAnEmptyItemNumberedFromTen", "15.\n[]:`a`\n", "15. \n[]:`a`\n\n" },
-    // A definition after a nested item's blocks stands in the first-level
-    // item and ends the nested one: the blocks after it stand there too
-    // (where the nested item's were, eight columns in, code read as code).
+    // A definition's line after a nested item's code ends the list: the
+    // blocks after it stand after the list too (eight columns in, code).
     { "BlocksAfterAnUnusedDefinitionOfANestedItem", "- -     x\n[]:[\n        y\n",
-        "- \n    - ```\n      x\n      ```\n\n  []:[\n\n    ```\n    y\n    ```\n\n" },
+        "- \n    - ```\n      x\n      ```\n\n[]:[\n\n```\n    y\n```\n\n" },
     // In a quote, after a nested empty item's marker line, a definition
     // follows a blank quote line (the line right after is the item's text).
     { "UnusedDefinitionOpeningAnEmptyNestedItemInAQuote", ">- -\n[]:a\n",
         "> - \n>     - \n>\n>   []:a\n\n" },
+    // Dashes opening an item's underlined heading would make its marker
+    // line a rule: they are escaped.
+    { "DashesOpeningAnItemsUnderlinedHeading", "-\n--\n[a](b\nc)\n  ---\n",
+        "- \\--\n  [a](b\n  c)\n  ---\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

@@ -171,6 +171,16 @@ bool IsEmptyBlock(const QTextBlock &block)
     return block.begin().atEnd();
 }
 
+// A frame or table cell whose items, from `it`, are one empty block.
+bool HoldsOneEmptyBlock(QTextFrame::iterator it)
+{
+    if (it.atEnd() || it.currentFrame())
+        return false;
+    QTextFrame::iterator next = it;
+    ++next;
+    return next.atEnd() && IsEmptyBlock(it.currentBlock());
+}
+
 bool IsFrameMarker(QChar c)
 {
     return c == QChar(0xfdd0) || c == QChar(0xfdd1);
@@ -371,15 +381,9 @@ void MTextHtmlExporter::emitBodyStyle()
 
 void MTextHtmlExporter::emitFrame(QTextFrame::iterator it)
 {
-    if (!it.atEnd()) {
-        QTextFrame::iterator next = it;
-        ++next;
-        // A frame or cell holding one empty block has no content of its own.
-        if (next.atEnd() && !it.currentFrame() && it.parentFrame() != doc->rootFrame()
-            && IsEmptyBlock(it.currentBlock())) {
-            return;
-        }
-    }
+    // A frame or cell holding one empty block has no content of its own.
+    if (it.parentFrame() != doc->rootFrame() && HoldsOneEmptyBlock(it))
+        return;
     // Each step of the iterator looks the document up: one step per item,
     // the next item known before the current one is written.
     for (QTextFrame::iterator next = it; !it.atEnd(); it = next) {
@@ -565,6 +569,10 @@ void MTextHtmlExporter::emitTableCells(const QTextTable *table)
                 html += style;
                 html.endAttribute();
             }
+            // An empty cell writes no paragraph: the alignment of its
+            // column, which its block holds, stands on the cell instead.
+            if (HoldsOneEmptyBlock(cell.begin()))
+                emitBlockAlignment(cell.begin().currentBlock().blockFormat());
             html.endStartTag(QLatin1String(">"));
             emitFrame(cell.begin());
             html.endTag(QLatin1String("td"));
@@ -766,12 +774,7 @@ void MTextHtmlExporter::emitBlockAttributes(const QTextBlock &block, bool empty,
     const QTextBlockFormat format = block.blockFormat();
     if (format.boolProperty(silk::SourceBlockProperty))
         emitAttribute("source", QLatin1String("true"));
-    // A left alignment the block was given (a table column's) is written,
-    // so that it reads back as given and not as no alignment at all.
-    if (format.hasProperty(QTextFormat::BlockAlignment) && format.alignment() == Qt::AlignLeft)
-        emitAttribute("align", QLatin1String("left"));
-    else
-        emitAlignment(format.alignment());
+    emitBlockAlignment(format);
     if (rightToLeft)
         html.literalAttribute(QLatin1String("dir"), QLatin1String("rtl"), '\'');
 
@@ -1241,6 +1244,16 @@ void MTextHtmlExporter::emitListLevel(const QTextFrameFormat &format)
 {
     if (format.hasProperty(silk::ListLevelProperty))
         emitAttribute("list-level", QString::number(format.intProperty(silk::ListLevelProperty)));
+}
+
+void MTextHtmlExporter::emitBlockAlignment(const QTextBlockFormat &format)
+{
+    // A left alignment the block was given (a table column's) is written,
+    // so that it reads back as given and not as no alignment at all.
+    if (format.hasProperty(QTextFormat::BlockAlignment) && format.alignment() == Qt::AlignLeft)
+        emitAttribute("align", QLatin1String("left"));
+    else
+        emitAlignment(format.alignment());
 }
 
 void MTextHtmlExporter::emitAlignment(Qt::Alignment alignment)

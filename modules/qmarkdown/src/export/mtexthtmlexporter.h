@@ -156,6 +156,8 @@ private:
     void emitAttribute(const char *name, QLatin1String value);
     void emitTextLength(const char *name, const QTextLength &length);
     void emitAlignment(Qt::Alignment alignment);
+    // A block's alignment as "align", a left one given to it included.
+    void emitBlockAlignment(const QTextBlockFormat &format);
     // The list level a frame or table was loaded with, as "list-level".
     void emitListLevel(const QTextFrameFormat &format);
     void emitBackgroundAttribute(const QTextFormat &format);

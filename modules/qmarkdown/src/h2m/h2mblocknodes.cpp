@@ -76,9 +76,10 @@ class H2MListBlock
 public:
     // Empty blocks of an item before its next paragraph or heading lead
     // that block's text as breaks, inside the item. Written as a block of
-    // their own they could not stay in it: a "<br/>" at the item's content
-    // column reads as a new item, further in as HTML, and at the margin it
-    // ends the list (the item's next block then reads as code).
+    // their own they could not stay in it: a "<br/>" at the content column
+    // of an item holding text reads as a new item, further in as HTML, and
+    // at the margin it ends the list (the item's next block then reads as
+    // code). Before a frame nothing can lead: see closeInItem.
     enum class Breaks { Close, Lead };
     explicit H2MListBlock(Breaks breaks = Breaks::Close)
         : breaks_(breaks)
@@ -99,14 +100,17 @@ public:
         int sourceIndent = -1)
     {
         const int level = state.listContext.enclosingListLevel(node);
-        if (level == 0)
+        if (level == 0) {
+            if (breaks_ == Breaks::Close)
+                state.closeLooseContent();
             return;
+        }
         // Before a definition they wait too: written there, as a block of
         // their own, they would end the list.
         if (breaks_ == Breaks::Lead || definition)
             state.closeLooseText();
         else
-            state.closeLooseContent();
+            closeInItem(state, level);
         const bool first = h2m::followsEmptyItem(node, level);
         resumedMarker_ = QChar();
         if (first && !definition
@@ -125,9 +129,11 @@ public:
                 state.writer.ensureBlankLine();
             else if (!state.writer.atLineStart())
                 state.writer.append(QStringLiteral("\n"));
+            // One apart from the marker line ends the nested item, as one
+            // after its blocks does.
             const bool keepsBlanks = h2m::holdsAltOverLines(node);
-            state.writer.beginIndent(
-                blockColumn(state, level, definition, first, keepsBlanks ? INT_MAX : sourceIndent));
+            state.writer.beginIndent(blockColumn(
+                state, level, definition, first && !apart, keepsBlanks ? INT_MAX : sourceIndent));
         }
         state.emptyItem = H2MState::EmptyItem();
         entered_ = true;
@@ -145,16 +151,38 @@ public:
     bool entered() const { return entered_; }
 
 private:
+    // Inside a quote the levels count from the quote's first list, as its
+    // items' do: the quote's prefix stands past the items around it already.
+    static int levelInQuote(const H2MState &state, int level)
+    {
+        const int base = state.quoteListBases.empty() ? 0 : state.quoteListBases.back();
+        return base > 0 && level > base ? level - base : level;
+    }
+
+    // Empty blocks before a frame of an item (code, a quote, a table) stand
+    // at that item's content column: there they read back as they were and
+    // the item goes on. At the margin they would end the list, and the
+    // frame, indented for the item, would read as code.
+    static void closeInItem(H2MState &state, int level)
+    {
+        state.closeLooseText();
+        const int deep = state.nestingEnded ? 1 : levelInQuote(state, level);
+        if (state.pendingBreaks == 0 || deep > static_cast<int>(state.itemColumns.size())) {
+            state.closePendingBreaks();
+            return;
+        }
+        state.writer.ensureBlankLine();
+        state.writer.beginIndent(state.itemColumns[deep - 1]);
+        state.closePendingBreaks();
+        state.writer.endIndent();
+    }
+
     // The column a block of the item at list `level` stands at.
     static int blockColumn(
         H2MState &state, int level, bool definition, bool first, int sourceIndent)
     {
         const int column = state.firstLevelItemColumn;
-        // Inside a quote the levels count from the quote's first list,
-        // as its items' do: the quote's prefix stands past the items
-        // around it already.
-        const int base = state.quoteListBases.empty() ? 0 : state.quoteListBases.back();
-        const int deep = base > 0 && level > base ? level - base : level;
+        const int deep = levelInQuote(state, level);
         // A definition of a nested item after a blank line, standing in the
         // first-level item, ends the nested items: the blocks after it up to
         // the next item stand in the first-level item too (nested deeper
@@ -176,6 +204,11 @@ private:
             return 0;
         if (near || wide)
             return column;
+        // The blanks before an address's later lines past a nested item's
+        // content column are the address's too.
+        const bool keepsBlanks = sourceIndent == INT_MAX && inQuote > 1;
+        if (keepsBlanks && inQuote <= static_cast<int>(state.itemColumns.size()))
+            return state.itemColumns[inQuote - 1];
         return 4 * inQuote;
     }
 
@@ -475,6 +508,8 @@ public:
         column_ = width;
         if (indent <= 1)
             state.firstLevelItemColumn = width;
+        state.itemColumns.resize(std::max(indent, 1));
+        state.itemColumns.back() = width;
         marker_ = open.marker;
     }
 
@@ -534,8 +569,6 @@ public:
         const bool source = attribute("htmlblock") == QLatin1String("true");
         listBlock_.enter(state, htmlNode(), isDefinition(),
             source ? LeadingBlankColumns(htmlNode()->innerText()) : -1);
-        if (!listBlock_.entered())
-            state.closePendingBreaks();
         state.inCode = true;
         state.codeLines.clear();
         state.codeLine.clear();
@@ -651,7 +684,6 @@ public:
 
     void begin(H2MState &state) override
     {
-        state.closeLooseContent();
         listBlock_.enter(state, htmlNode());
         state.writer.beginQuote();
         state.inQuote = true;
@@ -695,7 +727,6 @@ public:
 
     void begin(H2MState &state) override
     {
-        state.closeLooseContent();
         listBlock_.enter(state, htmlNode());
         // On a "-" item's marker line, "---" would make the line a rule.
         const bool dashes = listBlock_.resumedMarker() != QLatin1Char('-');
@@ -727,7 +758,6 @@ public:
 
     void begin(H2MState &state) override
     {
-        state.closeLooseContent();
         listBlock_.enter(state, htmlNode());
         state.inTable = true;
         state.tableRowCount = 0;
@@ -821,21 +851,23 @@ public:
     }
 };
 
-// The delimiter of a header cell's column: its first paragraph's alignment.
+// The delimiter of a header cell's column: its first paragraph's alignment,
+// or the cell's own where it holds no paragraph (an empty cell).
 QString ColumnDelimiter(const silk::MHtmlNode *cell)
 {
+    QByteArray align = cell->attribute("align");
     for (const auto &child : cell->children()) {
-        if (!h2m::isTag(child->tag(), "p"))
-            continue;
-        const QByteArray align = child->attribute("align");
-        if (align == "left")
-            return QStringLiteral(":--");
-        if (align == "center")
-            return QStringLiteral(":-:");
-        if (align == "right")
-            return QStringLiteral("--:");
-        break;
+        if (h2m::isTag(child->tag(), "p")) {
+            align = child->attribute("align");
+            break;
+        }
     }
+    if (align == "left")
+        return QStringLiteral(":--");
+    if (align == "center")
+        return QStringLiteral(":-:");
+    if (align == "right")
+        return QStringLiteral("--:");
     return QStringLiteral("---");
 }
 

@@ -88,24 +88,27 @@ namespace {
 // The load splits a block at a break, so raw HTML after one opens the next
 // block. Opening the block's first line, it may open an HTML block there,
 // which shows the rest of the block as its source (escapes and markers
-// included): it is taken as text then, and escaped as text is.
+// included): it is taken as text then, and escaped as text is. Blanks before
+// it open no line: the block's first line starts after them.
 void TakeBlockOpeningRawAsText(std::vector<H2MInline::Item> &items)
 {
     using Kind = H2MInline::Kind;
-    if (items.empty() || items.front().kind != Kind::Text || !items.front().style.raw
-        || items.front().verbatim)
+    const auto first = std::find_if(items.begin(), items.end(), [](const H2MInline::Item &item) {
+        return item.kind != Kind::Text || !item.text.trimmed().isEmpty();
+    });
+    if (first == items.end() || first->kind != Kind::Text || !first->style.raw || first->verbatim)
         return;
     QString line;
-    for (const H2MInline::Item &item : items) {
-        if (item.kind == Kind::Break || item.kind == Kind::SoftBreak)
+    for (auto item = first; item != items.end(); ++item) {
+        if (item->kind == Kind::Break || item->kind == Kind::SoftBreak)
             break;
-        line += item.text;
+        line += item->text;
     }
     const QByteArray bytes = line.toUtf8();
     if (mdHtmlBlockKind(reinterpret_cast<const uint8_t *>(bytes.constData()),
             static_cast<size_t>(bytes.size()))
         != 0)
-        items.front().style.raw = false;
+        first->style.raw = false;
 }
 
 } // namespace

@@ -33,14 +33,18 @@ enum ReadFormat {
     ReadRaw = 64
 };
 
+// Code keeps the emphasis and strike around it, as the page reads them
+// ("*`a`*" is italic code): without them no writing of a block with code in
+// an emphasis would read back alike, and every such block would take the
+// unchecked fixed-order writing.
 quint16 FormatsOf(const H2MStyle &style, H2MInlineMode mode)
 {
     quint16 formats = 0;
-    if (style.bold && !isHeadingMode(mode) && !style.code)
+    if (style.bold && !isHeadingMode(mode))
         formats |= ReadBold;
-    if (style.italic && !style.code)
+    if (style.italic)
         formats |= ReadItalic;
-    if (style.strike && !style.code)
+    if (style.strike)
         formats |= ReadStrike;
     if (style.code)
         formats |= ReadCode;

@@ -80,11 +80,14 @@ QString QuotesAfterBlanksEscaped(QString destination)
 // out of the page, it cut the link, which was text then); before the dot of
 // an item's "1.". A line of "[]:" defines nothing, and the page keeps it as
 // text, as typed: the marks on its line after the link would show as typed
-// too. It is escaped where `emptyLabels` asks. A line indented four columns
-// or more carries on the block, whatever it holds: only a table's underline
-// and a definition are looked for there, as always. Returns where in `line`
-// (its indent left out) the backslash goes, or -1.
-int BlockSyntaxEscapeAt(const QString &line, bool indented, bool emptyLabels)
+// too. It is escaped where `emptyLabels` asks, and so is the address's last
+// line when it opens with "[" and holds no "]": what follows the link on
+// that line may hold the "]:" (escaped or not) that makes the line one of
+// the page's definition-like lines, kept as typed. A line indented four
+// columns or more carries on the block, whatever it holds: only a table's
+// underline and a definition are looked for there, as always. Returns where
+// in `line` (its indent left out) the backslash goes, or -1.
+int BlockSyntaxEscapeAt(const QString &line, bool indented, bool emptyLabels, bool last)
 {
     if (line.isEmpty())
         return -1;
@@ -97,7 +100,9 @@ int BlockSyntaxEscapeAt(const QString &line, bool indented, bool emptyLabels)
     const QChar first = line.at(0);
     if (first == QLatin1Char('['))
         return definition.match(line).hasMatch()
-                || (emptyLabels && line.startsWith(QLatin1String("[]:")))
+                || (emptyLabels
+                    && (line.startsWith(QLatin1String("[]:"))
+                        || (last && !line.contains(QLatin1Char(']')))))
             ? 0
             : -1;
     if (line.contains(QLatin1Char('|')) && line.contains(QLatin1Char('-'))
@@ -125,8 +130,8 @@ QString BlockLikeLinesEscaped(QString destination, bool emptyLabels)
             column = c == QLatin1Char('\t') ? column + 4 - column % 4 : column + 1;
         }
         const int lineEnd = destination.indexOf(QLatin1Char('\n'), at);
-        const int escape = BlockSyntaxEscapeAt(
-            destination.mid(at, lineEnd < 0 ? -1 : lineEnd - at), column >= 4, emptyLabels);
+        const int escape = BlockSyntaxEscapeAt(destination.mid(at, lineEnd < 0 ? -1 : lineEnd - at),
+            column >= 4, emptyLabels, lineEnd < 0);
         if (escape >= 0)
             destination.insert(at + escape, QLatin1Char('\\'));
     }
@@ -683,13 +688,15 @@ private:
         if (opensCode) {
             transition(style, QStringLiteral("\n"));
             lineStart_ = false;
+        } else {
+            openLinkBefore(style);
         }
         // A marker closed after the line feed (or the space a heading
         // writes) would follow a blank and close nothing: what the next
         // runs close is closed before it. Code going on past the line feed
         // is closed after it, and the others after its backtick.
         if (stack_.empty() || stack_.back().kind != CodeMarker)
-            closeDownTo(keptPastSoftBreak());
+            closeDownTo(keptWithEndingLink(keptPastSoftBreak(), style));
         writer_->skipContent(pending_.size());
         pending_.clear();
         if (keepsLines() && lineStart_) {
@@ -706,6 +713,27 @@ private:
         } else {
             writer_->append(QStringLiteral(" "));
         }
+    }
+
+    // A line feed that opens a link's text is written inside the link:
+    // the link opens before it (written after it, the link's text lost
+    // it, and a link of the same address before it was taken for one with
+    // it). Its other markers open after the line feed, as one before it
+    // opens nothing. A link of nothing but line feeds is left as before.
+    void openLinkBefore(const H2MStyle &style)
+    {
+        if (!style.link || index_ + 1 >= items_.size())
+            return;
+        const MarkerList wanted = MarkersOf(style, boldAllowed());
+        const size_t keep = keptOpening(wanted, index_);
+        const MarkerList opening = missing(wanted, keep);
+        const Item &next = items_[index_ + 1];
+        if (opening.empty() || opening[0].kind != LinkMarker || next.kind == Kind::SoftBreak
+            || !Contains(MarkersOf(next.style, boldAllowed()), opening[0]))
+            return;
+        closeDownTo(keep);
+        writePending();
+        open(opening[0], QString(), false);
     }
 
     // The text of the code that opens with `core`, over the soft breaks
@@ -770,14 +798,7 @@ private:
             return;
         }
         const MarkerList wanted = MarkersOf(style, boldAllowed());
-        size_t keep = keptFor(wanted);
-        // The parser ends a bold at the first two stars of "***": an italic
-        // opened inside it and closed with it ("**a*b***") would read as
-        // the bold "a*b" and a star. The bold is closed and opened again
-        // with the italic, as one "***" ("**a*****b***").
-        if (keep > 0 && stack_[keep - 1].kind == BoldMarker
-            && HasKind(missing(wanted, keep), ItalicMarker) && italicClosesWithBold(keep))
-            --keep;
+        const size_t keep = keptOpening(wanted, index_);
         const MarkerList opening = missing(wanted, keep);
         closeDownTo(keep);
         writePending();
@@ -789,37 +810,58 @@ private:
             && markdownFence(code, QLatin1Char('`'), 1).size() >= 3;
         if (endsWithItsLine)
             code = code.left(code.indexOf(QLatin1Char('\n')));
-        for (Marker marker : opening) {
-            marker.endsWithItsLine = marker.kind == CodeMarker && endsWithItsLine;
-            if (marker.kind == CodeMarker)
-                marker.fence = codeFence(code);
-            marker.openedAt = writer_->text().size();
-            if (marker.kind == LinkMarker && opensDefinitionLikeLine()) {
-                definitionLikeLineAt_ = marker.openedAt;
-                headCheckedTo_ = marker.openedAt;
-            }
-            writer_->appendText(OpeningText(marker));
-            // Code that may end the "[id]:" of a definition on the line a
-            // link opens goes on the next line, after a line feed that the
-            // reader takes off as padding (with a blank after the code).
-            const bool overLine = marker.kind == CodeMarker && !minimal_ && !endsWithItsLine
-                && endsDefinitionHeadInside(code)
-                && (OpensNoBlock(code) || KeptAsTypedInCode(code));
-            marker.padded = marker.kind == CodeMarker && (overLine || NeedsCodePadding(code));
-            if (marker.padded)
-                writer_->appendText(overLine ? QStringLiteral("\n") : QStringLiteral(" "));
-            marker.openEnd = writer_->text().size();
-            stack_.push_back(marker);
-            if (marker.kind != CodeMarker)
-                lineStart_ = false;
-        }
+        for (const Marker &marker : opening)
+            open(marker, code, endsWithItsLine);
     }
 
-    // How many of the open markers, from the outermost, stay open for a run
-    // with the `wanted` ones; the others are closed before it.
-    size_t keptFor(const MarkerList &wanted) const
+    // Writes the opening of `marker` and pushes it; `code` and
+    // `endsWithItsLine` as the code a code marker opens stands.
+    void open(Marker marker, const QString &code, bool endsWithItsLine)
     {
-        size_t keep = keptPrefix(wanted);
+        marker.endsWithItsLine = marker.kind == CodeMarker && endsWithItsLine;
+        if (marker.kind == CodeMarker)
+            marker.fence = codeFence(code);
+        marker.openedAt = writer_->text().size();
+        if (marker.kind == LinkMarker && opensDefinitionLikeLine()) {
+            definitionLikeLineAt_ = marker.openedAt;
+            headCheckedTo_ = marker.openedAt;
+        }
+        writer_->appendText(OpeningText(marker));
+        // Code that may end the "[id]:" of a definition on the line a
+        // link opens goes on the next line, after a line feed that the
+        // reader takes off as padding (with a blank after the code).
+        const bool overLine = marker.kind == CodeMarker && !minimal_ && !endsWithItsLine
+            && endsDefinitionHeadInside(code)
+            && (OpensNoBlock(code) || KeptAsTypedInCode(code));
+        marker.padded = marker.kind == CodeMarker && (overLine || NeedsCodePadding(code));
+        if (marker.padded)
+            writer_->appendText(overLine ? QStringLiteral("\n") : QStringLiteral(" "));
+        marker.openEnd = writer_->text().size();
+        stack_.push_back(marker);
+        if (marker.kind != CodeMarker)
+            lineStart_ = false;
+    }
+
+    // How many of the open markers stay open for the run at `at`, with the
+    // `wanted` ones, as it is written. The parser ends a bold at the first
+    // two stars of "***": an italic opened inside it and closed with it
+    // ("**a*b***") would read as the bold "a*b" and a star. The bold is
+    // closed and opened again with the italic, as one "***"
+    // ("**a*****b***").
+    size_t keptOpening(const MarkerList &wanted, size_t at) const
+    {
+        size_t keep = keptFor(wanted, at);
+        if (keep > 0 && stack_[keep - 1].kind == BoldMarker
+            && HasKind(missing(wanted, keep), ItalicMarker) && italicClosesWithBold(keep, at))
+            --keep;
+        return keep;
+    }
+
+    // How many of the open markers, from the outermost, stay open for the
+    // run at `at` with the `wanted` ones; the others are closed before it.
+    size_t keptFor(const MarkerList &wanted, size_t at) const
+    {
+        size_t keep = keptOutsideLink(wanted, keptPrefix(wanted), at);
         MarkerList opening = missing(wanted, keep);
         // Code holds no markers, and the parser reads no bold that opens
         // right inside an italic: both are closed before such a marker opens.
@@ -832,6 +874,31 @@ private:
             }
         }
         return keptWhole(keep);
+    }
+
+    // A link opened inside markers that a later run of its text lacks (a
+    // picture or a formula has no emphasis of its own) was closed before
+    // that run with them and opened again after it: two links where the
+    // page had one. Of the first `keep` open markers, those that some run
+    // of the link opening at `at` lacks close before it instead, so that
+    // the link stays whole outside them.
+    size_t keptOutsideLink(const MarkerList &wanted, size_t keep, size_t at) const
+    {
+        const MarkerList opening = missing(wanted, keep);
+        const auto link = std::find_if(opening.begin(), opening.end(),
+            [](const Marker &marker) { return marker.kind == LinkMarker; });
+        if (keep == 0 || link == opening.end())
+            return keep;
+        for (size_t j = at; j < items_.size() && keep > 0; ++j) {
+            const MarkerList markers = MarkersOf(items_[j].style, boldAllowed());
+            if (!Contains(markers, *link))
+                break;
+            for (size_t i = 0; i < keep; ++i) {
+                if (!Contains(markers, stack_[i]))
+                    keep = i;
+            }
+        }
+        return keep;
     }
 
     // "***" opens bold and italic as one: closing only the italic would
@@ -860,11 +927,11 @@ private:
     // nothing before the markers the next run closes, nor does a line feed
     // before those that the run after it closes: an italic dropped there
     // closes with those too.
-    bool italicClosesWithBold(size_t outer) const
+    bool italicClosesWithBold(size_t outer, size_t at) const
     {
         bool italicDropped = false;
         int lineFeeds = 0; // since the italic was dropped
-        for (size_t j = index_ + 1; j < items_.size(); ++j) {
+        for (size_t j = at + 1; j < items_.size(); ++j) {
             const Item &item = items_[j];
             if (item.kind == Kind::Break)
                 return keptOverBreak(item.style) < outer;
@@ -872,7 +939,7 @@ private:
             const bool blanks = item.kind == Kind::Text
                 && std::all_of(item.text.begin(), item.text.end(), IsSpace);
             const size_t kept = item.kind == Kind::SoftBreak || blanks ? keptOverBlanks(wanted)
-                                                                        : keptFor(wanted);
+                                                                       : keptFor(wanted, j);
             if (std::min(kept, outer) < outer)
                 return true;
             italicDropped = italicDropped || !HasKind(wanted, ItalicMarker);
@@ -898,11 +965,29 @@ private:
             if (item.kind == Kind::SoftBreak || blanks)
                 keep = std::min(keep, keptOverBlanks(wanted));
             else
-                return std::min(keep, keptFor(wanted));
+                return std::min(keep, keptOpening(wanted, j));
             if (item.kind == Kind::SoftBreak)
                 return keep;
         }
         return 0;
+    }
+
+    // Of the open markers, `keep` stay open past the soft break at index_,
+    // and one more where the next is a link whose text ends with the line
+    // feed (of `style`) and a link to the same address comes right after
+    // it: closed before the line feed, the link left it out, between two
+    // links that read as one before. The link closes after it, where its
+    // "](" closes it as anywhere.
+    size_t keptWithEndingLink(size_t keep, const H2MStyle &style) const
+    {
+        if (keep >= stack_.size() || stack_[keep].kind != LinkMarker || !style.link
+            || index_ + 1 >= items_.size())
+            return keep;
+        const Item &next = items_[index_ + 1];
+        const bool ownLink = Contains(MarkersOf(style, boldAllowed()), stack_[keep]);
+        const bool sameAddress = next.kind != Kind::SoftBreak && next.style.link
+            && next.style.href == stack_[keep].href;
+        return ownLink && sameAddress ? keep + 1 : keep;
     }
 
     // How many of the open markers stay open over a hard break of `style`:
@@ -1043,8 +1128,10 @@ private:
             if (!item.style.escape && !mayNeedEscape(c, k) && c != QLatin1Char('|')
                 && c != QLatin1Char('\t') && !(c == QLatin1Char(':') && definitionLikeLineAt_ >= 0))
                 continue;
-            if (!raw.empty() && raw[k])
+            if (!raw.empty() && raw[k]) {
+                pictureTickWritten_ = pictureTickWritten_ || c == QLatin1Char('`');
                 continue;
+            }
             if (c == QLatin1Char('\t')) {
                 writeRun(k);
                 run = k + 1;
@@ -1072,6 +1159,16 @@ private:
                 writeRun(k);
                 run = k + 1;
                 appendReference(replacement);
+                continue;
+            }
+            // A backtick after a picture whose source holds one, written as
+            // it stands, would close the code span that one opens, escaped
+            // or not (an escape means nothing inside code): its reference
+            // closes none.
+            if (c == QLatin1Char('`') && !minimal_ && pictureTickWritten_) {
+                writeRun(k);
+                run = k + 1;
+                appendReference(QStringLiteral("&#96;"));
                 continue;
             }
             if (needsEscape(core, k)) {
@@ -1130,6 +1227,8 @@ private:
             return;
         }
         writer_->append(atom);
+        pictureTickWritten_ = pictureTickWritten_
+            || (atom.startsWith(QLatin1String("![")) && atom.contains(QLatin1Char('`')));
     }
 
     // Whether `text`, written as it stands on the line a link opens, holds
@@ -1396,10 +1495,13 @@ private:
     }
 
     // An item's first line stands after its marker, which may make it a
-    // rule: "- " and "--" read "- --", a rule and no item.
+    // rule: "- " and "--" read "- --", a rule and no item. So does an item's
+    // underlined heading's.
     bool makesRuleAfterMarker() const
     {
-        if (mode_ != H2MInlineMode::ListItem || continuationLine_)
+        const bool item
+            = mode_ == H2MInlineMode::ListItem || mode_ == H2MInlineMode::SetextHeading;
+        if (!item || continuationLine_)
             return false;
         static thread_local const QRegularExpression rule(
             QStringLiteral("^[ \\t>]*([-*_])( *\\1){2,} *$"));
@@ -1451,6 +1553,8 @@ private:
     bool hasStrike_ = false;
     std::vector<int> pictureTickRuns_;
     bool pictureTickRunsFound_ = false;
+    // A picture whose source holds a backtick has been written.
+    bool pictureTickWritten_ = false;
 
     size_t index_ = 0;
     int coreStart_ = 0;

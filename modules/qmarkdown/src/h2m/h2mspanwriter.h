@@ -14,9 +14,10 @@ class H2MWriter;
 
 // Writes `items` as markdown. `minimal`: escape only what always reads as
 // syntax (a caller checks the rest by reading the result back). `shared`: a
-// run keeps every open marker it also has, wherever it stands; otherwise only
-// those that match the fixed order link, strike, bold, italic, code from the
-// outermost on.
+// run keeps every open marker it also has, wherever it stands (but a link
+// opens outside those that a later run of its text lacks, so as to stay
+// whole); otherwise only those that match the fixed order link, strike,
+// bold, italic, code from the outermost on.
 // `everyQuote`: every double quote of the text is escaped too.
 void writeInlineItems(const std::vector<H2MInline::Item> &items, H2MWriter *writer,
     H2MInlineMode mode, bool minimal, bool shared, bool everyQuote = false);

@@ -86,6 +86,9 @@ struct H2MState
     EmptyItem emptyItem;
     // The content column of the item written last at the first list level.
     int firstLevelItemColumn = 0;
+    // The content column of the item written last at each list level, the
+    // first level first (in a quote counted from its first list).
+    std::vector<int> itemColumns;
     // Whether a definition of a nested item, written in the first-level
     // item, has ended the nested items since the last item began.
     bool nestingEnded = false;

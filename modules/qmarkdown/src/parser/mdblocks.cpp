@@ -187,6 +187,22 @@ size_t MdParserCore::isFenceLine(
     return i;
 }
 
+// A fence is closed by a run of the same character, at least as long, with
+// up to three spaces before it and nothing but spaces after it ("~~~a"
+// closes none).
+bool MdParserCore::closesFence(
+    const uint8_t *data, size_t size, uint8_t fenceChar, size_t fenceLength) const
+{
+    uint8_t c = 0;
+    size_t len = 0;
+    size_t k = isFenceLine(data, size, &c, &len);
+    if (!k || c != fenceChar || len < fenceLength)
+        return false;
+    while (k < size && data[k] == ' ')
+        ++k;
+    return k == size || data[k] == '\n';
+}
+
 size_t MdParserCore::quotePrefix(const uint8_t *data, size_t size) const
 {
     size_t i = leadingSpaces(data, size, 3);
@@ -795,20 +811,10 @@ size_t MdParserCore::parseFencedCode(MdBuffer *ob, const uint8_t *data, size_t s
     size_t end = size;
     for (size_t beg = codeBegin; beg < size;) {
         const size_t le = lineEndAfter(data, beg, size);
-        uint8_t c = 0;
-        size_t len = 0;
-        // Closed by a run of the same character, at least as long, with up
-        // to three spaces before it and nothing but spaces after it.
-        const size_t fe = isFenceLine(data + beg, le - beg, &c, &len);
-        if (fe && c == fenceChar && len >= fenceLength) {
-            size_t k = beg + fe;
-            while (k < le && data[k] == ' ')
-                ++k;
-            if (k == le || data[k] == '\n') {
-                codeEnd = beg;
-                end = le;
-                break;
-            }
+        if (closesFence(data + beg, le - beg, fenceChar, fenceLength)) {
+            codeEnd = beg;
+            end = le;
+            break;
         }
         beg = le;
     }
@@ -1145,13 +1151,12 @@ size_t MdParserCore::parseQuote(MdBuffer *ob, uint8_t *data, size_t size)
             uint8_t c = 0;
             size_t len = 0;
             const bool fence = isFenceLine(line, n, &c, &len) != 0;
-            closedParagraph = fence || isEmptyLine(line, n) || isHorizontalRule(line, n)
-                || isAtxHeading(line, n);
+            closedParagraph = fence || isEmptyLine(line, n) || closesParagraph(line, n);
             if (fence) {
                 if (!fenceChar) {
                     fenceChar = c;
                     fenceLength = len;
-                } else if (c == fenceChar && len >= fenceLength) {
+                } else if (closesFence(line, n, fenceChar, fenceLength)) {
                     fenceChar = 0;
                 }
             }
@@ -1233,6 +1238,9 @@ size_t MdParserCore::listItemEnd(
     // An item may open with a fence on its marker line.
     bool inFence = !marker.empty && marker.width < end
         && isFenceLine(data + marker.width, end - marker.width, &c, &len);
+    // Whether the last line leaves no paragraph open for a lazy line. An
+    // empty item's marker line takes one (a lazy line stands in the item).
+    bool closed = !marker.empty && closesParagraph(data, end);
     size_t nested = 0; // the content column of a nested item open at the item's level
     for (size_t beg = end, lines = 1; beg < size; beg = end, ++lines) {
         end = lineEndAfter(data, beg, size);
@@ -1266,15 +1274,52 @@ size_t MdParserCore::listItemEnd(
                 nested = item.width;
             if (isFenceLine(inner, innerSize, &c, &len))
                 inFence = !inFence;
+            // Indented past the content, a line goes on a paragraph if one
+            // is open, else it is code.
+            if (innerIndent < 4 || !closed)
+                closed = closesParagraph(inner, innerSize);
             blank = false;
             kept = end;
             continue;
         }
-        if (blank || inFence || interruptsListItem(line, n))
+        if (blank || inFence || closed || interruptsListItem(line, n))
             break;
         kept = end; // a lazy line of the paragraph
     }
     return kept;
+}
+
+// Whether a line leaves no paragraph open, so that the next line is no lazy
+// line of it: it is a heading, a rule or a fence's line, or ends in one past
+// the quote markers and item markers it opens with, or opens code indented
+// past an item's content on the item's marker line. Code takes no lazy lines.
+// Markers past the nesting limit are not looked through (what they hold is
+// read as plain text), so a line of many costs no more than a few.
+bool MdParserCore::closesParagraph(const uint8_t *line, size_t n) const
+{
+    bool inItem = false;
+    for (size_t markers = 0;; ++markers) {
+        ListMarker marker;
+        if (markers > nestingLimit_)
+            return false;
+        if (const size_t pre = quotePrefix(line, n)) {
+            line += pre;
+            n -= pre;
+        } else if (listMarker(line, n, &marker) && !marker.empty && marker.width < n) {
+            line += marker.width;
+            n -= marker.width;
+            inItem = true;
+        } else {
+            break;
+        }
+    }
+    uint8_t c = 0;
+    size_t length = 0;
+    const size_t indent = leadingSpaces(line, n, 4);
+    if (inItem && indent >= 4 && !isEmptyLine(line, n))
+        return true;
+    return (indent < 4 && isAtxHeading(line + indent, n - indent)) || isHorizontalRule(line, n)
+        || ((extensions_ & MdExtensions::FencedCode) && isFenceLine(line, n, &c, &length));
 }
 
 // What ends a lazy line: a line that opens a block of its own.

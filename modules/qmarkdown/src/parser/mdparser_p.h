@@ -260,6 +260,7 @@ private:
     int isSetextUnderline(const uint8_t *data, size_t size) const;
     size_t isFenceLine(
         const uint8_t *data, size_t size, uint8_t *fenceChar, size_t *fenceLength) const;
+    bool closesFence(const uint8_t *data, size_t size, uint8_t fenceChar, size_t fenceLength) const;
     size_t quotePrefix(const uint8_t *data, size_t size) const;
     size_t parseKeptDefinitions(MdBuffer *ob, const uint8_t *data);
     static bool savesAsQuoteDefinition(const KeptDefinition &kept);
@@ -313,6 +314,7 @@ private:
     size_t parseList(MdBuffer *ob, uint8_t *data, size_t size, const ListMarker &first);
     size_t listItemEnd(const uint8_t *data, size_t size, const ListMarker &marker, bool *loose);
     bool interruptsListItem(const uint8_t *data, size_t size);
+    bool closesParagraph(const uint8_t *line, size_t n) const;
     void parseListItem(
         MdBuffer *ob, const uint8_t *data, size_t size, const ListMarker &marker, int flags);
     // `bare`: the text is written without its paragraph (a tight item's).

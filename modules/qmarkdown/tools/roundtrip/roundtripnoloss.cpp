@@ -147,9 +147,45 @@ bool IsRule(const QString &line)
         && rule.match(line).hasMatch();
 }
 
+// Whether `line` is an item of a star or a plus holding nothing ("*"),
+// which breaks no paragraph: under one it is more of its text.
+bool IsEmptyItemOfAStarOrPlus(const QString &line)
+{
+    static const QRegularExpression emptyItem(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}[*+][ \\t]*$"));
+    const QChar first = FirstMark(line);
+    return (first == QLatin1Char('*') || first == QLatin1Char('+')) && emptyItem.match(line).hasMatch();
+}
+
 QString HtmlBlockEnd(QStringView line, bool afterText);
 bool InterruptsAnItem(const QString &line);
 bool CodeAfterAnItemsMarker(const QString &line);
+int ColumnAfterBlank(int column, QChar blank);
+bool IsLineSpace(QChar c);
+
+// The column past `text` standing at `column` of its line, tabs counted to
+// their columns; `blanks`, the columns of the blanks that end it.
+int ColumnPast(int column, QStringView text, int *blanks)
+{
+    *blanks = 0;
+    for (const QChar c : text) {
+        const bool blank = IsLineSpace(c);
+        const int next = blank ? ColumnAfterBlank(column, c) : column + 1;
+        *blanks = blank ? *blanks + next - column : 0;
+        column = next;
+    }
+    return column;
+}
+
+// Where the text after the list markers `markers` starts, they standing at
+// `column` of their line: five columns of blanks or more after the last
+// marker make code of the rest, the item's text then starting one column
+// past the marker ("-\ta" has its text at 4, "-\t   l" at 2).
+int ColumnPastMarkers(int column, QStringView markers)
+{
+    int blanks = 0;
+    const int end = ColumnPast(column, markers, &blanks);
+    return blanks >= 5 ? end - blanks + 1 : end;
+}
 
 // Whether `line` opens a block of its own where text goes on lazily: the
 // blocks that end an item, and the HTML blocks that break a paragraph.
@@ -197,9 +233,20 @@ public:
             paragraph_ = false;
             return false;
         }
+        // After a blank line, a line with fewer quote markers has left the
+        // quotes, and the items in them (">- ~", a blank line, "    ~~~F":
+        // code after the quote).
+        while (column_ < 0 && !items_.empty() && items_.back().quotes > quotes)
+            items_.pop_back();
         // Indented so far, a quote marker is text too ("    >|").
         if (column_ >= 0 && quotes_ == 0 && LeadingBlanks(line) >= column_ + 4)
             return true;
+        // The page reads a line four blanks in under a quote's item, with
+        // no quote marker, as a line of the quote: ">-" or ">- x" over
+        // "    ~~~" opens a fence in the item.
+        if (quotes == 0 && quotes_ > 0 && column_ >= 0 && indent >= 4 && !items_.empty()
+            && items_.back().quotes == quotes_)
+            quotes = quotes_;
         if (column_ >= 0 && quotes == quotes_ && indent >= column_ + 4)
             return true;
         // So does a lazy line four blanks in under a quote's paragraph.
@@ -238,8 +285,11 @@ public:
                 && (items_.back().column > indent || (opensBlock && items_.back().quotes > quotes)))
                 items_.pop_back();
         }
-        if (!markers.isEmpty())
-            items_.push_back({ indent + int(empty ? markers.trimmed().size() + 1 : markers.size()), quotes });
+        if (!markers.isEmpty()) {
+            const int column = empty ? indent + int(markers.trimmed().size()) + 1
+                                     : ColumnPastMarkers(textStart, markers) - (textStart - indent);
+            items_.push_back({ column, quotes });
+        }
         afterEmptyItem_ = empty;
         paragraph_ = !opensBlock && !empty;
         column_ = !markers.isEmpty() || quotes == 0 ? item() : indent;
@@ -306,6 +356,8 @@ int NextUnescaped(QStringView text, int from, QChar c)
     return -1;
 }
 
+int InlineLinkClose(QStringView text, int from);
+
 // The next `c` at or after `from` that the page's search for the closer of
 // a span finds (a pipe parting a table's cells, the end of an emphasis or a
 // quotation): not escaped, nor in a code span, nor in a link's brackets or
@@ -353,8 +405,10 @@ int NextSpanCloser(QStringView text, int from, QChar c)
             i = after;
             continue;
         }
-        const int end = text.indexOf(opener == QLatin1Char('(') ? QLatin1Char(')') : QLatin1Char(']'),
-            after + 1);
+        // An address ends as the link reads it ("([e](*\n[1])" holds no ")"
+        // closing the first "(").
+        const int end = opener == QLatin1Char('(') ? InlineLinkClose(text, after + 1)
+                                                  : text.indexOf(QLatin1Char(']'), after + 1);
         if (end < 0)
             return remembered >= 0 ? remembered : NextUnescaped(text, after + 1, c);
         i = end + 1;
@@ -759,14 +813,8 @@ bool CodeAfterAnItemsMarker(const QString &line)
     const auto match = MayOpenItem(FirstMark(line)) ? markers.match(line) : QRegularExpressionMatch();
     if (!match.hasMatch() || match.capturedEnd() == line.size())
         return false;
-    int column = 0;
-    int blanks = 0; // the columns of the blanks before `column`
-    for (int i = 0; i < match.capturedEnd(); ++i) {
-        const QChar c = line.at(i);
-        const int next = c == QLatin1Char('\t') ? ColumnAfterBlank(column, c) : column + 1;
-        blanks = IsLineSpace(c) ? blanks + next - column : 0;
-        column = next;
-    }
+    int blanks = 0;
+    ColumnPast(0, QStringView(line).left(match.capturedEnd()), &blanks);
     return blanks >= 5;
 }
 
@@ -956,11 +1004,14 @@ private:
         int lineBase = kUnknown; // where the innermost container's text starts
         std::vector<int> containers; // 0 for a quote, an item's text column
         bool lost = false; // more containers than followed
+        // Past as many as it follows only the outermost is kept: the fence
+        // ends with it at the latest (">>>>>>>>>```" over "[]:").
         const auto add = [&](int width) {
-            lost = lost || containers.size() == kDepth;
-            if (lost)
-                containers.clear();
-            else
+            if (containers.size() == kDepth) {
+                containers.resize(1);
+                lost = true;
+            }
+            if (!lost)
                 containers.push_back(width);
         };
         for (int guard = 0; guard < 32 && i < line.size(); ++guard) {
@@ -1101,6 +1152,35 @@ QString AsContainersOfANextLine(const QRegularExpressionMatch &opening)
     return opening.captured(1) + items;
 }
 
+// Where the tables of `text` stand, [start, end) of their lines each, as
+// the lines are read before the marks of breaks are: a header over its
+// underline, then rows up to a line that ends the table.
+std::vector<std::pair<int, int>> TableRanges(const QString &text)
+{
+    std::vector<std::pair<int, int>> ranges;
+    QString before;
+    int beforeStart = 0;
+    int depth = -1; // the quotes the open table stands in
+    for (int start = 0; start < text.size();) {
+        int end = text.indexOf(QLatin1Char('\n'), start);
+        end = end < 0 ? text.size() : end;
+        const QString line = text.mid(start, end - start);
+        QString cells = line;
+        if (depth >= 0 && (!TakeQuoteMarkers(&cells, depth) || EndsTable(cells)))
+            depth = -1;
+        if (depth >= 0) {
+            ranges.back().second = end;
+        } else if (line.contains(QLatin1Char('|')) && IsTableUnderline(line, before)) {
+            depth = QuoteDepth(line);
+            ranges.emplace_back(beforeStart, end);
+        }
+        before = line;
+        beforeStart = start;
+        start = end + 1;
+    }
+    return ranges;
+}
+
 // "<br/>" is the save path's own mark of a break, which ends the block
 // ("<br/>~~~V" opens a fence); escaped ("\<br />"), it is text. Only a mark
 // where a block may start opens a block after it: opening its line, past
@@ -1111,7 +1191,8 @@ QString AsContainersOfANextLine(const QRegularExpressionMatch &opening)
 // no blank after it ("-<br/>```L") and on a line that goes on with the
 // paragraph above (":" over "<br/>~~~A"). A line that holds a backtick past
 // its backtick run opens no fence either ("```U<br/>`"): the line end ends
-// with a backtick (syntax) there.
+// with a backtick (syntax) there. In a table's cell it is a break in the
+// cell, and the row goes on ("t||<br/>" over "-|:-|-").
 QString WithBreakMarksAsLineEnds(const QString &text)
 {
     static const QRegularExpression mark(QStringLiteral("<br ?/>"));
@@ -1119,10 +1200,17 @@ QString WithBreakMarksAsLineEnds(const QString &text)
         "^((?: {0,3}> ?)*)((?:(?:\\d{1,9}[.)]|[-+*])[ \\t]+(?: {0,3}> ?)*)*)$"));
     static const QRegularExpression backtickFence(
         QStringLiteral("^[ >]*(?:") + kListMarker + "[ >]*)*```");
+    static const QRegularExpression lineContainers(
+        QStringLiteral("^((?: *> ?)*+ *)((?:(?:\\d{1,9}[.)]|[-+*])[ \\t]+(?: *> ?)*+ *)*)"));
     int segment = 0; // where the text before the next mark starts
     bool opened = false; // the mark that ends at `segment` opened a block
     QString containers; // of the block it opened
+    int containersLine = -1; // where the line of `sameContainers` starts
+    QString sameContainers; // of that line, for the text after a mark on it
+    InRanges inTables(text.contains(QLatin1Char('|')) ? TableRanges(text) : std::vector<std::pair<int, int>>());
     return WithUnescapedMatchesReplaced(text, mark, [&](const QRegularExpressionMatch &match) {
+        if (inTables.contains(match.capturedStart()))
+            return QStringLiteral("=");
         const int lineStart = text.lastIndexOf(QLatin1Char('\n'), match.capturedStart()) + 1;
         const int from = std::max(segment, lineStart);
         const bool afterOpening = opened && segment > lineStart && match.capturedStart() == segment;
@@ -1142,7 +1230,14 @@ QString WithBreakMarksAsLineEnds(const QString &text)
         lineEnd = lineEnd < 0 ? text.size() : lineEnd;
         const bool noFence = from == lineStart && backtickFence.match(before).hasMatch()
             && text.midRef(segment, lineEnd - segment).contains(QLatin1Char('`'));
-        return QString(noFence ? QStringLiteral("`\n=") : QStringLiteral("\n="));
+        // The text after the mark stays in the quotes and items of its line
+        // ("- \-`" over "      <br/>`" over "    ``` G": the fence is the
+        // item's; "> | <br/> |" is one table row).
+        if (lineStart != containersLine) {
+            containersLine = lineStart;
+            sameContainers = AsContainersOfANextLine(lineContainers.match(text.midRef(lineStart, lineEnd - lineStart)));
+        }
+        return (noFence ? QStringLiteral("`\n") : QStringLiteral("\n")) + sameContainers + QLatin1Char('=');
     });
 }
 
@@ -1180,6 +1275,27 @@ int UnescapedCloser(QStringView text, int from, QLatin1String closer)
             return at;
     }
     return -1;
+}
+
+// Past the formula that opens at `at` ("$", "$$", "\\(" or "\\[") up to
+// the first unescaped closer of its kind, or -1 when none opens there.
+int PastFormula(QStringView text, int at)
+{
+    QLatin1String opener("$");
+    QLatin1String closer("$");
+    if (text.mid(at, 2) == QLatin1String("$$")) {
+        opener = closer = QLatin1String("$$");
+    } else if (text.mid(at, 3) == QLatin1String("\\\\(")) {
+        opener = QLatin1String("\\\\(");
+        closer = QLatin1String("\\\\)");
+    } else if (text.mid(at, 3) == QLatin1String("\\\\[")) {
+        opener = QLatin1String("\\\\[");
+        closer = QLatin1String("\\\\]");
+    } else if (text.mid(at, 1) != QLatin1String("$")) {
+        return -1;
+    }
+    const int close = UnescapedCloser(text, at + opener.size(), closer);
+    return close < 0 ? -1 : close + closer.size();
 }
 
 // Where the emphasis or quotation that opens at `at` holds its text, as the
@@ -1285,6 +1401,27 @@ int ClosingParenthesis(QStringView text, int from, int *titleQuote = nullptr)
     return -1;
 }
 
+// Where the ")" ending the address and title of a link whose "(" stands
+// just before `from` is, as the page reads the link: the address runs to a
+// ")" that closes no parenthesis of its own, or to a quote after a blank or
+// a line end, which opens the title; the title runs to the same quote, and
+// the first ")" after it ends the link ("[d](( \"\")" links to "("). -1 when
+// none does.
+int InlineLinkClose(QStringView text, int from)
+{
+    int quote = -1;
+    const int close = ClosingParenthesis(text, from, &quote);
+    if (quote < 0)
+        return close;
+    const int titleEnd = NextUnescaped(text, quote + 1, text.at(quote));
+    const int end = titleEnd < 0 ? -1 : NextUnescaped(text, titleEnd + 1, QLatin1Char(')'));
+    for (int at = text.indexOf(QLatin1Char('\n'), quote); at >= 0 && at < end; at = text.indexOf(QLatin1Char('\n'), at + 1)) {
+        if (BlankLineAfter(text, at))
+            return -1;
+    }
+    return end;
+}
+
 // Whether a bracket's text holds an inline link of its own (a picture is
 // none): the page makes no link of the brackets around it, whose id and
 // label then name nothing ("[[a](u)][b](v)" names no "b").
@@ -1317,29 +1454,29 @@ struct NamedIdSearch
 
 // Adds the ids the brackets of one text name, found as the page finds its
 // links: left to right, a code span holding what follows its opening
-// backticks, a formula, a tag or an autolink holding none, an emphasis or a
-// quotation its text up to the closer its search finds ("*[`[a]*`" names
-// "a"), each "[" up to the "]" its search for a closer finds (past code
-// spans and links inside it; "[` ``0]``" names "` ``0"); an escaped "[" or
-// one of a link of its own ("[id](") names none, nor does one of blanks
-// alone ("[]" is text: the page looks no such label up), nor one in the
-// address of a link.
+// backticks, a formula (in dollars, "\\(" or "\\["), a tag or an
+// autolink holding none, an emphasis or a quotation its text up to the
+// closer its search finds ("*[`[a]*`" names "a"), each "[" up to the "]"
+// its search for a closer finds (past code spans and links inside it;
+// "[` ``0]``" names "` ``0"); an escaped "[" or one of a link of its own
+// ("[id](") names none, nor does one of blanks alone ("[]" is text: the
+// page looks no such label up), nor one in the address of a link. A title
+// that no quote closes leaves no address ("[~](" over "'[^])" names "^").
 void AddNamedIds(QStringView text, NamedIdSearch *names)
 {
     for (int i = 0; i < text.size();) {
         const QChar c = text.at(i);
+        const int pastFormula = c == QLatin1Char('$') || c == QLatin1Char('\\') ? PastFormula(text, i) : -1;
+        if (pastFormula >= 0) {
+            i = pastFormula;
+            continue;
+        }
         if (c == QLatin1Char('\\')) {
             i += 2;
             continue;
         }
         if (c == QLatin1Char('`')) {
             i = PastCodeSpan(text, i);
-            continue;
-        }
-        if (c == QLatin1Char('$')) {
-            const QLatin1String closer(text.mid(i + 1, 1) == QLatin1String("$") ? "$$" : "$");
-            const int close = UnescapedCloser(text, i + closer.size(), closer);
-            i = close >= 0 ? close + closer.size() : i + 1;
             continue;
         }
         if (c == QLatin1Char('<')) {
@@ -1359,7 +1496,7 @@ void AddNamedIds(QStringView text, NamedIdSearch *names)
             // reference "[^]").
             const bool linkText = close > i && !text.mid(i + 1, close - i - 1).trimmed().isEmpty();
             const int addressEnd = linkText && text.mid(close + 1, 1) == QLatin1String("(")
-                ? ClosingParenthesis(text, close + 2)
+                ? InlineLinkClose(text, close + 2)
                 : -1;
             if (addressEnd >= 0) {
                 AddNamedIds(text.mid(i + 1, close - i - 1), names);
@@ -1426,18 +1563,21 @@ QString WithIndentingTabsExpanded(const QString &markdown)
 // The ids the brackets of `markdown` name, text by text: a paragraph ends
 // at a blank line, a line like a fence (not "```[a]`", text), a rule or an
 // underline ("`" over "--" is a heading: "[a]`" under it names "a"), and a
-// line that opens an item or a quote deeper than the text's opens a text of
-// its own ("`" over "- [a]`" names "a"), a heading is one ("# `[1]" names
-// "1", "[1]`" under it too); a line four
+// line that opens an item (not an empty "*": "``" over "*" over "``[a]"
+// names "a") or a quote deeper than the text's opens a text of its own
+// ("`" over "- [a]`" names "a"), a heading is one, in an item too
+// ("# `[1]" names "1", "[1]`" under it too); a line four
 // columns past where the text above starts goes on with it ("`[a]" over
 // "    ~~~`" is code). A table's header and each of its rows are texts of
-// their own; fenced and indented code name nothing.
+// their own; fenced and indented code name nothing, nor does an item's
+// line of code ("-\t\t`" over "[` `a]" names "` `a").
 std::set<QString> NamedIds(const QString &markdown, const std::set<QString> &defined)
 {
     static const QRegularExpression ending(
         QStringLiteral("^[ \\t>]*(?:(?:[-*+]|\\d+\\.)[ \\t]+)*(?:") + kFenceRun + "|$)");
     static const QRegularExpression opening(QStringLiteral("^[ >]*") + kListMarker);
-    static const QRegularExpression heading(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}#{1,6}(?:[ \\t]|$)"));
+    static const QRegularExpression heading(
+        QStringLiteral("^(?: {0,3}> ?)*+ {0,3}(?:") + kListMarker + "[ >]*)*#{1,6}(?:[ \\t]|$)");
     static const QRegularExpression underline(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}(?:=+|-+)[ \\t]*$"));
     NamedIdSearch names { defined, {} };
     int paragraph = 0;
@@ -1451,6 +1591,7 @@ std::set<QString> NamedIds(const QString &markdown, const std::set<QString> &def
         int end = markdown.indexOf(QLatin1Char('\n'), start);
         end = end < 0 ? markdown.size() : end;
         const QString line = markdown.mid(start, end - start);
+        const int item = continuation.item(); // of the lines above
         const bool continues = continuation.continues(line);
         table = table && !EndsTable(line);
         if (fenced.contains(start)) {
@@ -1473,11 +1614,15 @@ std::set<QString> NamedIds(const QString &markdown, const std::set<QString> &def
             AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &names);
             AddNamedIds(line, &names);
             paragraph = end + 1;
-        } else if (start == paragraph && LeadingBlanks(line) >= continuation.item() + 4) {
+        } else if (CodeAfterAnItemsMarker(line)) {
+            AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &names);
+            paragraph = end + 1;
+        } else if (start == paragraph && LeadingBlanks(line) >= item + 4) {
             paragraph = end + 1; // indented code, which names nothing
         } else if (start == paragraph) {
             quotes = LeadingQuoteMarkers(line);
-        } else if (opening.match(line).hasMatch() || LeadingQuoteMarkers(line) > quotes) {
+        } else if ((opening.match(line).hasMatch() && !IsEmptyItemOfAStarOrPlus(line))
+            || LeadingQuoteMarkers(line) > quotes) {
             AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &names);
             paragraph = start;
             quotes = LeadingQuoteMarkers(line);
@@ -1620,6 +1765,55 @@ std::vector<bool> MayBeUsed(
     return used;
 }
 
+// Whether a quote's line like a definition may be one, as the page's first
+// reading tells it from the last line above it that is no definition taken:
+// where that line leaves a block of the quote to open (a blank line, quoted
+// or not, a heading, a rule, a fence's line or an empty item of a quote, a
+// line outside quotes under another outside). Under a quote's paragraph it
+// goes on with the paragraph (">~" over ">[<br/>]:*" holds a break).
+class QuotedDefinitionPlaces
+{
+public:
+    bool opensBlock() const { return opensBlock_; }
+
+    // A line the first reading takes no definition from.
+    void follow(const QString &line)
+    {
+        static const QRegularExpression noParagraph(QStringLiteral("^ {0,3}(?:#{1,6}(?:[ \\t]|$)|") + kFenceRun
+            + QStringLiteral("|(?:[-+*]|\\d{1,9}[.)])[ \\t]*$)"));
+        const int markers = QuoteMarkersEnd(line);
+        const QString rest = line.mid(markers);
+        const bool onlyMarkers = std::all_of(rest.begin(), rest.end(),
+            [](QChar c) { return c == QLatin1Char('>') || IsLineSpace(c); });
+        const bool quoted = markers > 0;
+        opensBlock_ = onlyMarkers || (!quoted && !lastQuoted_)
+            || (quoted && (noParagraph.match(rest).hasMatch() || IsRule(rest)));
+        lastQuoted_ = quoted;
+    }
+
+private:
+    // Past the quote markers opening `line` (each after up to three
+    // blanks, with the blank after it), 0 for none.
+    static int QuoteMarkersEnd(const QString &line)
+    {
+        int after = 0;
+        for (int i = 0;;) {
+            int k = i;
+            while (k < line.size() && k - i < 3 && line.at(k) == QLatin1Char(' '))
+                ++k;
+            if (k >= line.size() || line.at(k) != QLatin1Char('>'))
+                return after;
+            ++k;
+            if (k < line.size() && line.at(k) == QLatin1Char(' '))
+                ++k;
+            i = after = k;
+        }
+    }
+
+    bool opensBlock_ = true;
+    bool lastQuoted_ = false;
+};
+
 // The lines like definitions, where the page's first reading finds them:
 // not in fenced code as it guesses it (which decides, before the blocks are
 // read: "```" over "- ```" over "[a]:T" is a definition), nor a label with
@@ -1647,6 +1841,7 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown, const std::
         QRegularExpression::MultilineOption);
     static const QRegularExpression sameLineAddress(QStringLiteral("^[ \\t]*") + kAddressLine);
     GuessedFence guessed;
+    QuotedDefinitionPlaces quoted;
     int guessedTo = 0; // the lines before it are fed to `guessed`
     int literalTo = 0; // a line starting before it is of one kept as text
     std::vector<DefinitionLike> lines;
@@ -1655,15 +1850,21 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown, const std::
         const auto match = it.next();
         while (guessedTo < match.capturedStart()) {
             const int end = markdown.indexOf(QLatin1Char('\n'), guessedTo);
-            guessed.feed(markdown.mid(guessedTo, end - guessedTo), guessedTo < literalTo);
+            const QString line = markdown.mid(guessedTo, end - guessedTo);
+            const bool literal = guessedTo < literalTo;
+            guessed.feed(line, literal);
+            if (!literal)
+                quoted.follow(line);
             guessedTo = end + 1;
         }
         const bool keptHere = kept.count(match.capturedStart()) > 0;
         if (keptHere)
             literalTo = match.capturedEnd();
-        guessed.leaveOutsideItsContainers(match.captured(0).section(QLatin1Char('\n'), 0, 0));
-        if (guessed.inside()
-            || match.capturedRef(2).trimmed().isEmpty())
+        const QString first = match.captured(0).section(QLatin1Char('\n'), 0, 0);
+        const bool wasInFence = guessed.inside();
+        guessed.leaveOutsideItsContainers(first);
+        if (guessed.inside() || match.capturedRef(2).trimmed().isEmpty()
+            || (first.trimmed().startsWith(QLatin1Char('>')) && !quoted.opensBlock() && !wasInFence))
             continue;
         if (!keptHere)
             guessedTo = match.capturedEnd() + 1;
@@ -1671,6 +1872,8 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown, const std::
         // make the line text, its label a bracket that may name one.
         const bool taken = match.capturedRef(2).contains(QLatin1Char('\n'))
             || sameLineAddress.match(match.capturedRef(2)).hasMatch();
+        if (!taken && !keptHere)
+            quoted.follow(first);
         lines.push_back({ match, taken ? match.captured(1) : QString(), keptHere });
     }
     return lines;
@@ -1728,15 +1931,20 @@ QString WithoutReferenceSyntax(const QString &markdown)
     for (const DefinitionLike &line : Definitions(markdown)) {
         const auto &match = line.match;
         ids.insert(match.captured(1).toCaseFolded());
-        text += markdown.midRef(from, match.capturedStart() - from);
+        // The line's blanks and quote markers stay: they keep it in the item
+        // or quote it stands in ("- :" over "  []:-" over "  ```IC": the
+        // fence is the item's).
+        const int label = match.capturedStart(1) - 1;
+        text += markdown.midRef(from, label - from);
         // "=" (syntax) keeps what follows from reading as a line's start:
         // "[1]:```T" opens no fence, nor does an address on the next line.
         // The page reads no spans in one kept as text: its "<" (syntax, not
         // counted) is written ">", so that no autolink is read in it; "="
         // parts a backslash pair from "(" or "[", and a "$" is escaped, so
         // that no formula opens or closes in it.
-        const QString kept = line.id.isNull() ? match.captured(0)
-            : line.kept                       ? AsTextOfNoSpans(match.captured(0))
+        const QString whole = markdown.mid(label, match.capturedEnd() - label);
+        const QString kept = line.id.isNull() ? whole
+            : line.kept                       ? AsTextOfNoSpans(whole)
                                               : WithoutDefinitionDelimiters(match.captured(2));
         text += QLatin1Char('=') + QString(kept).replace(QLatin1Char('\n'), QLatin1Char(' '));
         from = match.capturedEnd();
@@ -1765,48 +1973,42 @@ QString WithoutReferenceSyntax(const QString &markdown)
     return out;
 }
 
-// Where the ")" ending the address and title of a link whose "(" stands
-// just before `from` is, as the page reads the link: the address runs to a
-// ")" that closes no parenthesis of its own, or to a quote after a blank or
-// a line end, which opens the title; the title runs to the same quote, and
-// the first ")" after it ends the link ("[d](( \"\")" links to "("). -1 when
-// none does.
-int InlineLinkClose(QStringView text, int from)
-{
-    int quote = -1;
-    const int close = ClosingParenthesis(text, from, &quote);
-    if (quote < 0)
-        return close;
-    const int titleEnd = NextUnescaped(text, quote + 1, text.at(quote));
-    const int end = titleEnd < 0 ? -1 : NextUnescaped(text, titleEnd + 1, QLatin1Char(')'));
-    for (int at = text.indexOf(QLatin1Char('\n'), quote); at >= 0 && at < end; at = text.indexOf(QLatin1Char('\n'), at + 1)) {
-        if (BlankLineAfter(text, at))
-            return -1;
-    }
-    return end;
-}
-
 // Where the addresses of `text`'s links stand, [after "(", at ")"): a "]("
 // opens one only after a "[" left open before it in its paragraph ("]("
 // alone, after a link or under a blank line, is text: "]([n](\n)<i@v>)"
-// holds the link "n" of an empty address, then an autolink).
-std::vector<std::pair<int, int>> LinkAddresses(QStringView text)
+// holds the link "n" of an empty address, then an autolink). A picture
+// leaves the brackets around it open ("[![]()](<i@v>)" links to "i@v"). A
+// formula that opens before any bracket holds the brackets up to its
+// closer ("$[[]](\n'$" is one). With `brackets`, where the "[" of each
+// link stands.
+std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int> *brackets = nullptr)
 {
     std::vector<std::pair<int, int>> addresses;
     std::vector<int> open; // the brackets
-    int paragraphEnd = -1; // of the last code span's paragraph
+    int paragraphEnd = -1; // of the last code span's or formula's paragraph
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
+        if ((c == QLatin1Char('$') || c == QLatin1Char('\\')) && open.empty()) {
+            if (paragraphEnd < i)
+                paragraphEnd = ParagraphEnd(text, i);
+            const int past = PastFormula(text.left(paragraphEnd), i);
+            if (past >= 0) {
+                i = past - 1;
+                continue;
+            }
+        }
         if (c == QLatin1Char('\\')) {
             ++i;
         } else if (c == QLatin1Char('\n') && BlankLineAfter(text, i)) {
             open.clear(); // the paragraph ends
-        } else if (c == QLatin1Char('`')) {
-            // A code span holds no bracket ("`[d](`" is code), and ends in
-            // its paragraph.
+        } else if (c == QLatin1Char('`') || c == QLatin1Char('<')) {
+            // A code span holds no bracket ("`[d](`" is code), nor does a
+            // tag ("<H`>[d](u)`" holds the link), and each ends in its
+            // paragraph.
             if (paragraphEnd < i)
                 paragraphEnd = ParagraphEnd(text, i);
-            i = PastCodeSpan(text.left(paragraphEnd), i) - 1;
+            const QStringView paragraph = text.left(paragraphEnd);
+            i = (c == QLatin1Char('`') ? PastCodeSpan(paragraph, i) : PastTag(paragraph, i)) - 1;
         } else if (c == QLatin1Char('[')) {
             open.push_back(i);
         } else if (c == QLatin1Char(']') && !open.empty()) {
@@ -1818,7 +2020,10 @@ std::vector<std::pair<int, int>> LinkAddresses(QStringView text)
             const int end = link && text.mid(i + 1, 1) == QLatin1String("(") ? InlineLinkClose(text, i + 2) : -1;
             if (end >= 0) {
                 addresses.emplace_back(i + 2, end);
-                open.clear();
+                if (brackets)
+                    brackets->push_back(bracket);
+                if (text.mid(bracket - 1, 1) != QLatin1String("!"))
+                    open.clear();
                 i = end;
             }
         }
@@ -1990,8 +2195,9 @@ QString WithLineFeeds(QString markdown)
 
 // How a line stands in the texts the page reads spans of: a paragraph runs
 // over its lines; a heading, a table row's cells and code are texts of
-// their own, and a list item's line opens a new one.
-enum class LineKind { Text, Opens, Heading, Row, Code };
+// their own, and a list item's line opens a new one, but an empty one of a
+// star or a plus ("$" over "*" over "$" is one formula).
+enum class LineKind { Text, Opens, EmptyItem, Heading, Row, Code };
 
 LineKind KindOf(const QString &line, bool code, bool row)
 {
@@ -2004,6 +2210,8 @@ LineKind KindOf(const QString &line, bool code, bool row)
     const QChar first = FirstMark(line);
     if (first != QLatin1Char('#') && !MayOpenItem(first))
         return LineKind::Text;
+    if (IsEmptyItemOfAStarOrPlus(line))
+        return LineKind::EmptyItem;
     const auto match = opening.match(line);
     if (!match.hasMatch())
         return LineKind::Text;
@@ -2018,27 +2226,41 @@ LineKind KindOf(const QString &line, bool code, bool row)
 // delimiters become dollars (two for "\\["), and a backslash pair inside a
 // formula written with dollars is its source ("$\\($\\)" is the formula
 // "\\(", then text). A link's address or a tag holds none, nor a code
-// span ("[~]($)$" opens a formula at its last "$", "<b`>$" at its "$").
+// span ("[~]($)$" opens a formula at its last "$", "<b`>$" at its "$"); a
+// link's text of no bracket holds the formulas that open in it ("[$](T)$"
+// holds none; brackets inside may pair otherwise for the page, which then
+// reads no such link).
 void AppendWithFormulasInDollars(QStringView text, QString *out)
 {
-    std::map<int, int> addresses; // the "]" before each, and its ")"
-    for (const auto &address : LinkAddresses(text))
-        addresses.emplace(address.first - 2, address.second);
+    // Each link's "]" and ")", by its "[" when its text holds no bracket,
+    // else by its "]".
+    std::map<int, std::pair<int, int>> links;
+    std::vector<int> brackets;
+    const auto addresses = LinkAddresses(text, &brackets);
+    for (size_t k = 0; k < addresses.size(); ++k) {
+        const int close = addresses[k].first - 2;
+        const bool flat = !text.mid(brackets[k] + 1, close - brackets[k] - 1).contains(QLatin1Char('['));
+        links.emplace(flat ? brackets[k] : close, std::make_pair(close, addresses[k].second));
+    }
     int last = 0;
     for (int i = 0; i < text.size();) {
         const QChar c = text.at(i);
-        const auto address = c == QLatin1Char(']') ? addresses.find(i) : addresses.end();
-        if (address != addresses.end()) {
-            i = address->second + 1;
+        const auto link = c == QLatin1Char('[') || c == QLatin1Char(']') ? links.find(i) : links.end();
+        if (link != links.end()) {
+            const auto [close, paren] = link->second;
+            if (c == QLatin1Char('[')) {
+                out->append(text.mid(last, i + 1 - last));
+                AppendWithFormulasInDollars(text.mid(i + 1, close - i - 1), out);
+                last = close;
+            }
+            i = paren + 1;
         } else if (c == QLatin1Char('<')) {
             i = PastTag(text, i);
         } else if (c == QLatin1Char('`')) {
             i = PastCodeSpan(text, i);
         } else if (c == QLatin1Char('$')) {
-            const bool display = text.mid(i + 1, 1) == QLatin1String("$");
-            const QLatin1String closer(display ? "$$" : "$");
-            const int close = UnescapedCloser(text, i + closer.size(), closer);
-            i = close >= 0 ? close + closer.size() : i + 1;
+            const int past = PastFormula(text, i);
+            i = past >= 0 ? past : i + 1;
         } else if (c == QLatin1Char('*') || c == QLatin1Char('~') || c == QLatin1Char('"')) {
             int innerStart = 0;
             int innerEnd = 0;
@@ -2090,15 +2312,21 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
     for (int i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         const LineKind kind = kinds[i];
-        const bool blank = line.trimmed().isEmpty();
+        // A line of other white space ("\f") is text, which goes on.
+        const bool blank = IsBlankRun(line.midRef(0));
         // A deeper quote opens a text of its own ("\\(" over ">\\)").
-        if (open && kind == LineKind::Text && !blank && LeadingQuoteMarkers(line) <= quotes) {
+        const bool goesOn = (kind == LineKind::Text && !blank) || kind == LineKind::EmptyItem;
+        if (open && goesOn && LeadingQuoteMarkers(line) <= quotes) {
             text += QLatin1Char('\n') + line;
             continue;
         }
         AppendWithFormulasInDollars(text, &out);
         text.clear();
         if (i > 0)
+            out += QLatin1Char('\n');
+        // A text ends before the next block: the link or code span a later
+        // step looks for ends there too ("`" over "- [`]( '')").
+        if (open && !blank)
             out += QLatin1Char('\n');
         open = !blank && (kind == LineKind::Text || kind == LineKind::Opens);
         quotes = LeadingQuoteMarkers(line);
@@ -2117,16 +2345,19 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
 
 // The page nests blocks 16 deep: past 16 quote markers it reads no span,
 // nor on a lazy line (`lazy`: a line of text) of a paragraph there ("g"
-// over "<hai:>"); `deep` tells whether the line above is one.
-QString PastTheNestingLimit(const QString &line, bool lazy, bool *deep)
+// over "<hai:>"); `deep` tells whether the line above is one. Such a lazy
+// line (`lazyText`) opens no block either: "<~~~K" under it is no fence.
+QString PastTheNestingLimit(const QString &line, bool lazy, bool *deep, bool *lazyText)
 {
     static const QRegularExpression markers(QStringLiteral("^(?: {0,3}> ?){16}"));
     const auto match = markers.match(line);
     if (match.hasMatch()) {
         *deep = lazy && !line.midRef(match.capturedEnd()).trimmed().isEmpty();
+        *lazyText = false;
         return line.left(match.capturedEnd()) + AsTextOfNoSpans(line.mid(match.capturedEnd()));
     }
     *deep = *deep && lazy && !line.trimmed().isEmpty();
+    *lazyText = *deep;
     return *deep ? AsTextOfNoSpans(line) : line;
 }
 
@@ -2172,10 +2403,11 @@ QString Normalised(const QString &markdown)
             // of the line, or more of a paragraph ("    ```H", ">     ~~~L"):
             // its list markers are text ("#" over "    1.").
             const bool indentedCode = LeadingBlanks(line) >= std::min(item, continuation.item()) + 4 || quotedCode;
-            const QString text = PastTheNestingLimit(
-                continues || code || indentedCode ? row : WithoutListNumbers(row), kind == LineKind::Text, &deep);
+            bool lazyText = false; // past the nesting limit
+            const QString text = PastTheNestingLimit(continues || code || indentedCode ? row : WithoutListNumbers(row),
+                kind == LineKind::Text, &deep, &lazyText);
             const bool header = MayOpenFence(line) && IsQuotedTableHeader(lines, start - 1, line);
-            kept << (code || continues || indentedCode || header || CodeAfterAnItemsMarker(line)
+            kept << (code || continues || indentedCode || header || lazyText || CodeAfterAnItemsMarker(line)
                         ? text
                         : WithFenceInfoFolded(text));
             kinds.push_back(kind);
