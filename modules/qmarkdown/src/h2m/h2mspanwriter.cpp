@@ -81,13 +81,14 @@ QString QuotesAfterBlanksEscaped(QString destination)
 // an item's "1.". A line of "[]:" defines nothing, and the page keeps it as
 // text, as typed: the marks on its line after the link would show as typed
 // too. It is escaped where `emptyLabels` asks, and so is the address's last
-// line when it opens with "[" and holds no "]": what follows the link on
-// that line may hold the "]:" (escaped or not) that makes the line one of
-// the page's definition-like lines, kept as typed. A line indented four
-// columns or more carries on the block, whatever it holds: only a table's
-// underline and a definition are looked for there, as always. Returns where
-// in `line` (its indent left out) the backslash goes, or -1.
-int BlockSyntaxEscapeAt(const QString &line, bool indented, bool emptyLabels, bool last)
+// line when it opens with "[" and holds no "]" where `definitionAfter` says
+// that the first "]" after the link on that line (escaped or not) is
+// followed by ":": that makes the line one of the page's definition-like
+// lines, kept as typed. A line indented four columns or more carries on the
+// block, whatever it holds: only a table's underline and a definition are
+// looked for there, as always. Returns where in `line` (its indent left
+// out) the backslash goes, or -1.
+int BlockSyntaxEscapeAt(const QString &line, bool indented, bool emptyLabels, bool definitionAfter)
 {
     if (line.isEmpty())
         return -1;
@@ -100,9 +101,8 @@ int BlockSyntaxEscapeAt(const QString &line, bool indented, bool emptyLabels, bo
     const QChar first = line.at(0);
     if (first == QLatin1Char('['))
         return definition.match(line).hasMatch()
-                || (emptyLabels
-                    && (line.startsWith(QLatin1String("[]:"))
-                        || (last && !line.contains(QLatin1Char(']')))))
+                || (emptyLabels && line.startsWith(QLatin1String("[]:")))
+                || (definitionAfter && !line.contains(QLatin1Char(']')))
             ? 0
             : -1;
     if (line.contains(QLatin1Char('|')) && line.contains(QLatin1Char('-'))
@@ -117,7 +117,7 @@ int BlockSyntaxEscapeAt(const QString &line, bool indented, bool emptyLabels, bo
     return opening.match(line).hasMatch() ? 0 : -1;
 }
 
-QString BlockLikeLinesEscaped(QString destination, bool emptyLabels)
+QString BlockLikeLinesEscaped(QString destination, bool emptyLabels, bool definitionAfter = false)
 {
     for (int from = destination.indexOf(QLatin1Char('\n')); from >= 0;
          from = destination.indexOf(QLatin1Char('\n'), from + 1)) {
@@ -131,7 +131,7 @@ QString BlockLikeLinesEscaped(QString destination, bool emptyLabels)
         }
         const int lineEnd = destination.indexOf(QLatin1Char('\n'), at);
         const int escape = BlockSyntaxEscapeAt(destination.mid(at, lineEnd < 0 ? -1 : lineEnd - at),
-            column >= 4, emptyLabels, lineEnd < 0);
+            column >= 4, emptyLabels, definitionAfter && lineEnd < 0);
         if (escape >= 0)
             destination.insert(at + escape, QLatin1Char('\\'));
     }
@@ -219,7 +219,7 @@ QString QuotedTitle(const QString &text)
 // An address with blanks or parentheses is written in angle brackets (its
 // own angle brackets escaped), and parentheses that do not pair up are
 // escaped: every reader then ends the address where this one does.
-QString WrittenDestination(const QString &href, bool emptyLabels)
+QString WrittenDestination(const QString &href, bool emptyLabels, bool definitionAfter)
 {
     const bool paired = BalancedParentheses(href);
     QString destination = WithBackslashesKept(href);
@@ -232,15 +232,17 @@ QString WrittenDestination(const QString &href, bool emptyLabels)
             = QLatin1Char('<') + Escaped(destination, QStringLiteral("<>")) + QLatin1Char('>');
     else if (destination.startsWith(QLatin1Char('<')))
         destination.prepend(QLatin1Char('\\'));
-    return BlockLikeLinesEscaped(QuotesAfterBlanksEscaped(destination), emptyLabels);
+    return BlockLikeLinesEscaped(
+        QuotesAfterBlanksEscaped(destination), emptyLabels, definitionAfter);
 }
 
 } // namespace
 
-QString markdownDestination(const QString &href, const QString &title, bool emptyLabels)
+QString markdownDestination(
+    const QString &href, const QString &title, bool emptyLabels, bool definitionAfter)
 {
     QString destination
-        = IsPlainDestination(href) ? href : WrittenDestination(href, emptyLabels);
+        = IsPlainDestination(href) ? href : WrittenDestination(href, emptyLabels, definitionAfter);
     if (!title.isEmpty())
         destination += QLatin1Char(' ') + QuotedTitle(title);
     return destination;
@@ -362,12 +364,13 @@ QString OpeningText(const Marker &marker)
     return QString();
 }
 
-// `emptyLabels` as for markdownDestination().
-QString ClosingText(const Marker &marker, bool emptyLabels)
+// `emptyLabels` and `definitionAfter` as for markdownDestination().
+QString ClosingText(const Marker &marker, bool emptyLabels, bool definitionAfter)
 {
     if (marker.kind != LinkMarker)
         return OpeningText(marker);
-    return QStringLiteral("](") + markdownDestination(marker.href, marker.title, emptyLabels)
+    return QStringLiteral("](")
+        + markdownDestination(marker.href, marker.title, emptyLabels, definitionAfter)
         + QLatin1Char(')');
 }
 
@@ -1100,9 +1103,27 @@ private:
                 writer_->appendText(QStringLiteral(" "));
             // The last marker of the block has nothing of it after it.
             const bool followed = !blockEnded_ || stack_.size() > 1;
-            writer_->appendText(ClosingText(top, !minimal_ && followed));
+            const bool escapes = !minimal_ && followed;
+            writer_->appendText(ClosingText(top, escapes,
+                escapes && top.kind == LinkMarker && top.href.contains(QLatin1Char('\n'))
+                    && definitionHeadFollows()));
             stack_.pop_back();
         }
+    }
+
+    // Whether the first "]" of the block's text from the current run on,
+    // before its line ends, is followed by ":" (the text after a link that
+    // closes here).
+    bool definitionHeadFollows() const
+    {
+        const int from = index_ < items_.size() ? starts_[index_] : flat_.size();
+        for (int i = from; i < flat_.size(); ++i) {
+            if (flat_.at(i) == QLatin1Char('\n'))
+                return false;
+            if (flat_.at(i) == QLatin1Char(']'))
+                return flatAt(i + 1) == QLatin1Char(':');
+        }
+        return false;
     }
 
     // Characters that need nothing are written in runs, as one piece of
