@@ -1654,6 +1654,11 @@ const SavedPageCase kDialectPageCases[] = {
     // backticks pair with those before unless these are escaped.
     { "KeptDefinitionLineUnderAQuotesLine", "> ``a [n](/u\n[``)]: b\n",
         "> \\`\\`a [n](/u\n> [``)\\]: b\n\n" },
+    // An address's last line opening with "[" is written as it stands
+    // where no "]:" follows the link on it: the page keeps no such line as
+    // typed.
+    { "AddressLineOpeningABracketBeforeNoColon", "&#96;&#96;a [n](</u\n[``>) b\nc\n",
+        "\\`\\`a [n](/u\n[``) b\nc\n\n" },
     // A title over a line of "[]:" is written without the escapes the load
     // keeps that line's marks with (one closed the title: no link).
     { "TitleOverALineOfNoLabel", "[a](/u\n\"\"\n[]: b\")\n", "[a](/u '\"\n[]: b')\n\n" },

@@ -1104,9 +1104,12 @@ private:
             // The last marker of the block has nothing of it after it.
             const bool followed = !blockEnded_ || stack_.size() > 1;
             const bool escapes = !minimal_ && followed;
+            // Where the block's lines open with a quote's marker, the page
+            // keeps no line of the address as typed: under a quoted line of
+            // the same paragraph, it goes on the paragraph.
             writer_->appendText(ClosingText(top, escapes,
                 escapes && top.kind == LinkMarker && top.href.contains(QLatin1Char('\n'))
-                    && definitionHeadFollows()));
+                    && !writer_->linesOpenWithQuote() && definitionHeadFollows()));
             stack_.pop_back();
         }
     }
