@@ -468,6 +468,9 @@ TEST(HtmlToMarkdown, LineBreaksStayInsideTheirBlock)
         // A heading of two lines keeps them, under an underline.
         { H(2, "a" + soft + "b"), "a\nb\n---\n\n", 1 },
         { H(3, "a" + soft + "b"), "### a b\n\n", 1 },
+        // A heading's break is a space, which a link's text holds too: the
+        // link around it stays one.
+        { H(3, Link("/u", "a" + hard + "b")), "### [a b](/u)\n\n", 1 },
         // A line that would read as block syntax is escaped.
         { P("a" + soft + "# b" + soft + "===" + soft + "- c" + soft + "2. d"),
             "a\n\\# b\n\\===\n\\- c\n2\\. d\n\n", 1 },

@@ -1329,6 +1329,13 @@ const SavedPageCase kReadAlikeCases[] = {
     { "CodeOrFormulaEndingADefinitionHeadInALink",
         "[`\n]:\n`](/u)\n\n[$\nx[i]:$](/v)\n\n[`key]: value` is the form](/w)\n",
         "[`\n]: `](/u)\n\n[$\nx[i]:$](/v)\n\n[`key]: value` is the form](/w)\n\n" },
+    // Code in a link opening a line of "[]:" that the page keeps as typed:
+    // its escapes are dropped again inside the code, so the code goes over
+    // the line feed as above.
+    { "CodeOpeningALineOfNoLabelInALink", "[`\n[]:T\n`](/u)\n", "[`\n[]:T `](/u)\n\n" },
+    // A title ending in a backslash: one more keeps the closing quote
+    // unescaped, or the link read back as text.
+    { "TitleEndingInABackslash", "[a]\n\n[a]: /u \"x\\\"\n", "[a](/u \"x\\\\\")\n\n" },
     // A line after a definition that opens a title and does not close it
     // is the page's text, not the link's title too (whose written title,
     // closed by an escaped quote, ended no link).
@@ -1644,6 +1651,16 @@ const SavedPageCase kDialectPageCases[] = {
     // neither opens code nor ends the text.
     { "TagsHoldingBackticksInLinkText", "[<l``]>``]()`\n`m\n\n[[<d`\n[>]]()`\n",
         "[<l``]>``]()`\n    `m\n\n[[<d`\n    [>]]()`\n\n" },
+    // A definition line the page keeps as typed under a quote's line: the
+    // save writes it in the quote, where it is the quote's text and its
+    // backticks pair with those before unless these are escaped.
+    { "KeptDefinitionLineUnderAQuotesLine", "> ``a [n](/u\n[``)]: b\n",
+        "> \\`\\`a [n](/u\n> [``)\\]: b\n\n" },
+    // An address's last line opening with "[" is written as it stands
+    // where no "]:" follows the link on it: the page keeps no such line as
+    // typed.
+    { "AddressLineOpeningABracketBeforeNoColon", "&#96;&#96;a [n](</u\n[``>) b\nc\n",
+        "\\`\\`a [n](/u\n[``) b\nc\n\n" },
     // A title over a line of "[]:" is written without the escapes the load
     // keeps that line's marks with (one closed the title: no link).
     { "TitleOverALineOfNoLabel", "[a](/u\n\"\"\n[]: b\")\n", "[a](/u '\"\n[]: b')\n\n" },

@@ -165,6 +165,7 @@ void H2MInline::writeFormatted(const std::vector<Item> &items, H2MWriter *writer
         else
             writeInlineItems(items, writer, mode, minimal, true, everyQuote);
     };
+    const int quotes = writer->quoteDepth();
     H2MWriter minimalText(nullptr);
     minimalText.goOnLineOf(*writer);
     writeInlineItems(items, &minimalText, mode, true, true);
@@ -182,13 +183,13 @@ void H2MInline::writeFormatted(const std::vector<Item> &items, H2MWriter *writer
             return;
         }
     }
-    if (!backtickFollows_ && readBack_->readsBackAs(minimalText.text(), items, mode)) {
+    if (!backtickFollows_ && readBack_->readsBackAs(minimalText.text(), items, mode, quotes)) {
         writeChecked(minimalText, true, false);
         return;
     }
     if (!nestOneWay)
         writeInlineItems(items, &fullText, mode, false, true);
-    if (readBack_->readsBackAs(fullText.text(), items, mode)) {
+    if (readBack_->readsBackAs(fullText.text(), items, mode, quotes)) {
         writeChecked(fullText, false, false);
         return;
     }
@@ -198,7 +199,7 @@ void H2MInline::writeFormatted(const std::vector<Item> &items, H2MWriter *writer
         H2MWriter quotedText(nullptr);
         quotedText.goOnLineOf(*writer);
         writeInlineItems(items, &quotedText, mode, false, true, true);
-        if (readBack_->readsBackAs(quotedText.text(), items, mode)) {
+        if (readBack_->readsBackAs(quotedText.text(), items, mode, quotes)) {
             writeChecked(quotedText, false, true);
             return;
         }

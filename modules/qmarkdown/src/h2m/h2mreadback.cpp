@@ -220,7 +220,7 @@ public:
             formats |= ReadRaw;
         } else if (tag == "q") {
             push(QLatin1Char('"'), formats);
-        } else if (tag != "p" && tag != "samp" && tag != "h1") {
+        } else if (tag != "p" && tag != "samp" && tag != "h1" && tag != "blockquote") {
             formats |= ReadOther;
         }
         open_.push_back({ formats, tag == "q" });
@@ -310,7 +310,47 @@ H2MReadBack::H2MReadBack() = default;
 
 H2MReadBack::~H2MReadBack() = default;
 
-bool H2MReadBack::readsBackAs(
+namespace {
+
+// Whether a line after the first of `markdown` opens with a "[" (after up
+// to three spaces), as a definition does.
+bool HoldsDefinitionLikeLine(const QString &markdown)
+{
+    for (int at = markdown.indexOf(QLatin1Char('\n')); at >= 0;
+         at = markdown.indexOf(QLatin1Char('\n'), at + 1)) {
+        int first = at + 1;
+        while (first < markdown.size() && first - at <= 3 && markdown.at(first) == QLatin1Char(' '))
+            ++first;
+        if (first < markdown.size() && markdown.at(first) == QLatin1Char('['))
+            return true;
+    }
+    return false;
+}
+
+// `markdown` with the quote markers of `depth` quotes before each line.
+QString Quoted(const QString &markdown, int depth)
+{
+    const QString prefix = QStringLiteral("> ").repeated(depth);
+    return prefix + QString(markdown).replace(QLatin1Char('\n'), QLatin1Char('\n') + prefix);
+}
+
+} // namespace
+
+bool H2MReadBack::readsBackAs(const QString &markdown, const std::vector<Item> &items,
+    H2MInlineMode mode, int quoteDepth)
+{
+    // A line that reads as a definition on its own reads as text inside a
+    // quote, where it carries on the quote's block: its marks are the
+    // page's there, and may pair with others (a definition line the page
+    // kept as typed stood unquoted, after the quote's line). The block is
+    // read in its quote too then.
+    if (!readsAs(markdown, items, mode))
+        return false;
+    return quoteDepth == 0 || !HoldsDefinitionLikeLine(markdown)
+        || readsAs(Quoted(markdown, quoteDepth), items, mode);
+}
+
+bool H2MReadBack::readsAs(
     const QString &markdown, const std::vector<Item> &items, H2MInlineMode mode)
 {
     // A heading is read as one so that its closing marks count.

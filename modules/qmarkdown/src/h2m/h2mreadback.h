@@ -23,10 +23,14 @@ public:
     // True when the page parser reads `markdown` as exactly the text and
     // the formats (bold, italic, strike, code, link, pictures and formulas)
     // of `items`. Escapes do not count, nor the format of spaces; a
-    // heading's text is read as a heading.
-    bool readsBackAs(
-        const QString &markdown, const std::vector<H2MInline::Item> &items, H2MInlineMode mode);
+    // heading's text is read as a heading, a block in `quoteDepth` quotes
+    // also in them where that may read differently.
+    bool readsBackAs(const QString &markdown, const std::vector<H2MInline::Item> &items,
+        H2MInlineMode mode, int quoteDepth);
 
 private:
+    bool readsAs(
+        const QString &markdown, const std::vector<H2MInline::Item> &items, H2MInlineMode mode);
+
     std::unique_ptr<EditorPageXhtmlRenderer> renderer_; // made at the first check
 };

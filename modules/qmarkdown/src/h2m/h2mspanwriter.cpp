@@ -81,13 +81,14 @@ QString QuotesAfterBlanksEscaped(QString destination)
 // an item's "1.". A line of "[]:" defines nothing, and the page keeps it as
 // text, as typed: the marks on its line after the link would show as typed
 // too. It is escaped where `emptyLabels` asks, and so is the address's last
-// line when it opens with "[" and holds no "]": what follows the link on
-// that line may hold the "]:" (escaped or not) that makes the line one of
-// the page's definition-like lines, kept as typed. A line indented four
-// columns or more carries on the block, whatever it holds: only a table's
-// underline and a definition are looked for there, as always. Returns where
-// in `line` (its indent left out) the backslash goes, or -1.
-int BlockSyntaxEscapeAt(const QString &line, bool indented, bool emptyLabels, bool last)
+// line when it opens with "[" and holds no "]" where `definitionAfter` says
+// that the first "]" after the link on that line (escaped or not) is
+// followed by ":": that makes the line one of the page's definition-like
+// lines, kept as typed. A line indented four columns or more carries on the
+// block, whatever it holds: only a table's underline and a definition are
+// looked for there, as always. Returns where in `line` (its indent left
+// out) the backslash goes, or -1.
+int BlockSyntaxEscapeAt(const QString &line, bool indented, bool emptyLabels, bool definitionAfter)
 {
     if (line.isEmpty())
         return -1;
@@ -100,9 +101,8 @@ int BlockSyntaxEscapeAt(const QString &line, bool indented, bool emptyLabels, bo
     const QChar first = line.at(0);
     if (first == QLatin1Char('['))
         return definition.match(line).hasMatch()
-                || (emptyLabels
-                    && (line.startsWith(QLatin1String("[]:"))
-                        || (last && !line.contains(QLatin1Char(']')))))
+                || (emptyLabels && line.startsWith(QLatin1String("[]:")))
+                || (definitionAfter && !line.contains(QLatin1Char(']')))
             ? 0
             : -1;
     if (line.contains(QLatin1Char('|')) && line.contains(QLatin1Char('-'))
@@ -117,7 +117,7 @@ int BlockSyntaxEscapeAt(const QString &line, bool indented, bool emptyLabels, bo
     return opening.match(line).hasMatch() ? 0 : -1;
 }
 
-QString BlockLikeLinesEscaped(QString destination, bool emptyLabels)
+QString BlockLikeLinesEscaped(QString destination, bool emptyLabels, bool definitionAfter = false)
 {
     for (int from = destination.indexOf(QLatin1Char('\n')); from >= 0;
          from = destination.indexOf(QLatin1Char('\n'), from + 1)) {
@@ -131,7 +131,7 @@ QString BlockLikeLinesEscaped(QString destination, bool emptyLabels)
         }
         const int lineEnd = destination.indexOf(QLatin1Char('\n'), at);
         const int escape = BlockSyntaxEscapeAt(destination.mid(at, lineEnd < 0 ? -1 : lineEnd - at),
-            column >= 4, emptyLabels, lineEnd < 0);
+            column >= 4, emptyLabels, definitionAfter && lineEnd < 0);
         if (escape >= 0)
             destination.insert(at + escape, QLatin1Char('\\'));
     }
@@ -144,6 +144,18 @@ bool OpensNoBlock(const QString &text)
 {
     const QString line = QLatin1Char('\n') + text.left(text.indexOf(QLatin1Char('\n')));
     return BlockLikeLinesEscaped(line, true) == line;
+}
+
+// Whether the first line of `code`, standing at a line start after the
+// line feed that opens the code, reads back as it stands though it opens a
+// line of "[]:": the page keeps that line as typed, and the escapes of its
+// marks are dropped again inside code, unless they split a backtick run or
+// the code's closing backtick stands where the line's address goes.
+bool KeptAsTypedInCode(const QString &code)
+{
+    const QString line = code.left(code.indexOf(QLatin1Char('\n')));
+    return line.startsWith(QLatin1String("[]:")) && !line.contains(QLatin1Char('`'))
+        && !line.mid(3).trimmed().isEmpty();
 }
 
 // Whether an address line of `href` after its first is one of "[]:", which
@@ -175,11 +187,25 @@ bool TitleReadsBackIn(const QString &title, QChar quote)
     return first < 0 || title.indexOf(QLatin1Char(')'), first) < 0;
 }
 
+// A backslash ending a title would escape its closing quote, and the link
+// would read back as text: one more keeps the quote closing it (readers
+// that take escapes in titles read the pair as the one).
+QString WithEndingBackslashPaired(QString title)
+{
+    int run = 0;
+    while (run < title.size() && title.at(title.size() - 1 - run) == QLatin1Char('\\'))
+        ++run;
+    if (run % 2)
+        title += QLatin1Char('\\');
+    return title;
+}
+
 // A title in double quotes, or in single ones when it holds double quotes
 // and no single one: every reader ends it at the first matching quote. A
 // title holding both is in the quotes that this reader reads it back in.
-QString QuotedTitle(const QString &title)
+QString QuotedTitle(const QString &text)
 {
+    const QString title = WithEndingBackslashPaired(text);
     const QChar doubleQuote = QLatin1Char('"');
     const QChar singleQuote = QLatin1Char('\'');
     const bool single = title.contains(doubleQuote) && !title.contains(singleQuote);
@@ -193,7 +219,7 @@ QString QuotedTitle(const QString &title)
 // An address with blanks or parentheses is written in angle brackets (its
 // own angle brackets escaped), and parentheses that do not pair up are
 // escaped: every reader then ends the address where this one does.
-QString WrittenDestination(const QString &href, bool emptyLabels)
+QString WrittenDestination(const QString &href, bool emptyLabels, bool definitionAfter)
 {
     const bool paired = BalancedParentheses(href);
     QString destination = WithBackslashesKept(href);
@@ -206,15 +232,17 @@ QString WrittenDestination(const QString &href, bool emptyLabels)
             = QLatin1Char('<') + Escaped(destination, QStringLiteral("<>")) + QLatin1Char('>');
     else if (destination.startsWith(QLatin1Char('<')))
         destination.prepend(QLatin1Char('\\'));
-    return BlockLikeLinesEscaped(QuotesAfterBlanksEscaped(destination), emptyLabels);
+    return BlockLikeLinesEscaped(
+        QuotesAfterBlanksEscaped(destination), emptyLabels, definitionAfter);
 }
 
 } // namespace
 
-QString markdownDestination(const QString &href, const QString &title, bool emptyLabels)
+QString markdownDestination(
+    const QString &href, const QString &title, bool emptyLabels, bool definitionAfter)
 {
     QString destination
-        = IsPlainDestination(href) ? href : WrittenDestination(href, emptyLabels);
+        = IsPlainDestination(href) ? href : WrittenDestination(href, emptyLabels, definitionAfter);
     if (!title.isEmpty())
         destination += QLatin1Char(' ') + QuotedTitle(title);
     return destination;
@@ -336,12 +364,13 @@ QString OpeningText(const Marker &marker)
     return QString();
 }
 
-// `emptyLabels` as for markdownDestination().
-QString ClosingText(const Marker &marker, bool emptyLabels)
+// `emptyLabels` and `definitionAfter` as for markdownDestination().
+QString ClosingText(const Marker &marker, bool emptyLabels, bool definitionAfter)
 {
     if (marker.kind != LinkMarker)
         return OpeningText(marker);
-    return QStringLiteral("](") + markdownDestination(marker.href, marker.title, emptyLabels)
+    return QStringLiteral("](")
+        + markdownDestination(marker.href, marker.title, emptyLabels, definitionAfter)
         + QLatin1Char(')');
 }
 
@@ -805,7 +834,8 @@ private:
         // link opens goes on the next line, after a line feed that the
         // reader takes off as padding (with a blank after the code).
         const bool overLine = marker.kind == CodeMarker && !minimal_ && !endsWithItsLine
-            && endsDefinitionHeadInside(code) && OpensNoBlock(code);
+            && endsDefinitionHeadInside(code)
+            && (OpensNoBlock(code) || KeptAsTypedInCode(code));
         marker.padded = marker.kind == CodeMarker && (overLine || NeedsCodePadding(code));
         if (marker.padded)
             writer_->appendText(overLine ? QStringLiteral("\n") : QStringLiteral(" "));
@@ -980,12 +1010,13 @@ private:
     // How many of the open markers stay open over a hard break of `style`:
     // the link around it, whose text the break is part of (closed before
     // it, the break fell out of the link), and the markers the link opened
-    // inside, which the break has too. Emphasis and code close.
+    // inside, which the break has too. Emphasis and code close. A heading
+    // writes the break as a space, which the link's text holds as well.
     size_t keptOverBreak(const H2MStyle &style) const
     {
         const bool linesKept
             = mode_ == H2MInlineMode::Paragraph || mode_ == H2MInlineMode::ListItem;
-        if (!linesKept || !style.link)
+        if (!(linesKept || isHeadingMode(mode_)) || !style.link)
             return 0;
         const MarkerList wanted = MarkersOf(style, boldAllowed());
         for (size_t i = 0; i < stack_.size() && Contains(wanted, stack_[i]); ++i) {
@@ -1086,9 +1117,30 @@ private:
                 writer_->appendText(QStringLiteral(" "));
             // The last marker of the block has nothing of it after it.
             const bool followed = !blockEnded_ || stack_.size() > 1;
-            writer_->appendText(ClosingText(top, !minimal_ && followed));
+            const bool escapes = !minimal_ && followed;
+            // Where the block's lines open with a quote's marker, the page
+            // keeps no line of the address as typed: under a quoted line of
+            // the same paragraph, it goes on the paragraph.
+            writer_->appendText(ClosingText(top, escapes,
+                escapes && top.kind == LinkMarker && top.href.contains(QLatin1Char('\n'))
+                    && !writer_->linesOpenWithQuote() && definitionHeadFollows()));
             stack_.pop_back();
         }
+    }
+
+    // Whether the first "]" of the block's text from the current run on,
+    // before its line ends, is followed by ":" (the text after a link that
+    // closes here).
+    bool definitionHeadFollows() const
+    {
+        const int from = index_ < items_.size() ? starts_[index_] : flat_.size();
+        for (int i = from; i < flat_.size(); ++i) {
+            if (flat_.at(i) == QLatin1Char('\n'))
+                return false;
+            if (flat_.at(i) == QLatin1Char(']'))
+                return flatAt(i + 1) == QLatin1Char(':');
+        }
+        return false;
     }
 
     // Characters that need nothing are written in runs, as one piece of

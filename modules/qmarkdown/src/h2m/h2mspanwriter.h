@@ -48,9 +48,11 @@ QString markdownFence(const QString &text, QChar c, int minimum);
 // A link or picture destination with its title, in angle brackets when the
 // address holds spaces or paired parentheses, with unpaired ones escaped.
 // `emptyLabels`: an address's line of "[]:" is escaped too (see
-// h2mspanwriter.cpp), for a link with more of its block after it.
-QString markdownDestination(
-    const QString &href, const QString &title, bool emptyLabels = false);
+// h2mspanwriter.cpp), for a link with more of its block after it;
+// `definitionAfter`: so is a last line opening with "[", for a link whose
+// line goes on with a "]" that ":" follows.
+QString markdownDestination(const QString &href, const QString &title, bool emptyLabels = false,
+    bool definitionAfter = false);
 
 // Spaces to write before a paragraph's continuation line that starts with
 // `line`, text that cannot be escaped (code, a formula's source), so that

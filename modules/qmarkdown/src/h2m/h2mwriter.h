@@ -32,7 +32,19 @@ public:
     QString lineSoFar() const;
     // This writer's text is to go on the current line of `other`: a marker
     // written there already (an item's "- ") is part of its first line.
-    void goOnLineOf(const H2MWriter &other) { lineBefore_ = other.lineSoFar(); }
+    void goOnLineOf(const H2MWriter &other)
+    {
+        lineBefore_ = other.lineSoFar();
+        linesOpenWithQuote_ = other.linesOpenWithQuote();
+    }
+    // True when every line written opens with a quote's marker: the
+    // outermost prefix is a quote's (for a writer going on another's line,
+    // that one's).
+    bool linesOpenWithQuote() const
+    {
+        return linesOpenWithQuote_
+            || (!prefixes_.empty() && prefixes_.front() == QLatin1String("> "));
+    }
     // Room for `size` characters, so that a long text is not copied over as
     // it grows.
     void reserve(int size) { out_.reserve(size); }
@@ -84,4 +96,6 @@ private:
     size_t resumedPrefixes_ = 0;
     // What stood on this writer's first line before its text.
     QString lineBefore_;
+    // The lines of the writer this one goes on open with a quote's marker.
+    bool linesOpenWithQuote_ = false;
 };
