@@ -153,6 +153,21 @@ bool mayBeFenceLine(uint8_t first)
         || first == '+' || first == '`' || first == '~' || mdIsDigit(first);
 }
 
+// Whether a line's content opening here may be a list item's marker: one
+// of "-*+" or a number with "." or ")", then a blank or the line's end.
+bool isItemLike(const uint8_t *s, size_t n)
+{
+    size_t i = 0;
+    while (i < n && i < 9 && mdIsDigit(s[i]))
+        ++i;
+    const bool marker = i ? i < n && (s[i] == '.' || s[i] == ')')
+                          : n && (s[0] == '-' || s[0] == '*' || s[0] == '+');
+    if (!marker)
+        return false;
+    ++i;
+    return i == n || s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r';
+}
+
 // The column after a blank or tab at `column`.
 size_t columnAfterBlank(size_t column, uint8_t blank)
 {
@@ -606,6 +621,7 @@ bool MdParserCore::PrepareState::operator==(const PrepareState &other) const
     return inFence == other.inFence && afterBlank == other.afterBlank
         && inIndentedCode == other.inIndentedCode && opensBlock == other.opensBlock
         && lastQuoted == other.lastQuoted && items == other.items && inQuote == other.inQuote
+        && quoteItems == other.quoteItems
         && (!inFence
             || (fenceChar == other.fenceChar && fenceLength == other.fenceLength
                 && fenceContainers == other.fenceContainers && fenceBase == other.fenceBase));
@@ -625,6 +641,7 @@ MdParserCore::PrepareState MdParserCore::prepareState() const
     state.fenceBase = fenceBase_;
     state.items = items_;
     state.inQuote = inQuote_;
+    state.quoteItems = quoteItems_;
     return state;
 }
 
@@ -641,6 +658,7 @@ void MdParserCore::restorePrepareState(const PrepareState &state)
     fenceBase_ = state.fenceBase;
     items_ = state.items;
     inQuote_ = state.inQuote;
+    quoteItems_ = state.quoteItems;
 }
 
 void MdParserCore::markLine(MdBuffer *text, size_t begin)
@@ -727,6 +745,7 @@ size_t MdParserCore::copyLine(
         leaveFenceOutsideItsContainer(data + begin, end - begin);
         const bool wasInFence = inFence_;
         inQuote_ = quoteMarkersEnd(data, begin, end) != 0 || (inQuote_ && !afterBlank);
+        quoteItems_ = quoteItems_ && inQuote_;
         if (!inFence_)
             trackItem(data + begin, end - begin, afterBlank);
         // A literal line outside fenced code has its fence characters
@@ -922,8 +941,12 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
     // inside a quote are not followed).
     size_t lineBase = kUnknownColumn;
     FenceContainers containers;
+    bool quoteTab = false; // a tab after the innermost quote marker
     for (int guard = 0; guard < 32 && i < n; ++guard) {
+        if (containers.depth && lineBase == kUnknownColumn && isItemLike(line + i, n - i))
+            quoteItems_ = true;
         if (line[i] == ' ' || line[i] == '\t') {
+            quoteTab = quoteTab || line[i] == '\t';
             column = columnAfterBlank(column, line[i]);
             ++i;
         } else if (line[i] == '>') {
@@ -932,6 +955,7 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
             i += i + 1 < n && line[i + 1] == ' ' ? 2 : 1;
             column = 0;
             lineBase = kUnknownColumn;
+            quoteTab = false;
         } else if ((line[i] == '-' || line[i] == '*' || line[i] == '+') && i + 1 < n
             && (line[i + 1] == ' ' || line[i + 1] == '\t')) {
             column = columnAfterBlank(column + 1, line[i + 1]);
@@ -965,7 +989,7 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
     // Four columns past where its block starts, a run is indented code or
     // more of a paragraph, as the blocks read it, and neither opens nor
     // closes a fence.
-    const size_t base = containers.depth ? lineBase
+    const size_t base = containers.depth ? lineBaseAfter(containers, lineBase, quoteTab)
         : inFence_                       ? fenceBase_
                                          : fenceOpeningBase(column);
     if (base != kUnknownColumn && column >= base + 4)
@@ -991,6 +1015,16 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
             return;
     }
     inFence_ = false;
+}
+
+// Where the block of a line's innermost container starts, for trackFence():
+// a quote's content edge when no list marker has opened in the quote, as
+// its items are not followed, and no tab after its marker blurs the column.
+size_t MdParserCore::lineBaseAfter(
+    const FenceContainers &containers, size_t lineBase, bool quoteTab) const
+{
+    const bool known = lineBase != kUnknownColumn || containers.lost || quoteItems_ || quoteTab;
+    return known ? lineBase : 0;
 }
 
 // Where the block a run of fence characters at `column` on a line without
