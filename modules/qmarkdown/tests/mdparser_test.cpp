@@ -165,6 +165,8 @@ const MarkdownCase kBlocksCases[] = {
         "<ol>\n<li><pre><code> c\n</code></pre></li>\n</ol>\n\n<p>b</p>\n" },
     { "LineAfterAnEmptyItemsIndentedCodeEndsList", "1.\n        c\nb\n",
         "<ol>\n<li><pre><code> c\n</code></pre></li>\n</ol>\n\n<p>b</p>\n" },
+    { "LineAfterAnItemsCodeAfterABlankLineEndsList", "- a\n\n      c\nb\n",
+        "<ul>\n<li><p>a</p>\n\n<pre><code>c\n</code></pre></li>\n</ul>\n\n<p>b</p>\n" },
     { "LineAfterANestedItemsQuotedHeadingEndsList", "- a\n  - > # h\nb\n",
         "<ul>\n<li>a\n<ul>\n<li><blockquote>\n<h1>h</h1>\n</blockquote></li>\n</ul></li>\n</ul>\n\n<p>b</p>\n" },
     { "LineAfterAnEmptyItemStaysInIt", "-\nb\n", "<ul>\n<li>b</li>\n</ul>\n" },
@@ -639,6 +641,10 @@ const MarkdownCase kNoLossCases[] = {
     // fence, unless an item in the quote may hold them.
     { "DefinitionAfterBackticksFourColumnsIntoAQuote", "[a]\n\n> q\n>     ```\n>\n> [a]: /a\n",
         "<p><a href=\"/a\">a</a></p>\n\n<blockquote>\n<p>q\n    ```</p>\n</blockquote>\n" },
+    { "DefinitionAfterBackticksFourColumnsIntoAQuotedItem",
+        "[a]\n\n> - q\n>       ```\n>\n> [a]: /a\n",
+        "<p><a href=\"/a\">a</a></p>\n\n<blockquote>\n<ul>\n<li>q\n    ```</li>\n</ul>\n"
+        "</blockquote>\n" },
     { "DefinitionInAFenceOfAQuotedItemFourColumnsIntoTheQuote",
         "[a]\n\n> - q\n>     ```\n>   [a]: /a\n>     ```\n",
         "<p>[a]</p>\n\n<blockquote>\n<ul>\n<li>q\n<pre><code>[a]: /a\n</code></pre></li>\n"

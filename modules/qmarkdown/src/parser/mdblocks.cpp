@@ -1121,6 +1121,18 @@ void MdParserCore::parseTableRow(
 // Quotes and lists
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The end of [begin, end) without the blank lines and blanks closing it.
+const uint8_t *endOfText(const uint8_t *begin, const uint8_t *end)
+{
+    while (end > begin && (end[-1] == '\n' || end[-1] == ' '))
+        --end;
+    return end;
+}
+
+} // namespace
+
 // A kept definition among a quote's lines moves with them, from where they
 // are joined. One a list item took before its quote (a lazy line of a quote
 // in the item) stays text, as one on the item's quoted lines does: saved,
@@ -1288,12 +1300,13 @@ size_t MdParserCore::listItemEnd(
             if (isFenceLine(inner, innerSize, &c, &len))
                 inFence = !inFence;
             // Indented past the content, a line goes on a paragraph if one
-            // is open, else it is code: also as an empty item's first line,
-            // whose marker line opens no paragraph.
-            if (innerIndent >= 4 && marker.empty && lines == 1)
-                closed = true;
-            else if (innerIndent < 4 || !closed)
+            // is open, else it is code. None is after a blank line, nor on
+            // an empty item's marker line.
+            const bool open = !closed && !blank && !(marker.empty && lines == 1);
+            if (innerIndent < 4 || open)
                 closed = closesParagraph(inner, innerSize);
+            else
+                closed = true;
             blank = false;
             kept = end;
             continue;
@@ -1399,7 +1412,7 @@ void MdParserCore::parseListItem(
         m.end = std::min(m.end, work->size);
         // One whose later lines are no longer the item's is text: shown as
         // its lines, it would show them twice.
-        if (m.kept->end > data + size) {
+        if (endOfText(m.kept->begin, m.kept->end) > data + size) {
             forgetKeptDefinition(m.kept);
             m.end = m.begin;
         }

@@ -153,9 +153,21 @@ bool mayBeFenceLine(uint8_t first)
         || first == '+' || first == '`' || first == '~' || mdIsDigit(first);
 }
 
-// Whether a line's content opening here may be a list item's marker: one
-// of "-*+" or a number with "." or ")", then a blank or the line's end.
-bool isItemLike(const uint8_t *s, size_t n)
+// The column after a blank or tab at `column`.
+size_t columnAfterBlank(size_t column, uint8_t blank)
+{
+    return blank == '\t' ? column + 4 - column % 4 : column + 1;
+}
+
+bool isLineEnd(const uint8_t *s, size_t n, size_t i)
+{
+    return i == n || s[i] == '\n' || s[i] == '\r';
+}
+
+// The content column of a list item whose marker ("-", "*", "+", or a
+// number with "." or ")") may open here at `column`, as the blocks read
+// it; 0 when no marker opens here.
+size_t itemContentColumn(const uint8_t *s, size_t n, size_t column)
 {
     size_t i = 0;
     while (i < n && i < 9 && mdIsDigit(s[i]))
@@ -163,15 +175,18 @@ bool isItemLike(const uint8_t *s, size_t n)
     const bool marker = i ? i < n && (s[i] == '.' || s[i] == ')')
                           : n && (s[0] == '-' || s[0] == '*' || s[0] == '+');
     if (!marker)
-        return false;
-    ++i;
-    return i == n || s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r';
-}
-
-// The column after a blank or tab at `column`.
-size_t columnAfterBlank(size_t column, uint8_t blank)
-{
-    return blank == '\t' ? column + 4 - column % 4 : column + 1;
+        return 0;
+    const size_t afterMarker = column + ++i;
+    if (isLineEnd(s, n, i))
+        return afterMarker + 1;
+    if (s[i] != ' ' && s[i] != '\t')
+        return 0;
+    size_t content = afterMarker;
+    for (; i < n && (s[i] == ' ' || s[i] == '\t'); ++i)
+        content = columnAfterBlank(content, s[i]);
+    // Past four blanks, or none before the line's end, one is the
+    // marker's and the rest the content's.
+    return isLineEnd(s, n, i) || content - afterMarker > 4 ? afterMarker + 1 : content;
 }
 
 // True when the line holds nothing but quote markers and blanks.
@@ -621,7 +636,7 @@ bool MdParserCore::PrepareState::operator==(const PrepareState &other) const
     return inFence == other.inFence && afterBlank == other.afterBlank
         && inIndentedCode == other.inIndentedCode && opensBlock == other.opensBlock
         && lastQuoted == other.lastQuoted && items == other.items && inQuote == other.inQuote
-        && quoteItems == other.quoteItems
+        && quoteItemColumn == other.quoteItemColumn
         && (!inFence
             || (fenceChar == other.fenceChar && fenceLength == other.fenceLength
                 && fenceContainers == other.fenceContainers && fenceBase == other.fenceBase));
@@ -641,7 +656,7 @@ MdParserCore::PrepareState MdParserCore::prepareState() const
     state.fenceBase = fenceBase_;
     state.items = items_;
     state.inQuote = inQuote_;
-    state.quoteItems = quoteItems_;
+    state.quoteItemColumn = quoteItemColumn_;
     return state;
 }
 
@@ -658,7 +673,7 @@ void MdParserCore::restorePrepareState(const PrepareState &state)
     fenceBase_ = state.fenceBase;
     items_ = state.items;
     inQuote_ = state.inQuote;
-    quoteItems_ = state.quoteItems;
+    quoteItemColumn_ = state.quoteItemColumn;
 }
 
 void MdParserCore::markLine(MdBuffer *text, size_t begin)
@@ -745,7 +760,8 @@ size_t MdParserCore::copyLine(
         leaveFenceOutsideItsContainer(data + begin, end - begin);
         const bool wasInFence = inFence_;
         inQuote_ = quoteMarkersEnd(data, begin, end) != 0 || (inQuote_ && !afterBlank);
-        quoteItems_ = quoteItems_ && inQuote_;
+        if (!inQuote_)
+            quoteItemColumn_ = 0;
         if (!inFence_)
             trackItem(data + begin, end - begin, afterBlank);
         // A literal line outside fenced code has its fence characters
@@ -943,8 +959,8 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
     FenceContainers containers;
     bool quoteTab = false; // a tab after the innermost quote marker
     for (int guard = 0; guard < 32 && i < n; ++guard) {
-        if (containers.depth && lineBase == kUnknownColumn && isItemLike(line + i, n - i))
-            quoteItems_ = true;
+        if (containers.depth && lineBase == kUnknownColumn)
+            noteQuoteItem(itemContentColumn(line + i, n - i, column), quoteTab);
         if (line[i] == ' ' || line[i] == '\t') {
             quoteTab = quoteTab || line[i] == '\t';
             column = columnAfterBlank(column, line[i]);
@@ -989,7 +1005,7 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
     // Four columns past where its block starts, a run is indented code or
     // more of a paragraph, as the blocks read it, and neither opens nor
     // closes a fence.
-    const size_t base = containers.depth ? lineBaseAfter(containers, lineBase, quoteTab)
+    const size_t base = containers.depth ? lineBaseAfter(containers.lost, lineBase, quoteTab)
         : inFence_                       ? fenceBase_
                                          : fenceOpeningBase(column);
     if (base != kUnknownColumn && column >= base + 4)
@@ -1017,14 +1033,23 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
     inFence_ = false;
 }
 
-// Where the block of a line's innermost container starts, for trackFence():
-// a quote's content edge when no list marker has opened in the quote, as
-// its items are not followed, and no tab after its marker blurs the column.
-size_t MdParserCore::lineBaseAfter(
-    const FenceContainers &containers, size_t lineBase, bool quoteTab) const
+// Where the block of a line's innermost container starts, for trackFence().
+// After a quote marker, the items of the quote are not followed: the
+// furthest content column of the ones opened in it bounds it (the quote's
+// edge when none did), unless a tab after the marker blurs the columns.
+size_t MdParserCore::lineBaseAfter(bool lost, size_t lineBase, bool quoteTab) const
 {
-    const bool known = lineBase != kUnknownColumn || containers.lost || quoteItems_ || quoteTab;
-    return known ? lineBase : 0;
+    const bool known = lineBase != kUnknownColumn || lost || quoteTab;
+    return known ? lineBase : quoteItemColumn_;
+}
+
+// An item opening in a quote at `content` (0 for none) moves the bound
+// lineBaseAfter() reads.
+void MdParserCore::noteQuoteItem(size_t content, bool quoteTab)
+{
+    if (!content || quoteItemColumn_ == kUnknownColumn)
+        return;
+    quoteItemColumn_ = quoteTab ? kUnknownColumn : std::max(quoteItemColumn_, content);
 }
 
 // Where the block a run of fence characters at `column` on a line without
