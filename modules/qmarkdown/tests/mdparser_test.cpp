@@ -163,6 +163,10 @@ const MarkdownCase kBlocksCases[] = {
         "<ol start=\"10\">\n<li><pre><code>c\n</code></pre></li>\n</ol>\n\n<p>b</p>\n" },
     { "LineAfterAnItemsIndentedCodeEndsList", "1.      c\nb\n",
         "<ol>\n<li><pre><code> c\n</code></pre></li>\n</ol>\n\n<p>b</p>\n" },
+    { "LineAfterAnEmptyItemsIndentedCodeEndsList", "1.\n        c\nb\n",
+        "<ol>\n<li><pre><code> c\n</code></pre></li>\n</ol>\n\n<p>b</p>\n" },
+    { "LineAfterAnItemsCodeAfterABlankLineEndsList", "- a\n\n      c\nb\n",
+        "<ul>\n<li><p>a</p>\n\n<pre><code>c\n</code></pre></li>\n</ul>\n\n<p>b</p>\n" },
     { "LineAfterANestedItemsQuotedHeadingEndsList", "- a\n  - > # h\nb\n",
         "<ul>\n<li>a\n<ul>\n<li><blockquote>\n<h1>h</h1>\n</blockquote></li>\n</ul></li>\n</ul>\n\n<p>b</p>\n" },
     { "LineAfterAnEmptyItemStaysInIt", "-\nb\n", "<ul>\n<li>b</li>\n</ul>\n" },
@@ -633,6 +637,18 @@ const MarkdownCase kNoLossCases[] = {
     { "DefinitionEndingANestedQuotesFence", "[a]\n\n> > ```\n> [a]: /a\n",
         "<p><a href=\"/a\">a</a></p>\n\n<blockquote>\n<blockquote>\n<pre><code></code></pre>\n"
         "</blockquote>\n</blockquote>\n" },
+    // Backticks four columns into a quote are its paragraph's, not a
+    // fence, unless an item in the quote may hold them.
+    { "DefinitionAfterBackticksFourColumnsIntoAQuote", "[a]\n\n> q\n>     ```\n>\n> [a]: /a\n",
+        "<p><a href=\"/a\">a</a></p>\n\n<blockquote>\n<p>q\n    ```</p>\n</blockquote>\n" },
+    { "DefinitionAfterBackticksFourColumnsIntoAQuotedItem",
+        "[a]\n\n> - q\n>       ```\n>\n> [a]: /a\n",
+        "<p><a href=\"/a\">a</a></p>\n\n<blockquote>\n<ul>\n<li>q\n    ```</li>\n</ul>\n"
+        "</blockquote>\n" },
+    { "DefinitionInAFenceOfAQuotedItemFourColumnsIntoTheQuote",
+        "[a]\n\n> - q\n>     ```\n>   [a]: /a\n>     ```\n",
+        "<p>[a]</p>\n\n<blockquote>\n<ul>\n<li>q\n<pre><code>[a]: /a\n</code></pre></li>\n"
+        "</ul>\n</blockquote>\n" },
     // An empty item leaves no paragraph: the next line opens its first
     // block, as outside a quote.
     { "DefinitionAfterAnEmptyQuotedItem", "> -\n> [x]: /u\n\n[x]\n",
@@ -751,6 +767,9 @@ const MarkdownCase kEditorCases[] = {
     { "UnusedDefinitionAfterAQuotedItemsFenceIsItsSource", "- > - ```\n[u]: /u\n",
         "<ul>\n<li><blockquote>\n<ul>\n<li><pre><code></code></pre></li>\n</ul>\n</blockquote></li>\n"
         "</ul>\n\n<pre class=\"html\"><code>[u]: /u\n</code></pre>\n" },
+    { "UnusedDefinitionAfterAnEmptyItemsCodeIsItsSource", "77.\n        c\n[u]: /u\n",
+        "<ol start=\"77\">\n<li><pre><code>c\n</code></pre></li>\n</ol>\n\n"
+        "<pre class=\"html\"><code>[u]: /u\n</code></pre>\n" },
     // A quote's definition is read on one line: one over lazy lines of a
     // quote, saved with its markers, would be text naming the other.
     { "UnusedDefinitionOverLazyLinesOfAQuoteStaysText", "[x]: /a\n\n>>\n[x]:\n/b\n",
@@ -759,6 +778,15 @@ const MarkdownCase kEditorCases[] = {
     { "UnusedDefinitionInQuoteInItemStaysText", "- a\n\n  > [u]: /u\n",
         "<ul>\n<li><p>a</p>\n\n<blockquote>\n<p><samp>[</samp>u]: /u</p>\n</blockquote></li>\n"
         "</ul>\n" },
+    // So does one on a lazy line of a quote in an item: saved, it stands on
+    // the item's quoted line.
+    { "UnusedDefinitionOnALazyLineOfAQuoteInItemStaysText", "- >-\n[u]: /u\n",
+        "<ul>\n<li><blockquote>\n<ul>\n<li><samp>[</samp>u]: /u</li>\n</ul>\n</blockquote></li>\n"
+        "</ul>\n" },
+    // One whose later line opens the next item is text in the first: shown
+    // as its lines, it would show that line twice.
+    { "UnusedDefinitionOverTheNextItemsMarkerStaysText", "-\n[u]:\n-\n",
+        "<ul>\n<li><samp>[</samp>u]:</li>\n<li></li>\n</ul>\n" },
     // Of two definitions of one id the last is used.
     { "EarlierDuplicateInQuoteIsItsSource", "[a]\n\n> [a]: /one\n\n> [a]: /two\n",
         "<p><a href=\"/two\">a</a></p>\n\n<blockquote>\n<pre class=\"html\"><code>[a]: /one\n"

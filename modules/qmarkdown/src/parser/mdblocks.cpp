@@ -1121,6 +1121,34 @@ void MdParserCore::parseTableRow(
 // Quotes and lists
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The end of [begin, end) without the blank lines and blanks closing it.
+const uint8_t *endOfText(const uint8_t *begin, const uint8_t *end)
+{
+    while (end > begin && (end[-1] == '\n' || end[-1] == ' '))
+        --end;
+    return end;
+}
+
+} // namespace
+
+// A kept definition among a quote's lines moves with them, from where they
+// are joined. One a list item took before its quote (a lazy line of a quote
+// in the item) stays text, as one on the item's quoted lines does: saved,
+// it stands on such a line.
+void MdParserCore::takeKeptDefinition(KeptDefinition *kept, const uint8_t *joinedAt,
+    KeptDefinition **moving, const uint8_t **movingBegin)
+{
+    if (kept->indent) {
+        forgetKeptDefinition(kept);
+        return;
+    }
+    *moving = kept;
+    *movingBegin = joinedAt;
+    ++kept->quoteDepth;
+}
+
 size_t MdParserCore::parseQuote(MdBuffer *ob, uint8_t *data, size_t size)
 {
     size_t beg = 0;
@@ -1161,11 +1189,8 @@ size_t MdParserCore::parseQuote(MdBuffer *ob, uint8_t *data, size_t size)
                 }
             }
         }
-        if (KeptDefinition *kept = keptDefinitionAt(data + beg)) {
-            moving = kept;
-            movingBegin = data + joined;
-            ++kept->quoteDepth;
-        }
+        if (KeptDefinition *kept = keptDefinitionAt(data + beg))
+            takeKeptDefinition(kept, data + joined, &moving, &movingBegin);
         const size_t from = beg + pre;
         if (from < end) {
             std::memmove(data + joined, data + from, end - from);
@@ -1275,9 +1300,13 @@ size_t MdParserCore::listItemEnd(
             if (isFenceLine(inner, innerSize, &c, &len))
                 inFence = !inFence;
             // Indented past the content, a line goes on a paragraph if one
-            // is open, else it is code.
-            if (innerIndent < 4 || !closed)
+            // is open, else it is code. None is after a blank line, nor on
+            // an empty item's marker line.
+            const bool open = !closed && !blank && !(marker.empty && lines == 1);
+            if (innerIndent < 4 || open)
                 closed = closesParagraph(inner, innerSize);
+            else
+                closed = true;
             blank = false;
             kept = end;
             continue;
@@ -1381,6 +1410,12 @@ void MdParserCore::parseListItem(
     }
     for (Moved &m : moved) {
         m.end = std::min(m.end, work->size);
+        // One whose later lines are no longer the item's is text: shown as
+        // its lines, it would show them twice.
+        if (endOfText(m.kept->begin, m.kept->end) > data + size) {
+            forgetKeptDefinition(m.kept);
+            m.end = m.begin;
+        }
         if (m.end > m.begin) {
             m.kept->indent += marker.width;
             moveKeptDefinition(m.kept, work->data + m.begin, work->data + m.end);

@@ -159,6 +159,36 @@ size_t columnAfterBlank(size_t column, uint8_t blank)
     return blank == '\t' ? column + 4 - column % 4 : column + 1;
 }
 
+bool isLineEnd(const uint8_t *s, size_t n, size_t i)
+{
+    return i == n || s[i] == '\n' || s[i] == '\r';
+}
+
+// The content column of a list item whose marker ("-", "*", "+", or a
+// number with "." or ")") may open here at `column`, as the blocks read
+// it; 0 when no marker opens here.
+size_t itemContentColumn(const uint8_t *s, size_t n, size_t column)
+{
+    size_t i = 0;
+    while (i < n && i < 9 && mdIsDigit(s[i]))
+        ++i;
+    const bool marker = i ? i < n && (s[i] == '.' || s[i] == ')')
+                          : n && (s[0] == '-' || s[0] == '*' || s[0] == '+');
+    if (!marker)
+        return 0;
+    const size_t afterMarker = column + ++i;
+    if (isLineEnd(s, n, i))
+        return afterMarker + 1;
+    if (s[i] != ' ' && s[i] != '\t')
+        return 0;
+    size_t content = afterMarker;
+    for (; i < n && (s[i] == ' ' || s[i] == '\t'); ++i)
+        content = columnAfterBlank(content, s[i]);
+    // Past four blanks, or none before the line's end, one is the
+    // marker's and the rest the content's.
+    return isLineEnd(s, n, i) || content - afterMarker > 4 ? afterMarker + 1 : content;
+}
+
 // True when the line holds nothing but quote markers and blanks.
 bool onlyQuoteMarkers(const uint8_t *data, size_t begin, size_t lineEnd)
 {
@@ -606,6 +636,7 @@ bool MdParserCore::PrepareState::operator==(const PrepareState &other) const
     return inFence == other.inFence && afterBlank == other.afterBlank
         && inIndentedCode == other.inIndentedCode && opensBlock == other.opensBlock
         && lastQuoted == other.lastQuoted && items == other.items && inQuote == other.inQuote
+        && quoteItemColumn == other.quoteItemColumn
         && (!inFence
             || (fenceChar == other.fenceChar && fenceLength == other.fenceLength
                 && fenceContainers == other.fenceContainers && fenceBase == other.fenceBase));
@@ -625,6 +656,7 @@ MdParserCore::PrepareState MdParserCore::prepareState() const
     state.fenceBase = fenceBase_;
     state.items = items_;
     state.inQuote = inQuote_;
+    state.quoteItemColumn = quoteItemColumn_;
     return state;
 }
 
@@ -641,6 +673,7 @@ void MdParserCore::restorePrepareState(const PrepareState &state)
     fenceBase_ = state.fenceBase;
     items_ = state.items;
     inQuote_ = state.inQuote;
+    quoteItemColumn_ = state.quoteItemColumn;
 }
 
 void MdParserCore::markLine(MdBuffer *text, size_t begin)
@@ -727,6 +760,8 @@ size_t MdParserCore::copyLine(
         leaveFenceOutsideItsContainer(data + begin, end - begin);
         const bool wasInFence = inFence_;
         inQuote_ = quoteMarkersEnd(data, begin, end) != 0 || (inQuote_ && !afterBlank);
+        if (!inQuote_)
+            quoteItemColumn_ = 0;
         if (!inFence_)
             trackItem(data + begin, end - begin, afterBlank);
         // A literal line outside fenced code has its fence characters
@@ -922,8 +957,12 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
     // inside a quote are not followed).
     size_t lineBase = kUnknownColumn;
     FenceContainers containers;
+    bool quoteTab = false; // a tab after the innermost quote marker
     for (int guard = 0; guard < 32 && i < n; ++guard) {
+        if (containers.depth && lineBase == kUnknownColumn)
+            noteQuoteItem(itemContentColumn(line + i, n - i, column), quoteTab);
         if (line[i] == ' ' || line[i] == '\t') {
+            quoteTab = quoteTab || line[i] == '\t';
             column = columnAfterBlank(column, line[i]);
             ++i;
         } else if (line[i] == '>') {
@@ -932,6 +971,7 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
             i += i + 1 < n && line[i + 1] == ' ' ? 2 : 1;
             column = 0;
             lineBase = kUnknownColumn;
+            quoteTab = false;
         } else if ((line[i] == '-' || line[i] == '*' || line[i] == '+') && i + 1 < n
             && (line[i + 1] == ' ' || line[i + 1] == '\t')) {
             column = columnAfterBlank(column + 1, line[i + 1]);
@@ -965,7 +1005,7 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
     // Four columns past where its block starts, a run is indented code or
     // more of a paragraph, as the blocks read it, and neither opens nor
     // closes a fence.
-    const size_t base = containers.depth ? lineBase
+    const size_t base = containers.depth ? lineBaseAfter(containers.lost, lineBase, quoteTab)
         : inFence_                       ? fenceBase_
                                          : fenceOpeningBase(column);
     if (base != kUnknownColumn && column >= base + 4)
@@ -991,6 +1031,25 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
             return;
     }
     inFence_ = false;
+}
+
+// Where the block of a line's innermost container starts, for trackFence().
+// After a quote marker, the items of the quote are not followed: the
+// furthest content column of the ones opened in it bounds it (the quote's
+// edge when none did), unless a tab after the marker blurs the columns.
+size_t MdParserCore::lineBaseAfter(bool lost, size_t lineBase, bool quoteTab) const
+{
+    const bool known = lineBase != kUnknownColumn || lost || quoteTab;
+    return known ? lineBase : quoteItemColumn_;
+}
+
+// An item opening in a quote at `content` (0 for none) moves the bound
+// lineBaseAfter() reads.
+void MdParserCore::noteQuoteItem(size_t content, bool quoteTab)
+{
+    if (!content || quoteItemColumn_ == kUnknownColumn)
+        return;
+    quoteItemColumn_ = quoteTab ? kUnknownColumn : std::max(quoteItemColumn_, content);
 }
 
 // Where the block a run of fence characters at `column` on a line without

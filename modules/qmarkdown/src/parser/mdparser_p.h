@@ -162,6 +162,7 @@ private:
         size_t fenceBase = 0; // see trackFence()
         ItemColumns items;
         bool inQuote = false; // a quote's lines, lazy ones too, may go on
+        size_t quoteItemColumn = 0; // see lineBaseAfter()
 
         bool operator==(const PrepareState &other) const;
     };
@@ -208,6 +209,8 @@ private:
     void appendAsTyped(MdBuffer *text, const uint8_t *s, size_t n);
     void placeKeptEscapes(const MdBuffer &text, const KeptDefinition &kept);
     void trackFence(const uint8_t *line, size_t n);
+    size_t lineBaseAfter(bool lost, size_t lineBase, bool quoteTab) const;
+    void noteQuoteItem(size_t content, bool quoteTab);
     size_t fenceOpeningBase(size_t column) const;
     void leaveFenceOutsideItsContainer(const uint8_t *line, size_t n);
     void trackItem(const uint8_t *line, size_t n, bool afterBlank);
@@ -266,6 +269,8 @@ private:
     static bool savesAsQuoteDefinition(const KeptDefinition &kept);
     KeptDefinition *keptDefinitionAt(const uint8_t *data);
     void locateKeptDefinitions();
+    void takeKeptDefinition(KeptDefinition *kept, const uint8_t *joinedAt,
+        KeptDefinition **moving, const uint8_t **movingBegin);
     void moveKeptDefinition(KeptDefinition *kept, const uint8_t *begin, const uint8_t *end);
     void forgetKeptDefinition(KeptDefinition *kept);
     bool definitionTakenBetween(const uint8_t *from, const uint8_t *to) const;
@@ -459,6 +464,7 @@ private:
     size_t fenceBase_ = 0;
     ItemColumns items_; // see trackItem()
     bool inQuote_ = false; // see PrepareState
+    size_t quoteItemColumn_ = 0; // see PrepareState
 
     MdSpanIndex spanIndex_;
     bool spanIndexActive_ = false;
