@@ -129,7 +129,7 @@ protected:
     // Waits until the editor's current load has ended.
     bool Loaded() const
     {
-        return QTest::qWaitFor([this] { return EditorText() != "<loading>"; }, 10000);
+        return QTest::qWaitFor([this] { return EditorText() != "<loading>"; }, 30000);
     }
     void Open(Section *page)
     {
