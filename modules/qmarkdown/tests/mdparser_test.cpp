@@ -332,6 +332,13 @@ const MarkdownCase kSpansCases[] = {
         "*a [b\\] c](u*) d* \"x [\\]](u \"y\") z\" [e [f\\] g] h](v)\n",
         "<p><em>a <a href=\"u*\">b<samp>]</samp> c</a> d</em> <q>x <a href=\"u\" "
         "title=\"y\"><samp>]</samp></a> z</q> <a href=\"v\">e [f<samp>]</samp> g] h</a></p>\n" },
+    // A "[" that makes no link (no "]", or no address after it) is text:
+    // the search goes on after it and skips code spans and tags as
+    // anywhere; a "[" in a formula is no link's either.
+    { "ClosersPassABracketOfNoLink",
+        "*a [b `*` c ~~d [e `~~` f *g [h <i x=\"*\"> j] k* *$$[$$`*`\n",
+        "<p>*a [b <code>*</code> c ~~d [e <code>~~</code> f <em>g [h <i x=\"*\"> j] k</em> "
+        "*<time type=\"block\">[</time><code>*</code></p>\n" },
     { "CodeSpans", "`a` ``a`b`` ` b `\n",
         "<p><code>a</code> <code>a`b</code> <code>b</code></p>\n" },
     { "CodeSpanBlanksBeyondOnePaddingStay", "`  b  ` `a ` ` a` ` `\n",

@@ -484,37 +484,55 @@ size_t MdSpanIndex::emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, 
     // A "[" is skipped up to the "]" that ends its text as the link reads
     // it: stopping at an escaped "]" or one in a code span, tag or formula
     // inside, the search went on inside the link and took a star of its
-    // address or code for the closer. With no such "]", and in the link
-    // text's own search, it is skipped to its first unescaped "]".
-    size_t closeBracket = c == ']' ? limit : linkTextEnd(j + 1, limit);
-    if (closeBracket >= limit)
-        closeBracket = nextUnescaped(']', j + 1, limit);
-    size_t remembered = kNone;
-    const size_t firstC = nextUnescaped(c, j + 1, limit);
-    if (firstC < closeBracket)
-        remembered = firstC;
-    *result = remembered;
+    // address or code for the closer. A "[" that makes no link is text:
+    // the search goes on right after it, past the code spans and tags there
+    // as anywhere (the first star after it was taken even inside code, and
+    // the code was lost).
+    if (c != ']') {
+        const size_t linkEnd = bracketLinkEnd(j, limit);
+        *done = false;
+        return linkEnd != kNone ? linkEnd : j + 1;
+    }
+    // In the link text's own search, a "[" is skipped to its first
+    // unescaped "]".
+    *result = kNone;
+    const size_t closeBracket = nextUnescaped(']', j + 1, limit);
     if (closeBracket >= limit)
         return limit;
     const size_t after = skipSpaceOrNewline(closeBracket + 1, limit);
     if (after >= limit)
         return limit;
     if (data_[after] != '(' && data_[after] != '[') {
-        *done = remembered != kNone;
+        *done = false;
         return after;
     }
     const size_t closeAt
         = data_[after] == '(' ? inlineLinkClose(after + 1, limit) : next(']', after + 1, limit);
-    if (remembered == kNone) {
-        const size_t innerC = nextUnescaped(c, after + 1, limit);
-        if (innerC < closeAt)
-            *result = innerC;
-    }
+    const size_t innerC = nextUnescaped(c, after + 1, limit);
+    if (innerC < closeAt)
+        *result = innerC;
     if (closeAt >= limit)
         return limit;
     *result = kNone;
     *done = false;
     return closeAt + 1;
+}
+
+// One past the link (its text, then its "(...)" or "[...]") that the "["
+// at `open` opens, or kNone when it opens none.
+size_t MdSpanIndex::bracketLinkEnd(size_t open, size_t limit)
+{
+    size_t closeBracket = linkTextEnd(open + 1, limit);
+    if (closeBracket >= limit)
+        closeBracket = nextUnescaped(']', open + 1, limit);
+    if (closeBracket >= limit)
+        return kNone;
+    const size_t after = skipSpaceOrNewline(closeBracket + 1, limit);
+    if (after >= limit || (data_[after] != '(' && data_[after] != '['))
+        return kNone;
+    const size_t closeAt
+        = data_[after] == '(' ? inlineLinkClose(after + 1, limit) : next(']', after + 1, limit);
+    return closeAt < limit ? closeAt + 1 : kNone;
 }
 
 // Where raw HTML (or an autolink) opening at `at` ends, as the text reads

@@ -150,6 +150,7 @@ private:
     size_t formulaEnd(size_t at, size_t limit);
     size_t formulaInLinkTextEnd(size_t at, size_t limit);
     size_t linkTextEnd(size_t from, size_t limit);
+    size_t bracketLinkEnd(size_t open, size_t limit);
     static int kindOfByte(uint8_t byte, bool unescaped);
     static bool usesEscapes(int kind);
     void buildEscaped();
