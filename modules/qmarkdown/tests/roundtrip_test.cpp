@@ -1876,6 +1876,9 @@ const SavedPageCase kLinkInLinkTextCases[] = {
     // The reference after the outer text is a link of its own, saved inline.
     { "InsideReferenceLinkText", "[a [b](/u)][r]\n\n[r]: /r\n", "[a [b](/u)][r](/r)\n\n" },
     { "PictureInLinkText", "[![a](p.png) b](/v)\n", "[![a](p.png) b](/v)\n\n" },
+    // A picture that is all of a link's text keeps the link, one of no
+    // address too.
+    { "PictureInALinkOfNoAddress", "[![a](p.png)]()\n", "[![a](p.png)]()\n\n" },
     { "LinkInPictureDescription", "![a [b](/u)](p.png)\n", "![a [b](/u)](p.png)\n\n" },
 };
 

@@ -28,7 +28,9 @@ struct PictureJob
     QString url;
     QString alt;
     QString title;
-    // The link the picture stands in, if any.
+    // The link the picture stands in, if any (its address may be empty:
+    // "[![a](p)]()" is still a link).
+    bool inLink = false;
     QString href;
     QString linkTitle;
     bool linkOdd = false;
@@ -93,7 +95,7 @@ void ReplaceWithPicture(
     format.setToolTip(job.alt);
     if (!job.title.isEmpty())
         format.setProperty(silk::PictureTitleProperty, job.title);
-    if (!job.href.isEmpty()) {
+    if (job.inLink) {
         format.setAnchor(true);
         format.setAnchorHref(job.href);
         if (!job.linkTitle.isEmpty())
@@ -192,6 +194,7 @@ void MRendererImageNode::render(QTextCursor *cursor)
 
     const QTextCharFormat flow = cursor->charFormat();
     if (flow.isAnchor()) {
+        job.inLink = true;
         job.href = flow.anchorHref();
         job.linkTitle = flow.stringProperty(silk::LinkTitleProperty);
         job.linkOdd = flow.boolProperty(silk::LinkParityProperty);
