@@ -1661,6 +1661,13 @@ const SavedPageCase kItemEmptyBlocksCases[] = {
         "> 1. # \n>\n>    <br/>\n>\n>     | a | \n>     | --- |\n\n" },
     { "EmptyBlockAfterANestedEmptyItemBeforeARule", "- \n    - \n\n  <br/>\n\n  ---\n",
         "- \n    - \n\n  <br/>\n\n    ---\n\n" },
+    // After an item's heading the load puts them at the margin, the item's
+    // next paragraph still in the item: leading it at the item's content
+    // column, they read back so, and the item's code after them stays its.
+    { "EmptyBlockAfterAnItemsHeadingBeforeTextAndCode", "- a\n--\n<br/>F\n\t~~~\n",
+        "- ## a\n\n  <br/>F\n\n    ```\n    ```\n\n" },
+    { "EmptyBlocksAfterAnItemsHeadingBeforeText", "- # a\n\n  <br/><br/>F\n\n  G\n",
+        "- # a\n\n  <br/><br/>F\n\n    G\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, ItemEmptyBlocksPage, testing::ValuesIn(kItemEmptyBlocksCases),

@@ -132,8 +132,11 @@ public:
             // One apart from the marker line ends the nested item, as one
             // after its blocks does.
             const bool keepsBlanks = h2m::holdsAltOverLines(node);
-            state.writer.beginIndent(blockColumn(
-                state, level, definition, first && !apart, keepsBlanks ? INT_MAX : sourceIndent));
+            const bool leads = breaks_ == Breaks::Lead && state.pendingBreaks > 0 && !first
+                && state.listContext.followsEmptyBlocksAfterList(node);
+            state.writer.beginIndent(leads ? leadColumn(state, level)
+                                           : blockColumn(state, level, definition, first && !apart,
+                                               keepsBlanks ? INT_MAX : sourceIndent));
         }
         state.emptyItem = H2MState::EmptyItem();
         entered_ = true;
@@ -175,6 +178,17 @@ private:
         state.writer.beginIndent(state.itemColumns[deep - 1]);
         state.closePendingBreaks();
         state.writer.endIndent();
+    }
+
+    // Breaks leading a block's text in an item, from empty blocks at the
+    // margin right after the list (the load puts them there after an item's
+    // heading), stand at the item's content column, where they read back
+    // so. Four columns in, the load would drop them.
+    static int leadColumn(const H2MState &state, int level)
+    {
+        const int deep = state.nestingEnded ? 1 : levelInQuote(state, level);
+        return deep <= static_cast<int>(state.itemColumns.size()) ? state.itemColumns[deep - 1]
+                                                                  : 4 * deep;
     }
 
     // The column a block of the item at list `level` stands at.

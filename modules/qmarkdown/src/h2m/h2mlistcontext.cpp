@@ -76,6 +76,20 @@ const silk::MHtmlNode *H2MListContext::acrossRun(const silk::MHtmlNode *node, Ru
     return found;
 }
 
+bool H2MListContext::emptyBlocksFollowList(const silk::MHtmlNode *element)
+{
+    if (!h2m::isEmptyBlock(element))
+        return false;
+    const silk::MHtmlNode *before = acrossRun(element, Run::EmptyBlocksBefore);
+    return before && h2m::isList(before);
+}
+
+bool H2MListContext::followsEmptyBlocksAfterList(const silk::MHtmlNode *node)
+{
+    const silk::MHtmlNode *before = node ? h2m::previousElement(node) : nullptr;
+    return before && emptyBlocksFollowList(before);
+}
+
 bool H2MListContext::indentedRunFollowsList(const silk::MHtmlNode *element)
 {
     indentedRun_.clear();
@@ -98,9 +112,10 @@ bool H2MListContext::indentedRunFollowsList(const silk::MHtmlNode *element)
         indentedRun_.push_back(at);
     }
     // A frame of an item (a code block, a quote) stands in the list too: the
-    // item's paragraphs after it are still the item's.
+    // item's paragraphs after it are still the item's. So do the empty
+    // blocks the load puts at the margin after an item's heading.
     if (stop)
-        follows = frameListLevel(stop) > 0;
+        follows = frameListLevel(stop) > 0 || emptyBlocksFollowList(stop);
     for (const silk::MHtmlNode *walked : indentedRun_)
         followsList_[walked] = follows;
     return follows;

@@ -22,6 +22,9 @@ public:
     // exporter closes the list before it), directly or after more such, or a
     // frame of such an item (frameListLevel).
     int enclosingListLevel(const silk::MHtmlNode *node);
+    // Whether the block before `node` is an empty one of a run right after
+    // a list.
+    bool followsEmptyBlocksAfterList(const silk::MHtmlNode *node);
 
 private:
     // The level of the item a frame (or the empty block after one) belongs
@@ -33,8 +36,10 @@ private:
     // the frame itself or the empty block loading leaves after it; else 0.
     int markedListLevel(const silk::MHtmlNode *node);
     // Whether walking back from `element` over indented paragraphs meets a
-    // list, or a frame of a list item.
+    // list, a frame of a list item, or empty blocks right after a list.
     bool indentedRunFollowsList(const silk::MHtmlNode *element);
+    // Whether `element` is an empty block of a run right after a list.
+    bool emptyBlocksFollowList(const silk::MHtmlNode *element);
 
     // The runs looked past: their blocks, and the direction.
     enum class Run { FramesBefore, FramesAfter, FramesOrIndentedBefore, EmptyBlocksBefore };
