@@ -715,9 +715,9 @@ const PairCase kNoLossCases[] = {
     { "BackslashPairBeforeAnEntityInAnAddress", "[;](\\\\\\&bull;)\n", "[;](\\\\&bull;)\n", true },
     { "LostEntityAfterABackslashPairInAnAddress", "[;](\\\\&bull;)\n", "[;](\\\\)\n", false },
     // A lazy line of a paragraph past the nesting limit holds no span.
-    { "LazyLinePastTheNestingLimit", ">>>>>>>>>>>>>>>>g\n<hai:>\n",
-        "> > > > > > > > > > > > > > > > g\n> > > > > > > > > > > > > > > > \\<hai:>\n", true },
-    { "LostAutolinkOfALazyLineWithinTheNestingLimit", ">g\n<hai:>\n", "> g\n> hai:\n", false },
+    { "LazyLinePastTheNestingLimit", ">>>>>>>>>>>>>>>>g\n<hai:x>\n",
+        "> > > > > > > > > > > > > > > > g\n> > > > > > > > > > > > > > > > \\<hai:x>\n", true },
+    { "LostAutolinkOfALazyLineWithinTheNestingLimit", ">g\n<hai:x>\n", "> g\n> hai:x\n", false },
     // A closing fence stands less than four columns in.
     { "ClosingFenceFourColumnsIn", "```\n    ```\n~~~L\n", "````\n    ```\n~~~L\n````\n", true },
     { "LostCaseOfCodeAfterAFenceLikeLineFourColumnsIn", "```\n    ```\n~~~L\n```\n", "```\n    ```\n~~~l\n```\n",
@@ -923,6 +923,9 @@ const PairCase kNoLossCases[] = {
         "```\n`\n```\n\n[\\` \\`\\`0](`)\\`\\`\n", true },
     { "LostDefinitionNamedOnlyInIndentedCodeAfterAHeading", "# h\n    [a]\n\n[a]: /xyz\n",
         "# h\n\n```\n[a]\n```\n", false },
+    // An autolink's scheme is followed by more than its colon.
+    { "SchemeAndColonAloneInAngleBrackets", "<umm:>\n", "\\<umm:>\n", true },
+    { "LostTextOfAnAutolinkOfASchemeOpeningWithADigit", "<3ab:x>\n", "\\<3ab:>\n", false },
     { "LostDefinitionNamedAfterAQuotesLineOpeningATag", "><B\n>[a]\n\n[a]: /xyz\n", "> \\<B\n> [a]\n",
         false },
     { "FormulaOverALineOfAFormFeed", "\\\\[\n\x0c\n\\\\]\n", "$$ $$\n", true },

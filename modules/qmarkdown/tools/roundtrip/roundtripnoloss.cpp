@@ -2299,12 +2299,12 @@ QString WithEntitiesDecoded(const QString &text)
 // ")", the page taking line ends into an address) there is none, even one
 // that would end past the ")" ("[d](a <gp:).>"), but after one there may be
 // ("]([n](\n)<i@v>)", LinkAddresses()); nor after a backslash. Its
-// scheme is of three letters or more ("<iz:>" is text), and an escaped ">"
-// does not end it.
+// scheme is of three letters or digits or more ("<iz:>" is text), something
+// follows its colon ("<umm:>" is text), and an escaped ">" does not end it.
 QString WithAutolinksSpelledOut(const QString &text)
 {
     static const QRegularExpression autolink(QStringLiteral(
-        "<(?:([A-Za-z][A-Za-z0-9+.-]{2,31}:(?:[^\\s<>\\\\\\x{0}-\\x{1f}]|\\\\\\S)*)"
+        "<(?:([A-Za-z0-9][A-Za-z0-9+.-]{2,}:(?:[^\\s<>\\\\\\x{0}-\\x{1f}]|\\\\\\S)+)"
         "|([A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?))>"));
     InRanges addresses(LinkAddresses(text));
     QString out;
