@@ -923,6 +923,9 @@ const PairCase kNoLossCases[] = {
         "```\n`\n```\n\n[\\` \\`\\`0](`)\\`\\`\n", true },
     { "LostDefinitionNamedOnlyInIndentedCodeAfterAHeading", "# h\n    [a]\n\n[a]: /xyz\n",
         "# h\n\n```\n[a]\n```\n", false },
+    // A break mark in a link's title is the title's text.
+    { "BreakMarkInALinksTitle", "[-]( \"\n<br/>\"\")\n", "[-]( '\n<br/>\"')\n", true },
+    { "LostBreakMarkInALinksTitle", "[-](u \"a\n<br/>b\")\n", "[-](u 'a\nb')\n", false },
     // An autolink's scheme is followed by more than its colon.
     { "SchemeAndColonAloneInAngleBrackets", "<umm:>\n", "\\<umm:>\n", true },
     { "LostTextOfAnAutolinkOfASchemeOpeningWithADigit", "<3ab:x>\n", "\\<3ab:>\n", false },

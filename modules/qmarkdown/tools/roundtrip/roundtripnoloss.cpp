@@ -1263,6 +1263,8 @@ QString LineBefore(const QString &text, int lineStart)
     return text.mid(start, lineStart - 1 - start);
 }
 
+std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int> *brackets = nullptr);
+
 // "<br/>" is the save path's own mark of a break, which ends the block
 // ("<br/>~~~V" opens a fence); escaped ("\<br />"), it is text. Only a mark
 // where a block may start opens a block after it: opening its line, past
@@ -1290,9 +1292,15 @@ QString WithBreakMarksAsLineEnds(const QString &text)
     int containersLine = -1; // where the line of `sameContainers` starts
     QString sameContainers; // of that line, for the text after a mark on it
     InRanges inTables(text.contains(QLatin1Char('|')) ? TableRanges(text) : std::vector<std::pair<int, int>>());
+    // In a link's address or title a mark is text ("[-]( \"" over "<br/>\")").
+    InRanges inAddresses(text.contains(QLatin1String("<br")) && text.contains(QLatin1Char(']'))
+            ? LinkAddresses(text)
+            : std::vector<std::pair<int, int>>());
     return WithUnescapedMatchesReplaced(text, mark, [&](const QRegularExpressionMatch &match) {
         if (inTables.contains(match.capturedStart()))
             return QStringLiteral("=");
+        if (inAddresses.contains(match.capturedStart()))
+            return match.captured();
         const int lineStart = text.lastIndexOf(QLatin1Char('\n'), match.capturedStart()) + 1;
         const int from = std::max(segment, lineStart);
         const bool afterOpening = opened && segment > lineStart && match.capturedStart() == segment;
@@ -2066,15 +2074,6 @@ QString AsLinesOfAParagraph(const QString &kept)
     return out;
 }
 
-// Reference definitions keep their address and title; full references
-// "[text][id]" lose the id, as the inline link that replaces them has none.
-// A definition's address, or its title, may stand on the line after, unless
-// that line is a definition's own ("[0]:" over "[^1]: T" is text, then a
-// definition). The page reads "[]:" as one too, and the line after it as
-// its address ("[]:" over "~~~L" opens no fence, "[]:" over "~~~ L" is
-// text over a fence). A definition never looked up is text, and so is a
-// line like one that is none; their lines stay one, so that no line of it
-// opens a block.
 // A bracket naming a definition the page uses, with blanks before a "(",
 // is the reference, and the parentheses are text ("[a] (u 'T')"): "="
 // (syntax) after its "]" keeps the later steps from reading an address.
@@ -2097,6 +2096,15 @@ QString WithReferencesBeforeParenthesesKept(const QString &text, const std::set<
     return out + text.midRef(last);
 }
 
+// Reference definitions keep their address and title; full references
+// "[text][id]" lose the id, as the inline link that replaces them has none.
+// A definition's address, or its title, may stand on the line after, unless
+// that line is a definition's own ("[0]:" over "[^1]: T" is text, then a
+// definition). The page reads "[]:" as one too, and the line after it as
+// its address ("[]:" over "~~~L" opens no fence, "[]:" over "~~~ L" is
+// text over a fence). A definition never looked up is text, and so is a
+// line like one that is none; their lines stay one, so that no line of it
+// opens a block.
 QString WithoutReferenceSyntax(const QString &markdown)
 {
     QSet<QString> ids;
@@ -2298,7 +2306,7 @@ void AddLinks(QStringView text, int from, std::vector<FoundLink> *found)
 // links to "i@v"; a formula that opens before any bracket holds the
 // brackets up to its closer: "$[[]](\n'$" is one). With `brackets`, where
 // the "[" of each link stands.
-std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int> *brackets = nullptr)
+std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int> *brackets)
 {
     std::vector<FoundLink> found;
     for (int paragraph = 0; paragraph < text.size();) {
