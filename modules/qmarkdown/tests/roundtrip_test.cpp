@@ -925,6 +925,7 @@ const PairCase kNoLossCases[] = {
         "# h\n\n```\n[a]\n```\n", false },
     // A break mark in a link's title is the title's text.
     { "BreakMarkInALinksTitle", "[-]( \"\n<br/>\"\")\n", "[-]( '\n<br/>\"')\n", true },
+    { "BreakMarkInAnAddressOverAnUnderline", "[a](<br/>\n-\n)\n", "## [a](\n\n<br/>)\n", true },
     { "LostBreakMarkInALinksTitle", "[-](u \"a\n<br/>b\")\n", "[-](u 'a\nb')\n", false },
     // An autolink's scheme is followed by more than its colon.
     { "SchemeAndColonAloneInAngleBrackets", "<umm:>\n", "\\<umm:>\n", true },

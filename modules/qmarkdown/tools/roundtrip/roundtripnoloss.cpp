@@ -1263,7 +1263,7 @@ QString LineBefore(const QString &text, int lineStart)
     return text.mid(start, lineStart - 1 - start);
 }
 
-std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int> *brackets = nullptr);
+std::vector<std::pair<int, int>> LinkTitles(QStringView text);
 
 // "<br/>" is the save path's own mark of a break, which ends the block
 // ("<br/>~~~V" opens a fence); escaped ("\<br />"), it is text. Only a mark
@@ -1292,14 +1292,14 @@ QString WithBreakMarksAsLineEnds(const QString &text)
     int containersLine = -1; // where the line of `sameContainers` starts
     QString sameContainers; // of that line, for the text after a mark on it
     InRanges inTables(text.contains(QLatin1Char('|')) ? TableRanges(text) : std::vector<std::pair<int, int>>());
-    // In a link's address or title a mark is text ("[-]( \"" over "<br/>\")").
-    InRanges inAddresses(text.contains(QLatin1String("<br")) && text.contains(QLatin1Char(']'))
-            ? LinkAddresses(text)
+    // In a link's title a mark is text ("[-]( \"" over "<br/>\")").
+    InRanges inTitles(text.contains(QLatin1String("<br")) && text.contains(QLatin1Char(']'))
+            ? LinkTitles(text)
             : std::vector<std::pair<int, int>>());
     return WithUnescapedMatchesReplaced(text, mark, [&](const QRegularExpressionMatch &match) {
         if (inTables.contains(match.capturedStart()))
             return QStringLiteral("=");
-        if (inAddresses.contains(match.capturedStart()))
+        if (inTitles.contains(match.capturedStart()))
             return match.captured();
         const int lineStart = text.lastIndexOf(QLatin1Char('\n'), match.capturedStart()) + 1;
         const int from = std::max(segment, lineStart);
@@ -2306,7 +2306,7 @@ void AddLinks(QStringView text, int from, std::vector<FoundLink> *found)
 // links to "i@v"; a formula that opens before any bracket holds the
 // brackets up to its closer: "$[[]](\n'$" is one). With `brackets`, where
 // the "[" of each link stands.
-std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int> *brackets)
+std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int> *brackets = nullptr)
 {
     std::vector<FoundLink> found;
     for (int paragraph = 0; paragraph < text.size();) {
@@ -2321,6 +2321,18 @@ std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int
             brackets->push_back(link.bracket);
     }
     return addresses;
+}
+
+// Where the titles of `text`'s links stand, [opening quote, ")").
+std::vector<std::pair<int, int>> LinkTitles(QStringView text)
+{
+    std::vector<std::pair<int, int>> titles;
+    for (const auto &[start, end] : LinkAddresses(text)) {
+        int quote = -1;
+        if (ClosingParenthesis(text, start, &quote) < 0 && quote >= 0 && quote < end)
+            titles.emplace_back(quote, end);
+    }
+    return titles;
 }
 
 // An inline title may be in single quotes; md1 writes double quotes, and
