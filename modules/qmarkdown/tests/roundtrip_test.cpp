@@ -926,6 +926,8 @@ const PairCase kNoLossCases[] = {
     // A break mark in a link's title is the title's text.
     { "BreakMarkInALinksTitle", "[-]( \"\n<br/>\"\")\n", "[-]( '\n<br/>\"')\n", true },
     { "BreakMarkInAnAddressOverAnUnderline", "[a](<br/>\n-\n)\n", "## [a](\n\n<br/>)\n", true },
+    { "BreakMarkAfterQuotesThatMakeNoTitle", "[n]( \"\"<br/>-)\n", "[n](\"\"<br/>-)\n", true },
+    { "BreakMarkInAQuoteAfterQuotesThatMakeNoTitle", "[!]( ''\n><br/>)\n", "[!]( ''\n\n> )\n", true },
     { "LostBreakMarkInALinksTitle", "[-](u \"a\n<br/>b\")\n", "[-](u 'a\nb')\n", false },
     // An autolink's scheme is followed by more than its colon.
     { "SchemeAndColonAloneInAngleBrackets", "<umm:>\n", "\\<umm:>\n", true },

@@ -2323,14 +2323,21 @@ std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int
     return addresses;
 }
 
-// Where the titles of `text`'s links stand, [opening quote, ")").
+// Where the titles of `text`'s links stand, [opening quote, closing quote]:
+// a quote after a blank or a line end opens one, and it stands when the
+// same quote ends the text up to the ")" (see WithTitlesDoubleQuoted).
 std::vector<std::pair<int, int>> LinkTitles(QStringView text)
 {
     std::vector<std::pair<int, int>> titles;
-    for (const auto &[start, end] : LinkAddresses(text)) {
+    for (const auto &[start, paren] : LinkAddresses(text)) {
         int quote = -1;
-        if (ClosingParenthesis(text, start, &quote) < 0 && quote >= 0 && quote < end)
-            titles.emplace_back(quote, end);
+        if (ClosingParenthesis(text, start, &quote) >= 0 || quote < 0)
+            continue;
+        int titleEnd = paren - 1;
+        while (titleEnd > quote && (text.at(titleEnd) == QLatin1Char(' ') || text.at(titleEnd) == QLatin1Char('\n')))
+            --titleEnd;
+        if (titleEnd > quote && text.at(titleEnd) == text.at(quote))
+            titles.emplace_back(quote, titleEnd);
     }
     return titles;
 }
@@ -2346,15 +2353,7 @@ QString WithTitlesDoubleQuoted(const QString &text)
 {
     QString out;
     int last = 0;
-    for (const auto &[start, paren] : LinkAddresses(text)) {
-        int quote = -1;
-        if (ClosingParenthesis(text, start, &quote) >= 0 || quote < 0)
-            continue;
-        int titleEnd = paren - 1;
-        while (titleEnd > quote && (text.at(titleEnd) == QLatin1Char(' ') || text.at(titleEnd) == QLatin1Char('\n')))
-            --titleEnd;
-        if (titleEnd == quote || text.at(titleEnd) != text.at(quote))
-            continue;
+    for (const auto &[quote, titleEnd] : LinkTitles(text)) {
         out += text.midRef(last, quote - last);
         const QStringRef title = text.midRef(quote + 1, titleEnd - quote - 1);
         if (!title.isEmpty())
