@@ -932,6 +932,11 @@ const PairCase kNoLossCases[] = {
     // An autolink's scheme is followed by more than its colon.
     { "SchemeAndColonAloneInAngleBrackets", "<umm:>\n", "\\<umm:>\n", true },
     { "LostTextOfAnAutolinkOfASchemeOpeningWithADigit", "<3ab:x>\n", "\\<3ab:>\n", false },
+    // A quotation's closer search passes a "[" to the end of its link text.
+    { "QuotationClosingInsideBracketsOverACodeSpan", "\"[``:``0```[``0]`\"` ```\n[``0]:`\n]\n",
+        "\"\\[`:`0\\`\\`\\`[\\`\\`0](`)\\`\"\\` \\`\\`\\`\n]\n", true },
+    { "LostAddressOfAReferenceInAQuotationClosingInsideBrackets", "\"[``:``0```[``0]`\"` ```\n[``0]:xyz\n]\n",
+        "\"\\[`:`0\\`\\`\\`[\\`\\`0]\\`\"\\` \\`\\`\\`\n]\n", false },
     { "LostDefinitionNamedAfterAQuotesLineOpeningATag", "><B\n>[a]\n\n[a]: /xyz\n", "> \\<B\n> [a]\n",
         false },
     { "FormulaOverALineOfAFormFeed", "\\\\[\n\x0c\n\\\\]\n", "$$ $$\n", true },

@@ -421,6 +421,7 @@ int NextUnescaped(QStringView text, int from, QChar c)
 }
 
 int InlineLinkClose(QStringView text, int from);
+int LinkTextEnd(QStringView text, int from);
 
 // The next `c` at or after `from` that the page's search for the closer of
 // a span finds (a pipe parting a table's cells, the end of an emphasis or a
@@ -454,7 +455,11 @@ int NextSpanCloser(QStringView text, int from, QChar c)
             }
             return NextUnescaped(text, run, c);
         }
-        const int close = text.indexOf(QLatin1Char(']'), j + 1);
+        // A closer's search passes the "[" to the "]" its link text ends at
+        // (past code spans inside), else to its first "]".
+        int close = c == QLatin1Char(']') ? -1 : LinkTextEnd(text, j + 1);
+        if (close < 0)
+            close = text.indexOf(QLatin1Char(']'), j + 1);
         const int inside = NextUnescaped(text, j + 1, c);
         const int remembered = close >= 0 && inside >= close ? -1 : inside;
         int after = close + 1;
