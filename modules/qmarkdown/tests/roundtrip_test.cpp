@@ -715,9 +715,9 @@ const PairCase kNoLossCases[] = {
     { "BackslashPairBeforeAnEntityInAnAddress", "[;](\\\\\\&bull;)\n", "[;](\\\\&bull;)\n", true },
     { "LostEntityAfterABackslashPairInAnAddress", "[;](\\\\&bull;)\n", "[;](\\\\)\n", false },
     // A lazy line of a paragraph past the nesting limit holds no span.
-    { "LazyLinePastTheNestingLimit", ">>>>>>>>>>>>>>>>g\n<hai:>\n",
-        "> > > > > > > > > > > > > > > > g\n> > > > > > > > > > > > > > > > \\<hai:>\n", true },
-    { "LostAutolinkOfALazyLineWithinTheNestingLimit", ">g\n<hai:>\n", "> g\n> hai:\n", false },
+    { "LazyLinePastTheNestingLimit", ">>>>>>>>>>>>>>>>g\n<hai:x>\n",
+        "> > > > > > > > > > > > > > > > g\n> > > > > > > > > > > > > > > > \\<hai:x>\n", true },
+    { "LostAutolinkOfALazyLineWithinTheNestingLimit", ">g\n<hai:x>\n", "> g\n> hai:x\n", false },
     // A closing fence stands less than four columns in.
     { "ClosingFenceFourColumnsIn", "```\n    ```\n~~~L\n", "````\n    ```\n~~~L\n````\n", true },
     { "LostCaseOfCodeAfterAFenceLikeLineFourColumnsIn", "```\n    ```\n~~~L\n```\n", "```\n    ```\n~~~l\n```\n",
@@ -892,6 +892,53 @@ const PairCase kNoLossCases[] = {
     { "LostTitleOfALinkAfterAFormula", "$a$ [b](u 'T')\n", "$a$ [b](u)\n", false },
     { "AutolinkAddressOfALinkAroundAPicture", "[![]()](<i@v>)\n", "[![]()](i@v)\n", true },
     { "LostAddressOfALinkAroundAPicture", "[![a](p)](<i@v>)\n", "[![a](p)]()\n", false },
+    // A link is found as the page finds it: blanks and a line end may stand
+    // between its "]" and "(", a picture's text may hold a link, and a
+    // backtick run that nothing closes ends no bracket's search.
+    { "LinkWithBlanksBeforeItsAddress", "[(] (\r'')\n", "[(]()\n", true },
+    { "AutolinkAddressOfALinkWithBlanksBeforeIt", "[:] (<O@v>)\n", "[:](O@v)\n", true },
+    { "LostTitleOfALinkWithBlanksBeforeItsAddress", "[a] (u 'T')\n", "[a](u)\n", false },
+    { "TextAfterAReferenceWithBlanksBeforeAParenthesis", "[a] (u 'T')\n\n[a]: /w\n",
+        "[a](/w) (u 'T')\n", true },
+    { "LostTextAfterAReferenceWithBlanksBeforeAParenthesis", "[a] (u 'T')\n\n[a]: /w\n",
+        "[a](/w) (u)\n", false },
+    { "PictureWhoseTextHoldsALink", "![[i]()](! \"\")\n", "![[i]()](!)\n", true },
+    { "LostTitleOfAPictureWhoseTextHoldsALink", "![[i]()](p \"T\")\n", "![[i]()](p)\n", false },
+    { "LinkWhoseTextHoldsABacktickRunLeftOpen", "[``a`](` \"\")\n", "[``a`](`)\n", true },
+    { "LinkAroundBracketsAndABacktickRunLeftOpen", "[[`]``](`\n'')\n", "[[`]``](`)\n", true },
+    { "LostTitleOfALinkWhoseTextHoldsABacktickRunLeftOpen", "[``a`](` \"T\")\n", "[``a`](`)\n",
+        false },
+    // An emphasis bounds the code spans of its text; a fence's run opens
+    // none.
+    { "LinkInAnEmphasisBeforeABacktick", "*[`]( \"\")*`\n", "[*\\`*]()\\`\n", true },
+    { "LostTitleOfALinkInAnEmphasisBeforeABacktick", "*[`](u \"T\")*`\n", "[*\\`*](u)\\`\n", false },
+    { "LinkInTheInfoOfAFence", "~~~[M]( '\"')\n", "``` [M]( '\"')\n```\n", true },
+    { "LostTitleOfALinkInTheInfoOfAFence", "~~~[M](u 'T')\n", "``` [M](u)\n```\n", false },
+    // A tag ends at no quote's marker.
+    { "LabelAfterAQuotesLineOpeningATag", "><B``-`\n>`[a]`\n[a]:B\n", "> \\<B\\`\\`-`\n>     `[a](B)\\`\n",
+        true },
+    { "LabelInATagOverAQuotesLines", "[1]:`\n><w\n[1]>\n", "[1]:`\n\n> <w\n>     [1]>\n", true },
+    // Indented code under a heading names nothing.
+    { "LabelUnderIndentedCodeAfterAHeading", "#\r\t`\n[` ``0]``\n[` ``0]:`\n",
+        "```\n`\n```\n\n[\\` \\`\\`0](`)\\`\\`\n", true },
+    { "LostDefinitionNamedOnlyInIndentedCodeAfterAHeading", "# h\n    [a]\n\n[a]: /xyz\n",
+        "# h\n\n```\n[a]\n```\n", false },
+    // A break mark in a link's title is the title's text.
+    { "BreakMarkInALinksTitle", "[-]( \"\n<br/>\"\")\n", "[-]( '\n<br/>\"')\n", true },
+    { "BreakMarkInAnAddressOverAnUnderline", "[a](<br/>\n-\n)\n", "## [a](\n\n<br/>)\n", true },
+    { "BreakMarkAfterQuotesThatMakeNoTitle", "[n]( \"\"<br/>-)\n", "[n](\"\"<br/>-)\n", true },
+    { "BreakMarkInAQuoteAfterQuotesThatMakeNoTitle", "[!]( ''\n><br/>)\n", "[!]( ''\n\n> )\n", true },
+    { "LostBreakMarkInALinksTitle", "[-](u \"a\n<br/>b\")\n", "[-](u 'a\nb')\n", false },
+    // An autolink's scheme is followed by more than its colon.
+    { "SchemeAndColonAloneInAngleBrackets", "<umm:>\n", "\\<umm:>\n", true },
+    { "LostTextOfAnAutolinkOfASchemeOpeningWithADigit", "<3ab:x>\n", "\\<3ab:>\n", false },
+    // A quotation's closer search passes a "[" to the end of its link text.
+    { "QuotationClosingInsideBracketsOverACodeSpan", "\"[``:``0```[``0]`\"` ```\n[``0]:`\n]\n",
+        "\"\\[`:`0\\`\\`\\`[\\`\\`0](`)\\`\"\\` \\`\\`\\`\n]\n", true },
+    { "LostAddressOfAReferenceInAQuotationClosingInsideBrackets", "\"[``:``0```[``0]`\"` ```\n[``0]:xyz\n]\n",
+        "\"\\[`:`0\\`\\`\\`[\\`\\`0]\\`\"\\` \\`\\`\\`\n]\n", false },
+    { "LostDefinitionNamedAfterAQuotesLineOpeningATag", "><B\n>[a]\n\n[a]: /xyz\n", "> \\<B\n> [a]\n",
+        false },
     { "FormulaOverALineOfAFormFeed", "\\\\[\n\x0c\n\\\\]\n", "$$ $$\n", true },
     { "LostTextOfAFormulaOverALineOfAFormFeed", "\\\\[x\n\x0c\n\\\\]\n", "$$ $$\n", false },
     { "FormulaOverAnEmptyItemOfAStar", "$\\\\[\\\\]\n*\n$\n", "$\\\\[\\\\]\n    *$\n", true },

@@ -425,6 +425,7 @@ int NextUnescaped(QStringView text, int from, QChar c)
 }
 
 int InlineLinkClose(QStringView text, int from);
+int LinkTextEnd(QStringView text, int from);
 
 // The next `c` at or after `from` that the page's search for the closer of
 // a span finds (a pipe parting a table's cells, the end of an emphasis or a
@@ -458,7 +459,11 @@ int NextSpanCloser(QStringView text, int from, QChar c)
             }
             return NextUnescaped(text, run, c);
         }
-        const int close = text.indexOf(QLatin1Char(']'), j + 1);
+        // A closer's search passes the "[" to the "]" its link text ends at
+        // (past code spans inside), else to its first "]".
+        int close = c == QLatin1Char(']') ? -1 : LinkTextEnd(text, j + 1);
+        if (close < 0)
+            close = text.indexOf(QLatin1Char(']'), j + 1);
         const int inside = NextUnescaped(text, j + 1, c);
         const int remembered = close >= 0 && inside >= close ? -1 : inside;
         int after = close + 1;
@@ -1280,6 +1285,8 @@ QString LineBefore(const QString &text, int lineStart)
     return text.mid(start, lineStart - 1 - start);
 }
 
+std::vector<std::pair<int, int>> LinkTitles(QStringView text);
+
 // "<br/>" is the save path's own mark of a break, which ends the block
 // ("<br/>~~~V" opens a fence); escaped ("\<br />"), it is text. Only a mark
 // where a block may start opens a block after it: opening its line, past
@@ -1307,9 +1314,15 @@ QString WithBreakMarksAsLineEnds(const QString &text)
     int containersLine = -1; // where the line of `sameContainers` starts
     QString sameContainers; // of that line, for the text after a mark on it
     InRanges inTables(text.contains(QLatin1Char('|')) ? TableRanges(text) : std::vector<std::pair<int, int>>());
+    // In a link's title a mark is text ("[-]( \"" over "<br/>\")").
+    InRanges inTitles(text.contains(QLatin1String("<br")) && text.contains(QLatin1Char(']'))
+            ? LinkTitles(text)
+            : std::vector<std::pair<int, int>>());
     return WithUnescapedMatchesReplaced(text, mark, [&](const QRegularExpressionMatch &match) {
         if (inTables.contains(match.capturedStart()))
             return QStringLiteral("=");
+        if (inTitles.contains(match.capturedStart()))
+            return match.captured();
         const int lineStart = text.lastIndexOf(QLatin1Char('\n'), match.capturedStart()) + 1;
         const int from = std::max(segment, lineStart);
         const bool afterOpening = opened && segment > lineStart && match.capturedStart() == segment;
@@ -1446,9 +1459,19 @@ bool SpanInside(QStringView text, int at, int *innerStart, int *innerEnd, int *p
     }
 }
 
+// Whether the ">" at `at` is a quote's marker, among the markers and
+// blanks that open its line: the page reads a quote's text without them
+// ("><B`-`" over ">`[a]`" holds no tag, but a code span and "[a]").
+bool IsQuoteMarker(QStringView text, int at)
+{
+    while (at > 0 && (text.at(at - 1) == QLatin1Char('>') || text.at(at - 1) == QLatin1Char(' ')))
+        --at;
+    return at > 0 && text.at(at - 1) == QLatin1Char('\n');
+}
+
 // Past the tag or autolink that opens at `at` ("<f`>", "</a>", "<!-- -->"),
-// which the page takes whole, up to the first ">"; past the "<" when none
-// opens there.
+// which the page takes whole, up to the first ">" that is no quote's marker;
+// past the "<" when none opens there.
 int PastTag(QStringView text, int at)
 {
     if (text.mid(at, 4) == QLatin1String("<!--")) {
@@ -1459,7 +1482,9 @@ int PastTag(QStringView text, int at)
     const int name = text.mid(at + 1, 1) == QLatin1String("/") ? at + 2 : at + 1;
     if (name >= text.size() || text.at(name).unicode() > 127 || !text.at(name).isLetterOrNumber())
         return at + 1;
-    const int end = text.indexOf(QLatin1Char('>'), name);
+    int end = text.indexOf(QLatin1Char('>'), name);
+    while (end >= 0 && IsQuoteMarker(text, end))
+        end = text.indexOf(QLatin1Char('>'), end + 1);
     return end >= 0 ? end + 1 : at + 1;
 }
 
@@ -1510,6 +1535,36 @@ int ClosingParenthesis(QStringView text, int from, int *titleQuote = nullptr)
     return -1;
 }
 
+// Whether a link's text is blanks and line ends alone: no link then (a
+// form feed is text: "[\f](u)" is a link).
+bool IsBlankText(QStringView text)
+{
+    return std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n');
+    });
+}
+
+// Whether the "[" at `bracket` opens a picture's text.
+bool IsPicture(QStringView text, int bracket)
+{
+    return bracket > 0 && text.at(bracket - 1) == QLatin1Char('!') && !IsEscaped(text, bracket - 1);
+}
+
+// Where the "(" that may open the address of a link whose text ends at the
+// "]" at `close` stands: after it, or after blanks and a line end ("[a] (u)"
+// and "[a]" over "(u)" are links), not over a blank line. -1 when none does.
+int AddressParenthesis(QStringView text, int close)
+{
+    int at = close + 1;
+    int lineEnds = 0;
+    while (at < text.size() && (text.at(at) == QLatin1Char(' ') || text.at(at) == QLatin1Char('\t')
+               || text.at(at) == QLatin1Char('\n'))) {
+        lineEnds += text.at(at) == QLatin1Char('\n') ? 1 : 0;
+        ++at;
+    }
+    return at < text.size() && text.at(at) == QLatin1Char('(') && lineEnds < 2 ? at : -1;
+}
+
 // Where the ")" ending the address and title of a link whose "(" stands
 // just before `from` is, as the page reads the link: the address runs to a
 // ")" that closes no parenthesis of its own, or to a quote after a blank or
@@ -1544,9 +1599,9 @@ bool HoldsInlineLink(QStringView text)
             i = PastCodeSpan(text, i) - 1;
         } else if (c == QLatin1Char('[') && (i == 0 || text.at(i - 1) != QLatin1Char('!'))) {
             const int close = NextSpanCloser(text, i + 1, QLatin1Char(']'));
-            if (close > i && !text.mid(i + 1, close - i - 1).trimmed().isEmpty()
-                && text.mid(close + 1, 1) == QLatin1String("(")
-                && ClosingParenthesis(text, close + 2) >= 0)
+            const int parenthesis
+                = close > i && !IsBlankText(text.mid(i + 1, close - i - 1)) ? AddressParenthesis(text, close) : -1;
+            if (parenthesis >= 0 && ClosingParenthesis(text, parenthesis + 1) >= 0)
                 return true;
         }
     }
@@ -1603,10 +1658,13 @@ void AddNamedIds(QStringView text, NamedIdSearch *names)
             const int close = NextSpanCloser(text, i + 1, QLatin1Char(']'));
             // Text of blanks makes no link nor picture ("[]([^])" holds the
             // reference "[^]").
-            const bool linkText = close > i && !text.mid(i + 1, close - i - 1).trimmed().isEmpty();
-            const int addressEnd = linkText && text.mid(close + 1, 1) == QLatin1String("(")
-                ? InlineLinkClose(text, close + 2)
-                : -1;
+            const bool linkText = close > i && !IsBlankText(text.mid(i + 1, close - i - 1));
+            // Blanks before the "(" leave the brackets a reference when they
+            // name a definition ("[a] (u)" is the link "a", then text).
+            const int parenthesis = linkText ? AddressParenthesis(text, close) : -1;
+            const bool shortcut = parenthesis > close + 1
+                && names->defined.count(IdKey(text.mid(i + 1, close - i - 1).toString())) > 0;
+            const int addressEnd = parenthesis >= 0 && !shortcut ? InlineLinkClose(text, parenthesis + 1) : -1;
             if (addressEnd >= 0) {
                 AddNamedIds(text.mid(i + 1, close - i - 1), names);
                 i = addressEnd + 1;
@@ -1714,8 +1772,9 @@ std::set<QString> NamedIds(const QString &markdown, const std::set<QString> &def
             AddNamedIds(before, &names);
             paragraph = end + 1;
             table = true;
-        } else if (continues) {
-            // More of the text above.
+        } else if (continues && start > paragraph) {
+            // More of the text above; the first line of a block, it is
+            // indented code ("#" over "    `").
         } else if (ending.match(line).hasMatch() || underline.match(line).hasMatch() || IsRule(line)) {
             AddNamedIds(QStringView(markdown).mid(paragraph, start - paragraph), &names);
             paragraph = end + 1;
@@ -2042,6 +2101,28 @@ QString AsLinesOfAParagraph(const QString &kept)
     return out;
 }
 
+// A bracket naming a definition the page uses, with blanks before a "(",
+// is the reference, and the parentheses are text ("[a] (u 'T')"): "="
+// (syntax) after its "]" keeps the later steps from reading an address.
+QString WithReferencesBeforeParenthesesKept(const QString &text, const std::set<QString> &taken)
+{
+    static const QRegularExpression shortcut(QStringLiteral("\\[([^\\[\\]\\n]*)\\](?=[ \\t]*\\n?[ \\t]*\\()"));
+    if (taken.empty())
+        return text;
+    QString out;
+    int last = 0;
+    auto it = shortcut.globalMatch(text);
+    while (it.hasNext()) {
+        const auto match = it.next();
+        const bool blanks = text.midRef(match.capturedEnd(), 1) != QLatin1String("(");
+        if (!blanks || taken.count(IdKey(match.captured(1))) == 0 || IsEscaped(text, match.capturedStart()))
+            continue;
+        out += text.midRef(last, match.capturedEnd() - last) + QLatin1Char('=');
+        last = match.capturedEnd();
+    }
+    return out + text.midRef(last);
+}
+
 // Reference definitions keep their address and title; full references
 // "[text][id]" lose the id, as the inline link that replaces them has none.
 // A definition's address, or its title, may stand on the line after, unless
@@ -2054,11 +2135,14 @@ QString AsLinesOfAParagraph(const QString &kept)
 QString WithoutReferenceSyntax(const QString &markdown)
 {
     QSet<QString> ids;
+    std::set<QString> taken; // the definitions the page uses
     QString text;
     int from = 0;
     for (const DefinitionLike &line : Definitions(markdown)) {
         const auto &match = line.match;
         ids.insert(match.captured(1).toCaseFolded());
+        if (!line.id.isNull() && !line.kept)
+            taken.insert(IdKey(line.id));
         // The line's blanks and quote markers stay: they keep it in the item
         // or quote it stands in ("- :" over "  []:-" over "  ```IC": the
         // fence is the item's).
@@ -2104,65 +2188,185 @@ QString WithoutReferenceSyntax(const QString &markdown)
         match = fullReference.match(text, last);
     }
     out += text.midRef(last);
-    return out;
+    return WithReferencesBeforeParenthesesKept(out, taken);
 }
 
-// Where the addresses of `text`'s links stand, [after "(", at ")"): a "]("
-// opens one only after a "[" left open before it in its paragraph ("]("
-// alone, after a link or under a blank line, is text: "]([n](\n)<i@v>)"
-// holds the link "n" of an empty address, then an autolink). A picture
-// leaves the brackets around it open ("[![]()](<i@v>)" links to "i@v"). A
-// formula that opens before any bracket holds the brackets up to its
-// closer ("$[[]](\n'$" is one). With `brackets`, where the "[" of each
-// link stands.
-std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int> *brackets = nullptr)
+// Where the "]" ending the text of a link whose "[" stands just before
+// `from` is, as the page's search finds it: not escaped, nor in a closed
+// code span, a tag or a formula (one holding "](" is the link's); a "["
+// inside is passed up to its first "]", and the address or label after
+// that. Past a backtick run that no run as long closes, or an inner address
+// left open, the first "]" ends the text. -1 when none does.
+int LinkTextEnd(QStringView text, int from)
 {
-    std::vector<std::pair<int, int>> addresses;
-    std::vector<int> open; // the brackets
-    int paragraphEnd = -1; // of the last code span's or formula's paragraph
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if ((c == QLatin1Char('$') || c == QLatin1Char('\\')) && open.empty()) {
-            if (paragraphEnd < i)
-                paragraphEnd = ParagraphEnd(text, i);
-            const int past = PastFormula(text.left(paragraphEnd), i);
-            if (past >= 0) {
-                i = past - 1;
+    static const QString stops = QStringLiteral("][`<$");
+    for (int i = from; i < text.size();) {
+        int j = i;
+        while (j < text.size() && !stops.contains(text.at(j)))
+            ++j;
+        if (j >= text.size())
+            return -1;
+        const QChar c = text.at(j);
+        if (IsEscaped(text, j)) {
+            i = j + 1;
+        } else if (c == QLatin1Char(']')) {
+            return j;
+        } else if (c == QLatin1Char('<')) {
+            i = PastTag(text, j);
+        } else if (c == QLatin1Char('$')) {
+            const int past = PastFormula(text, j);
+            i = past < 0 || text.mid(j, past - j).contains(QLatin1String("](")) ? j + 1 : past;
+        } else if (c == QLatin1Char('`')) {
+            int run = j;
+            while (run < text.size() && text.at(run) == QLatin1Char('`'))
+                ++run;
+            i = PastCodeSpan(text, j);
+            if (i == run)
+                return NextUnescaped(text, run, QLatin1Char(']'));
+        } else {
+            const int close = NextUnescaped(text, j + 1, QLatin1Char(']'));
+            if (close < 0)
+                return -1;
+            i = close + 1;
+            while (i < text.size() && IsBlankText(text.mid(i, 1)))
+                ++i;
+            if (i >= text.size() || (text.at(i) != QLatin1Char('(') && text.at(i) != QLatin1Char('[')))
                 continue;
-            }
-        }
-        if (c == QLatin1Char('\\')) {
-            ++i;
-        } else if (c == QLatin1Char('\n') && BlankLineAfter(text, i)) {
-            open.clear(); // the paragraph ends
-        } else if (c == QLatin1Char('`') || c == QLatin1Char('<')) {
-            // A code span holds no bracket ("`[d](`" is code), nor does a
-            // tag ("<H`>[d](u)`" holds the link), and each ends in its
-            // paragraph.
-            if (paragraphEnd < i)
-                paragraphEnd = ParagraphEnd(text, i);
-            const QStringView paragraph = text.left(paragraphEnd);
-            i = (c == QLatin1Char('`') ? PastCodeSpan(paragraph, i) : PastTag(paragraph, i)) - 1;
-        } else if (c == QLatin1Char('[')) {
-            open.push_back(i);
-        } else if (c == QLatin1Char(']') && !open.empty()) {
-            const int bracket = open.back();
-            open.pop_back();
-            // Text of blanks makes no link ("[](" is text), a picture yes.
-            const bool link = !text.mid(bracket + 1, i - bracket - 1).trimmed().isEmpty()
-                || text.mid(bracket - 1, 1) == QLatin1String("!");
-            const int end = link && text.mid(i + 1, 1) == QLatin1String("(") ? InlineLinkClose(text, i + 2) : -1;
-            if (end >= 0) {
-                addresses.emplace_back(i + 2, end);
-                if (brackets)
-                    brackets->push_back(bracket);
-                if (text.mid(bracket - 1, 1) != QLatin1String("!"))
-                    open.clear();
-                i = end;
-            }
+            const int end = text.at(i) == QLatin1Char('(') ? InlineLinkClose(text, i + 1)
+                                                           : text.indexOf(QLatin1Char(']'), i + 1);
+            if (end < 0)
+                return NextUnescaped(text, i + 1, QLatin1Char(']'));
+            i = end + 1;
         }
     }
+    return -1;
+}
+
+// Past the fence run that opens at `at`: at its line's start (past quote
+// markers and blanks), three backticks or more, and no backtick after them
+// on the line; -1 when none does. Its info is no code span's ("~~~[a]( '\"')"
+// and "``` [a]( '\"')" over "```" hold the same link).
+int PastFenceRun(QStringView text, int at)
+{
+    int lineStart = at;
+    while (lineStart > 0 && (text.at(lineStart - 1) == QLatin1Char(' ') || text.at(lineStart - 1) == QLatin1Char('>')))
+        --lineStart;
+    if (lineStart > 0 && text.at(lineStart - 1) != QLatin1Char('\n'))
+        return -1;
+    int run = at;
+    while (run < text.size() && text.at(run) == QLatin1Char('`'))
+        ++run;
+    int lineEnd = text.indexOf(QLatin1Char('\n'), run);
+    lineEnd = lineEnd < 0 ? text.size() : lineEnd;
+    return run - at >= 3 && !text.mid(run, lineEnd - run).contains(QLatin1Char('`')) ? run : -1;
+}
+
+// A link or picture found: its "[", where its address starts (after "(")
+// and its ")".
+struct FoundLink
+{
+    int bracket;
+    int start;
+    int end;
+};
+
+// Adds the links of one paragraph (`text` ends with it) from `from` on, as
+// the page reads them: left to right, past code spans, tags and formulas,
+// an emphasis or quotation holding those of its text ("*[`](u)*`" links);
+// a "[" opens a link where its text (LinkTextEnd) holds more than blanks
+// (a picture's may not) and an address closes after it, blanks and a line
+// end allowed before its "(". A picture's text is no markdown, and a link
+// whose text holds a link is text: its brackets and address are read as
+// text, the link inside stands.
+void AddLinks(QStringView text, int from, std::vector<FoundLink> *found)
+{
+    for (int i = from; i < text.size();) {
+        const QChar c = text.at(i);
+        const int pastFormula = c == QLatin1Char('$') || c == QLatin1Char('\\') ? PastFormula(text, i) : -1;
+        if (pastFormula >= 0) {
+            i = pastFormula;
+        } else if (c == QLatin1Char('\\')) {
+            i += 2;
+        } else if (c == QLatin1Char('`')) {
+            const int fence = PastFenceRun(text, i);
+            i = fence >= 0 ? fence : PastCodeSpan(text, i);
+        } else if (c == QLatin1Char('<')) {
+            i = PastTag(text, i);
+        } else if (c == QLatin1Char('*') || c == QLatin1Char('~') || c == QLatin1Char('"')) {
+            int innerStart = 0;
+            int innerEnd = 0;
+            if (SpanInside(text, i, &innerStart, &innerEnd, &i))
+                AddLinks(text.left(innerEnd), innerStart, found);
+            else
+                ++i;
+        } else if (c != QLatin1Char('[')) {
+            ++i;
+        } else {
+            const bool picture = IsPicture(text, i);
+            const int close = LinkTextEnd(text, i + 1);
+            const int parenthesis = close >= 0 && (picture || !IsBlankText(text.mid(i + 1, close - i - 1)))
+                ? AddressParenthesis(text, close)
+                : -1;
+            const int end = parenthesis >= 0 ? InlineLinkClose(text, parenthesis + 1) : -1;
+            if (end < 0) {
+                ++i;
+                continue;
+            }
+            const size_t before = found->size();
+            if (!picture)
+                AddLinks(text.left(close), i + 1, found);
+            const bool holdsLink = std::any_of(found->begin() + before, found->end(),
+                [&](const FoundLink &link) { return !IsPicture(text, link.bracket); });
+            if (holdsLink) {
+                i = close;
+                continue;
+            }
+            found->push_back({ i, parenthesis + 1, end });
+            i = end + 1;
+        }
+    }
+}
+
+// Where the addresses of `text`'s links stand, [after "(", at ")"), in the
+// order they start (AddLinks), each paragraph's own ("]([n](\n)<i@v>)"
+// holds the link "n" of an empty address, then an autolink; "[![]()](<i@v>)"
+// links to "i@v"; a formula that opens before any bracket holds the
+// brackets up to its closer: "$[[]](\n'$" is one). With `brackets`, where
+// the "[" of each link stands.
+std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int> *brackets = nullptr)
+{
+    std::vector<FoundLink> found;
+    for (int paragraph = 0; paragraph < text.size();) {
+        const int end = ParagraphEnd(text, paragraph);
+        AddLinks(text.left(end), paragraph, &found);
+        paragraph = end + 1;
+    }
+    std::vector<std::pair<int, int>> addresses;
+    for (const FoundLink &link : found) {
+        addresses.emplace_back(link.start, link.end);
+        if (brackets)
+            brackets->push_back(link.bracket);
+    }
     return addresses;
+}
+
+// Where the titles of `text`'s links stand, [opening quote, closing quote]:
+// a quote after a blank or a line end opens one, and it stands when the
+// same quote ends the text up to the ")" (see WithTitlesDoubleQuoted).
+std::vector<std::pair<int, int>> LinkTitles(QStringView text)
+{
+    std::vector<std::pair<int, int>> titles;
+    for (const auto &[start, paren] : LinkAddresses(text)) {
+        int quote = -1;
+        if (ClosingParenthesis(text, start, &quote) >= 0 || quote < 0)
+            continue;
+        int titleEnd = paren - 1;
+        while (titleEnd > quote && (text.at(titleEnd) == QLatin1Char(' ') || text.at(titleEnd) == QLatin1Char('\n')))
+            --titleEnd;
+        if (titleEnd > quote && text.at(titleEnd) == text.at(quote))
+            titles.emplace_back(quote, titleEnd);
+    }
+    return titles;
 }
 
 // An inline title may be in single quotes; md1 writes double quotes, and
@@ -2176,15 +2380,7 @@ QString WithTitlesDoubleQuoted(const QString &text)
 {
     QString out;
     int last = 0;
-    for (const auto &[start, paren] : LinkAddresses(text)) {
-        int quote = -1;
-        if (ClosingParenthesis(text, start, &quote) >= 0 || quote < 0)
-            continue;
-        int titleEnd = paren - 1;
-        while (titleEnd > quote && (text.at(titleEnd) == QLatin1Char(' ') || text.at(titleEnd) == QLatin1Char('\n')))
-            --titleEnd;
-        if (titleEnd == quote || text.at(titleEnd) != text.at(quote))
-            continue;
+    for (const auto &[quote, titleEnd] : LinkTitles(text)) {
         out += text.midRef(last, quote - last);
         const QStringRef title = text.midRef(quote + 1, titleEnd - quote - 1);
         if (!title.isEmpty())
@@ -2261,12 +2457,12 @@ QString WithEntitiesDecoded(const QString &text)
 // ")", the page taking line ends into an address) there is none, even one
 // that would end past the ")" ("[d](a <gp:).>"), but after one there may be
 // ("]([n](\n)<i@v>)", LinkAddresses()); nor after a backslash. Its
-// scheme is of three letters or more ("<iz:>" is text), and an escaped ">"
-// does not end it.
+// scheme is of three letters or digits or more ("<iz:>" is text), something
+// follows its colon ("<umm:>" is text), and an escaped ">" does not end it.
 QString WithAutolinksSpelledOut(const QString &text)
 {
     static const QRegularExpression autolink(QStringLiteral(
-        "<(?:([A-Za-z][A-Za-z0-9+.-]{2,31}:(?:[^\\s<>\\\\\\x{0}-\\x{1f}]|\\\\\\S)*)"
+        "<(?:([A-Za-z0-9][A-Za-z0-9+.-]{2,}:(?:[^\\s<>\\\\\\x{0}-\\x{1f}]|\\\\\\S)+)"
         "|([A-Za-z0-9.!#$%&'*+/=?^_`{|}~-]+@[A-Za-z0-9](?:[A-Za-z0-9.-]*[A-Za-z0-9])?))>"));
     InRanges addresses(LinkAddresses(text));
     QString out;
@@ -2372,7 +2568,7 @@ void AppendWithFormulasInDollars(QStringView text, QString *out)
     std::vector<int> brackets;
     const auto addresses = LinkAddresses(text, &brackets);
     for (size_t k = 0; k < addresses.size(); ++k) {
-        const int close = addresses[k].first - 2;
+        const int close = text.lastIndexOf(QLatin1Char(']'), addresses[k].first - 2);
         const bool flat = !text.mid(brackets[k] + 1, close - brackets[k] - 1).contains(QLatin1Char('['));
         links.emplace(flat ? brackets[k] : close, std::make_pair(close, addresses[k].second));
     }
