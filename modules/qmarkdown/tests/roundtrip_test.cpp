@@ -995,6 +995,9 @@ const PairCase kNoLossCases[] = {
     { "RuleUnderAKeptDefinitionInAParagraph", ":\n[]:\n___\n", ":\n\\[]:\n\n---\n", true },
     { "LostAddressOfAKeptDefinitionInAParagraph", ":\n[]:\n___x\n", ":\n\\[]:\n\n---\n", false },
     { "LostAddressOfAKeptDefinitionInATag", "<r\n[<br/>]:-x\n", "<r\n    [<br/>\\]:-\n", false },
+    // A break mark after blanks alone leaves the paragraph going on.
+    { "FormulaOverABreakMarkAfterBlanks", "$\n[$]:(\n<br/>$\n", "\\\\([$]:(\n    <br/>\\\\)\n", true },
+    { "LostTextOfAFormulaOverABreakMarkAfterBlanks", "$a\n    <br/>b$\n", "$a\n    <br/>$\n", false },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);

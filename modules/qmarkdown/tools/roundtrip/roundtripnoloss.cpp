@@ -1321,6 +1321,11 @@ QString WithBreakMarksAsLineEnds(const QString &text)
         if (from == lineStart && lineStart > 0 && before.contains(QLatin1Char('|'))
             && IsTableUnderline(before, LineBefore(text, lineStart)))
             return QStringLiteral("=");
+        // After blanks alone it leaves no blank line: the paragraph, and a
+        // span over the mark, go on ("$" over "[$]:(" over "    <br/>$" is
+        // one formula).
+        if (from == lineStart && IsBlankRun(QStringRef(&before)))
+            return QStringLiteral("=");
         int lineEnd = text.indexOf(QLatin1Char('\n'), segment);
         lineEnd = lineEnd < 0 ? text.size() : lineEnd;
         const bool noFence = from == lineStart && backtickFence.match(before).hasMatch()
