@@ -341,6 +341,10 @@ public:
 
     int item() const { return items_.empty() ? 0 : items_.back().column; }
 
+    // The quotes the line told last stands in, a line without quote
+    // markers that the quote above takes too.
+    int quotes() const { return quotes_; }
+
     // The text column of the innermost open item standing in `quotes`
     // quotes, past their markers (0 when none).
     int itemIn(int quotes) const
@@ -740,6 +744,15 @@ int QuoteAndBlankPrefix(const QString &line)
     return end;
 }
 
+// Where the list markers opening `line`, and the blanks after them, end;
+// 0 when it opens with none.
+int ListMarkersEnd(const QString &line)
+{
+    static const QRegularExpression markers(QStringLiteral("^ *(?:") + kListMarker + " *)+");
+    const auto match = MayOpenItem(FirstMark(line)) ? markers.match(line) : QRegularExpressionMatch();
+    return match.hasMatch() ? match.capturedEnd() : 0;
+}
+
 // An HTML block the page reads, while its lines go on.
 class HtmlBlock
 {
@@ -747,10 +760,11 @@ public:
     bool isOpen() const { return open_; }
 
     // Whether `line`, past the item's text column `item` (where it stands
-    // in an item), opens a block; `afterText`, under a paragraph's line.
+    // in an item, or after the item's markers on their line: "- <?"),
+    // opens a block; `afterText`, under a paragraph's line.
     bool opens(const QString &line, int item, bool afterText)
     {
-        if (LeadingQuoteMarkers(line) > 0 || LeadingBlanks(line) < item)
+        if (LeadingQuoteMarkers(line) > 0 || (LeadingBlanks(line) < item && ListMarkersEnd(line) != item))
             return false;
         end_ = HtmlBlockEnd(QStringView(line).mid(item), afterText);
         item_ = item;
@@ -843,7 +857,10 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
             ranges.back().second = start - 1;
         }
         const bool continues = continuation.continues(line);
-        if (open.isEmpty() && !continues && html.opens(line, continuation.item(), afterText)) {
+        // HTML blocks in quotes are not followed, nor one on a line a quote
+        // takes without its markers (">*" over "    <?").
+        if (open.isEmpty() && !continues && continuation.quotes() == 0
+            && html.opens(line, continuation.item(), afterText)) {
             ranges.emplace_back(start, markdown.size());
             if (html.endsWith(line))
                 ranges.back().second = end;
