@@ -973,6 +973,30 @@ const PairCase kNoLossCases[] = {
     { "EmptyItemOfAStarInACodeSpan", "``\n[0``0]:`\n*\n``[0``0]\n", "`*`[0``0](`)\n", true },
     { "LostDefinitionNamedUnderAnEmptyItemOfAStar", "``\n*\n``[a]\n\n[a]: /xyz\n",
         "`*`[a]\n", false },
+    // A quote's blank line ends the text above it; an emphasis mark next to
+    // a no-break space or a form feed opens or closes as next to a letter;
+    // a definition kept as text opens and closes no span, and no span
+    // reaches into the address of one used; an empty line leaves the quote
+    // of the line above it the last, so a quoted line under a paragraph
+    // after it is no definition.
+    { "FormulaAfterAQuotesBlankLineUnderAnEmphasisMark", ">[]:*:\n$*\n[$]:(\n$\n",
+        "> []:*:\n>\n> \\\\(*\n>     [$]:(\\\\)\n", true },
+    { "FormulaAfterAQuotesBlankLineUnderAnOpenAddress", ">[]:[:](\n$\n[$]:)\n$\n",
+        "> []:[:](\n>\n> \\\\([$]:)\\\\)\n", true },
+    { "LostFormulaAfterAQuotesBlankLine", "> a\n>\n> \\\\(x\\\\)\n", "> a\n>\n> $$\n", false },
+    { "EmphasisOfANoBreakSpaceBeforeAFormula", "*&nbsp;*$\n[]:*$\n$\n", "*\xc2\xa0*\\\\([]:*$\\\\)\n", true },
+    { "EmphasisClosingAfterAFormFeed", "*$[^0]\x0c*$\r[^0]:)\n", "*$[^0](\\))\x0c*$\n", true },
+    { "LostDefinitionNamedInAnEmphasisClosingAfterAFormFeed", "*$[a]\x0c*$\n\n[a]: /xyz\n", "*$[a]\x0c*$\n",
+        false },
+    { "QuotationOverADefinitionKeptAsText", "\"$\n[]:\"\n\\\\($\\\\)\n", "\\\"$[]:\"\n\\\\($\\\\)\n", true },
+    { "LostFormulaAfterAnEmphasisOverADefinitionKeptAsText", "*a\n[]:*\nb*$x$\n", "*a\n[]:*\nb*$$\n", false },
+    { "CodeSpanAfterTheAddressOfAUsedDefinition", "[a]:`\n\\\\(\\\\)\\\\(\\\\)`[a]\n", "$ $$ $\\`[a](`)\n",
+        true },
+    { "LostFormulaAfterTheAddressOfAUsedDefinition", "[a]: `\n\\\\(x\\\\)`[a]\n", "$$\\`[a](`)\n", false },
+    { "QuotedLineLikeADefinitionUnderAParagraphAfterAQuote", ">\n\n.\n>[^0]:B\n[^0]:g\n",
+        ">\n\n.\n\n> [^0](g):B\n", true },
+    { "LostAddressNamedUnderAParagraphAfterAQuote", ">\n\n.\n>[a]:B\n[a]: /xyz\n", ">\n\n.\n\n> [a]():B\n",
+        false },
     // Each marker of a run opens an item; "-" under an item's line, or under
     // a table, opens an item rather than underlining a heading; an item's
     // HTML block takes its lazy lines and ends with the item, as does a

@@ -87,6 +87,14 @@ bool IsBlankRun(QStringRef text)
     return std::all_of(text.begin(), text.end(), [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); });
 }
 
+// Whether `line` holds quote markers and blanks alone (">", "> >"): a
+// quote's blank line, which ends the paragraph above it.
+bool IsQuotesBlankLine(const QString &line)
+{
+    static const QRegularExpression blankLine(QStringLiteral("^(?: {0,3}> ?)++[ \\t]*$"));
+    return line.contains(QLatin1Char('>')) && blankLine.match(line).hasMatch();
+}
+
 int LeadingBlanks(const QString &line)
 {
     int blanks = 0;
@@ -1420,6 +1428,14 @@ int PastFormula(QStringView text, int at)
     return close < 0 ? -1 : close + closer.size();
 }
 
+// A blank next to an emphasis mark, as the page tells one: a blank, a tab or
+// a line end; other white space ("\f", a no-break space) is text there
+// ("*&nbsp;*" is an emphasis).
+bool IsSpanBlank(QChar c)
+{
+    return IsLineSpace(c) || c == QLatin1Char('\n');
+}
+
 // Where the emphasis or quotation that opens at `at` holds its text, as the
 // page reads them (a formula inside ends inside): "*a*" and "**a**" or
 // "~~a~~" up to the first closer the search finds, unless a blank stands
@@ -1435,7 +1451,7 @@ bool SpanInside(QStringView text, int at, int *innerStart, int *innerEnd, int *p
     const int n = run - at;
     const bool quotation = c == QLatin1Char('"');
     if (!quotation
-        && (n > 2 || (c == QLatin1Char('~') && n == 1) || run >= text.size() || text.at(run).isSpace()))
+        && (n > 2 || (c == QLatin1Char('~') && n == 1) || run >= text.size() || IsSpanBlank(text.at(run))))
         return false;
     for (int from = run;;) {
         const int q = NextSpanCloser(text, from, c);
@@ -1446,7 +1462,7 @@ bool SpanInside(QStringView text, int at, int *innerStart, int *innerEnd, int *p
             ++end;
         const bool closes = quotation
             ? end - q >= n
-            : (n == 1 || (q + 1 < text.size() && text.at(q + 1) == c)) && !text.at(q - 1).isSpace();
+            : (n == 1 || (q + 1 < text.size() && text.at(q + 1) == c)) && !IsSpanBlank(text.at(q - 1));
         if (closes) {
             *innerStart = run;
             *innerEnd = q;
@@ -1944,9 +1960,20 @@ class QuotedDefinitionPlaces
 public:
     bool opensBlock() const { return opensBlock_; }
 
-    // A line the first reading takes no definition from.
-    void follow(const QString &line)
+    // A line the first reading takes no definition from; `literal`, one of
+    // a definition kept as text. An empty line is read with a line above it
+    // that is no definition taken: after text it opens a block, but the
+    // quote that text stood in stays the last (">" over "" over "." over
+    // ">[a]:B" is no definition); after one kept as text it changes nothing.
+    void follow(const QString &line, bool literal)
     {
+        if (line.isEmpty() && above_ != Above::Definition) {
+            opensBlock_ = opensBlock_ || above_ == Above::Text;
+            return;
+        }
+        above_ = literal ? Above::Literal : Above::Text;
+        if (literal)
+            return;
         static const QRegularExpression noParagraph(QStringLiteral("^ {0,3}(?:#{1,6}(?:[ \\t]|$)|") + kFenceRun
             + QStringLiteral("|(?:[-+*]|\\d{1,9}[.)])[ \\t]*$)"));
         const int markers = QuoteMarkersEnd(line);
@@ -1959,7 +1986,12 @@ public:
         lastQuoted_ = quoted;
     }
 
+    // A definition taken: an empty line under it is read on its own.
+    void takeDefinition() { above_ = Above::Definition; }
+
 private:
+    enum class Above { Definition, Text, Literal }; // the page's start reads as after a definition
+
     // Past the quote markers opening `line` (each after up to three
     // blanks, with the blank after it), 0 for none.
     static int QuoteMarkersEnd(const QString &line)
@@ -1980,6 +2012,7 @@ private:
 
     bool opensBlock_ = true;
     bool lastQuoted_ = false;
+    Above above_ = Above::Definition;
 };
 
 // The lines like definitions, where the page's first reading finds them:
@@ -2021,8 +2054,7 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown, const std::
             const QString line = markdown.mid(guessedTo, end - guessedTo);
             const bool literal = guessedTo < literalTo;
             guessed.feed(line, literal);
-            if (!literal)
-                quoted.follow(line);
+            quoted.follow(line, literal);
             guessedTo = end + 1;
         }
         const bool keptHere = kept.count(match.capturedStart()) > 0;
@@ -2041,7 +2073,9 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown, const std::
         const bool taken = match.capturedRef(2).contains(QLatin1Char('\n'))
             || sameLineAddress.match(match.capturedRef(2)).hasMatch();
         if (!taken && !keptHere)
-            quoted.follow(first);
+            quoted.follow(first, false);
+        else if (!keptHere)
+            quoted.takeDefinition();
         lines.push_back({ match, taken ? match.captured(1) : QString(), keptHere });
     }
     return lines;
@@ -2072,17 +2106,39 @@ std::vector<DefinitionLike> Definitions(const QString &markdown)
     return lines;
 }
 
-// The text of a definition kept as text, where no span is read. Its pipes
-// part no cells: the page reads one as a block of its own, never a table's
-// header ("[]:|R" over "-|-" over "-|:-" is a table of two dashes).
-QString AsTextOfNoSpans(QString text)
+// `text` with each `mark` that no backslash escapes escaped.
+QString WithMarkEscaped(const QString &text, QChar mark)
+{
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == mark && !IsEscaped(text, i))
+            out += QLatin1Char('\\');
+        out += text.at(i);
+    }
+    return out;
+}
+
+// Text where no code span, formula, emphasis or quotation opens or closes.
+QString WithSpanMarksEscaped(QString text)
 {
     text.replace(QLatin1Char('`'), QLatin1String("\\`"));
-    text.replace(QLatin1Char('|'), QLatin1String("\\|"));
-    text.replace(QLatin1Char('<'), QLatin1Char('>'));
     text.replace(QLatin1String("\\\\("), QLatin1String("\\\\=("));
     text.replace(QLatin1String("\\\\["), QLatin1String("\\\\=["));
+    // Its emphasis marks and quotes are text too ("*" over "[]:*" over "b*"
+    // is one emphasis).
+    for (const QChar mark : { QLatin1Char('*'), QLatin1Char('~'), QLatin1Char('"') })
+        text = WithMarkEscaped(text, mark);
     return text.replace(QLatin1Char('$'), QLatin1String("\\$"));
+}
+
+// The text of a definition kept as text, where no span is read, nor an
+// autolink. Its pipes part no cells: the page reads one as a block of its
+// own, never a table's header ("[]:|R" over "-|-" over "-|:-" is a table of
+// two dashes).
+QString AsTextOfNoSpans(QString text)
+{
+    text.replace(QLatin1Char('|'), QLatin1String("\\|"));
+    return WithSpanMarksEscaped(text.replace(QLatin1Char('<'), QLatin1Char('>')));
 }
 
 // A definition kept as text under a paragraph's line is more of the
@@ -2153,15 +2209,18 @@ QString WithoutReferenceSyntax(const QString &markdown)
         // The page reads no spans in one kept as text: its "<" (syntax, not
         // counted) is written ">", so that no autolink is read in it; "="
         // parts a backslash pair from "(" or "[", and a "$" is escaped, so
-        // that no formula opens or closes in it.
+        // that no formula opens or closes in it. Nor does a later line's
+        // code span or formula reach into the address and title of one it
+        // takes ("[a]:`" over "$x$`[a]").
         const QString whole = markdown.mid(label, match.capturedEnd() - label);
         const int lineStart = markdown.lastIndexOf(QLatin1Char('\n'), label) + 1;
         const bool inParagraph = line.kept
             && !markdown.midRef(lineStart, label - lineStart).contains(QLatin1Char('>'))
             && GoesOnAParagraph(markdown, lineStart, QString(), QString());
-        const QString kept = line.id.isNull() ? whole
-            : line.kept                       ? AsTextOfNoSpans(whole)
-                                              : WithoutDefinitionDelimiters(match.captured(2));
+        const QString kept = line.id.isNull()
+            ? whole
+            : line.kept ? AsTextOfNoSpans(whole)
+                        : WithSpanMarksEscaped(WithoutDefinitionDelimiters(match.captured(2)));
         text += QLatin1Char('=')
             + (inParagraph ? AsLinesOfAParagraph(whole)
                            : QString(kept).replace(QLatin1Char('\n'), QLatin1Char(' ')));
@@ -2642,8 +2701,10 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
     for (int i = 0; i < lines.size(); ++i) {
         const QString &line = lines.at(i);
         const LineKind kind = kinds[i];
-        // A line of other white space ("\f") is text, which goes on.
-        const bool blank = IsBlankRun(line.midRef(0));
+        // A line of other white space ("\f") is text, which goes on; one of
+        // quote markers alone is a quote's blank line, which ends it.
+        const bool quoteBlank = IsQuotesBlankLine(line);
+        const bool blank = IsBlankRun(line.midRef(0)) || quoteBlank;
         // A deeper quote opens a text of its own ("\\(" over ">\\)").
         const bool goesOn = (kind == LineKind::Text && !blank) || kind == LineKind::EmptyItem;
         if (open && goesOn && LeadingQuoteMarkers(line) <= quotes) {
@@ -2655,8 +2716,9 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
         if (i > 0)
             out += QLatin1Char('\n');
         // A text ends before the next block: the link or code span a later
-        // step looks for ends there too ("`" over "- [`]( '')").
-        if (open && !blank)
+        // step looks for ends there too ("`" over "- [`]( '')", "[a](" over
+        // ">" over "> u)").
+        if (open && (!blank || quoteBlank))
             out += QLatin1Char('\n');
         open = !blank && (kind == LineKind::Text || kind == LineKind::Opens);
         quotes = LeadingQuoteMarkers(line);
