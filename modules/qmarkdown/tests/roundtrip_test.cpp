@@ -898,6 +898,11 @@ const PairCase kNoLossCases[] = {
     { "NumberedItemOverAnUnderline", "o\n7.\n-\n    ```J\n", "o\n7\\.\n---\n\n````\n```J\n````\n", true },
     { "LostCaseOfAFenceOnANumberedItemUnderAParagraph", "t\n0. ```E\n", "t\n0\\. ```e\n", false },
     { "LostCaseOfALineUnderAnEmptyItemUnderAParagraph", "a\n+\na\n    ```P\n", "a\n\\+\na\n\\`\\`\\`p\n", false },
+    // A quote ends the empty item above it: a line four blanks in after a
+    // blank line is code.
+    { "IndentedCodeAfterAQuoteUnderAnEmptyItem", "-\n>|\n\n    ```P\n", "- \n\n> |\n\n````\n```P\n````\n", true },
+    { "LostCaseOfIndentedCodeAfterAQuoteUnderAnEmptyItem", "-\n>|\n\n    ```P\n",
+        "- \n\n> |\n\n````\n```p\n````\n", false },
     // Code takes no lazy line: a line under an item's marker line of code
     // ends the item, and the line four blanks in under it goes on with it.
     { "LineUnderAnItemsMarkerLineOfCode", "-\t\ta\rl\n    ```H\n", "- ```\n    a\n  ```\n\nl\n\\`\\`\\`H\n", true },

@@ -328,14 +328,17 @@ public:
         // text; "-", "```" opens a fence after the item).
         // A block opening outside a quote ends the items in it (">-" over
         // "  ```" opens a fence after the quote).
-        const bool lazy = paragraph_ && markers.isEmpty() && !opensBlock;
+        // A quote opening breaks a paragraph, and is no text of an empty
+        // item above it ("-" over ">|" ends the item).
+        const bool opensQuote = quotes > quotes_;
+        const bool lazy = paragraph_ && markers.isEmpty() && !opensBlock && !opensQuote;
         // Such a line, or the text under an item of none, stays in the
         // quote of the block it goes on with (">-" over "'" over "\t~~~":
         // the fence is the quote's item's).
         if (quotes >= quotes_ || !markers.isEmpty() || !(lazy || (afterEmptyItem_ && !opensBlock)))
             quotes_ = quotes;
         // A quote indented into an item is the item's ("- l" over "  >```I").
-        if (!markers.isEmpty() || ((!afterEmptyItem_ || opensBlock) && !lazy)) {
+        if (!markers.isEmpty() || ((!afterEmptyItem_ || opensBlock || opensQuote) && !lazy)) {
             while (!items_.empty()
                 && (items_.back().column > IndentIn(quoteMarkers, items_.back().quotes, indent)
                     || (opensBlock && items_.back().quotes > quotes)))
