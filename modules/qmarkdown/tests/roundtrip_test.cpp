@@ -974,6 +974,54 @@ const PairCase kNoLossCases[] = {
     { "EmptyItemOfAStarInACodeSpan", "``\n[0``0]:`\n*\n``[0``0]\n", "`*`[0``0](`)\n", true },
     { "LostDefinitionNamedUnderAnEmptyItemOfAStar", "``\n*\n``[a]\n\n[a]: /xyz\n",
         "`*`[a]\n", false },
+    // Each marker of a run opens an item; "-" under an item's line, or under
+    // a table, opens an item rather than underlining a heading; an item's
+    // HTML block takes its lazy lines and ends with the item, as does a
+    // fence on a lazy line.
+    { "ItemsOfARunOfMarkersEndTheirHtmlBlock", "- -\n  <div\n-\n[1]:`\n[1]\n",
+        "- \n    - \n\n    <div\n\n- [1](`)\n", true },
+    { "LostAddressUnderAnHtmlBlockOfANestedItem", "- -\n  <div\n-\n[1]:`xyz\n[1]\n",
+        "- \n    - \n\n    <div\n\n- [1](`)\n", false },
+    { "DashUnderAnItemsLineOpensAnItem", "- 2\n-\nm\n  <div\n-\n[1]:w\n[1]\n",
+        "- 2\n- m\n\n    <div\n\n- [1](w)\n", true },
+    { "LostAddressUnderAnItemUnderAnItemsLine", "- 2\n-\nm\n  <div\n-\n[1]:wxy\n[1]\n",
+        "- 2\n- m\n\n    <div\n\n- [1](w)\n", false },
+    { "DashUnderATableOpensAnItem", "t||i\n-|-|-\n-\nm\n  ```\n```E\n",
+        "| t |  | i |\n| --- | --- | --- |\n\n- m\n\n    ```\n    ```\n\n``` E\n```\n", true },
+    { "LostInfoOfAFenceAfterAnItemUnderATable", "t||i\n-|-|-\n-\nm\n  ```\n```E\n",
+        "| t |  | i |\n| --- | --- | --- |\n\n- m\n\n    ```\n    ```\n\n```\n```\n", false },
+    { "HtmlBlockInAnItemTakesALazyLine", "-\n  <div\n7\n  <div\n~~~B\n",
+        "- <div\n  7\n  <div\n\n``` B\n```\n", true },
+    { "LostInfoOfAFenceEndingAnItemsHtmlBlock", "-\n  <div\n7\n  <div\n~~~B\n",
+        "- <div\n  7\n  <div\n\n```\n```\n", false },
+    { "TableAfterAnItemsHtmlBlockLeftOpen", "- -\n  <?\n\nt||\n|-|-\n",
+        "- \n    - \n\n    <?\n\n| t |  |\n| --- | --- |\n", true },
+    { "LostCellAfterAnItemsHtmlBlockLeftOpen", "- -\n  <?\n\nt|u|\n|-|-\n",
+        "- \n    - \n\n    <?\n\n| t |  |\n| --- | --- |\n", false },
+    { "TableAfterAFenceOnALazyLine", "   -\n    ```\n\ny|`\n-|-:\n",
+        "- ```\n  ```\n\n| y | ` |\n| --- | --: |\n", true },
+    { "LostColonOfAHeaderAfterAFenceOnALazyLine", "   -\n    ```\n\ny|`:\n-|-:\n",
+        "- ```\n  ```\n\n| y | ` |\n| --- | --: |\n", false },
+    // A rule after list markers is syntax, as one alone.
+    { "RuleInAnItem", "- ___\n", "- ***\n", true },
+    { "LostUnderscoresOfAnItemsText", "- ___a\n", "- a\n", false },
+    // Text before a break mark reads as no table underline; a definition
+    // kept as text is no table header; under a paragraph's line one is
+    // more of the paragraph: a rule after it is one.
+    { "TableUnderlineLikeTextBeforeABreakMark", "n|`\n-|-<br/>\nr|-\n-|-:\n",
+        "n|`\n\\-|-\n\n<br/>\n\n| r | - |\n| --- | --: |\n", true },
+    { "LostTextAfterABreakMarkAfterUnderlineLikeText", "n|`\n-|-<br/>x:\n", "n|`\n\\-|-\n\n<br/>x\n",
+        false },
+    { "KeptDefinitionOverATableUnderline", "[]:|R\n-|-\n-|:-\n", "[]:|R\n\n| - | - |\n| --- | :-- |\n",
+        true },
+    { "LostRowOfATableUnderAKeptDefinition", "[]:|R\n-|-\n-|:-\nx|y\n",
+        "[]:|R\n\n| - | - |\n| --- | :-- |\n", false },
+    { "RuleUnderAKeptDefinitionInAParagraph", ":\n[]:\n___\n", ":\n\\[]:\n\n---\n", true },
+    { "LostAddressOfAKeptDefinitionInAParagraph", ":\n[]:\n___x\n", ":\n\\[]:\n\n---\n", false },
+    { "LostAddressOfAKeptDefinitionInATag", "<r\n[<br/>]:-x\n", "<r\n    [<br/>\\]:-\n", false },
+    // A break mark after blanks alone leaves the paragraph going on.
+    { "FormulaOverABreakMarkAfterBlanks", "$\n[$]:(\n<br/>$\n", "\\\\([$]:(\n    <br/>\\\\)\n", true },
+    { "LostTextOfAFormulaOverABreakMarkAfterBlanks", "$a\n    <br/>b$\n", "$a\n    <br/>$\n", false },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);
@@ -1730,8 +1778,8 @@ const SavedPageCase kDialectPageCases[] = {
     // An address's line that would open a block at a line start (an item,
     // a heading, a first numbered item, a fence) keeps a backslash, which the
     // address loses on the load; a line four columns in carries on the block.
-    { "AddressLinesOpeningBlocks", "[~](\n\t~~~\n-\tb)\n\n[a](x\n\\# y\n1\\. z\n\\```\n    - w)\n",
-        "[~](<~~~\n\\-   b>)\n\n[a](<x\n\\# y\n1\\. z\n\\```\n    - w>)\n\n" },
+    { "AddressLinesOpeningBlocks", "[~](\n\t~~~\n\\-\tb)\n\n[a](x\n\\# y\n1\\. z\n\\```\n    - w)\n",
+        "[~](<~~~\n\\-  b>)\n\n[a](<x\n\\# y\n1\\. z\n\\```\n    - w>)\n\n" },
     // A break mark opening a line under text ends the block there, in
     // emphasis and in an item too (whose next block is the next item): the
     // line feed before it is no part of the text, nor the rest a fence.

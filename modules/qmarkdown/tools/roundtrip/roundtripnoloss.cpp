@@ -230,6 +230,38 @@ bool OpensABlock(const QString &line)
     return InterruptsAnItem(line) || !HtmlBlockEnd(line, true).isNull();
 }
 
+bool IsTableUnderline(const QString &line, const QString &before);
+bool EndsTable(const QString &line);
+bool TakeQuoteMarkers(QString *line, int depth);
+int QuoteDepth(const QString &underline);
+
+// Told line by line: whether a line is a table's, as the page reads tables
+// (a header over its underline, then rows up to a line that ends them).
+class TableLines
+{
+public:
+    // Whether `line` is a table's; `starts`, set when its underline opens
+    // one (the line above is the header).
+    bool follow(const QString &line, bool *starts = nullptr)
+    {
+        QString cells = line; // less the table's quote markers
+        if (depth_ >= 0 && (!TakeQuoteMarkers(&cells, depth_) || EndsTable(cells)))
+            depth_ = -1;
+        const bool opens
+            = depth_ < 0 && line.contains(QLatin1Char('|')) && IsTableUnderline(line, above_);
+        if (opens)
+            depth_ = QuoteDepth(line);
+        if (starts)
+            *starts = opens;
+        above_ = line;
+        return depth_ >= 0;
+    }
+
+private:
+    QString above_;
+    int depth_ = -1; // the quotes the open table stands in; -1 outside one
+};
+
 // Told line by line, from the first: whether a line continues the text of
 // the block above it, being indented four columns or more past where that
 // block's first line has its text (a list item's, or none's: a paragraph's
@@ -241,7 +273,8 @@ class ContinuationLines
 public:
     bool continues(const QString &line)
     {
-        const bool rowAbove = followTable(line);
+        const bool underTable = inTable_;
+        inTable_ = table_.follow(line);
         // Quote markers, the blanks after them, then list markers.
         static const QRegularExpression start(
             QStringLiteral("^((?: *>)*)( *)((?:") + kListMarker + ")*)");
@@ -292,11 +325,13 @@ public:
         if (column_ >= 0 && paragraph_ && quotes < quotes_ && LeadingBlanks(line) >= 4)
             return true;
         // Under a paragraph's line "-" or "=" alone underlines a heading; it
-        // opens no item ("|" over "-" over "    ```A": code). Less indented
-        // than the paragraph's item, it ends the item ("-" over "l" over
-        // "-" is two items).
+        // opens no item ("|" over "-" over "    ```A": code). Under a table's
+        // line, or less indented than the item's text ("-" over "l" over
+        // "-" is two items), "-" opens an item ("- 2" over "-"): an
+        // underline is never a lazy line.
         static const QRegularExpression underline(QStringLiteral("^ {0,3}(?:=+|-+)[ \\t]*$"));
-        if (paragraph_ && quotes == quotes_ && indent >= itemIn(quotes) && underline.match(line.midRef(textStart - indent)).hasMatch()) {
+        if (paragraph_ && quotes == quotes_ && !underTable && indent >= itemIn(quotes)
+            && underline.match(line.midRef(textStart - indent)).hasMatch()) {
             paragraph_ = false;
             afterEmptyItem_ = false;
             column_ = quotes == 0 ? item() : indent;
@@ -310,7 +345,7 @@ public:
         // its text ("t" over "0. ```E"; "o" over "7." over "-" is a
         // heading). A table's row is no paragraph's line ("|" over "-|"
         // over "o" over "7." is a table, then an item).
-        if (paragraph_ && !rowAbove && !markers.isEmpty() && indent >= itemIn(quotes)
+        if (paragraph_ && !underTable && !markers.isEmpty() && indent >= itemIn(quotes)
             && (quotes == quotes_ || (quotes < quotes_ && items_.empty()))
             && (IsAMarkerAlone(line.midRef(textStart).trimmed()) || !BreaksAParagraph(markers)))
             return true;
@@ -344,11 +379,8 @@ public:
                     || (opensBlock && items_.back().quotes > quotes)))
                 items_.pop_back();
         }
-        if (!markers.isEmpty()) {
-            const int column = empty ? indent + int(markers.trimmed().size()) + 1
-                                     : ColumnPastMarkers(textStart, markers) - (textStart - indent);
-            items_.push_back({ column, quotes });
-        }
+        if (!markers.isEmpty())
+            openItems(markers, textStart, textStart - indent, empty, quotes);
         afterEmptyItem_ = empty;
         // An item's marker line of code takes no lazy line.
         paragraph_ = !opensBlock && !empty && !(!markers.isEmpty() && CodeAfterAnItemsMarker(line));
@@ -358,19 +390,6 @@ public:
 
     int item() const { return items_.empty() ? 0 : items_.back().column; }
 
-    // Follows the tables: whether the line above `line` is a table's
-    // underline or row.
-    bool followTable(const QString &line)
-    {
-        const bool row = tableQuotes_ >= 0;
-        QString cells = line;
-        if (row && (!TakeQuoteMarkers(&cells, tableQuotes_) || EndsTable(cells)))
-            tableQuotes_ = -1;
-        if (tableQuotes_ < 0 && line.contains(QLatin1Char('|')) && IsTableUnderline(line, above_))
-            tableQuotes_ = QuoteDepth(line);
-        above_ = line;
-        return row;
-    }
 
     // The text column of the innermost open item standing in `quotes`
     // quotes, past their markers (0 when none).
@@ -401,25 +420,52 @@ private:
         int quotes; // that it stands in
     };
 
+    // Each marker of a run opens an item in the one before ("- -": the outer
+    // item's text at 2, the inner one's at 4), standing at `start` of the
+    // line, past `prefix` columns of quote markers; the last holds the rest.
+    void openItems(const QString &markers, int start, int prefix, bool empty, int quotes)
+    {
+        static const QRegularExpression marker(kListMarker);
+        int at = 0;
+        int column = start;
+        for (auto match = marker.match(markers, 0, QRegularExpression::NormalMatch,
+                 QRegularExpression::AnchoredMatchOption);
+             match.hasMatch() && match.capturedEnd() < markers.size();
+             match = marker.match(markers, at, QRegularExpression::NormalMatch,
+                 QRegularExpression::AnchoredMatchOption)) {
+            int blanks = 0;
+            column = ColumnPast(
+                column, QStringView(markers).mid(at, match.capturedEnd() - at), &blanks);
+            at = match.capturedEnd();
+            items_.push_back({ column - prefix, quotes });
+        }
+        const QString last = markers.mid(at);
+        items_.push_back({ empty ? column - prefix + int(last.trimmed().size()) + 1
+                                 : ColumnPastMarkers(column, last) - prefix,
+            quotes });
+    }
+
     int quotes_ = 0;
     int column_ = -1; // of the block's first line's text; -1 after a blank line
     std::vector<Item> items_; // the open items, outermost first
     bool afterEmptyItem_ = false;
     bool paragraph_ = false; // the line above is a paragraph's
-    int tableQuotes_ = -1; // that the table the line above is a row of stands in
-    QString above_; // the line above
+    TableLines table_;
+    bool inTable_ = false; // the line above is a table's
 };
 
 
 
-// Every list marker that opens the line, nested ones ("3. 1. x") included.
+// Every list marker that opens the line, nested ones ("3. 1. x") included,
+// and a rule after them ("- ___" is an item holding a rule).
 QString WithoutListNumbers(const QString &line)
 {
     static const QRegularExpression marker(QStringLiteral("^([ >]*)(?:") + kListMarker + ")+");
     if (!MayOpenItem(FirstMark(line)))
         return line;
     QString result = line;
-    return result.replace(marker, QStringLiteral("\\1"));
+    result.replace(marker, QStringLiteral("\\1"));
+    return result != line && IsRule(result) ? QString() : result;
 }
 
 // The first unescaped `c` at or after `from`, or -1.
@@ -759,17 +805,23 @@ public:
             return false;
         end_ = HtmlBlockEnd(QStringView(line).mid(item), afterText);
         item_ = item;
+        afterBlank_ = false;
         open_ = !end_.isNull();
         return open_;
     }
 
     // Whether `line` ends the block before it (a blank line, or one less
-    // indented than its item's text), or with it (holding its end).
+    // indented than its item's text that ends the item: after a blank line,
+    // or opening a block of its own; else it is a lazy line of the item,
+    // and of its block: "-" over "  <div" over "7"), or with it (holding its
+    // end).
     bool endsBefore(const QString &line)
     {
         const bool blank = line.trimmed().isEmpty();
-        if ((end_.isEmpty() && blank) || (item_ > 0 && !blank && LeadingBlanks(line) < item_))
+        if ((end_.isEmpty() && blank)
+            || (item_ > 0 && !blank && LeadingBlanks(line) < item_ && (afterBlank_ || OpensABlock(line))))
             open_ = false;
+        afterBlank_ = blank;
         return !open_;
     }
     bool endsWith(const QString &line)
@@ -783,6 +835,7 @@ private:
     QString end_; // empty for a block that ends at a blank line
     int item_ = 0;
     bool open_ = false;
+    bool afterBlank_ = false; // the line before is blank
 };
 
 // Where fenced code stands in `markdown`: [begin, end) of each fence's
@@ -802,6 +855,8 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
     QString open; // the opening fence while inside one
     int item = 0; // where the text of the open fence's list item starts
     bool lazyFence = false; // the open fence stands on a lazy line of its item
+    int lazyItem = 0; // the text column of that item
+    bool afterBlank = false; // the line before is blank
     int quotes = 0; // the quotes the open fence stands in
     HtmlBlock html;
     bool afterText = false; // the line above is a paragraph's
@@ -821,10 +876,17 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
         }
         // A line less indented than the item's text ends the item, and its
         // code; one less quoted ends the quote, and its code (">```" over
-        // "x": code is never lazy).
+        // "x": code is never lazy). A fence on a lazy line ends with its
+        // item: at a line that opens a block, or one less indented than the
+        // item's text after a blank line ("   -" over "    ```", a blank
+        // line, "y|`").
+        const bool blank = line.trimmed().isEmpty();
+        const bool endsLazyItem = lazyFence && !blank
+            && (OpensABlock(line) || (afterBlank && LeadingBlanks(line) < lazyItem));
+        afterBlank = blank;
         if (!open.isEmpty()
-            && ((item > 0 && !line.trimmed().isEmpty() && LeadingBlanks(line) < item)
-                || LeadingQuoteMarkers(line) < quotes || (lazyFence && OpensABlock(line)))) {
+            && ((item > 0 && !blank && LeadingBlanks(line) < item)
+                || LeadingQuoteMarkers(line) < quotes || endsLazyItem)) {
             open.clear();
             ranges.back().second = start - 1;
         }
@@ -853,7 +915,8 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
             // Opened on a lazy line of an item ("   -" over "    ```"), it
             // takes the lazy lines after it too.
             lazyFence = match.captured(1).trimmed().isEmpty() && match.capturedLength(1) < continuation.item();
-            item = lazyFence ? 0 : continuation.item();
+            lazyItem = continuation.item();
+            item = lazyFence ? 0 : lazyItem;
             quotes = match.capturedRef(1).count(QLatin1Char('>'));
             ranges.emplace_back(start, markdown.size());
         } else if (match.hasMatch() && !open.isEmpty() && run.at(0) == open.at(0)
@@ -1259,27 +1322,28 @@ QString AsContainersOfANextLine(const QRegularExpressionMatch &opening)
 std::vector<std::pair<int, int>> TableRanges(const QString &text)
 {
     std::vector<std::pair<int, int>> ranges;
-    QString before;
+    TableLines tables;
     int beforeStart = 0;
-    int depth = -1; // the quotes the open table stands in
     for (int start = 0; start < text.size();) {
         int end = text.indexOf(QLatin1Char('\n'), start);
         end = end < 0 ? text.size() : end;
-        const QString line = text.mid(start, end - start);
-        QString cells = line;
-        if (depth >= 0 && (!TakeQuoteMarkers(&cells, depth) || EndsTable(cells)))
-            depth = -1;
-        if (depth >= 0) {
-            ranges.back().second = end;
-        } else if (line.contains(QLatin1Char('|')) && IsTableUnderline(line, before)) {
-            depth = QuoteDepth(line);
+        bool starts = false;
+        const bool inTable = tables.follow(text.mid(start, end - start), &starts);
+        if (starts)
             ranges.emplace_back(beforeStart, end);
-        }
-        before = line;
+        else if (inTable)
+            ranges.back().second = end;
         beforeStart = start;
         start = end + 1;
     }
     return ranges;
+}
+
+// The line before the one starting at `lineStart` (> 0) of `text`.
+QString LineBefore(const QString &text, int lineStart)
+{
+    const int start = lineStart > 1 ? text.lastIndexOf(QLatin1Char('\n'), lineStart - 2) + 1 : 0;
+    return text.mid(start, lineStart - 1 - start);
 }
 
 // Whether a line opening with `before` is a fence's line, whatever follows
@@ -1350,6 +1414,16 @@ QString WithBreakMarksAsLineEnds(const QString &text)
             containers = AsContainersOfANextLine(start);
         if (opened)
             return QLatin1Char('\n') + containers;
+        // Nor is the text before it a table's underline ("n|`" over
+        // "-|-<br/>" is a paragraph).
+        if (from == lineStart && lineStart > 0 && before.contains(QLatin1Char('|'))
+            && IsTableUnderline(before, LineBefore(text, lineStart)))
+            return QStringLiteral("=");
+        // After blanks alone it leaves no blank line: the paragraph, and a
+        // span over the mark, go on ("$" over "[$]:(" over "    <br/>$" is
+        // one formula).
+        if (from == lineStart && IsBlankRun(QStringRef(&before)))
+            return QStringLiteral("=");
         const bool noFence = from == lineStart && backtickFence.match(before).hasMatch() && backtickAfter;
         // The text after the mark stays in the quotes and items of its line
         // ("- \-`" over "      <br/>`" over "    ``` G": the fence is the
@@ -2025,14 +2099,33 @@ std::vector<DefinitionLike> Definitions(const QString &markdown)
     return lines;
 }
 
-// The text of a definition kept as text, where no span is read.
+// The text of a definition kept as text, where no span is read. Its pipes
+// part no cells: the page reads one as a block of its own, never a table's
+// header ("[]:|R" over "-|-" over "-|:-" is a table of two dashes).
 QString AsTextOfNoSpans(QString text)
 {
     text.replace(QLatin1Char('`'), QLatin1String("\\`"));
+    text.replace(QLatin1Char('|'), QLatin1String("\\|"));
     text.replace(QLatin1Char('<'), QLatin1Char('>'));
     text.replace(QLatin1String("\\\\("), QLatin1String("\\\\=("));
     text.replace(QLatin1String("\\\\["), QLatin1String("\\\\=["));
     return text.replace(QLatin1Char('$'), QLatin1String("\\$"));
+}
+
+// A definition kept as text under a paragraph's line is more of the
+// paragraph, shown as typed: its lines are read as lines, and one of them
+// that is a rule ends the paragraph (":" over "[]:" over "___": the rule
+// stays a line of its own).
+QString AsLinesOfAParagraph(const QString &kept)
+{
+    QString out;
+    const QStringList lines = kept.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            out += IsRule(lines.at(i)) ? QLatin1Char('\n') : QLatin1Char(' ');
+        out += AsTextOfNoSpans(lines.at(i));
+    }
+    return out;
 }
 
 // Reference definitions keep their address and title; full references
@@ -2049,6 +2142,7 @@ QString WithoutReferenceSyntax(const QString &markdown)
     QSet<QString> ids;
     QString text;
     int from = 0;
+    ParagraphAbove paragraph(markdown);
     for (const DefinitionLike &line : Definitions(markdown)) {
         const auto &match = line.match;
         ids.insert(match.captured(1).toCaseFolded());
@@ -2064,10 +2158,16 @@ QString WithoutReferenceSyntax(const QString &markdown)
         // parts a backslash pair from "(" or "[", and a "$" is escaped, so
         // that no formula opens or closes in it.
         const QString whole = markdown.mid(label, match.capturedEnd() - label);
+        const int lineStart = markdown.lastIndexOf(QLatin1Char('\n'), label) + 1;
+        const bool inParagraph = line.kept
+            && !markdown.midRef(lineStart, label - lineStart).contains(QLatin1Char('>'))
+            && paragraph.goesOn(lineStart, QString(), QString());
         const QString kept = line.id.isNull() ? whole
             : line.kept                       ? AsTextOfNoSpans(whole)
                                               : WithoutDefinitionDelimiters(match.captured(2));
-        text += QLatin1Char('=') + QString(kept).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        text += QLatin1Char('=')
+            + (inParagraph ? AsLinesOfAParagraph(whole)
+                           : QString(kept).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         from = match.capturedEnd();
     }
     text += markdown.midRef(from);
