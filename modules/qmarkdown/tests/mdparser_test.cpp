@@ -698,6 +698,12 @@ const MarkdownCase kNoLossCases[] = {
     // are blanks the address drops, as it drops spaces.
     { "TabsAroundAnAddressUnderATabbedFenceLikeLine", "x\n\t~~~\n[b](\n\tc\n\t)\n",
         "<p>x\n    ~~~\n<a href=\"c\">b</a></p>\n" },
+    // Its tab after a list marker is the item's blank: the item holds a
+    // fence, or text.
+    { "ItemOfATabUnderATabbedFenceLikeLine", "\t~~~\n-\t~~~A\n",
+        "<pre><code>~~~\n</code></pre>\n\n<ul>\n<li><pre><code class=\"language-A\"></code></pre></li>\n</ul>\n" },
+    { "NumberedItemOfATabUnderATabbedFenceLikeLine", "\t~~~\n1.\tx\n",
+        "<pre><code>~~~\n</code></pre>\n\n<ol>\n<li>x</li>\n</ol>\n" },
 };
 
 class MarkdownTable : public testing::TestWithParam<MarkdownCase>

@@ -869,6 +869,54 @@ const PairCase kNoLossCases[] = {
     // after it is code.
     { "IndentedCodeAfterAQuotesItem", ">- ~\n\n\t~~~F\n", "> - ~\n\n```\n~~~F\n```\n", true },
     { "LostCaseOfIndentedCodeAfterAQuotesItem", ">- ~\n\n\t~~~F\n", "> - ~\n\n```\n~~~f\n```\n", false },
+    // A line like a label that the page takes for no definition (a label
+    // of none, or one inside what its first reading takes for fenced code)
+    // leaves the line under it to open a fence.
+    { "FenceUnderALineLikeALabelOfNone", "[][]:\n~~~\n~~~L\n", "[][]:\n\n```\n~~~L\n```\n", true },
+    { "FenceUnderALabelTheFirstReadingTakesForCode", ">\n    ```\n[]:\n~~~\n~~~L\n",
+        ">\n\n````\n```\n````\n\n\\[]:\n\n```\n~~~L\n```\n", true },
+    { "LostCaseOfCodeUnderALineLikeALabelOfNone", "[][]:\n~~~\n~~~L\n", "[][]:\n\n```\n~~~l\n```\n", false },
+    // A break mark after the run of a fence's line is text of that line.
+    { "BreakMarkAfterTheRunOfALineInAFence", "~~~\n~~~<br/>\n~~~B\n", "```\n~~~<br/>\n~~~B\n```\n", true },
+    { "LostCaseOfALineAfterABreakMarkInAFence", "~~~\n~~~<br/>\n~~~B\n", "```\n~~~<br/>\n~~~b\n```\n", false },
+    // A quote's line under a lazy line of the quote's paragraph goes on
+    // with it: its break mark opens no block.
+    { "BreakMarkOnAQuotesLineUnderALazyLine", "><\n:\n><br/>~~~B\n", "> <\n> :\n>\n> \\~\\~\\~B\n", true },
+    { "LostCaseOfTextAfterABreakMarkUnderALazyLine", "><\n:\n><br/>~~~B\n", "> <\n> :\n>\n> \\~\\~\\~b\n",
+        false },
+    // An item nests three levels deep for the page: nine quotes, an item
+    // and five quotes are past its limit, and a fence there is text.
+    { "FenceLikeTextPastTheNestingLimitInAnItem", ">>>>>>>>>2. >>>>>```X\n",
+        "> > > > > > > > > 2. > > > > > \\`\\`\\`X\n", true },
+    { "LostCaseOfTextPastTheNestingLimitInAnItem", ">>>>>>>>>2. >>>>>```X\n",
+        "> > > > > > > > > 2. > > > > > \\`\\`\\`x\n", false },
+    // Under a paragraph's line an item that breaks no paragraph (numbered
+    // other than 1, or empty) is more of its text: a fence on it is text,
+    // the lines under it go on with the paragraph.
+    { "NumberedItemUnderAParagraph", "t\n0. ```E\n", "t\n0\\. ```E\n", true },
+    { "EmptyItemUnderAParagraph", "a\n+\na\n    ```P\n", "a\n\\+\na\n\\`\\`\\`P\n", true },
+    { "NumberedItemOverAnUnderline", "o\n7.\n-\n    ```J\n", "o\n7\\.\n---\n\n````\n```J\n````\n", true },
+    { "LostCaseOfAFenceOnANumberedItemUnderAParagraph", "t\n0. ```E\n", "t\n0\\. ```e\n", false },
+    { "LostCaseOfALineUnderAnEmptyItemUnderAParagraph", "a\n+\na\n    ```P\n", "a\n\\+\na\n\\`\\`\\`p\n", false },
+    // A quote ends the empty item above it: a line four blanks in after a
+    // blank line is code.
+    { "IndentedCodeAfterAQuoteUnderAnEmptyItem", "-\n>|\n\n    ```P\n", "- \n\n> |\n\n````\n```P\n````\n", true },
+    { "LostCaseOfIndentedCodeAfterAQuoteUnderAnEmptyItem", "-\n>|\n\n    ```P\n",
+        "- \n\n> |\n\n````\n```p\n````\n", false },
+    // Code takes no lazy line: a line under an item's marker line of code
+    // ends the item, and the line four blanks in under it goes on with it.
+    { "LineUnderAnItemsMarkerLineOfCode", "-\t\ta\rl\n    ```H\n", "- ```\n    a\n  ```\n\nl\n\\`\\`\\`H\n", true },
+    { "LostCaseOfALineUnderAnItemsMarkerLineOfCode", "-\t\ta\rl\n    ```H\n", "- ```\n    a\n  ```\n\nl\n\\`\\`\\`h\n",
+        false },
+    // A quote indented into an item is the item's: a fence in it is no code.
+    { "FenceInAQuoteInAnItem", "- l\n  >```I\n", "- l\n\n    > ``` I\n    > ```\n", true },
+    { "LostLanguageOfAFenceInAQuoteInAnItem", "- l\n  >```I\n", "- l\n\n    >     ```I\n", false },
+    // A lazy line under a quote's empty item is the item's text, in the
+    // quote: a line four blanks in under it opens the item's fence.
+    { "FenceUnderALazyLineOfAQuotesEmptyItem", ">-\n'\n\t~~~\n]\n\t~~~F\n",
+        "> - '\n>\n>     ```\n>     ```\n>\n> ]\n> \\~\\~\\~F\n", true },
+    { "LostCaseOfALineUnderALazyLineOfAQuotesEmptyItem", ">-\n'\n\t~~~\n]\n\t~~~F\n",
+        "> - '\n>\n>     ```\n>     ```\n>\n> ]\n> \\~\\~\\~f\n", false },
     // The page reads a link's address up to a title's closing quote, so one
     // left open leaves the reference under it; a formula opened before a
     // bracket holds the link, a formula opened in a link's text ends there,
@@ -1833,8 +1881,8 @@ const SavedPageCase kDialectPageCases[] = {
     // An address's line that would open a block at a line start (an item,
     // a heading, a first numbered item, a fence) keeps a backslash, which the
     // address loses on the load; a line four columns in carries on the block.
-    { "AddressLinesOpeningBlocks", "[~](\n\t~~~\n-\tb)\n\n[a](x\n\\# y\n1\\. z\n\\```\n    - w)\n",
-        "[~](<~~~\n\\-   b>)\n\n[a](<x\n\\# y\n1\\. z\n\\```\n    - w>)\n\n" },
+    { "AddressLinesOpeningBlocks", "[~](\n\t~~~\n\\-\tb)\n\n[a](x\n\\# y\n1\\. z\n\\```\n    - w)\n",
+        "[~](<~~~\n\\-  b>)\n\n[a](<x\n\\# y\n1\\. z\n\\```\n    - w>)\n\n" },
     // A break mark opening a line under text ends the block there, in
     // emphasis and in an item too (whose next block is the next item): the
     // line feed before it is no part of the text, nor the rest a fence.

@@ -249,12 +249,15 @@ bool MdParserCore::listMarker(const uint8_t *data, size_t size, ListMarker *mark
             m.start = m.start * 10 + (data[k] - '0');
         ++i;
     }
-    if (i < size && data[i] != ' ' && data[i] != '\n')
+    // A tab after the marker may stand marked (the preparation took the line
+    // for fenced code): it is a blank all the same, or "-\t~~~A" under a
+    // tab-indented fence-like line is text.
+    if (i < size && !isBlockSpace(data[i]) && data[i] != '\n')
         return false;
     if (!m.ordered && isHorizontalRule(data, size))
         return false;
     size_t spaces = 0;
-    while (i + spaces < size && data[i + spaces] == ' ')
+    while (i + spaces < size && isBlockSpace(data[i + spaces]))
         ++spaces;
     m.empty = i + spaces >= size || data[i + spaces] == '\n';
     m.width = i + ((m.empty || spaces >= 5) ? 1 : spaces);

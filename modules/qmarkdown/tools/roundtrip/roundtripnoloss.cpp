@@ -167,6 +167,11 @@ bool IsEmptyItemOfAStarOrPlus(const QString &line)
 QString HtmlBlockEnd(QStringView line, bool afterText);
 bool InterruptsAnItem(const QString &line);
 bool CodeAfterAnItemsMarker(const QString &line);
+bool IsAsciiDigit(QChar c);
+bool TakeQuoteMarkers(QString *line, int depth);
+bool EndsTable(const QString &line);
+bool IsTableUnderline(const QString &line, const QString &before);
+int QuoteDepth(const QString &underline);
 int ColumnAfterBlank(int column, QChar blank);
 bool IsLineSpace(QChar c);
 
@@ -193,6 +198,37 @@ int ColumnPastMarkers(int column, QStringView markers)
     int blanks = 0;
     const int end = ColumnPast(column, markers, &blanks);
     return blanks >= 5 ? end - blanks + 1 : end;
+}
+
+// Whether the list markers `markers` opening a line under a paragraph's
+// line break it: a bullet, or the number 1.
+bool BreaksAParagraph(const QString &markers)
+{
+    static const QRegularExpression one(QStringLiteral("^ *0*1[.)]"));
+    const QChar first = markers.trimmed().isEmpty() ? QChar() : markers.trimmed().at(0);
+    return !IsAsciiDigit(first) || one.match(markers).hasMatch();
+}
+
+// Whether `text`, list markers and what follows them, is one marker
+// alone: an item of nothing.
+bool IsAMarkerAlone(QStringRef text)
+{
+    return std::none_of(text.begin(), text.end(), IsLineSpace);
+}
+
+// The blanks a line indents the text of its `quotes`-th quote with:
+// before its next quote marker in `quoteMarkers` (the line's quote markers
+// and the blanks before them), or `indent` when it has no more.
+int IndentIn(QStringRef quoteMarkers, int quotes, int indent)
+{
+    int from = 0;
+    for (int k = 0; k < quotes; ++k) {
+        from = quoteMarkers.indexOf(QLatin1Char('>'), from) + 1;
+        if (from <= 0)
+            return indent;
+    }
+    const int next = quoteMarkers.indexOf(QLatin1Char('>'), from);
+    return next < 0 ? indent : next - from;
 }
 
 // Whether `line` opens a block of its own where text goes on lazily: the
@@ -256,11 +292,13 @@ public:
         int textStart = 0; // past quote markers and blanks
         int markersEnd = 0;
         QString markers;
+        QStringRef quoteMarkers; // and the blanks between them
         if (!line.isEmpty()
             && (line.at(0) == QLatin1Char(' ') || line.at(0) == QLatin1Char('>')
                 || MayOpenItem(line.at(0)))) {
             const auto match = start.match(line);
-            quotes = match.captured(1).count(QLatin1Char('>'));
+            quoteMarkers = line.midRef(0, match.capturedEnd(1));
+            quotes = quoteMarkers.count(QLatin1Char('>'));
             indent = match.capturedLength(2);
             textStart = match.capturedEnd(2);
             markers = match.captured(3);
@@ -296,21 +334,29 @@ public:
             return true;
         // Under a paragraph's line "-" or "=" alone underlines a heading; it
         // opens no item ("|" over "-" over "    ```A": code). Under a table's
-        // line, or less indented than the item's text, "-" opens an item
-        // ("- 2" over "-"): an underline is never a lazy line.
+        // line, or less indented than the item's text ("-" over "l" over
+        // "-" is two items), "-" opens an item ("- 2" over "-"): an
+        // underline is never a lazy line.
         static const QRegularExpression underline(QStringLiteral("^ {0,3}(?:=+|-+)[ \\t]*$"));
-        if (paragraph_ && quotes == quotes_ && !underTable
-            && (markers.isEmpty() || indent >= itemIn(quotes))
+        if (paragraph_ && quotes == quotes_ && !underTable && indent >= itemIn(quotes)
             && underline.match(line.midRef(textStart - indent)).hasMatch()) {
             paragraph_ = false;
             afterEmptyItem_ = false;
             column_ = quotes == 0 ? item() : indent;
             return false;
         }
-        quotes_ = quotes;
         // An item with nothing after its marker has its text one column
         // past the marker, on the lines below ("-" then "  ```x" is a fence).
         const bool empty = !markers.isEmpty() && line.midRef(markersEnd).trimmed().isEmpty();
+        // Under a paragraph's line, in its item, an item that breaks no
+        // paragraph (an empty one, or numbered other than 1) is more of
+        // its text ("t" over "0. ```E"; "o" over "7." over "-" is a
+        // heading). A table's row is no paragraph's line ("|" over "-|"
+        // over "o" over "7." is a table, then an item).
+        if (paragraph_ && !underTable && !markers.isEmpty() && indent >= itemIn(quotes)
+            && (quotes == quotes_ || (quotes < quotes_ && items_.empty()))
+            && (IsAMarkerAlone(line.midRef(textStart).trimmed()) || !BreaksAParagraph(markers)))
+            return true;
         // An item's text may open a block too ("- ```"), up to three columns
         // past the item's text ("-" over "    ```" opens a fence); so does a
         // line that opens an HTML block that breaks into a paragraph.
@@ -325,16 +371,27 @@ public:
         // text; "-", "```" opens a fence after the item).
         // A block opening outside a quote ends the items in it (">-" over
         // "  ```" opens a fence after the quote).
-        const bool lazy = paragraph_ && markers.isEmpty() && !opensBlock;
-        if (!markers.isEmpty() || ((!afterEmptyItem_ || opensBlock) && !lazy)) {
+        // A quote opening breaks a paragraph, and is no text of an empty
+        // item above it ("-" over ">|" ends the item).
+        const bool opensQuote = quotes > quotes_;
+        const bool lazy = paragraph_ && markers.isEmpty() && !opensBlock && !opensQuote;
+        // Such a line, or the text under an item of none, stays in the
+        // quote of the block it goes on with (">-" over "'" over "\t~~~":
+        // the fence is the quote's item's).
+        if (quotes >= quotes_ || !markers.isEmpty() || !(lazy || (afterEmptyItem_ && !opensBlock)))
+            quotes_ = quotes;
+        // A quote indented into an item is the item's ("- l" over "  >```I").
+        if (!markers.isEmpty() || ((!afterEmptyItem_ || opensBlock || opensQuote) && !lazy)) {
             while (!items_.empty()
-                && (items_.back().column > indent || (opensBlock && items_.back().quotes > quotes)))
+                && (items_.back().column > IndentIn(quoteMarkers, items_.back().quotes, indent)
+                    || (opensBlock && items_.back().quotes > quotes)))
                 items_.pop_back();
         }
         if (!markers.isEmpty())
             openItems(markers, textStart, textStart - indent, empty, quotes);
         afterEmptyItem_ = empty;
-        paragraph_ = !opensBlock && !empty;
+        // An item's marker line of code takes no lazy line.
+        paragraph_ = !opensBlock && !empty && !(!markers.isEmpty() && CodeAfterAnItemsMarker(line));
         column_ = !markers.isEmpty() || quotes == 0 ? item() : indent;
         return false;
     }
@@ -618,13 +675,14 @@ bool OpensFence(const QStringRef &before, const QString &run, const QString &res
 // Whether the blanks and quote markers before a run of fence characters
 // make code of it: four blanks or more past the last quote marker (and the
 // blank it takes), or past the text of the item open in those quotes
-// ("> - &" over ">     ```O" is a fence in the item).
+// ("> - &" over ">     ```O" is a fence in the item). The quote may stand
+// in an item ("- l" over "    >     ```I" is code in the item's quote).
 bool QuotedIndentedCode(const QString &before, const ContinuationLines &items)
 {
-    static const QRegularExpression quoted(QStringLiteral("^((?: {0,3}>)++)( *)$"));
+    static const QRegularExpression quoted(QStringLiteral("^( *)(>(?: {0,3}>)*+)( *)$"));
     const auto match = quoted.match(before);
-    return match.hasMatch()
-        && match.capturedLength(2) >= std::max(items.itemIn(match.capturedRef(1).count(QLatin1Char('>'))), 1) + 4;
+    return match.hasMatch() && match.capturedLength(1) <= items.itemIn(0) + 3
+        && match.capturedLength(3) >= std::max(items.itemIn(match.capturedRef(2).count(QLatin1Char('>'))), 1) + 4;
 }
 
 bool IsAsciiLetter(QChar c)
@@ -809,17 +867,15 @@ private:
 // Where fenced code stands in `markdown`: [begin, end) of each fence's
 // lines (a fence closes in its own quotes, less than four columns in:
 // ">~~~" or "    ~~~" is code of one outside them), and of each HTML block's (code to the page too: no spans, no
-// fences, no brackets naming a definition in it).
+// fences, no brackets naming a definition in it). A definition's lines
+// are one line by now: a line like a label left alone is text, and a
+// fence may open under it ("[][]:" over "~~~").
 std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
 {
     // A fence may open on an item's marker line ("- ```").
     static const QRegularExpression fence(
         QStringLiteral("^([ >]*(?:") + kListMarker + "[ >]*)*)(`{3,}|~{3,})(.*)$");
     static const QRegularExpression noMarker(QStringLiteral("^[ >]*$"));
-    // A label and a colon alone: the line after is the definition's address
-    // (not in a quote: ">[]:" over "~~~" is text over a fence).
-    static const QRegularExpression bareLabel(QStringLiteral("^ {0,3}\\[[^\\]\\n]*\\]:[ \\t]*$"));
-    static const QRegularExpression addressLine(QStringLiteral("^[ \\t]*") + kAddressLine);
     static const QRegularExpression heading(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}#{1,6}(?:[ \\t]|$)"));
     std::vector<std::pair<int, int>> ranges;
     QString open; // the opening fence while inside one
@@ -828,7 +884,6 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
     int lazyItem = 0; // the text column of that item
     bool afterBlank = false; // the line before is blank
     int quotes = 0; // the quotes the open fence stands in
-    bool address = false; // the line is a definition's address
     HtmlBlock html;
     bool afterText = false; // the line above is a paragraph's
     ContinuationLines continuation;
@@ -883,7 +938,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
                 || QuotedIndentedCode(match.captured(1), continuation) || CodeAfterAnItemsMarker(line));
         if (match.hasMatch() && open.isEmpty()
             && OpensFence(match.capturedRef(1), run, match.captured(3)) && !continues
-            && !indentedCode && !(address && addressLine.match(line).hasMatch())
+            && !indentedCode
             && !IsQuotedTableHeader(markdown, end, line)) {
             open = run;
             // Opened on a lazy line of an item ("   -" over "    ```"), it
@@ -900,7 +955,6 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
             open.clear();
             ranges.back().second = end;
         }
-        address = open.isEmpty() && line.contains(QLatin1String("]:")) && bareLabel.match(line).hasMatch();
         afterText = open.isEmpty() && !match.hasMatch() && !line.trimmed().isEmpty() && !IsRule(line)
             && !heading.match(line).hasMatch();
         start = end + 1;
@@ -1230,25 +1284,53 @@ QString WithUnescapedMatchesReplaced(const QString &text, const QRegularExpressi
 // Whether a line opening with `quotes` and `items` (its quote and list
 // markers) goes on lazily with the paragraph of the line above: that line
 // holds text past its own markers (no heading, fence, rule, underline or
-// break marks alone), and this one opens no deeper quote nor an item that
-// may break into a paragraph ("- ", "1. ", but not "2. ").
-bool GoesOnAParagraph(const QString &text, int lineStart, const QString &quotes, const QString &items)
+// break marks alone), and this one opens no quote deeper than that
+// paragraph's (a lazy line above, "<" over ":" over "><br/>", keeps the
+// quote its paragraph opened in) nor an item that may break into a
+// paragraph ("- ", "1. ", but not "2. "). Asked of lines in increasing
+// order: each line is read once.
+class ParagraphAbove
 {
-    static const QRegularExpression markers(
-        QStringLiteral("^((?: {0,3}>)*)[ \\t]*(?:(?:\\d{1,9}[.)]|[-+*])[ \\t]+)*"));
-    static const QRegularExpression noText(
-        QStringLiteral("^(?:#{1,6}(?:[ \\t]|$)|```|~~~|(?:<br ?/>)+[ \\t]*$)"));
-    static const QRegularExpression interrupting(QStringLiteral("^(?:[-+*]|0*1[.)])"));
-    if (lineStart == 0)
-        return false;
-    const int aboveStart = lineStart > 1 ? text.lastIndexOf(QLatin1Char('\n'), lineStart - 2) + 1 : 0;
-    const QString above = text.mid(aboveStart, lineStart - 1 - aboveStart);
-    const auto aboveMarkers = markers.match(above);
-    const QString rest = above.mid(aboveMarkers.capturedEnd());
-    return !rest.trimmed().isEmpty() && !noText.match(rest).hasMatch() && !IsRule(above)
-        && quotes.count(QLatin1Char('>')) <= aboveMarkers.capturedRef(1).count(QLatin1Char('>'))
-        && !interrupting.match(items).hasMatch();
-}
+public:
+    explicit ParagraphAbove(const QString &text) : text_(text) { }
+
+    bool goesOn(int lineStart, const QString &quotes, const QString &items)
+    {
+        static const QRegularExpression interrupting(QStringLiteral("^(?:[-+*]|0*1[.)])"));
+        for (int end = 0; next_ < lineStart; next_ = end + 1) {
+            end = text_.indexOf(QLatin1Char('\n'), next_);
+            follow(text_.midRef(next_, (end < 0 ? text_.size() : end) - next_));
+            if (end < 0)
+                break;
+        }
+        return lineStart > 0 && quotes.count(QLatin1Char('>')) <= quotes_
+            && !interrupting.match(items).hasMatch();
+    }
+
+private:
+    // The quotes of the paragraph `line` is a line of, -1 for none: a
+    // line that goes on with one keeps its quotes, an item's line opens one.
+    void follow(QStringRef line)
+    {
+        static const QRegularExpression markers(
+            QStringLiteral("^((?: {0,3}>)*)[ \\t]*((?:(?:\\d{1,9}[.)]|[-+*])[ \\t]+)*)"));
+        static const QRegularExpression noText(
+            QStringLiteral("^(?:#{1,6}(?:[ \\t]|$)|```|~~~|(?:<br ?/>)+[ \\t]*$)"));
+        const auto match = markers.match(line);
+        const QStringRef rest = line.mid(match.capturedEnd());
+        if (rest.trimmed().isEmpty() || noText.match(rest).hasMatch() || IsRule(line.toString())) {
+            quotes_ = -1;
+            return;
+        }
+        const int quotes = match.capturedRef(1).count(QLatin1Char('>'));
+        if (quotes_ < 0 || quotes > quotes_ || match.capturedLength(2) > 0)
+            quotes_ = quotes;
+    }
+
+    const QString &text_;
+    int next_ = 0; // where the next line to follow starts
+    int quotes_ = -1; // of the paragraph of the last line followed
+};
 
 // The quote markers and list markers opening a line, as a line under it
 // that stands in the same quotes and items opens: the quote markers, and a
@@ -1294,6 +1376,18 @@ QString LineBefore(const QString &text, int lineStart)
 }
 
 std::vector<std::pair<int, int>> LinkTitles(QStringView text);
+// Whether a line opening with `before` is a fence's line, whatever follows
+// it (`backtickAfter`: a backtick does, which a backtick fence's line holds
+// none of past its run).
+bool IsAFenceLineUpTo(const QString &before, bool backtickAfter)
+{
+    static const QRegularExpression fenceLine(QStringLiteral("^(?: {0,3}> ?)*+(?: {0,3}(?:") + kListMarker
+        + ")(?: {0,3}> ?)*+)* {0,3}(?:(`{3,})[^`]*|~{3,}.*)$");
+    if (!MayOpenFence(before))
+        return false;
+    const auto match = fenceLine.match(before);
+    return match.hasMatch() && !(match.capturedLength(1) > 0 && backtickAfter);
+}
 
 // "<br/>" is the save path's own mark of a break, which ends the block
 // ("<br/>~~~V" opens a fence); escaped ("\<br />"), it is text. Only a mark
@@ -1306,7 +1400,9 @@ std::vector<std::pair<int, int>> LinkTitles(QStringView text);
 // paragraph above (":" over "<br/>~~~A"). A line that holds a backtick past
 // its backtick run opens no fence either ("```U<br/>`"): the line end ends
 // with a backtick (syntax) there. In a table's cell it is a break in the
-// cell, and the row goes on ("t||<br/>" over "-|:-|-").
+// cell, and the row goes on ("t||<br/>" over "-|:-|-"). After the run
+// of a fence's line it is that line's text ("~~~<br/>" in a fence closes
+// none).
 QString WithBreakMarksAsLineEnds(const QString &text)
 {
     static const QRegularExpression mark(QStringLiteral("<br ?/>"));
@@ -1326,6 +1422,7 @@ QString WithBreakMarksAsLineEnds(const QString &text)
     InRanges inTitles(text.contains(QLatin1String("<br")) && text.contains(QLatin1Char(']'))
             ? LinkTitles(text)
             : std::vector<std::pair<int, int>>());
+    ParagraphAbove paragraph(text);
     return WithUnescapedMatchesReplaced(text, mark, [&](const QRegularExpressionMatch &match) {
         if (inTables.contains(match.capturedStart()))
             return QStringLiteral("=");
@@ -1336,10 +1433,17 @@ QString WithBreakMarksAsLineEnds(const QString &text)
         const bool afterOpening = opened && segment > lineStart && match.capturedStart() == segment;
         segment = match.capturedEnd();
         const QString before = text.mid(from, match.capturedStart() - from);
+        int lineEnd = text.indexOf(QLatin1Char('\n'), segment);
+        lineEnd = lineEnd < 0 ? text.size() : lineEnd;
+        const bool backtickAfter = text.midRef(segment, lineEnd - segment).contains(QLatin1Char('`'));
+        if (from == lineStart && IsAFenceLineUpTo(before, backtickAfter)) {
+            opened = false;
+            return match.captured(0);
+        }
         const auto start = from == lineStart ? opening.match(before) : QRegularExpressionMatch();
         opened = afterOpening
             || (start.hasMatch()
-                && !GoesOnAParagraph(text, lineStart, start.captured(1), start.captured(2)));
+                && !paragraph.goesOn(lineStart, start.captured(1), start.captured(2)));
         // The block after the mark stands in the quotes and items of its
         // line ("><br/>~~~" opens a fence in the quote).
         if (opened && !afterOpening)
@@ -1356,10 +1460,7 @@ QString WithBreakMarksAsLineEnds(const QString &text)
         // one formula).
         if (from == lineStart && IsBlankRun(QStringRef(&before)))
             return QStringLiteral("=");
-        int lineEnd = text.indexOf(QLatin1Char('\n'), segment);
-        lineEnd = lineEnd < 0 ? text.size() : lineEnd;
-        const bool noFence = from == lineStart && backtickFence.match(before).hasMatch()
-            && text.midRef(segment, lineEnd - segment).contains(QLatin1Char('`'));
+        const bool noFence = from == lineStart && backtickFence.match(before).hasMatch() && backtickAfter;
         // The text after the mark stays in the quotes and items of its line
         // ("- \-`" over "      <br/>`" over "    ``` G": the fence is the
         // item's; "> | <br/> |" is one table row).
@@ -2194,6 +2295,7 @@ QString WithoutReferenceSyntax(const QString &markdown)
     std::set<QString> taken; // the definitions the page uses
     QString text;
     int from = 0;
+    ParagraphAbove paragraph(markdown);
     for (const DefinitionLike &line : Definitions(markdown)) {
         const auto &match = line.match;
         ids.insert(match.captured(1).toCaseFolded());
@@ -2216,11 +2318,10 @@ QString WithoutReferenceSyntax(const QString &markdown)
         const int lineStart = markdown.lastIndexOf(QLatin1Char('\n'), label) + 1;
         const bool inParagraph = line.kept
             && !markdown.midRef(lineStart, label - lineStart).contains(QLatin1Char('>'))
-            && GoesOnAParagraph(markdown, lineStart, QString(), QString());
-        const QString kept = line.id.isNull()
-            ? whole
-            : line.kept ? AsTextOfNoSpans(whole)
-                        : WithSpanMarksEscaped(WithoutDefinitionDelimiters(match.captured(2)));
+            && paragraph.goesOn(lineStart, QString(), QString());
+        const QString kept = line.id.isNull() ? whole
+            : line.kept                       ? AsTextOfNoSpans(whole)
+                                              : WithSpanMarksEscaped(WithoutDefinitionDelimiters(match.captured(2)));
         text += QLatin1Char('=')
             + (inParagraph ? AsLinesOfAParagraph(whole)
                            : QString(kept).replace(QLatin1Char('\n'), QLatin1Char(' ')));
@@ -2735,22 +2836,65 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
     return out;
 }
 
-// The page nests blocks 16 deep: past 16 quote markers it reads no span,
-// nor on a lazy line (`lazy`: a line of text) of a paragraph there ("g"
-// over "<hai:>"); `deep` tells whether the line above is one. Such a lazy
-// line (`lazyText`) opens no block either: "<~~~K" under it is no fence.
-QString PastTheNestingLimit(const QString &line, bool lazy, bool *deep, bool *lazyText)
+// The page nests blocks 16 deep, a quote a level and a list item three.
+// Where the text after the containers opening `line` starts, when they
+// nest 16 deep or more (`depth`; -1 when less): past 16 the rest is read as
+// no block ("```X" after nine quotes, an item and five quotes is text).
+int NestingLimitEnd(const QString &line, int *depth)
 {
-    static const QRegularExpression markers(QStringLiteral("^(?: {0,3}> ?){16}"));
-    const auto match = markers.match(line);
-    if (match.hasMatch()) {
-        *deep = lazy && !line.midRef(match.capturedEnd()).trimmed().isEmpty();
-        *lazyText = false;
-        return line.left(match.capturedEnd()) + AsTextOfNoSpans(line.mid(match.capturedEnd()));
+    *depth = 0;
+    int i = 0;
+    while (*depth <= 16) {
+        int k = i;
+        while (k < line.size() && k - i < 3 && line.at(k) == QLatin1Char(' '))
+            ++k;
+        if (k < line.size() && line.at(k) == QLatin1Char('>')) {
+            i = k + (line.midRef(k + 1, 1) == QLatin1String(" ") ? 2 : 1);
+            *depth += 1;
+            continue;
+        }
+        int digits = k;
+        while (digits < line.size() && digits - k < 10 && IsAsciiDigit(line.at(digits)))
+            ++digits;
+        const bool bullet = digits == k && k < line.size()
+            && (line.at(k) == QLatin1Char('-') || line.at(k) == QLatin1Char('+') || line.at(k) == QLatin1Char('*'));
+        const bool number = digits > k && digits - k <= 9 && digits < line.size()
+            && (line.at(digits) == QLatin1Char('.') || line.at(digits) == QLatin1Char(')'));
+        int end = bullet ? k + 1 : number ? digits + 1 : -1;
+        if (end < 0 || (end < line.size() && !IsLineSpace(line.at(end)))
+            || (end == line.size() && !bullet && line.at(digits) == QLatin1Char(')')))
+            break;
+        while (end < line.size() && IsLineSpace(line.at(end)))
+            ++end;
+        i = end;
+        *depth += 3;
+    }
+    return *depth >= 16 ? i : -1;
+}
+
+// At the limit the page reads no span, nor on a lazy line (`lazy`: a line
+// of text) of a paragraph there ("g" over "<hai:>"); `deep` tells whether
+// the line above is one. It still reads the blocks the last level holds (a
+// fence's line 16 deep opens one), none past it. Such a lazy line
+// (`lazyText`) opens no block either: "<~~~K" under it is no fence. With
+// `numbers`, the list numbers opening the line are dropped.
+QString PastTheNestingLimit(const QString &line, bool numbers, bool lazy, bool *deep, bool *lazyText)
+{
+    int depth = 0;
+    const int limit = NestingLimitEnd(line, &depth);
+    const QString text = numbers ? WithoutListNumbers(line) : line;
+    if (limit >= 0) {
+        const QString rest = line.mid(limit);
+        *deep = lazy && !rest.trimmed().isEmpty();
+        *lazyText = depth > 16;
+        if (depth == 16 && MayOpenFence(rest) && IsAFenceLineUpTo(rest, false))
+            return text;
+        const QString containers = line.left(limit);
+        return (numbers ? WithoutListNumbers(containers) : containers) + AsTextOfNoSpans(rest);
     }
     *deep = *deep && lazy && !line.trimmed().isEmpty();
     *lazyText = *deep;
-    return *deep ? AsTextOfNoSpans(line) : line;
+    return *deep ? AsTextOfNoSpans(text) : text;
 }
 
 QString Normalised(const QString &markdown)
@@ -2796,8 +2940,8 @@ QString Normalised(const QString &markdown)
             // its list markers are text ("#" over "    1.").
             const bool indentedCode = LeadingBlanks(line) >= std::min(item, continuation.item()) + 4 || quotedCode;
             bool lazyText = false; // past the nesting limit
-            const QString text = PastTheNestingLimit(continues || code || indentedCode ? row : WithoutListNumbers(row),
-                kind == LineKind::Text, &deep, &lazyText);
+            const QString text
+                = PastTheNestingLimit(row, !(continues || code || indentedCode), kind == LineKind::Text, &deep, &lazyText);
             const bool header = MayOpenFence(line) && IsQuotedTableHeader(lines, start - 1, line);
             kept << (code || continues || indentedCode || header || lazyText || CodeAfterAnItemsMarker(line)
                         ? text
