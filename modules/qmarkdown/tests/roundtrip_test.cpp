@@ -1929,6 +1929,8 @@ const SavedPageCase kDialectPageCases[] = {
     // is written as its reference: escaped, it still closed the code span
     // that the picture's backtick opened.
     { "BacktickAfterAPictureHoldingOne", "*![`](p)*`\n", "![`](p)&#96;\n\n" },
+    // So are the backticks of its address.
+    { "BackticksInTheAddressOfAPictureHoldingOne", "![``](\n[]:``)\n", "![``]([]:\\`\\`)\n\n" },
     // The page's searches for a closing quote or star skip code and links,
     // not formulas: one of the text before a formula holding one is
     // escaped.

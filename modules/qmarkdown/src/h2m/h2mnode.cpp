@@ -342,7 +342,8 @@ private:
         // carries its source: it is written back as the formula.
         const bool formula = type == QLatin1String("math") || htmlNode()->hasAttribute("mathtype");
         if (!formula) {
-            const QString destination = markdownDestination(attribute("src"), attribute("title"));
+            const QString destination
+                = markdownPictureDestination(attribute("src"), attribute("title"), alt);
             return QStringLiteral("![%1](%2)").arg(alt, destination);
         }
         // An empty formula keeps a space between its delimiters: "$$" alone

@@ -216,6 +216,11 @@ QString QuotedTitle(const QString &text)
     return quote + title + quote;
 }
 
+QString WithTitle(const QString &destination, const QString &title)
+{
+    return title.isEmpty() ? destination : destination + QLatin1Char(' ') + QuotedTitle(title);
+}
+
 // An address with blanks or parentheses is written in angle brackets (its
 // own angle brackets escaped), and parentheses that do not pair up are
 // escaped: every reader then ends the address where this one does.
@@ -241,11 +246,21 @@ QString WrittenDestination(const QString &href, bool emptyLabels, bool definitio
 QString markdownDestination(
     const QString &href, const QString &title, bool emptyLabels, bool definitionAfter)
 {
-    QString destination
-        = IsPlainDestination(href) ? href : WrittenDestination(href, emptyLabels, definitionAfter);
-    if (!title.isEmpty())
-        destination += QLatin1Char(' ') + QuotedTitle(title);
-    return destination;
+    return WithTitle(
+        IsPlainDestination(href) ? href : WrittenDestination(href, emptyLabels, definitionAfter),
+        title);
+}
+
+QString markdownPictureDestination(
+    const QString &href, const QString &title, const QString &description)
+{
+    if (!description.contains(QLatin1Char('`')))
+        return markdownDestination(href, title);
+    // Backslashes of the address are doubled where it is not plain, so
+    // each added one escapes its backtick.
+    return WithTitle(Escaped(IsPlainDestination(href) ? href : WrittenDestination(href, false, false),
+                         QStringLiteral("`")),
+        title);
 }
 
 QString continuationIndent(QStringView line)

@@ -54,6 +54,13 @@ QString markdownFence(const QString &text, QChar c, int minimum);
 QString markdownDestination(const QString &href, const QString &title, bool emptyLabels = false,
     bool definitionAfter = false);
 
+// A picture's destination and title, as markdownDestination() writes them.
+// Where `description` holds a backtick, the address's are escaped: the
+// description is written as it stands, and a backtick of it would open a
+// code span that one of the address closes (no picture then).
+QString markdownPictureDestination(
+    const QString &href, const QString &title, const QString &description);
+
 // Spaces to write before a paragraph's continuation line that starts with
 // `line`, text that cannot be escaped (code, a formula's source), so that
 // the line opens no block and makes no heading or table of the line above:
