@@ -315,6 +315,14 @@ const MarkdownCase kSpansCases[] = {
         "<p><a href=\"u\"><time type=\"span\">[</time></a> <a href=\"v\">a <time "
         "type=\"span\">]</time> b</a> <a href=\"x\"><time type=\"block\">[</time></a> <a "
         "href=\"w\">costs $5</a> and $10</p>\n" },
+    // The "](" of a formula is the link's only where the text, read on
+    // into the formula, ends there at a link: a "[" of the formula pairs
+    // with no "]" after it, and a "](" whose address never closes ends no
+    // text (the formula is read whole, and the code after it is the link's).
+    { "LinkTextReadsAFormulaWholeWhereNoLinkEndsInIt",
+        "[$[]()[$]]() [$`]($```[``]```]()\n",
+        "<p>[<time type=\"span\">[]()[</time>]]() <a href=\"\"><time "
+        "type=\"span\">`](</time><code>[``]</code></a></p>\n" },
     // A closer search skips a "[" to the "]" that ends its link's text,
     // past code spans and tags.
     { "ClosersSkipALinkToTheEndOfItsText", "*a [`]*` b](u*) c* ~~d [<e f=\"]\"> g](v~~) h~~\n",

@@ -1506,6 +1506,9 @@ const SavedPageCase kReadAlikeCases[] = {
     // its escapes are dropped again inside the code, so the code goes over
     // the line feed as above.
     { "CodeOpeningALineOfNoLabelInALink", "[`\n[]:T\n`](/u)\n", "[`\n[]:T `](/u)\n\n" },
+    // A "[" of a formula in a link's text pairs with no "]" after the
+    // formula: the outer brackets are text, and the save escapes them.
+    { "BracketOfAFormulaInLinkText", "(&lt;h[$[]()[$]]()>\n", "(\\<h\\[$[]()[$]\\]()>\n\n" },
     // A title ending in a backslash: one more keeps the closing quote
     // unescaped, or the link read back as text.
     { "TitleEndingInABackslash", "[a]\n\n[a]: /u \"x\\\"\n", "[a](/u \"x\\\\\")\n\n" },
@@ -1975,6 +1978,10 @@ const SavedPageCase kDialectPageCases[] = {
     // line a rule: they are escaped.
     { "DashesOpeningAnItemsUnderlinedHeading", "-\n--\n[a](b\nc)\n  ---\n",
         "- \\--\n  [a](b\n  c)\n  ---\n\n" },
+    // A formula holding a "](" whose address never closes is read whole in
+    // a link's text: the code after it is the link's, whatever its fence.
+    { "FormulaOverAnUnclosedAddressInLinkText", "[$`]($`[``]`]()\n",
+        "[$`]($```[``]```]()\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

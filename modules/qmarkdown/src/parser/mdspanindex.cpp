@@ -48,6 +48,8 @@ void MdSpanIndex::reset(const uint8_t *data, size_t size)
         chains_.clear();
     if (!linkTexts_.empty())
         linkTexts_.clear();
+    if (!linkEndsInFormula_.empty())
+        linkEndsInFormula_.clear();
     idBuilt_ = false;
 }
 
@@ -578,13 +580,50 @@ size_t MdSpanIndex::formulaEnd(size_t at, size_t limit)
 }
 
 // Where the link text search goes on after the "$" at `at`: past the
-// formula that opens there, unless the formula holds a "](": two "$" over a
-// link's "](" are the link's (a price or a variable in its text and its
-// address, as pages hold them), which goes first as it always did.
+// formula that opens there, unless the text read on into the formula ends
+// at a link's "]" inside it: two "$" over a link's "](" are the link's (a
+// price or a variable in its text and its address, as pages hold them),
+// which goes first as it always did. Read on from the "$", the text may
+// instead end past the formula (a bracket or backtick of the formula paired
+// with one after it) or at a "](" whose address never closes: no link ends
+// in the formula then, the page reads the formula whole, and so does the
+// search (a save, which can escape nothing in a formula, changed which
+// bracket or backtick the formula's one paired with).
 size_t MdSpanIndex::formulaInLinkTextEnd(size_t at, size_t limit)
 {
     const size_t end = formulaEnd(at, limit);
-    return find(kEscBracketParen, at + 1, end) < end ? at + 1 : end;
+    if (find(kEscBracketParen, at + 1, end) >= end)
+        return end;
+    const uint64_t key = (uint64_t(at) << 32) | limit;
+    auto known = linkEndsInFormula_.find(key);
+    if (known == linkEndsInFormula_.end())
+        known = linkEndsInFormula_.emplace(key, linkTextEndsIn(at + 1, end, limit)).first;
+    return known->second ? at + 1 : end;
+}
+
+// Whether the link text search from `from` ends before `end` at a "]" where
+// a link may stand: any but one whose "(" opens an address that never
+// closes. Each formula's stretch is read once per limit (see
+// formulaInLinkTextEnd), and formulas do not overlap: linear.
+bool MdSpanIndex::linkTextEndsIn(size_t from, size_t end, size_t limit)
+{
+    size_t i = from;
+    while (i < end) {
+        bool done = false;
+        size_t close = kNone;
+        i = emphasisStep(i, limit, ']', &done, &close);
+        if (done)
+            return close < end && !opensUnclosedAddress(close, limit);
+    }
+    return false;
+}
+
+// Whether a "(" after the "]" at `close` (past blanks) opens an address and
+// title that never close: no link stands there.
+bool MdSpanIndex::opensUnclosedAddress(size_t close, size_t limit)
+{
+    const size_t after = skipSpaceOrNewline(close + 1, limit);
+    return after < limit && data_[after] == '(' && inlineLinkClose(after + 1, limit) >= limit;
 }
 
 // The ")" that ends the address and title of a link whose "(" stands just

@@ -149,6 +149,8 @@ private:
     size_t tagEnd(size_t at, size_t limit);
     size_t formulaEnd(size_t at, size_t limit);
     size_t formulaInLinkTextEnd(size_t at, size_t limit);
+    bool linkTextEndsIn(size_t from, size_t end, size_t limit);
+    bool opensUnclosedAddress(size_t close, size_t limit);
     size_t linkTextEnd(size_t from, size_t limit);
     size_t bracketLinkEnd(size_t open, size_t limit);
     static int kindOfByte(uint8_t byte, bool unescaped);
@@ -187,4 +189,7 @@ private:
     std::vector<uint32_t> chainTops_;
     std::unordered_map<uint64_t, ChainMemo> linkTexts_; // the "]" search, per limit
     std::vector<uint32_t> linkTops_;
+    // Per formula holding a "](" and limit: whether the link text search
+    // read on into it ends there (see formulaInLinkTextEnd).
+    std::unordered_map<uint64_t, bool> linkEndsInFormula_;
 };
