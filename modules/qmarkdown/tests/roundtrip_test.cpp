@@ -1509,6 +1509,10 @@ const SavedPageCase kReadAlikeCases[] = {
     // A "[" of a formula in a link's text pairs with no "]" after the
     // formula: the outer brackets are text, and the save escapes them.
     { "BracketOfAFormulaInLinkText", "(&lt;h[$[]()[$]]()>\n", "(\\<h\\[$[]()[$]\\]()>\n\n" },
+    // An address written with a bar in a table cell after an unclosed code
+    // span: the bar is escaped, or the row split there.
+    { "BarsOfAddressesInCellsAfterABacktick", "`[x](\\|)|c\n-|-\n`![y](a\\|b)|d\n",
+        "| `[x](\\|) | c | \n| --- | --- |\n| `![y](a\\|b) | d | \n\n" },
     // A title ending in a backslash: one more keeps the closing quote
     // unescaped, or the link read back as text.
     { "TitleEndingInABackslash", "[a]\n\n[a]: /u \"x\\\"\n", "[a](/u \"x\\\\\")\n\n" },

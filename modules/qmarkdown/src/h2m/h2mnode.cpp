@@ -313,7 +313,7 @@ public:
 
     void end(H2MState &state) override
     {
-        const QString markdown = markdownText();
+        const QString markdown = markdownText(state.inCell);
         if (state.inCode)
             state.codeLine += markdown;
         else
@@ -334,7 +334,7 @@ private:
         return lines.join(QLatin1Char('\n'));
     }
 
-    QString markdownText() const
+    QString markdownText(bool inCell) const
     {
         const QString type = attribute("type");
         const QString alt = attribute("alt");
@@ -343,7 +343,7 @@ private:
         const bool formula = type == QLatin1String("math") || htmlNode()->hasAttribute("mathtype");
         if (!formula) {
             const QString destination
-                = markdownPictureDestination(attribute("src"), attribute("title"), alt);
+                = markdownPictureDestination(attribute("src"), attribute("title"), alt, inCell);
             return QStringLiteral("![%1](%2)").arg(alt, destination);
         }
         // An empty formula keeps a space between its delimiters: "$$" alone

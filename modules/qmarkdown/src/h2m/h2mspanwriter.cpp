@@ -221,6 +221,15 @@ QString WithTitle(const QString &destination, const QString &title)
     return title.isEmpty() ? destination : destination + QLatin1Char(' ') + QuotedTitle(title);
 }
 
+// In a table cell the row is split at the first "|" after an unclosed code
+// span, even one in a link's address: there each is escaped, and the
+// address reads it back as "|" (backslashes of the address are doubled
+// where it is not plain).
+QString WithCellBarsEscaped(const QString &destination, bool inCell)
+{
+    return inCell ? Escaped(destination, QStringLiteral("|")) : destination;
+}
+
 // An address with blanks or parentheses is written in angle brackets (its
 // own angle brackets escaped), and parentheses that do not pair up are
 // escaped: every reader then ends the address where this one does.
@@ -252,15 +261,14 @@ QString markdownDestination(
 }
 
 QString markdownPictureDestination(
-    const QString &href, const QString &title, const QString &description)
+    const QString &href, const QString &title, const QString &description, bool inCell)
 {
-    if (!description.contains(QLatin1Char('`')))
-        return markdownDestination(href, title);
+    QString destination = IsPlainDestination(href) ? href : WrittenDestination(href, false, false);
     // Backslashes of the address are doubled where it is not plain, so
     // each added one escapes its backtick.
-    return WithTitle(Escaped(IsPlainDestination(href) ? href : WrittenDestination(href, false, false),
-                         QStringLiteral("`")),
-        title);
+    if (description.contains(QLatin1Char('`')))
+        destination = Escaped(destination, QStringLiteral("`"));
+    return WithTitle(WithCellBarsEscaped(destination, inCell), title);
 }
 
 QString continuationIndent(QStringView line)
@@ -379,13 +387,15 @@ QString OpeningText(const Marker &marker)
     return QString();
 }
 
-// `emptyLabels` and `definitionAfter` as for markdownDestination().
-QString ClosingText(const Marker &marker, bool emptyLabels, bool definitionAfter)
+// `emptyLabels` and `definitionAfter` as for markdownDestination();
+// `inCell` when the link stands in a table cell.
+QString ClosingText(const Marker &marker, bool emptyLabels, bool definitionAfter, bool inCell)
 {
     if (marker.kind != LinkMarker)
         return OpeningText(marker);
-    return QStringLiteral("](")
-        + markdownDestination(marker.href, marker.title, emptyLabels, definitionAfter)
+    const QString destination
+        = markdownDestination(marker.href, QString(), emptyLabels, definitionAfter);
+    return QStringLiteral("](") + WithTitle(WithCellBarsEscaped(destination, inCell), marker.title)
         + QLatin1Char(')');
 }
 
@@ -676,7 +686,7 @@ private:
                 writer_->appendText(continuationIndent(items_[index_ + 1].text));
             lineStart_ = true;
             continuationLine_ = true;
-        } else if (mode_ == H2MInlineMode::Cell || mode_ == H2MInlineMode::HeaderCell) {
+        } else if (inCell()) {
             writer_->appendText(QStringLiteral("<br/>"));
         } else {
             writer_->append(QStringLiteral(" "));
@@ -1138,7 +1148,8 @@ private:
             // the same paragraph, it goes on the paragraph.
             writer_->appendText(ClosingText(top, escapes,
                 escapes && top.kind == LinkMarker && top.href.contains(QLatin1Char('\n'))
-                    && !writer_->linesOpenWithQuote() && definitionHeadFollows()));
+                    && !writer_->linesOpenWithQuote() && definitionHeadFollows(),
+                inCell()));
             stack_.pop_back();
         }
     }
@@ -1363,6 +1374,11 @@ private:
             }
         }
         return pictureTickRuns_;
+    }
+
+    bool inCell() const
+    {
+        return mode_ == H2MInlineMode::Cell || mode_ == H2MInlineMode::HeaderCell;
     }
 
     // The parser splits a header row at every '|', escaped or not; an entity

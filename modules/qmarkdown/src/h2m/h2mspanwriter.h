@@ -57,9 +57,10 @@ QString markdownDestination(const QString &href, const QString &title, bool empt
 // A picture's destination and title, as markdownDestination() writes them.
 // Where `description` holds a backtick, the address's are escaped: the
 // description is written as it stands, and a backtick of it would open a
-// code span that one of the address closes (no picture then).
+// code span that one of the address closes (no picture then). `inCell`:
+// the picture stands in a table cell, where the address's bars are escaped.
 QString markdownPictureDestination(
-    const QString &href, const QString &title, const QString &description);
+    const QString &href, const QString &title, const QString &description, bool inCell);
 
 // Spaces to write before a paragraph's continuation line that starts with
 // `line`, text that cannot be escaped (code, a formula's source), so that
