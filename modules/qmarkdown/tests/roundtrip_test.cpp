@@ -1986,6 +1986,11 @@ const SavedPageCase kDialectPageCases[] = {
     // a link's text: the code after it is the link's, whatever its fence.
     { "FormulaOverAnUnclosedAddressInLinkText", "[$`]($`[``]`]()\n",
         "[$`]($```[``]```]()\n\n" },
+    // A formula of "[]:" in a link opening a line goes on the next line,
+    // indented so that the line is the paragraph's (no definition): one
+    // that loaded without its closing blank, and one under indented code.
+    { "FormulaOpeningALineOfNoLabelInALink", "[$[]:! $](/u)\n\n\t~~~\n[$[]:$](/v)\n",
+        "[$\n    []:!$](/u)\n\n```\n~~~\n```\n\n[$\n    []:$](/v)\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

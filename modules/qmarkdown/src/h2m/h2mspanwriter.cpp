@@ -1279,15 +1279,20 @@ private:
 
     // A picture or a formula, as it stands. A formula that may end the
     // "[id]:" of a definition on the line a link opens goes on the next
-    // line after its "$": the reader takes the line feed off its source.
+    // line after its "$": the reader takes the line feed off its source,
+    // and the blanks that keep a line that would open a block (one of
+    // "[]:" read as a definition, say) on the paragraph.
     void writeAtom(const QString &atom)
     {
         const bool dollar = !minimal_ && atom.startsWith(QLatin1Char('$'))
             && !atom.startsWith(QLatin1String("$$"));
-        if (dollar && endsDefinitionHeadInside(atom) && OpensNoBlock(atom.mid(1))) {
+        if (dollar && endsDefinitionHeadInside(atom)) {
+            const QString line = atom.mid(1);
             writer_->append(atom.left(1));
             writer_->appendText(QStringLiteral("\n"));
-            writer_->append(QStringView(atom).mid(1));
+            if (!OpensNoBlock(line))
+                writer_->appendText(continuationIndent(line));
+            writer_->append(line);
             return;
         }
         writer_->append(atom);
