@@ -1664,6 +1664,10 @@ const SavedPageCase kReadAlikeCases[] = {
     // Lists nested in the last item are written inside it, before the block.
     { "SourceBlockWithBlanksAfterANestedList", "-  a\n\n    - b\n  <?x\n- ?>\n",
         " - a\n    - b\n\n  <?x\n- ?>\n\n" },
+    // So are the last item's frames: a quote, an HTML block of its own.
+    { "SourceBlockWithBlanksAfterAnItemsQuote", " - >\n  <?\n-", " - >\n\n  <?\n-\n\n" },
+    { "SourceBlockWithBlanksAfterAnItemsHtmlBlock", "-  <div\n  <div\n-",
+        " - <div\n\n  <div\n-\n\n" },
     // An HTML block of a break tag: a blank before the tag keeps it the
     // block ("<br/>" opening a line marks an empty block), in a quote too.
     { "HtmlBlockOpeningWithABreakTag", " <br/>\n\n>  <br />\n\n <br/>\n foo\n",

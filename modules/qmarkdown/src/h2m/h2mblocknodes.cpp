@@ -550,17 +550,19 @@ private:
     // with; right after the list, blanks reaching this last item's content
     // column would put the block into the item. The item's marker then
     // stands that many columns further in (three at most, or it is code).
-    // Lists nested in the item are written inside it, before the block.
+    // Lists nested in the item, and the item's frames (a quote, a table, an
+    // HTML block of its own), are written inside it, before the block.
     int shiftBeforeSourceAfter(H2MState &state, int contentColumn) const
     {
         const silk::MHtmlNode *list = htmlNode()->parent();
         if (!h2m::isList(list) || h2m::nextElement(htmlNode()))
             return 0;
         const silk::MHtmlNode *after = h2m::nextElement(list);
-        while (after && h2m::isList(after) && h2m::listIndent(after) > 1)
+        while (after
+            && (h2m::isList(after) ? h2m::listIndent(after) > 1
+                                   : state.listContext.enclosingListLevel(after) > 0))
             after = h2m::nextElement(after);
-        if (!after || after->attribute("htmlblock") != "true"
-            || state.listContext.enclosingListLevel(after) > 0)
+        if (!after || after->attribute("htmlblock") != "true")
             return 0;
         const int blanks = FirstLineBlankColumns(QString::fromUtf8(after->innerText()));
         return blanks >= contentColumn && blanks <= 3 ? blanks - contentColumn + 1 : 0;
