@@ -1668,6 +1668,15 @@ const SavedPageCase kReadAlikeCases[] = {
     { "SourceBlockWithBlanksAfterAnItemsQuote", " - >\n  <?\n-", " - >\n\n  <?\n-\n\n" },
     { "SourceBlockWithBlanksAfterAnItemsHtmlBlock", "-  <div\n  <div\n-",
         " - <div\n\n  <div\n-\n\n" },
+    // An empty item's first block whose first line keeps blanks (one before
+    // a break tag, or its own) starts on the line after the marker: on the
+    // marker line they would be the item's, in a quote and a nested item
+    // too.
+    { "HtmlBlockOfABreakTagFirstInAnEmptyItem", "-\n   <br/>\n\n> -\n>    <br />\n>    x\n",
+        "- \n   <br/>\n\n> - \n>    <br />\n>    x\n\n" },
+    { "HtmlBlockOpeningWithBlanksFirstInAnEmptyItem",
+        "1.\n    <div\n   x\n\n- a\n\n  -\n       <div\n    x\n",
+        "1. \n    <div\n   x\n\n- a\n\n    - \n         <div\n      x\n\n" },
     // An HTML block of a break tag: a blank before the tag keeps it the
     // block ("<br/>" opening a line marks an empty block), in a quote too.
     { "HtmlBlockOpeningWithABreakTag", " <br/>\n\n>  <br />\n\n <br/>\n foo\n",
