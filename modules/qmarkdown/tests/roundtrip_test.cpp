@@ -1677,6 +1677,10 @@ const SavedPageCase kReadAlikeCases[] = {
     { "HtmlBlockOpeningWithBlanksFirstInAnEmptyItem",
         "1.\n    <div\n   x\n\n- a\n\n  -\n       <div\n    x\n",
         "1. \n    <div\n   x\n\n- a\n\n    - \n         <div\n      x\n\n" },
+    // Lines of an HTML block in an item, like a nested empty item and a
+    // fence, put the definition after the item in no fence.
+    { "DefinitionAfterAnItemsHtmlBlockLikeAFence", "- W\n  <?\n  -\n  ```\n[a]:b",
+        "- W\n\n    <?\n    -\n    ```\n\n[a]:b\n\n" },
     // An HTML block of a break tag: a blank before the tag keeps it the
     // block ("<br/>" opening a line marks an empty block), in a quote too.
     { "HtmlBlockOpeningWithABreakTag", " <br/>\n\n>  <br />\n\n <br/>\n foo\n",
