@@ -601,6 +601,16 @@ const MarkdownCase kNoLossCases[] = {
         "[a]\n\n- x\n  - ```\n  ```\n[a]: /u\n",
         "<p><a href=\"/u\">a</a></p>\n\n<ul>\n<li>x\n<ul>\n<li><pre><code></code></pre></li>\n</ul>\n\n"
         "<pre><code></code></pre></li>\n</ul>\n" },
+    // A fence line that ends a nested item is read past the content of the
+    // item it still stands in: four columns in, it opens a fence there,
+    // which a definition after the items ends.
+    { "DefinitionAfterAFenceEndingANestedEmptyItem", "[a]\n\n- x\n\n    -\n    ```\n\n[a]: /u\n",
+        "<p><a href=\"/u\">a</a></p>\n\n<ul>\n<li><p>x</p>\n\n<ul>\n<li></li>\n</ul>\n\n"
+        "<pre><code></code></pre></li>\n</ul>\n" },
+    { "DefinitionAfterAFenceEndingATwiceNestedItem",
+        "[a]\n\n- x\n\n  - y\n\n    - z\n    ```\n\n[a]: /u\n",
+        "<p><a href=\"/u\">a</a></p>\n\n<ul>\n<li><p>x</p>\n\n<ul>\n<li><p>y</p>\n\n<ul>\n"
+        "<li>z</li>\n</ul>\n\n<pre><code></code></pre></li>\n</ul></li>\n</ul>\n" },
     { "DefinitionEndingAnItemsFence", "[a]\n\n- ```\n[a]: /u\n",
         "<p><a href=\"/u\">a</a></p>\n\n<ul>\n<li><pre><code></code></pre></li>\n</ul>\n" },
     { "DefinitionAfterTextEndingAnItemsFence", "[a]\n\n1. ```\nq\n[a]: /u\n",

@@ -1671,6 +1671,23 @@ const SavedPageCase kReadAlikeCases[] = {
     // Lists nested in the last item are written inside it, before the block.
     { "SourceBlockWithBlanksAfterANestedList", "-  a\n\n    - b\n  <?x\n- ?>\n",
         " - a\n    - b\n\n  <?x\n- ?>\n\n" },
+    // So are the last item's frames: a quote, an HTML block of its own.
+    { "SourceBlockWithBlanksAfterAnItemsQuote", " - >\n  <?\n-", " - >\n\n  <?\n-\n\n" },
+    { "SourceBlockWithBlanksAfterAnItemsHtmlBlock", "-  <div\n  <div\n-",
+        " - <div\n\n  <div\n-\n\n" },
+    // An empty item's first block whose first line keeps blanks (one before
+    // a break tag, or its own) starts on the line after the marker: on the
+    // marker line they would be the item's, in a quote and a nested item
+    // too.
+    { "HtmlBlockOfABreakTagFirstInAnEmptyItem", "-\n   <br/>\n\n> -\n>    <br />\n>    x\n",
+        "- \n   <br/>\n\n> - \n>    <br />\n>    x\n\n" },
+    { "HtmlBlockOpeningWithBlanksFirstInAnEmptyItem",
+        "1.\n    <div\n   x\n\n- a\n\n  -\n       <div\n    x\n",
+        "1. \n    <div\n   x\n\n- a\n\n    - \n         <div\n      x\n\n" },
+    // Lines of an HTML block in an item, like a nested empty item and a
+    // fence, put the definition after the item in no fence.
+    { "DefinitionAfterAnItemsHtmlBlockLikeAFence", "- W\n  <?\n  -\n  ```\n[a]:b",
+        "- W\n\n    <?\n    -\n    ```\n\n[a]:b\n\n" },
     // An HTML block of a break tag: a blank before the tag keeps it the
     // block ("<br/>" opening a line marks an empty block), in a quote too.
     { "HtmlBlockOpeningWithABreakTag", " <br/>\n\n>  <br />\n\n <br/>\n foo\n",

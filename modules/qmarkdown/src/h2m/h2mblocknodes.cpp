@@ -95,9 +95,13 @@ public:
     // most): where they would put a line four past the content column,
     // making it code, the block stands at the content column too. So does a
     // block holding an address or an alt text over lines: the blanks before
-    // their later lines past the content column are read as theirs.
+    // their later lines past the content column are read as theirs. A
+    // first block whose first line opens with blanks of its own (`ownLine`)
+    // starts on the line after the empty item's marker, all its lines at
+    // the item's content column: on the marker line the blanks would be the
+    // item's.
     void enter(H2MState &state, const silk::MHtmlNode *node, bool definition = false,
-        int sourceIndent = -1)
+        int sourceIndent = -1, bool ownLine = false)
     {
         const int level = state.listContext.enclosingListLevel(node);
         if (level == 0) {
@@ -113,9 +117,12 @@ public:
             closeInItem(state, level);
         const bool first = h2m::followsEmptyItem(node, level);
         resumedMarker_ = QChar();
-        if (first && !definition
+        if (first && !definition && !ownLine
             && state.writer.resumeLine(state.emptyItem.end, state.emptyItem.column)) {
             resumedMarker_ = state.emptyItem.marker;
+        } else if (first && !definition && ownLine && state.emptyItem.end >= 0
+            && state.writer.takeBackTo(state.emptyItem.end + 1)) {
+            state.writer.beginIndent(state.emptyItem.column);
         } else {
             // A definition is read only on a line of its own: it follows an
             // empty item's marker line directly. In a quote the reader takes
@@ -550,17 +557,19 @@ private:
     // with; right after the list, blanks reaching this last item's content
     // column would put the block into the item. The item's marker then
     // stands that many columns further in (three at most, or it is code).
-    // Lists nested in the item are written inside it, before the block.
+    // Lists nested in the item, and the item's frames (a quote, a table, an
+    // HTML block of its own), are written inside it, before the block.
     int shiftBeforeSourceAfter(H2MState &state, int contentColumn) const
     {
         const silk::MHtmlNode *list = htmlNode()->parent();
         if (!h2m::isList(list) || h2m::nextElement(htmlNode()))
             return 0;
         const silk::MHtmlNode *after = h2m::nextElement(list);
-        while (after && h2m::isList(after) && h2m::listIndent(after) > 1)
+        while (after
+            && (h2m::isList(after) ? h2m::listIndent(after) > 1
+                                   : state.listContext.enclosingListLevel(after) > 0))
             after = h2m::nextElement(after);
-        if (!after || after->attribute("htmlblock") != "true"
-            || state.listContext.enclosingListLevel(after) > 0)
+        if (!after || after->attribute("htmlblock") != "true")
             return 0;
         const int blanks = FirstLineBlankColumns(QString::fromUtf8(after->innerText()));
         return blanks >= contentColumn && blanks <= 3 ? blanks - contentColumn + 1 : 0;
@@ -580,25 +589,28 @@ public:
     void begin(H2MState &state) override
     {
         state.closeLooseText();
-        const bool source = attribute("htmlblock") == QLatin1String("true");
-        listBlock_.enter(state, htmlNode(), isDefinition(),
-            source ? LeadingBlankColumns(htmlNode()->innerText()) : -1);
         state.inCode = true;
         state.codeLines.clear();
         state.codeLine.clear();
     }
 
+    // Where the block stands is chosen once its lines are known: nothing is
+    // written while they are gathered.
     void end(H2MState &state) override
     {
         state.inCode = false;
         // Code of one blank line leaves an empty frame, as an empty fence.
         if (state.codeLines.isEmpty() && attribute("blankline") == QLatin1String("true"))
             state.codeLines.append(QString());
-        if (attribute("htmlblock") == QLatin1String("true")) {
+        const bool source = attribute("htmlblock") == QLatin1String("true");
+        const bool breakMark = source && opensWithBreakMark(state.codeLines);
+        listBlock_.enter(state, htmlNode(), isDefinition(),
+            source ? LeadingBlankColumns(htmlNode()->innerText()) : -1,
+            source && (breakMark || opensWithBlank(state.codeLines)));
+        if (source) {
             // An HTML block was shown as its source; it is written back as it
             // stands, for every reader to see as before.
-            const QString indent = opensWithBreakMark(state.codeLines) ? QStringLiteral(" ")
-                                                                       : QString();
+            const QString indent = breakMark ? QStringLiteral(" ") : QString();
             for (const QString &line : qAsConst(state.codeLines))
                 append(state, indent + line + QLatin1Char('\n'));
             append(state, QStringLiteral("\n"));
@@ -627,6 +639,15 @@ private:
         return !lines.isEmpty()
             && (lines.front().startsWith(QLatin1String("<br/>"))
                 || lines.front().startsWith(QLatin1String("<br />")));
+    }
+
+    // Blanks opening the first line are the block's own: the load took off
+    // those all its lines share.
+    static bool opensWithBlank(const QStringList &lines)
+    {
+        return !lines.isEmpty()
+            && (lines.front().startsWith(QLatin1Char(' '))
+                || lines.front().startsWith(QLatin1Char('\t')));
     }
 
     // An HTML block starts with "<": a source block starting with "[" is an

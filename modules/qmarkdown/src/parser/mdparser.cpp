@@ -1060,11 +1060,7 @@ size_t MdParserCore::fenceOpeningBase(size_t column) const
 {
     if (inQuote_ || items_.lost)
         return kUnknownColumn;
-    for (size_t k = items_.depth; k > 0; --k) {
-        if (items_.columns[k - 1] <= column)
-            return items_.columns[k - 1];
-    }
-    return 0;
+    return items_.reachedBy(column);
 }
 
 // Code takes no lazy lines: a fence in a list item ends with the item, at a
@@ -1122,7 +1118,11 @@ void MdParserCore::trackItem(const uint8_t *line, size_t n, bool afterBlank)
     if (items_.lost && indent == 0 && afterBlank)
         items_.lost = false;
     if (indent < items_.top()) {
-        if (!afterBlank && !interruptsListItem(line, n))
+        // The blocks read the line past the content of the innermost item
+        // it still reaches: a fence line there ends the items past it, four
+        // columns in from the margin too.
+        const size_t reached = items_.reachedBy(indent);
+        if (!afterBlank && !interruptsListItem(line + reached, n - reached))
             return;
         items_.popPast(indent);
     }
@@ -1140,6 +1140,15 @@ void MdParserCore::ItemColumns::push(size_t column)
         return;
     }
     columns[depth++] = static_cast<uint16_t>(column);
+}
+
+size_t MdParserCore::ItemColumns::reachedBy(size_t column) const
+{
+    for (size_t k = depth; k > 0; --k) {
+        if (columns[k - 1] <= column)
+            return columns[k - 1];
+    }
+    return 0;
 }
 
 void MdParserCore::ItemColumns::popPast(size_t column)

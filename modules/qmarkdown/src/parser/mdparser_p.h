@@ -131,6 +131,9 @@ private:
 
         size_t top() const { return depth ? columns[depth - 1] : 0; }
         void push(size_t column);
+        // The content column of the innermost item a line indented to
+        // `column` reaches, or 0.
+        size_t reachedBy(size_t column) const;
         // Forgets the items whose content starts past `column`.
         void popPast(size_t column);
         bool operator==(const ItemColumns &other) const;
