@@ -1975,6 +1975,12 @@ const SavedPageCase kDialectPageCases[] = {
     // line a rule: they are escaped.
     { "DashesOpeningAnItemsUnderlinedHeading", "-\n--\n[a](b\nc)\n  ---\n",
         "- \\--\n  [a](b\n  c)\n  ---\n\n" },
+    // Taken out, the definition left the fence in the item and the brackets
+    // in code, where they name nothing; kept as text, it ends the item, and
+    // the brackets stand after the fence. They stay text, escaped: saved
+    // as they stand they named it once the save read it as a definition.
+    { "BracketsNamingADefinitionKeptAsText", "- a\n\n [b]:u\n  ```\n```\n[x][b] ![b]\n",
+        "- a\n\n [b]:u\n\n```\n```\n\n\\[x]\\[b] !\\[b]\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(
