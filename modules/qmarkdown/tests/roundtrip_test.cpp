@@ -200,6 +200,10 @@ const PairCase kNoLossCases[] = {
     { "LostTitleOfDefinitionOverLines", "[t]: /u\n  'T'\n\n[t]\n", "[t](/u)\n", false },
     // A definition's line inside fenced code is code: every character counts.
     { "IndentedDefinitionLineIsCode", "    [a]: /u \"T\"\n", "```\n[a]: /u \"T\"\n```\n", true },
+    // Four columns in, a marker opens no item: the line is code, and a fence
+    // line four columns in under the paragraph after it is its text.
+    { "DefinitionNamedUnderAMarkersCode", "    -\n[a]:b\nx\n    ```\n[a]\n",
+        "```\n-\n```\n\nx\n\\`\\`\\`\n[a](b)\n", true },
     { "LostQuoteOfDefinitionLineInFence", "```\n[a]: /u \"T\"\n```\n", "```\n[a]: /u T\n```\n",
         false },
     // A line opening with code in triple backticks opens no fence: the
