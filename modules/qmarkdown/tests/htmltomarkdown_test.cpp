@@ -871,6 +871,10 @@ TEST(HtmlToMarkdown, RawHtmlOpensNoHtmlBlock)
         { P("a" + hard + Span(raw, "&lt;pre&gt;") + "b"), "a  \n    <pre>b\n\n", "p", "a <pre>b" },
         // A whole tag alone on its line ends no paragraph.
         { P("a" + soft + Span(raw, "&lt;span&gt;")), "a\n<span>\n\n", "p", "a <span>" },
+        // Written as text, the tag is text over its line ends too: its
+        // later line's backtick opens no code span with the text's.
+        { P(Span(raw, "&lt;div") + Span(raw, soft) + Span(raw, "`&gt;") + "`"),
+            "\\<div\n\\`>\\`\n\n", "p", "<div `>`" },
     };
     for (const auto &c : cases) {
         const QString markdown = Convert(c.body);

@@ -503,6 +503,21 @@ const MarkdownCase kNoLossCases[] = {
     { "UnusedFootnoteStaysText", "a\n\n[^u]: unused\n",
         "<p>a</p>\n\n<p><samp>[</samp><samp>^</samp>u]: unused</p>\n" },
     { "EmptyFootnoteStaysText", "[^1]:note\n", "<p><samp>[</samp><samp>^</samp>1]:note</p>\n" },
+    // Taken out, the definition left the fence in the item and the bracket
+    // in code; kept as text, it ends the item. The bracket naming it is
+    // text, and escaped, so that it names nothing where the kept line is
+    // read as a definition again. One naming no such definition stays.
+    { "BracketNamingADefinitionKeptAsTextIsEscaped",
+        "- a\n\n [b]:u\n  ```\n```\n[x][b] ![b] [b] (u [c]\n",
+        "<ul>\n<li>a</li>\n</ul>\n\n<p><samp>[</samp>b]:u</p>\n\n<pre><code></code></pre>\n\n"
+        "<p><samp>[</samp>x]<samp>[</samp>b] !<samp>[</samp>b] <samp>[</samp>b] (u [c]</p>\n" },
+    // A long link text is told by its hash first, over a line feed too.
+    { "LongBracketNamingADefinitionKeptAsTextIsEscaped",
+        "- a\n\n [Ab Ab Ab Ab Ab Ab Ab Ab Ab Ab Ab Ab Ab Ab Ab Ab Ab Ab Ab Ab Ab Ab Ab]:u\n  ```\n```\n"
+        "[ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab\nab]\n",
+        "<ul>\n<li>a</li>\n</ul>\n\n<p><samp>[</samp>Ab Ab Ab Ab Ab Ab Ab Ab Ab Ab Ab Ab Ab Ab Ab Ab Ab "
+        "Ab Ab Ab Ab Ab Ab]:u</p>\n\n<pre><code></code></pre>\n\n<p><samp>[</samp>ab ab ab ab ab ab "
+        "ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab ab\nab]</p>\n" },
     // Its escapes read as anywhere else: shown with their backslash, a save
     // would add one each time.
     { "UnusedDefinitionReadsItsEscapes", "a\n\n[u]: /u\\[x\\\\(y\\\\) \"\\q\"\n",

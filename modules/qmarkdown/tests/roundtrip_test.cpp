@@ -200,6 +200,10 @@ const PairCase kNoLossCases[] = {
     { "LostTitleOfDefinitionOverLines", "[t]: /u\n  'T'\n\n[t]\n", "[t](/u)\n", false },
     // A definition's line inside fenced code is code: every character counts.
     { "IndentedDefinitionLineIsCode", "    [a]: /u \"T\"\n", "```\n[a]: /u \"T\"\n```\n", true },
+    // Four columns in, a marker opens no item: the line is code, and a fence
+    // line four columns in under the paragraph after it is its text.
+    { "DefinitionNamedUnderAMarkersCode", "    -\n[a]:b\nx\n    ```\n[a]\n",
+        "```\n-\n```\n\nx\n\\`\\`\\`\n[a](b)\n", true },
     { "LostQuoteOfDefinitionLineInFence", "```\n[a]: /u \"T\"\n```\n", "```\n[a]: /u T\n```\n",
         false },
     // A line opening with code in triple backticks opens no fence: the
@@ -2008,6 +2012,12 @@ const SavedPageCase kDialectPageCases[] = {
     // that loaded without its closing blank, and one under indented code.
     { "FormulaOpeningALineOfNoLabelInALink", "[$[]:! $](/u)\n\n\t~~~\n[$[]:$](/v)\n",
         "[$\n    []:!$](/u)\n\n```\n~~~\n```\n\n[$\n    []:$](/v)\n\n" },
+    // Taken out, the definition left the fence in the item and the brackets
+    // in code, where they name nothing; kept as text, it ends the item, and
+    // the brackets stand after the fence. They stay text, escaped: saved
+    // as they stand they named it once the save read it as a definition.
+    { "BracketsNamingADefinitionKeptAsText", "- a\n\n [b]:u\n  ```\n```\n[x][b] ![b]\n",
+        "- a\n\n [b]:u\n\n```\n```\n\n\\[x]\\[b] !\\[b]\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

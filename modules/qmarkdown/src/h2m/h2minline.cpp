@@ -107,8 +107,16 @@ void TakeBlockOpeningRawAsText(std::vector<H2MInline::Item> &items)
     const QByteArray bytes = line.toUtf8();
     if (mdHtmlBlockKind(reinterpret_cast<const uint8_t *>(bytes.constData()),
             static_cast<size_t>(bytes.size()))
-        != 0)
-        first->style.raw = false;
+        == 0)
+        return;
+    // The whole tag is text, over the line ends in it: left raw, its later
+    // lines were written as they stand ("<a\n`>" over a "`" of the text
+    // opened a code span there).
+    for (auto item = first; item != items.end() && item->style.raw; ++item) {
+        item->style.raw = false;
+        if (item->kind == Kind::Text && item->text.contains(QLatin1Char('>')))
+            break;
+    }
 }
 
 } // namespace

@@ -221,6 +221,8 @@ void MdParserCore::render(MdBuffer *ob, const uint8_t *data, size_t size)
 
     const size_t start = ob->size;
     std::unordered_map<size_t, size_t> keptAsText;
+    keptIds_.clear();
+    keptIdHashes_.clear();
     constexpr int kMaxPasses = 4;
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         ob->size = start;
@@ -234,6 +236,7 @@ void MdParserCore::render(MdBuffer *ob, const uint8_t *data, size_t size)
         }
         if (allUsed)
             break;
+        noteKeptIds(keptAsText);
         if (pass + 1 == kMaxPasses)
             writeUnusedDefinitions(ob, data);
     }
@@ -270,6 +273,7 @@ void MdParserCore::renderOnce(MdBuffer *ob, const uint8_t *data, size_t size,
     // mostly by copying the first preparation's, which waits meanwhile where
     // the output will be written (room the output takes anyway).
     if (keepUnnamed && keepUnnamedDefinitions(*text_, keptAsText)) {
+        noteKeptIds(*keptAsText);
         earlierDefinitions_.swap(definitions_);
         clearDefinitions();
         const size_t earlierSize = text_->size;
@@ -326,6 +330,22 @@ void MdParserCore::writeUnusedDefinitions(MdBuffer *ob, const uint8_t *data)
         scratch_->size = 0;
         writeText(scratch_, data + def.begin, def.end - def.begin);
         writeBlock(ob, MdBlock::Paragraph, scratch_);
+    }
+}
+
+// A bracket of the page that names a definition kept as text is text (the
+// definition stood unused where it was taken out), yet the kept line reads
+// as a definition again wherever it is written back: such a bracket is
+// shown as an escaped one, which names nothing however the page is read.
+void MdParserCore::noteKeptIds(const std::unordered_map<size_t, size_t> &keptAsText)
+{
+    for (const auto &entry : references_) {
+        if (!keptAsText.count(definitions_[entry.second.definition].begin))
+            continue;
+        const std::string &key = entry.first;
+        keptIds_.insert(key);
+        keptIdHashes_.insert(MdSpanIndex::hashReferenceKey(
+            reinterpret_cast<const uint8_t *>(key.data()), key.size()));
     }
 }
 

@@ -224,6 +224,7 @@ private:
     void clearDefinitions();
     void renderFootnotes(MdBuffer *ob);
     void writeUnusedDefinitions(MdBuffer *ob, const uint8_t *data);
+    void noteKeptIds(const std::unordered_map<size_t, size_t> &keptAsText);
     static std::string definitionKey(const uint8_t *id, size_t n);
 
 public:
@@ -348,6 +349,18 @@ private:
     void writeText(MdBuffer *ob, const uint8_t *data, size_t size);
     void appendUnescaped(MdBuffer *out, const uint8_t *data, size_t size);
     void appendReferenceId(MdBuffer *out, const uint8_t *data, size_t size);
+    bool shortcutKey(const uint8_t *text, size_t n, const std::unordered_set<uint64_t> &hashes,
+        std::string *key);
+    // The id a bracket looked up: a link text's (a shortcut's) or a label's.
+    struct LookedUpId
+    {
+        const uint8_t *id = nullptr; // null: none was looked up
+        size_t n = 0;
+        bool shortcut = false;
+    };
+    bool namesKeptDefinition(const LookedUpId &looked);
+    size_t escapeKeptName(MdBuffer *ob, const uint8_t *data, size_t textEnd, bool isPicture,
+        const LookedUpId &looked);
 
     size_t runTrigger(uint8_t kind, MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
     size_t charEmphasis(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
@@ -404,6 +417,10 @@ private:
     std::vector<KeptEscape> keptEscapes_;
     std::unordered_map<std::string, Reference> references_;
     std::unordered_set<uint64_t> referenceHashes_; // MdSpanIndex::hashReferenceKey of each id
+    // The ids of reference definitions kept as text in this render, and
+    // their hashes as referenceHashes_ holds them.
+    std::unordered_set<std::string> keptIds_;
+    std::unordered_set<uint64_t> keptIdHashes_;
     std::vector<Footnote> footnotes_; // found, in text order
     std::unordered_map<std::string, size_t> footnoteById_; // first definition wins
     std::vector<size_t> footnotesUsed_; // in order of first use

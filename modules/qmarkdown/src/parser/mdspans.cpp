@@ -418,23 +418,61 @@ void MdParserCore::appendReferenceId(MdBuffer *out, const uint8_t *data, size_t 
     }
 }
 
-const MdParserCore::Reference *MdParserCore::findShortcutReference(const uint8_t *text, size_t n)
+// The key a shortcut's link text [text, text + n) looks up. Long link texts
+// (nested brackets) are ruled out by hash first, so that failing lookups do
+// not copy the text again for every bracket: false when the hash of a long
+// one is none of `hashes`.
+bool MdParserCore::shortcutKey(const uint8_t *text, size_t n,
+    const std::unordered_set<uint64_t> &hashes, std::string *key)
 {
-    // Long link texts (nested brackets) are ruled out by hash first, so that
-    // failing lookups do not copy the text again for every bracket.
     constexpr size_t kShortId = 64;
-    if (references_.empty())
-        return nullptr;
     if (n > kShortId) {
         const size_t p = spanIndex_.pos(text);
-        if (!referenceHashes_.count(spanIndex_.referenceIdHash(p, p + n)))
-            return nullptr;
+        if (!hashes.count(spanIndex_.referenceIdHash(p, p + n)))
+            return false;
     }
     MdBuffer *id = takeWorkBuffer(1);
     appendReferenceId(id, text, n);
-    const Reference *ref = findReference(id->data, id->size);
+    *key = definitionKey(id->data, id->size);
     releaseWorkBuffer(1);
-    return ref;
+    return true;
+}
+
+const MdParserCore::Reference *MdParserCore::findShortcutReference(const uint8_t *text, size_t n)
+{
+    std::string key;
+    if (references_.empty() || !shortcutKey(text, n, referenceHashes_, &key))
+        return nullptr;
+    auto it = references_.find(key);
+    return it == references_.end() ? nullptr : &it->second;
+}
+
+bool MdParserCore::namesKeptDefinition(const LookedUpId &looked)
+{
+    if (keptIds_.empty() || !looked.id)
+        return false;
+    if (!looked.shortcut)
+        return keptIds_.count(definitionKey(looked.id, looked.n)) != 0;
+    std::string key;
+    return shortcutKey(looked.id, looked.n, keptIdHashes_, &key) && keptIds_.count(key);
+}
+
+// A bracket whose id names no definition but one kept as text is written as
+// an escaped "[" (see noteKeptIds()); 0 when it names none. From the "!"
+// trigger nothing is written: the "[" trigger that follows escapes it. A
+// link text holding a "[" may hold a link, and no link is made around one:
+// its brackets stay text however the page is read, and are left as they
+// are (the text up to `textEnd`).
+size_t MdParserCore::escapeKeptName(MdBuffer *ob, const uint8_t *data, size_t textEnd,
+    bool isPicture, const LookedUpId &looked)
+{
+    if (pictureTrigger_ || !renderer_.onEscape || !namesKeptDefinition(looked))
+        return 0;
+    const size_t s = spanIndex_.pos(data);
+    if (!isPicture && spanIndex_.next('[', s + 1, s + textEnd) < s + textEnd)
+        return 0;
+    const MdBuffer bracket = MdBuffer::view(data, 1);
+    return renderer_.onEscape(ob, &bracket, data_) ? 1 : 0;
 }
 
 size_t MdParserCore::linkFootnoteReference(MdBuffer *ob, const uint8_t *data, size_t textEnd)
@@ -494,6 +532,9 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
     const Reference *shortcut = parenthesis && i > textEnd + 1
         ? findShortcutReference(data + 1, textEnd - 1)
         : nullptr;
+    LookedUpId looked;
+    if (parenthesis && i > textEnd + 1)
+        looked = LookedUpId { data + 1, textEnd - 1, true };
     // The definition a reference names, used only when the link is made:
     // one whose brackets stay text (around another link, or past the cap
     // below) would otherwise vanish from the page as used.
@@ -506,7 +547,7 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
         i = spanIndex_.linkDestinationEnd(s + i, limit) - s;
         if (i >= size) {
             releaseWorkBuffer(1);
-            return 0;
+            return escapeKeptName(ob, data, textEnd, isPicture, looked);
         }
         size_t linkEnd = i;
         size_t titleBegin = 0;
@@ -518,7 +559,7 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
                 = close >= size ? size : spanIndex_.nextUnescaped(')', s + close + 1, limit) - s;
             if (paren >= size) {
                 releaseWorkBuffer(1);
-                return 0;
+                return escapeKeptName(ob, data, textEnd, isPicture, looked);
             }
             i = paren;
             titleEnd = paren - 1;
@@ -565,22 +606,27 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
             const size_t idBegin = i + 1;
             const size_t idEnd = spanIndex_.next(']', s + idBegin, limit) - s;
             if (idEnd < size) {
-                if (idBegin == idEnd)
-                    ref = findShortcutReference(data + 1, textEnd - 1);
-                else
-                    ref = findReference(data + idBegin, idEnd - idBegin);
+                looked = idBegin == idEnd ? LookedUpId { data + 1, textEnd - 1, true }
+                                          : LookedUpId { data + idBegin, idEnd - idBegin, false };
+                ref = looked.shortcut ? findShortcutReference(looked.id, looked.n)
+                                      : findReference(looked.id, looked.n);
                 i = idEnd + 1;
             }
         } else {
-            ref = findShortcutReference(data + 1, textEnd - 1);
+            looked = LookedUpId { data + 1, textEnd - 1, true };
+            ref = findShortcutReference(looked.id, looked.n);
             i = textEnd + 1;
         }
         // Every use copies the definition's link and title into the output:
         // a long link used many times would make the output quadratic in
         // the page, so the copies are capped at a few times the page size
         // (uses beyond it stay text).
-        const size_t expansion = ref ? ref->link.size() + ref->title.size() : 0;
-        if (!ref || expansion > referenceExpansionLeft_) {
+        if (!ref) {
+            releaseWorkBuffer(1);
+            return escapeKeptName(ob, data, textEnd, isPicture, looked);
+        }
+        const size_t expansion = ref->link.size() + ref->title.size();
+        if (expansion > referenceExpansionLeft_) {
             releaseWorkBuffer(1);
             return 0;
         }

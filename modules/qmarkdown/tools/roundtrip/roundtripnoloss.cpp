@@ -304,6 +304,13 @@ public:
             markers = match.captured(3);
             markersEnd = match.capturedEnd(3);
         }
+        // Four columns past the text of the item it reaches, a marker opens
+        // no item: the line is code, or more of the text above ("    -"
+        // over "x" over "    ```" is code, then a paragraph of three lines).
+        if (!markers.isEmpty() && indent - itemReaching(indent, quotes) >= 4) {
+            markers.clear();
+            markersEnd = textStart;
+        }
         if (line.midRef(textStart).trimmed().isEmpty()) {
             // An item that opens with a blank line holds nothing after it.
             if (afterEmptyItem_ && !items_.empty())
