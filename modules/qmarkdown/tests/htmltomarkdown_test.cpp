@@ -932,6 +932,9 @@ TEST(HtmlToMarkdown, AddressesAndTitlesReadAlikeEverywhere)
         { "h\n[1]:", "", "[l](h\n\\[1]:)\n\n" },
         { "a b\n  [^n]: c", "", "[l](<a b\n  \\[^n]: c>)\n\n" },
         { "h\n[]:", "", "[l](h\n[]:)\n\n" },
+        // A title takes no escapes: where its last line is one the page
+        // keeps as text, its double quote would be escaped there.
+        { "/u", "x\n[1]:y", "[l](/u 'x\n[1]:y')\n\n" },
     };
     for (const auto &c : cases) {
         const QString href = QString::fromUtf8(c.href).toHtmlEscaped();
@@ -1330,6 +1333,10 @@ TEST(HtmlToMarkdown, FullWritingEscapesWhatCouldPair)
             "\\[\\]`[a]`" },
         { "every double quote", { Piece("\"a "), Piece("b\"", Italic) }, true,
             "\\\"a *b\\\"*" },
+        // Between blanks it makes no italic, but ends the search for the
+        // italic's closing star.
+        { "a star between blanks in an italic", { Piece("a * b", Italic) }, false,
+            "*a \\* b*" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1777,6 +1777,16 @@ const SavedPageCase kReadAlikeCases[] = {
     // page keeps as typed, the italic's star with it.
     { "AddressLineOpeningABracketBeforeAColon", "*[a](x\n[)]:b\nc*\n",
         "[*a*](x\n\\[)*\\]:b\nc*\n\n" },
+    // A title's such line takes no escape: the title is in single quotes,
+    // as the page kept the line as text with its double quotes escaped,
+    // and the link was text.
+    { "TitleLineOpeningABracketBeforeAColon", "[^](\r'\r[')]:e\n",
+        "[^]( '\n[')]:e\n\n" },
+    // Code in a link opening the line, whose "]" a ":" follows, is padded
+    // where the blank before its closing backtick ends the address there:
+    // written close, the line was a definition.
+    { "CodeEndingADefinitionHeadInALinkOpeningTheLine", "[`\n[a]:T\n`]()\n",
+        "[` [a]:T `]()\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);
@@ -2018,6 +2028,10 @@ const SavedPageCase kDialectPageCases[] = {
     // as they stand they named it once the save read it as a definition.
     { "BracketsNamingADefinitionKeptAsText", "- a\n\n [b]:u\n  ```\n```\n[x][b] ![b]\n",
         "- a\n\n [b]:u\n\n```\n```\n\n\\[x]\\[b] !\\[b]\n\n" },
+    // A star between blanks in an italic is escaped: it ended the page's
+    // search for the closing star, and the italic read as text.
+    { "LoneStarInAnItalicAfterAHardBreak", "*[  \n]( * )*\n",
+        "*\\[*  \n*\\]( \\* )*\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

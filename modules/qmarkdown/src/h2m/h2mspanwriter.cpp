@@ -158,6 +158,30 @@ bool KeptAsTypedInCode(const QString &code)
         && !line.mid(3).trimmed().isEmpty();
 }
 
+// Whether `code`, whose first "]" is followed by ":" on the line a link
+// opens, written with a blank of padding on each side, leaves that line no
+// definition: the address after the ":" must end before the code's closing
+// backtick, which follows it then where a title's quote or parenthesis would
+// have to.
+bool PaddingEndsDefinitionHead(const QString &code)
+{
+    const int lineEnd = code.indexOf(QLatin1Char('\n'));
+    const QStringView line = QStringView(code).left(lineEnd < 0 ? code.size() : lineEnd);
+    const int colon = line.indexOf(QLatin1Char(']')) + 1;
+    if (lineEnd >= 0 || colon <= 0 || colon >= line.size() || line.at(colon) != QLatin1Char(':'))
+        return false;
+    int at = colon + 1;
+    while (at < line.size() && IsBlank(line.at(at)))
+        ++at;
+    if (at == line.size())
+        return false; // the address would start at the closing backtick
+    while (at < line.size() && !IsBlank(line.at(at)))
+        ++at;
+    while (at < line.size() && IsBlank(line.at(at)))
+        ++at;
+    return at == line.size() || !QStringLiteral("'\"(").contains(line.at(at));
+}
+
 // Whether an address line of `href` after its first is one of "[]:", which
 // only a link with more of its block after it escapes.
 bool HoldsLineOfNoLabel(const QString &href)
@@ -201,14 +225,16 @@ QString WithEndingBackslashPaired(QString title)
 }
 
 // A title in double quotes, or in single ones when it holds double quotes
-// and no single one: every reader ends it at the first matching quote. A
-// title holding both is in the quotes that this reader reads it back in.
-QString QuotedTitle(const QString &text)
+// (or `singleWanted`) and no single one: every reader ends it at the first
+// matching quote. A title holding both is in the quotes that this reader
+// reads it back in.
+QString QuotedTitle(const QString &text, bool singleWanted)
 {
     const QString title = WithEndingBackslashPaired(text);
     const QChar doubleQuote = QLatin1Char('"');
     const QChar singleQuote = QLatin1Char('\'');
-    const bool single = title.contains(doubleQuote) && !title.contains(singleQuote);
+    const bool single
+        = (singleWanted || title.contains(doubleQuote)) && !title.contains(singleQuote);
     QChar quote = single ? singleQuote : doubleQuote;
     const QChar other = single ? doubleQuote : singleQuote;
     if (!TitleReadsBackIn(title, quote) && TitleReadsBackIn(title, other))
@@ -216,9 +242,28 @@ QString QuotedTitle(const QString &text)
     return quote + title + quote;
 }
 
+// Whether the last line of `title`, after its first, opens with "[" (after
+// up to three blanks), as a definition's line does.
+bool EndsWithBracketLine(const QString &title)
+{
+    const int lineEnd = title.lastIndexOf(QLatin1Char('\n'));
+    if (lineEnd < 0)
+        return false;
+    int first = lineEnd + 1;
+    while (first < title.size() && first - lineEnd <= 3 && title.at(first) == QLatin1Char(' '))
+        ++first;
+    return first < title.size() && title.at(first) == QLatin1Char('[');
+}
+
+// A title takes no escapes. Where its last line opens with "[", a "]:" on
+// that line, in the title or after the link, makes the line one the page
+// keeps as text, with its double quotes escaped, which then close no
+// title: a single quote still does.
 QString WithTitle(const QString &destination, const QString &title)
 {
-    return title.isEmpty() ? destination : destination + QLatin1Char(' ') + QuotedTitle(title);
+    return title.isEmpty()
+        ? destination
+        : destination + QLatin1Char(' ') + QuotedTitle(title, EndsWithBracketLine(title));
 }
 
 // In a table cell the row is split at the first "|" after an unclosed code
@@ -857,11 +902,16 @@ private:
         writer_->appendText(OpeningText(marker));
         // Code that may end the "[id]:" of a definition on the line a
         // link opens goes on the next line, after a line feed that the
-        // reader takes off as padding (with a blank after the code).
-        const bool overLine = marker.kind == CodeMarker && !minimal_ && !endsWithItsLine
-            && endsDefinitionHeadInside(code)
-            && (OpensNoBlock(code) || KeptAsTypedInCode(code));
-        marker.padded = marker.kind == CodeMarker && (overLine || NeedsCodePadding(code));
+        // reader takes off as padding (with a blank after the code). Where
+        // that line would open a block, the blank of padding before the
+        // closing backtick may end the definition's address inside the code
+        // instead, with no title after it.
+        const bool endsHead = marker.kind == CodeMarker && !minimal_ && !endsWithItsLine
+            && endsDefinitionHeadInside(code);
+        const bool overLine = endsHead && (OpensNoBlock(code) || KeptAsTypedInCode(code));
+        const bool headCut = endsHead && !overLine && PaddingEndsDefinitionHead(code);
+        marker.padded
+            = marker.kind == CodeMarker && (overLine || headCut || NeedsCodePadding(code));
         if (marker.padded)
             writer_->appendText(overLine ? QStringLiteral("\n") : QStringLiteral(" "));
         marker.openEnd = writer_->text().size();
@@ -1474,9 +1524,13 @@ private:
         switch (c.unicode()) {
         case '`':
             return true;
+        // A star between blanks makes no emphasis, but in an italic it
+        // still stops the page's search for the italic's closing star,
+        // which then reads as no italic at all ("*a * b*").
         case '*':
             return (hasStarMarkers_ || count(c, InPlainText) > 1 || count(c, InFormulas) > 0)
-                && !((prev.isNull() || IsSpace(prev)) && (next.isNull() || IsSpace(next)));
+                && (items_[index_].style.italic
+                    || !((prev.isNull() || IsSpace(prev)) && (next.isNull() || IsSpace(next))));
         case '"':
             return everyQuote_ || count(c, InFormulas) > 0;
         case '~':

@@ -50,7 +50,8 @@ QString markdownFence(const QString &text, QChar c, int minimum);
 // `emptyLabels`: an address's line of "[]:" is escaped too (see
 // h2mspanwriter.cpp), for a link with more of its block after it;
 // `definitionAfter`: so is a last line opening with "[", for a link whose
-// line goes on with a "]" that ":" follows.
+// line goes on with a "]" that ":" follows. A title whose last line opens
+// with "[" is in single quotes where it can be.
 QString markdownDestination(const QString &href, const QString &title, bool emptyLabels = false,
     bool definitionAfter = false);
 
