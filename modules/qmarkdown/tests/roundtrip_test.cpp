@@ -1434,6 +1434,11 @@ const SavedPageCase kWrittenElsewhereCases[] = {
         "See [x]\n[r](/r) and [r](/r) [y].\n\n" },
     { "ParenthesizedWordsAfterReference", "Fixed [r] (a note).\n\n[r]: /r\n",
         "Fixed [r](/r) (a note).\n\n" },
+    // White space other than blanks at the edges of an item or a cell is
+    // text: a form feed is a link's text, and a no-break space fills a cell.
+    { "FormFeedLinkInItem", "- [\f](u)\n", "- [\f](u)\n\n" },
+    { "NoBreakSpaceFillingACell", "| a | b |\n|-|-|\n| &nbsp; | x |\n",
+        "| a | b | \n| --- | --- |\n| \u00a0 | x | \n\n" },
     // Link text of blanks only is text: what follows stays on the page.
     { "TaskBoxBeforeParentheses", "- [ ] (not yet automatic) post it\n",
         "- [ ] (not yet automatic) post it\n\n" },
