@@ -83,6 +83,11 @@ const SpanCase kSpanCases[] = {
         { "a : bold px=24", "b: italic bold px=24", " c: bold px=24" } },
     { "TightItemKeepsSpacesBesideSpans", "<ul>\n<li> a <code>b</code> c \n</li>\n</ul>",
         { "a ", "b: fg=#1e6bb9 bg=#fafafa", " c" } },
+    // Only blanks and line ends are layout: other white space at the edges
+    // is text, and a link of nothing else stays a link.
+    { "HeaderKeepsOtherWhiteSpaceAtItsEdges", "<h3> \u00a0t\f </h3>", { "\u00a0t\f: bold px=22.4" } },
+    { "TightItemKeepsAFormFeedLink", "<ul>\n<li><a href=\"u\">\f</a></li>\n</ul>",
+        { "\f: underline fg=#1e6bb8 anchor=u" } },
 };
 
 INSTANTIATE_TEST_SUITE_P(Spans, SpanFormats, testing::ValuesIn(kSpanCases),

@@ -600,12 +600,14 @@ const PairCase kNoLossCases[] = {
     // with the quote's text.
     { "BracketInAQuoteUnderABacktick", "[a]:u\n`\n>[a]`\n", "`\n\n> [a](u)`\n", true },
     { "LostLabelOfADefinitionInCodeOverALazyLine", "[a]:u\n> `\n[a]`\n", "> &#10;`[a]`\nu\n", false },
-    // An emphasis or a quotation holds its text up to the closer its search
-    // finds, past a bracket: a code span opened inside ends there. A formula
-    // or a tag holds a backtick of its own, and no bracket names anything in
-    // them.
-    { "BracketInAnEmphasisOverACodeSpan", "*[`[a]*`\n[a]:=\n", "*[\\`[a](=)*\\`\n", true },
-    { "BracketInAQuotationOverACodeSpan", "\"[`[a]\"`\n[a]:]\n", "\"[\\`[a](])\"\\`\n", true },
+    // A "[" that opens no link is text to an emphasis's or a quotation's
+    // closer search, which goes on right after it: a code span there holds
+    // the closer, and its bracket names nothing. A formula or a tag holds a
+    // backtick of its own, and no bracket names anything in them.
+    { "BracketInAnEmphasisOverACodeSpan", "*[`[a]*`\n[a]:=\n", "*[`[a]*`\n\\[a]:=\n\n", true },
+    { "LostColonOfADefinitionAfterABracketInAnEmphasisOverACodeSpan", "*[`[a]*`\n[a]:=\n",
+        "*[\\`[a](=)*\\`\n", false },
+    { "BracketInAQuotationOverACodeSpan", "\"[`[a]\"`\n[a]:]\n", "\"[`[a]\"`\n\\[a]:]\n\n", true },
     { "BacktickOfAFormula", "$`$``[a]`\n[a]:e\n", "$`$``[a](e)`\n", true },
     { "BacktickOfATag", "[a]:e\n<f`>[a]`\n", "<f`>[a](e)`\n", true },
     { "LostLabelOfADefinitionNamedInAFormula", "[a]:e\n$[a]$\n", "e\n\n$[a]$\n", false },
@@ -984,9 +986,10 @@ const PairCase kNoLossCases[] = {
     // An autolink's scheme is followed by more than its colon.
     { "SchemeAndColonAloneInAngleBrackets", "<umm:>\n", "\\<umm:>\n", true },
     { "LostTextOfAnAutolinkOfASchemeOpeningWithADigit", "<3ab:x>\n", "\\<3ab:>\n", false },
-    // A quotation's closer search passes a "[" to the end of its link text.
+    // A quotation's closer search passes a "[" that opens no link as text:
+    // the code span after it holds the quote.
     { "QuotationClosingInsideBracketsOverACodeSpan", "\"[``:``0```[``0]`\"` ```\n[``0]:`\n]\n",
-        "\"\\[`:`0\\`\\`\\`[\\`\\`0](`)\\`\"\\` \\`\\`\\`\n]\n", true },
+        "\"[`:`0```[``0]`\"` ```\n\\[\\`\\`0]:\\`\n]\n\n", true },
     { "LostAddressOfAReferenceInAQuotationClosingInsideBrackets", "\"[``:``0```[``0]`\"` ```\n[``0]:xyz\n]\n",
         "\"\\[`:`0\\`\\`\\`[\\`\\`0]\\`\"\\` \\`\\`\\`\n]\n", false },
     { "LostDefinitionNamedAfterAQuotesLineOpeningATag", "><B\n>[a]\n\n[a]: /xyz\n", "> \\<B\n> [a]\n",
@@ -1016,10 +1019,20 @@ const PairCase kNoLossCases[] = {
     // A span's closer search passes a link only where its address closes;
     // a tag holds its backtick; an empty item of a star is more text.
     { "EmphasisClosingInAnAddressThatStaysOpen", "*[]([e](*\n[1]:h\n[1])\n",
-        "*[]([e](*\n[1](h))\n", true },
+        "*[]([e](*\n\\[1]:h\n[1])\n\n", true },
     { "QuotationClosingBeforeAnAddressThatStaysOpen", "\"[$\"$](\n[$]:(\n$\n",
         "\"[$\"\\\\(](\n    [$]:(\\\\)\n", true },
     { "LostTextAfterAnEmphasisClosingInAnAddress", "*[]([e](*\nfoo)\n", "*[]([e](*\n)\n", false },
+    // An inner "[" may open a link that an outer bracket's closer search
+    // passes: the quote in its address closes no quotation, and the formula
+    // that opens at that "[" holds the rest.
+    { "QuoteInTheAddressOfABracketOpeningAFormula", "\"[\\\\[](\")\\\\]\n", "\\\"\\[$$](\")$$\n", true },
+    { "LostQuoteOfAFormulaOpeningAtABracket", "\"[\\\\[](\")\\\\]\n", "\\\"\\[$$]()$$\n", false },
+    // A definition kept as text opens no link: its "[" is text, and so are
+    // the address and the title that would follow.
+    { "KeptDefinitionOpeningNoLinkOverATitle", "[[]:](\n'a')\n", "[[]:](\n\n'a')\n\n", true },
+    { "KeptDefinitionOpeningNoLinkOverAnEntity", "[[]:](\\\\&lt;\n)\n", "[[]:](\\\\&lt;\n\n)\n\n", true },
+    { "LostLetterOfATitleLikeLineUnderAKeptDefinition", "[[]:](\n'a')\n", "[[]:](\n\n'')\n\n", false },
     { "TagHoldingTheBacktickBeforeALink", "<H`>[d]( \"\")`\n", "<H`>[d]()`\n", true },
     { "LostTitleOfALinkAfterATag", "<b>[d](u \"T\")\n", "<b>[d](u)\n", false },
     { "EmptyItemOfAStarInACodeSpan", "``\n[0``0]:`\n*\n``[0``0]\n", "`*`[0``0](`)\n", true },
@@ -1438,6 +1451,11 @@ const SavedPageCase kWrittenElsewhereCases[] = {
         "See [x]\n[r](/r) and [r](/r) [y].\n\n" },
     { "ParenthesizedWordsAfterReference", "Fixed [r] (a note).\n\n[r]: /r\n",
         "Fixed [r](/r) (a note).\n\n" },
+    // White space other than blanks at the edges of an item or a cell is
+    // text: a form feed is a link's text, and a no-break space fills a cell.
+    { "FormFeedLinkInItem", "- [\f](u)\n", "- [\f](u)\n\n" },
+    { "NoBreakSpaceFillingACell", "| a | b |\n|-|-|\n| &nbsp; | x |\n",
+        "| a | b | \n| --- | --- |\n| \u00a0 | x | \n\n" },
     // Link text of blanks only is text: what follows stays on the page.
     { "TaskBoxBeforeParentheses", "- [ ] (not yet automatic) post it\n",
         "- [ ] (not yet automatic) post it\n\n" },

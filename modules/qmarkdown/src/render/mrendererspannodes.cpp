@@ -55,29 +55,43 @@ bool FollowsLineBreak(const MRendererNode *node)
     return previous && previous->nodeType() == MNodeLineBreak;
 }
 
-// Text outside a paragraph loses the white space at the edges of its block
+bool IsLineSpace(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+bool IsLineEnd(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator
+        || c == QChar::LineSeparator;
+}
+
+// The blanks and line ends that lay a page out. Other white space (a form
+// feed, a no-break space) is a character the page shows and a save keeps:
+// "[\f](u)" is a link.
+bool IsLayoutBlank(QChar c)
+{
+    return IsLineSpace(c) || IsLineEnd(c);
+}
+
+// Text outside a paragraph loses the layout blanks at the edges of its block
 // (the line feeds the parser writes around tight list items, cells and
 // headers), but not the spaces between its words and the spans beside it.
 QString TrimAtBlockEdges(const MRendererNode *node, const QTextCursor &cursor, QString text)
 {
     if (cursor.atBlockStart()) {
         int start = 0;
-        while (start < text.size() && text.at(start).isSpace())
+        while (start < text.size() && IsLayoutBlank(text.at(start)))
             ++start;
         text.remove(0, start);
     }
     if (!HasInlineContentAfter(node)) {
         int end = text.size();
-        while (end > 0 && text.at(end - 1).isSpace())
+        while (end > 0 && IsLayoutBlank(text.at(end - 1)))
             --end;
         text.truncate(end);
     }
     return text;
-}
-
-bool IsLineSpace(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
 
 QString WithoutLeadingSpaces(const QString &text)
@@ -164,7 +178,7 @@ MRendererTextNode::MRendererTextNode(const QString &text)
 
 bool MRendererTextNode::isBlankText() const
 {
-    return std::all_of(text_.begin(), text_.end(), [](QChar c) { return c.isSpace(); });
+    return std::all_of(text_.begin(), text_.end(), IsLayoutBlank);
 }
 
 void MRendererTextNode::render(QTextCursor *cursor)

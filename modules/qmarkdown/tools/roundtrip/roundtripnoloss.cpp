@@ -499,12 +499,44 @@ int NextUnescaped(QStringView text, int from, QChar c)
 int InlineLinkClose(QStringView text, int from);
 int LinkTextEnd(QStringView text, int from);
 
+// Where the address or label ends after the "]" at `close`, blanks and a
+// line end allowed before it, as the link reads it ("([e](*\n[1])" holds no
+// ")" closing the first "("): its ")" or "]"; -1 when none follows, and
+// `after` is then past the blanks.
+int AddressOrLabelEnd(QStringView text, int close, int *after)
+{
+    *after = close + 1;
+    while (*after < text.size() && text.at(*after).isSpace())
+        ++*after;
+    if (*after >= text.size())
+        return -1;
+    const QChar opener = text.at(*after);
+    if (opener == QLatin1Char('('))
+        return InlineLinkClose(text, *after + 1);
+    return opener == QLatin1Char('[') ? text.indexOf(QLatin1Char(']'), *after + 1) : -1;
+}
+
+// Past the link whose text the "[" at `open` opens, as a closer's search
+// passes it: its text up to the "]" it ends at (past code spans inside),
+// else up to its first "]", then its address or label. -1 when it opens
+// none: the "[" is text, and the search goes on right after it, where an
+// inner bracket may open a link ("[\\[](\")" passes no quote).
+int PastBracketLink(QStringView text, int open)
+{
+    int close = LinkTextEnd(text, open + 1);
+    if (close < 0)
+        close = NextUnescaped(text, open + 1, QLatin1Char(']'));
+    int after = 0;
+    const int end = close < 0 ? -1 : AddressOrLabelEnd(text, close, &after);
+    return end < 0 ? -1 : end + 1;
+}
+
 // The next `c` at or after `from` that the page's search for the closer of
 // a span finds (a pipe parting a table's cells, the end of an emphasis or a
 // quotation): not escaped, nor in a code span, nor in a link's brackets or
 // the address or label after them ("[a|b](c|d)" holds none). Past a
-// backtick run that nothing closes, or a bracket left open, it is the first
-// unescaped one. -1 when there is none.
+// backtick run that nothing closes it is the first unescaped one. -1 when
+// there is none.
 int NextSpanCloser(QStringView text, int from, QChar c)
 {
     for (int i = from; i < text.size();) {
@@ -531,32 +563,24 @@ int NextSpanCloser(QStringView text, int from, QChar c)
             }
             return NextUnescaped(text, run, c);
         }
-        // A closer's search passes the "[" to the "]" its link text ends at
-        // (past code spans inside), else to its first "]".
-        int close = c == QLatin1Char(']') ? -1 : LinkTextEnd(text, j + 1);
-        if (close < 0)
-            close = text.indexOf(QLatin1Char(']'), j + 1);
-        const int inside = NextUnescaped(text, j + 1, c);
-        const int remembered = close >= 0 && inside >= close ? -1 : inside;
-        int after = close + 1;
-        while (close >= 0 && after < text.size() && text.at(after).isSpace())
-            ++after;
-        if (close < 0 || after >= text.size())
-            return remembered;
-        const QChar opener = text.at(after);
-        if (opener != QLatin1Char('(') && opener != QLatin1Char('[')) {
-            if (remembered >= 0)
-                return remembered;
-            i = after;
+        if (c != QLatin1Char(']')) {
+            const int past = PastBracketLink(text, j);
+            i = past < 0 ? j + 1 : past;
             continue;
         }
-        // An address ends as the link reads it ("([e](*\n[1])" holds no ")"
-        // closing the first "(").
-        const int end = opener == QLatin1Char('(') ? InlineLinkClose(text, after + 1)
-                                                  : text.indexOf(QLatin1Char(']'), after + 1);
-        if (end < 0)
-            return remembered >= 0 ? remembered : NextUnescaped(text, after + 1, c);
-        i = end + 1;
+        // A link text's own search passes an inner "[" to its first "]",
+        // then the address or label after it; in an address left open, the
+        // first "]" ends the text.
+        const int close = text.indexOf(QLatin1Char(']'), j + 1);
+        if (close < 0)
+            return -1;
+        int after = 0;
+        const int end = AddressOrLabelEnd(text, close, &after);
+        if (after >= text.size())
+            return -1;
+        if (end < 0 && (text.at(after) == QLatin1Char('(') || text.at(after) == QLatin1Char('[')))
+            return NextUnescaped(text, after + 1, c);
+        i = end < 0 ? after : end + 1;
     }
     return -1;
 }
@@ -2240,13 +2264,13 @@ QString WithSpanMarksEscaped(QString text)
 }
 
 // The text of a definition kept as text, where no span is read, nor an
-// autolink. Its pipes part no cells: the page reads one as a block of its
-// own, never a table's header ("[]:|R" over "-|-" over "-|:-" is a table of
-// two dashes).
+// autolink, nor a link: its "[" opens none ("[[]:](" over "'a')" is text).
+// Its pipes part no cells: the page reads one as a block of its own, never a
+// table's header ("[]:|R" over "-|-" over "-|:-" is a table of two dashes).
 QString AsTextOfNoSpans(QString text)
 {
     text.replace(QLatin1Char('|'), QLatin1String("\\|"));
-    return WithSpanMarksEscaped(text.replace(QLatin1Char('<'), QLatin1Char('>')));
+    return WithMarkEscaped(WithSpanMarksEscaped(text.replace(QLatin1Char('<'), QLatin1Char('>'))), QLatin1Char('['));
 }
 
 // A definition kept as text under a paragraph's line is more of the
