@@ -1113,6 +1113,22 @@ const PairCase kNoLossCases[] = {
     { "RuleUnderAKeptDefinitionInAParagraph", ":\n[]:\n___\n", ":\n\\[]:\n\n---\n", true },
     { "LostAddressOfAKeptDefinitionInAParagraph", ":\n[]:\n___x\n", ":\n\\[]:\n\n---\n", false },
     { "LostAddressOfAKeptDefinitionInATag", "<r\n[<br/>]:-x\n", "<r\n    [<br/>\\]:-\n", false },
+    // One kept as text that opens a block is a block of its own: the line
+    // after it opens the next block. Under an item's lazy text its later
+    // line that ends the item opens a block after the item.
+    { "ItemUnderAKeptDefinitionOfItsOwn", "[]:-\n0.\n", "[]:-\n\n0. \n", true },
+    { "ItemUnderAdjacentKeptDefinitions", "[a]:u\n[b]:v\n0.\n", "[a]:u\n[b]:v\n\n0. \n", true },
+    { "ItemUnderKeptDefinitionsInAQuote", ">[a]:u\n>[b]:v\n7.\n", "> [a]:u\n> [b]:v\n>\n> 7. \n", true },
+    { "LostAddressOfAKeptDefinitionOverAnItem", "[]:u\n0.\n", "[]:\n\n0. \n", false },
+    { "LostNumberUnderAKeptDefinitionInAParagraph", ":\n[]:-\n0.\n", ":\n\\[]:-\n\n0. \n", false },
+    { "ItemEndingTheItemOfAKeptDefinition", "-\n[]:\n0.\n", "- \\[]:\n\n0. \n", true },
+    { "ItemUnderAKeptDefinitionOpeningAnEmptyItem", "-\n[a]: u\n  0.\n", "- \n  [a]: u\n\n    0. \n", true },
+    { "LostNumberOfAKeptDefinitionInAnItem", "-\n[]:\n  0.\n", "- \n  []:\n\n  0. \n", false },
+    // A quote takes a line with fewer quote markers as more of its
+    // paragraph, which that line may underline.
+    { "ItemAfterALazyUnderlineInAQuote", "><\n-\n7.\n", "> ## <\n>\n> 7. \n", true },
+    { "ItemAfterALazyUnderlineInANestedQuote", ">>a\n>=\n7.\n", "> > # a\n> >\n> > 7. \n", true },
+    { "LostNumberUnderALazyLineFourBlanksIn", ">a\n    -\n7.\n", "> a -\n>\n> 7. \n", false },
     // A break mark after blanks alone leaves the paragraph going on.
     { "FormulaOverABreakMarkAfterBlanks", "$\n[$]:(\n<br/>$\n", "\\\\([$]:(\n    <br/>\\\\)\n", true },
     { "LostTextOfAFormulaOverABreakMarkAfterBlanks", "$a\n    <br/>b$\n", "$a\n    <br/>$\n", false },

@@ -343,9 +343,12 @@ public:
         // opens no item ("|" over "-" over "    ```A": code). Under a table's
         // line, or less indented than the item's text ("-" over "l" over
         // "-" is two items), "-" opens an item ("- 2" over "-"): an
-        // underline is never a lazy line.
+        // underline is never a lazy line. A quote takes one with fewer
+        // quote markers as more of its paragraph, which it then underlines
+        // (">a" over "-" over "7." is a quote of a heading and an item).
         static const QRegularExpression underline(QStringLiteral("^ {0,3}(?:=+|-+)[ \\t]*$"));
-        if (paragraph_ && quotes == quotes_ && !underTable && indent >= itemIn(quotes)
+        const bool quoteTakes = quotes == quotes_ || (quotes < quotes_ && !IsRule(line));
+        if (paragraph_ && quoteTakes && !underTable && indent >= itemIn(quotes_)
             && underline.match(line.midRef(textStart - indent)).hasMatch()) {
             paragraph_ = false;
             afterEmptyItem_ = false;
@@ -1328,17 +1331,40 @@ public:
     bool goesOn(int lineStart, const QString &quotes, const QString &items)
     {
         static const QRegularExpression interrupting(QStringLiteral("^(?:[-+*]|0*1[.)])"));
+        followTo(lineStart);
+        return lineStart > 0 && quotes.count(QLatin1Char('>')) <= quotes_
+            && !interrupting.match(items).hasMatch();
+    }
+
+    // Where the text of the list item outside quotes that a lazy line
+    // starting at `lineStart` stands in starts, as the first item marker
+    // of the paragraph above tells, or of an item of nothing right above
+    // ("- a" or "- " over "b": 2); 0 for none.
+    int itemAbove(int lineStart)
+    {
+        followTo(lineStart);
+        return lineStart > 0 ? item_ : 0;
+    }
+
+    // Whether the line above is an item's marker alone ("-"): a line under
+    // it opens the item's first block.
+    bool underAnEmptyItem(int lineStart)
+    {
+        followTo(lineStart);
+        return lineStart > 0 && emptyItem_;
+    }
+
+private:
+    void followTo(int lineStart)
+    {
         for (int end = 0; next_ < lineStart; next_ = end + 1) {
             end = text_.indexOf(QLatin1Char('\n'), next_);
             follow(text_.midRef(next_, (end < 0 ? text_.size() : end) - next_));
             if (end < 0)
                 break;
         }
-        return lineStart > 0 && quotes.count(QLatin1Char('>')) <= quotes_
-            && !interrupting.match(items).hasMatch();
     }
 
-private:
     // The quotes of the paragraph `line` is a line of, -1 for none: a
     // line that goes on with one keeps its quotes, an item's line opens one.
     void follow(QStringRef line)
@@ -1349,11 +1375,17 @@ private:
             QStringLiteral("^(?:#{1,6}(?:[ \\t]|$)|```|~~~|(?:<br ?/>)+[ \\t]*$)"));
         const auto match = markers.match(line);
         const QStringRef rest = line.mid(match.capturedEnd());
+        const int quotes = match.capturedRef(1).count(QLatin1Char('>'));
+        const int item = quotes > 0 ? -1 : ItemTextColumn(line.toString());
+        emptyItem_ = item >= 0 && line.mid(item).trimmed().isEmpty();
         if (rest.trimmed().isEmpty() || noText.match(rest).hasMatch() || IsRule(line.toString())) {
             quotes_ = -1;
+            item_ = rest.trimmed().isEmpty() ? std::max(item, 0) : 0;
             return;
         }
-        const int quotes = match.capturedRef(1).count(QLatin1Char('>'));
+        // A line of no marker goes on in the item of the line above.
+        if (quotes > 0 || item >= 0)
+            item_ = std::max(item, 0);
         if (quotes_ < 0 || quotes > quotes_ || match.capturedLength(2) > 0)
             quotes_ = quotes;
     }
@@ -1361,6 +1393,8 @@ private:
     const QString &text_;
     int next_ = 0; // where the next line to follow starts
     int quotes_ = -1; // of the paragraph of the last line followed
+    int item_ = 0; // where the text of the item a lazy line would stand in starts
+    bool emptyItem_ = false; // the last line followed is an item of nothing
 };
 
 // The quote markers and list markers opening a line, as a line under it
@@ -2289,6 +2323,18 @@ QString AsLinesOfAParagraph(const QString &kept)
     return out;
 }
 
+// A definition kept as text on a lazy line of a list item, whose text
+// starts at `item` (0 for none), is the item's up to a later line less
+// indented that ends the item: how many of its `lines` are.
+int LinesInTheItem(const QStringList &lines, int item)
+{
+    for (int i = 1; i < lines.size(); ++i) {
+        if (LeadingBlanks(lines.at(i)) < item && InterruptsAnItem(lines.at(i)))
+            return i;
+    }
+    return lines.size();
+}
+
 // A bracket naming a definition the page uses, with blanks before a "(",
 // is the reference, and the parentheses are text ("[a] (u 'T')"): "="
 // (syntax) after its "]" keeps the later steps from reading an address.
@@ -2319,7 +2365,7 @@ QString WithReferencesBeforeParenthesesKept(const QString &text, const std::set<
 // its address ("[]:" over "~~~L" opens no fence, "[]:" over "~~~ L" is
 // text over a fence). A definition never looked up is text, and so is a
 // line like one that is none; their lines stay one, so that no line of it
-// opens a block.
+// opens a block (but for those that leave the item it stands in).
 QString WithoutReferenceSyntax(const QString &markdown)
 {
     QSet<QString> ids;
@@ -2327,6 +2373,7 @@ QString WithoutReferenceSyntax(const QString &markdown)
     QString text;
     int from = 0;
     ParagraphAbove paragraph(markdown);
+    int keptBlockEnd = -2; // of the last one kept as a block of its own
     for (const DefinitionLike &line : Definitions(markdown)) {
         const auto &match = line.match;
         ids.insert(match.captured(1).toCaseFolded());
@@ -2347,15 +2394,34 @@ QString WithoutReferenceSyntax(const QString &markdown)
         // takes ("[a]:`" over "$x$`[a]").
         const QString whole = markdown.mid(label, match.capturedEnd() - label);
         const int lineStart = markdown.lastIndexOf(QLatin1Char('\n'), label) + 1;
-        const bool inParagraph = line.kept
-            && !markdown.midRef(lineStart, label - lineStart).contains(QLatin1Char('>'))
-            && paragraph.goesOn(lineStart, QString(), QString());
+        const QStringRef containers = markdown.midRef(lineStart, label - lineStart);
+        const bool quoted = containers.contains(QLatin1Char('>'));
+        const bool inParagraph = line.kept && !quoted && lineStart != keptBlockEnd + 1
+            && !paragraph.underAnEmptyItem(lineStart) && paragraph.goesOn(lineStart, QString(), QString());
         const QString kept = line.id.isNull() ? whole
             : line.kept                       ? AsTextOfNoSpans(whole)
                                               : WithSpanMarksEscaped(WithoutDefinitionDelimiters(match.captured(2)));
-        text += QLatin1Char('=')
-            + (inParagraph ? AsLinesOfAParagraph(whole)
-                           : QString(kept).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        // The lines of one that leave its item are read as lines of their
+        // own, where no span is read ("-" over "[]:" over "0." is an item
+        // holding "[]:", then a list's item).
+        const QStringList lines = whole.split(QLatin1Char('\n'));
+        const int inItem = line.kept && !quoted ? LinesInTheItem(lines, paragraph.itemAbove(lineStart))
+                                                : lines.size();
+        if (inItem < lines.size()) {
+            text += QLatin1Char('=') + AsLinesOfAParagraph(lines.mid(0, inItem).join(QLatin1Char('\n')))
+                + QLatin1Char('\n') + AsTextOfNoSpans(lines.mid(inItem).join(QLatin1Char('\n')));
+        } else if (inParagraph) {
+            text += QLatin1Char('=') + AsLinesOfAParagraph(whole);
+        } else {
+            text += QLatin1Char('=') + QString(kept).replace(QLatin1Char('\n'), QLatin1Char(' '));
+            // Where it opens a block, it is one of its own (one of a quote's
+            // on one line only): the line after it opens the next block
+            // ("[]:-" over "0." is a list's item).
+            if (line.kept && !(quoted && whole.contains(QLatin1Char('\n')))) {
+                text += QLatin1Char('\n') + containers;
+                keptBlockEnd = match.capturedEnd();
+            }
+        }
         from = match.capturedEnd();
     }
     text += markdown.midRef(from);
