@@ -1871,10 +1871,10 @@ const SavedPageCase kDialectPageCases[] = {
     // An address's quote after a blank is escaped: this reader would take
     // it for a title's, the address cut there.
     { "QuoteAfterABlankInAnAddress", "[f]( 'a 'b)", "[f](<'a \\'b>)\n\n" },
-    // A quote's definition is read on one line: kept over lazy lines of a
-    // quote, it is text, saved escaped with the quote's markers.
+    // An empty quote takes no lazy lines: the definition under it, unused,
+    // is shown and saved as typed after the quote.
     { "UnusedDefinitionOverLazyLinesOfAQuote", "[x]: /a\n\n>>\n[x]:\n/b\n",
-        "[x]: /a\n\n> >\n>\n> \\[x]:\n> /b\n\n" },
+        "[x]: /a\n\n> >\n\n[x]:\n/b\n\n" },
     // The line feed before an address is dropped: its line like a table's
     // underline, now under the paragraph's first line, is escaped.
     { "AddressOverTableLikeLines", "[t](\n||\n-|-\ng)", "[t](||\n\\-|-\ng)\n\n" },
