@@ -480,6 +480,12 @@ const PairCase kNoLossCases[] = {
         "[a](/u)\n\n> - ```\n>   ```\n", true },
     { "LostUnusedDefinitionEndingAQuotedItemsFence", "> - ```\n> [a]: /u\n", "> - ```\n>   ```\n",
         false },
+    // A quote's item measures the lines of its fence past the quote
+    // markers: their code names no definition.
+    { "FenceInAQuotesItemNamesNoDefinition", "[a]:]\n>-\t\t[a]\n", "[a]:]\n\n> - ```\n>    [a]\n>   ```\n",
+        true },
+    { "LostTextOfADefinitionNamedInAQuotesItemsFence", "[a]:]x\n>-\t\t[a]\n",
+        "[a]:]\n\n> - ```\n>    [a]\n>   ```\n", false },
     // A lazy line four blanks in continues a quote's paragraph.
     { "LazyFenceLikeLineUnderAQuote", ">m\n    ```P\n", "> m\n> \\`\\`\\`P\n", true },
     // A block opening outside a quote ends the items in it; a lazy line

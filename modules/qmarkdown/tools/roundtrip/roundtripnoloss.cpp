@@ -397,6 +397,8 @@ public:
     }
 
     int item() const { return items_.empty() ? 0 : items_.back().column; }
+    // The quotes that innermost item stands in (0 when none).
+    int itemQuotes() const { return items_.empty() ? 0 : items_.back().quotes; }
 
     // The quotes the line told last stands in, a line without quote
     // markers that the quote above takes too.
@@ -864,6 +866,25 @@ private:
     bool afterBlank_ = false; // the line before is blank
 };
 
+// The blanks opening `line` past its first `quotes` quote markers, where
+// the text column of an item standing in those quotes is counted from (">
+// - ```" over ">    x": x is the fence's code, three columns in).
+int IndentPastQuoteMarkers(const QString &line, int quotes)
+{
+    int at = 0;
+    for (int k = 0; k < quotes; ++k) {
+        while (at < line.size() && line.at(at) == QLatin1Char(' '))
+            ++at;
+        if (at >= line.size() || line.at(at) != QLatin1Char('>'))
+            return 0;
+        ++at;
+    }
+    int blanks = 0;
+    while (at + blanks < line.size() && line.at(at + blanks) == QLatin1Char(' '))
+        ++blanks;
+    return blanks;
+}
+
 // Where fenced code stands in `markdown`: [begin, end) of each fence's
 // lines (a fence closes in its own quotes, less than four columns in:
 // ">~~~" or "    ~~~" is code of one outside them), and of each HTML block's (code to the page too: no spans, no
@@ -880,6 +901,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
     std::vector<std::pair<int, int>> ranges;
     QString open; // the opening fence while inside one
     int item = 0; // where the text of the open fence's list item starts
+    int itemQuotes = 0; // the quotes that item stands in
     bool lazyFence = false; // the open fence stands on a lazy line of its item
     int lazyItem = 0; // the text column of that item
     bool afterBlank = false; // the line before is blank
@@ -911,7 +933,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
             && (OpensABlock(line) || (afterBlank && LeadingBlanks(line) < lazyItem));
         afterBlank = blank;
         if (!open.isEmpty()
-            && ((item > 0 && !blank && LeadingBlanks(line) < item)
+            && ((item > 0 && !blank && IndentPastQuoteMarkers(line, itemQuotes) < item)
                 || LeadingQuoteMarkers(line) < quotes || endsLazyItem)) {
             open.clear();
             ranges.back().second = start - 1;
@@ -946,6 +968,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
             lazyFence = match.captured(1).trimmed().isEmpty() && match.capturedLength(1) < continuation.item();
             lazyItem = continuation.item();
             item = lazyFence ? 0 : lazyItem;
+            itemQuotes = continuation.itemQuotes();
             quotes = match.capturedRef(1).count(QLatin1Char('>'));
             ranges.emplace_back(start, markdown.size());
         } else if (match.hasMatch() && !open.isEmpty() && run.at(0) == open.at(0)
