@@ -1101,6 +1101,11 @@ const PairCase kNoLossCases[] = {
         "[]:|R\n\n| - | - |\n| --- | :-- |\n", false },
     { "RuleUnderAKeptDefinitionInAParagraph", ":\n[]:\n___\n", ":\n\\[]:\n\n---\n", true },
     { "LostAddressOfAKeptDefinitionInAParagraph", ":\n[]:\n___x\n", ":\n\\[]:\n\n---\n", false },
+    // A break mark in a code span or a tag over a line end of its
+    // paragraph is the span's text.
+    { "BreakMarkInACodeSpanOverALineEnd", "`\n[<br/>]:`\n", "`\n    [<br/>]:`\n", true },
+    { "LostTextAfterACodeSpanHoldingABreakMark", "`\n[<br/>]:`x\n", "`\n    [<br/>]:`\n", false },
+    { "BreakMarkInATagOverALineEnd", "<r\n[<br/>]:-\n", "<r\n    [<br/>]:-\n", true },
     { "LostAddressOfAKeptDefinitionInATag", "<r\n[<br/>]:-x\n", "<r\n    [<br/>\\]:-\n", false },
     // A break mark after blanks alone leaves the paragraph going on.
     { "FormulaOverABreakMarkAfterBlanks", "$\n[$]:(\n<br/>$\n", "\\\\([$]:(\n    <br/>\\\\)\n", true },
