@@ -170,6 +170,16 @@ const MarkdownCase kBlocksCases[] = {
     { "LineAfterANestedItemsQuotedHeadingEndsList", "- a\n  - > # h\nb\n",
         "<ul>\n<li>a\n<ul>\n<li><blockquote>\n<h1>h</h1>\n</blockquote></li>\n</ul></li>\n</ul>\n\n<p>b</p>\n" },
     { "LineAfterAnEmptyItemStaysInIt", "-\nb\n", "<ul>\n<li>b</li>\n</ul>\n" },
+    // An empty quote holds no paragraph for a line to go on with, nested in
+    // a quote or an item too.
+    { "LineAfterAnEmptyNestedQuoteEndsBoth", ">>\nx\n",
+        "<blockquote>\n<blockquote>\n</blockquote>\n</blockquote>\n\n<p>x</p>\n" },
+    { "ItemAfterAnEmptyNestedQuoteEndsBoth", ">>\n2. x\n",
+        "<blockquote>\n<blockquote>\n</blockquote>\n</blockquote>\n\n<ol start=\"2\">\n<li>x</li>\n</ol>\n" },
+    { "LineAfterAnItemsEmptyQuoteEndsList", "- >\nx\n",
+        "<ul>\n<li><blockquote>\n</blockquote></li>\n</ul>\n\n<p>x</p>\n" },
+    { "LineAfterAnEmptyQuoteInAQuotesItemEndsTheItem", "> - >\n> x\n",
+        "<blockquote>\n<ul>\n<li><blockquote>\n</blockquote></li>\n</ul>\n\n<p>x</p>\n</blockquote>\n" },
     { "LazyLineOfNestedQuote", "> > a\nb\n",
         "<blockquote>\n<blockquote>\n<p>a\nb</p>\n</blockquote>\n</blockquote>\n" },
     { "QuoteEndsAtAnEmptyLine", "> a\n\n> b\n",
@@ -816,11 +826,11 @@ const MarkdownCase kEditorCases[] = {
     { "UnusedDefinitionAfterAnEmptyItemsCodeIsItsSource", "77.\n        c\n[u]: /u\n",
         "<ol start=\"77\">\n<li><pre><code>c\n</code></pre></li>\n</ol>\n\n"
         "<pre class=\"html\"><code>[u]: /u\n</code></pre>\n" },
-    // A quote's definition is read on one line: one over lazy lines of a
-    // quote, saved with its markers, would be text naming the other.
+    // An empty quote takes no lazy lines: the definition under it, unused,
+    // stands after the quote, as typed.
     { "UnusedDefinitionOverLazyLinesOfAQuoteStaysText", "[x]: /a\n\n>>\n[x]:\n/b\n",
         "<pre class=\"html\"><code>[x]: /a\n</code></pre>\n\n<blockquote>\n<blockquote>\n"
-        "</blockquote>\n\n<p><samp>[</samp>x]:\n/b</p>\n</blockquote>\n" },
+        "</blockquote>\n</blockquote>\n\n<pre class=\"html\"><code>[x]:\n/b\n</code></pre>\n" },
     { "UnusedDefinitionInQuoteInItemStaysText", "- a\n\n  > [u]: /u\n",
         "<ul>\n<li><p>a</p>\n\n<blockquote>\n<p><samp>[</samp>u]: /u</p>\n</blockquote></li>\n"
         "</ul>\n" },

@@ -484,6 +484,12 @@ const PairCase kNoLossCases[] = {
         "[a](/u)\n\n> - ```\n>   ```\n", true },
     { "LostUnusedDefinitionEndingAQuotedItemsFence", "> - ```\n> [a]: /u\n", "> - ```\n>   ```\n",
         false },
+    // A quote's item measures the lines of its fence past the quote
+    // markers: their code names no definition.
+    { "FenceInAQuotesItemNamesNoDefinition", "[a]:]\n>-\t\t[a]\n", "[a]:]\n\n> - ```\n>    [a]\n>   ```\n",
+        true },
+    { "LostTextOfADefinitionNamedInAQuotesItemsFence", "[a]:]x\n>-\t\t[a]\n",
+        "[a]:]\n\n> - ```\n>    [a]\n>   ```\n", false },
     // A lazy line four blanks in continues a quote's paragraph.
     { "LazyFenceLikeLineUnderAQuote", ">m\n    ```P\n", "> m\n> \\`\\`\\`P\n", true },
     // A block opening outside a quote ends the items in it; a lazy line
@@ -1112,6 +1118,11 @@ const PairCase kNoLossCases[] = {
         "[]:|R\n\n| - | - |\n| --- | :-- |\n", false },
     { "RuleUnderAKeptDefinitionInAParagraph", ":\n[]:\n___\n", ":\n\\[]:\n\n---\n", true },
     { "LostAddressOfAKeptDefinitionInAParagraph", ":\n[]:\n___x\n", ":\n\\[]:\n\n---\n", false },
+    // A break mark in a code span or a tag over a line end of its
+    // paragraph is the span's text.
+    { "BreakMarkInACodeSpanOverALineEnd", "`\n[<br/>]:`\n", "`\n    [<br/>]:`\n", true },
+    { "LostTextAfterACodeSpanHoldingABreakMark", "`\n[<br/>]:`x\n", "`\n    [<br/>]:`\n", false },
+    { "BreakMarkInATagOverALineEnd", "<r\n[<br/>]:-\n", "<r\n    [<br/>]:-\n", true },
     { "LostAddressOfAKeptDefinitionInATag", "<r\n[<br/>]:-x\n", "<r\n    [<br/>\\]:-\n", false },
     // One kept as text that opens a block is a block of its own: the line
     // after it opens the next block. Under an item's lazy text its later
@@ -1943,10 +1954,10 @@ const SavedPageCase kDialectPageCases[] = {
     // An address's quote after a blank is escaped: this reader would take
     // it for a title's, the address cut there.
     { "QuoteAfterABlankInAnAddress", "[f]( 'a 'b)", "[f](<'a \\'b>)\n\n" },
-    // A quote's definition is read on one line: kept over lazy lines of a
-    // quote, it is text, saved escaped with the quote's markers.
+    // An empty quote takes no lazy lines: the definition under it, unused,
+    // is shown and saved as typed after the quote.
     { "UnusedDefinitionOverLazyLinesOfAQuote", "[x]: /a\n\n>>\n[x]:\n/b\n",
-        "[x]: /a\n\n> >\n>\n> \\[x]:\n> /b\n\n" },
+        "[x]: /a\n\n> >\n\n[x]:\n/b\n\n" },
     // The line feed before an address is dropped: its line like a table's
     // underline, now under the paragraph's first line, is escaped.
     { "AddressOverTableLikeLines", "[t](\n||\n-|-\ng)", "[t](||\n\\-|-\ng)\n\n" },

@@ -1323,13 +1323,15 @@ size_t MdParserCore::listItemEnd(
 
 // Whether a line leaves no paragraph open, so that the next line is no lazy
 // line of it: it is a heading, a rule or a fence's line, or ends in one past
-// the quote markers and item markers it opens with, or opens code indented
+// the quote markers and item markers it opens with (or in nothing past a
+// quote marker: an empty quote), or opens code indented
 // past an item's content on the item's marker line. Code takes no lazy lines.
 // Markers past the nesting limit are not looked through (what they hold is
 // read as plain text), so a line of many costs no more than a few.
 bool MdParserCore::closesParagraph(const uint8_t *line, size_t n) const
 {
     bool inItem = false;
+    bool inQuote = false;
     for (size_t markers = 0;; ++markers) {
         ListMarker marker;
         if (markers > nestingLimit_)
@@ -1337,6 +1339,7 @@ bool MdParserCore::closesParagraph(const uint8_t *line, size_t n) const
         if (const size_t pre = quotePrefix(line, n)) {
             line += pre;
             n -= pre;
+            inQuote = true;
         } else if (listMarker(line, n, &marker) && !marker.empty && marker.width < n) {
             line += marker.width;
             n -= marker.width;
@@ -1347,6 +1350,10 @@ bool MdParserCore::closesParagraph(const uint8_t *line, size_t n) const
     }
     uint8_t c = 0;
     size_t length = 0;
+    // A quote holding nothing on its line opens no paragraph: ">>" over "x"
+    // leaves both quotes, "- >" over "x" the item.
+    if (inQuote && isEmptyLine(line, n))
+        return true;
     const size_t indent = leadingSpaces(line, n, 4);
     if (inItem && indent >= 4 && !isEmptyLine(line, n))
         return true;

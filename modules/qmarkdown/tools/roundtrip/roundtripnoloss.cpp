@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -407,6 +408,8 @@ public:
     }
 
     int item() const { return items_.empty() ? 0 : items_.back().column; }
+    // The quotes that innermost item stands in (0 when none).
+    int itemQuotes() const { return items_.empty() ? 0 : items_.back().quotes; }
 
     // The quotes the line told last stands in, a line without quote
     // markers that the quote above takes too.
@@ -898,6 +901,25 @@ private:
     bool afterBlank_ = false; // the line before is blank
 };
 
+// The blanks opening `line` past its first `quotes` quote markers, where
+// the text column of an item standing in those quotes is counted from (">
+// - ```" over ">    x": x is the fence's code, three columns in).
+int IndentPastQuoteMarkers(const QString &line, int quotes)
+{
+    int at = 0;
+    for (int k = 0; k < quotes; ++k) {
+        while (at < line.size() && line.at(at) == QLatin1Char(' '))
+            ++at;
+        if (at >= line.size() || line.at(at) != QLatin1Char('>'))
+            return 0;
+        ++at;
+    }
+    int blanks = 0;
+    while (at + blanks < line.size() && line.at(at + blanks) == QLatin1Char(' '))
+        ++blanks;
+    return blanks;
+}
+
 // Where fenced code stands in `markdown`: [begin, end) of each fence's
 // lines (a fence closes in its own quotes, less than four columns in:
 // ">~~~" or "    ~~~" is code of one outside them), and of each HTML block's (code to the page too: no spans, no
@@ -914,6 +936,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
     std::vector<std::pair<int, int>> ranges;
     QString open; // the opening fence while inside one
     int item = 0; // where the text of the open fence's list item starts
+    int itemQuotes = 0; // the quotes that item stands in
     bool lazyFence = false; // the open fence stands on a lazy line of its item
     int lazyItem = 0; // the text column of that item
     bool afterBlank = false; // the line before is blank
@@ -945,7 +968,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
             && (OpensABlock(line) || (afterBlank && LeadingBlanks(line) < lazyItem));
         afterBlank = blank;
         if (!open.isEmpty()
-            && ((item > 0 && !blank && LeadingBlanks(line) < item)
+            && ((item > 0 && !blank && IndentPastQuoteMarkers(line, itemQuotes) < item)
                 || LeadingQuoteMarkers(line) < quotes || endsLazyItem)) {
             open.clear();
             ranges.back().second = start - 1;
@@ -980,6 +1003,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
             lazyFence = match.captured(1).trimmed().isEmpty() && match.capturedLength(1) < continuation.item();
             lazyItem = continuation.item();
             item = lazyFence ? 0 : lazyItem;
+            itemQuotes = continuation.itemQuotes();
             quotes = match.capturedRef(1).count(QLatin1Char('>'));
             ranges.emplace_back(start, markdown.size());
         } else if (match.hasMatch() && !open.isEmpty() && run.at(0) == open.at(0)
@@ -1410,6 +1434,185 @@ QString AsContainersOfANextLine(const QRegularExpressionMatch &opening)
     return opening.captured(1) + items;
 }
 
+int PastTag(QStringView text, int at);
+
+// Paragraphs as runs of lines, told line by line in increasing order. A
+// line goes on with the paragraph above it where ParagraphAbove says so and
+// it opens no block of its own past its quote markers, nor underlines the
+// paragraph; a paragraph opens on a line of text less than four blanks past
+// its quote and list markers. A heading is a run of its one line. A blank
+// line, and lines of fenced code or of an HTML block, are in none.
+class ParagraphRuns
+{
+public:
+    // `fenced`, FencedRanges(text), outlives the runs and their copies.
+    ParagraphRuns(const QString &text, const std::vector<std::pair<int, int>> *fenced)
+        : text_(text), above_(text), fenced_(fenced)
+    {
+    }
+
+    // [start, end) of the paragraph holding the line that starts at
+    // `lineStart`, or (-1, -1) when that line is no paragraph's.
+    std::pair<int, int> runOf(int lineStart)
+    {
+        while (next_ <= lineStart && next_ <= text_.size()) {
+            const int start = next_;
+            next_ = LineEndAt(start) + 1;
+            const Line line = follow(start);
+            if (line != Line::GoesOn)
+                run_ = { line == Line::Opens ? start : -1, -1 };
+        }
+        if (run_.first >= 0 && run_.second < 0)
+            run_.second = EndOfRun();
+        return run_;
+    }
+
+private:
+    enum class Line { None, Opens, GoesOn };
+
+    int LineEndAt(int start) const
+    {
+        const int end = text_.indexOf(QLatin1Char('\n'), start);
+        return end < 0 ? text_.size() : end;
+    }
+
+    bool inFence(int at)
+    {
+        while (nextRange_ < fenced_->size() && (*fenced_)[nextRange_].second < at)
+            ++nextRange_;
+        return nextRange_ < fenced_->size() && (*fenced_)[nextRange_].first <= at;
+    }
+
+    // How the line starting at `start` stands; `paragraph_`, whether a
+    // line under it may go on with it.
+    Line follow(int start)
+    {
+        // A quote in an item may stand four blanks in or more.
+        static const QRegularExpression containers(
+            QStringLiteral("^((?: *> ?)*)((?:(?:\\d{1,9}[.)]|[-+*])[ \\t]+)*)"));
+        static const QRegularExpression heading(QStringLiteral("^ {0,3}#{1,6}(?:[ \\t]|$)"));
+        static const QRegularExpression underline(QStringLiteral("^ {0,3}(?:=+|-+)[ \\t]*$"));
+        // The markers as ParagraphAbove reads the lines above.
+        static const QRegularExpression markers(
+            QStringLiteral("^((?: {0,3}>)*)[ \\t]*((?:(?:\\d{1,9}[.)]|[-+*])[ \\t]+)*)"));
+        const QString line = text_.mid(start, LineEndAt(start) - start);
+        const auto match = containers.match(line);
+        const auto marked = markers.match(line);
+        const bool above = above_.goesOn(start, marked.captured(1), marked.captured(2));
+        const QString rest = line.mid(match.capturedEnd(1));
+        const QString words = line.mid(match.capturedEnd(2));
+        const bool wasParagraph = paragraph_;
+        paragraph_ = false;
+        if (inFence(start) || words.trimmed().isEmpty() || (wasParagraph && underline.match(rest).hasMatch()))
+            return Line::None;
+        if (wasParagraph && above && !OpensABlock(rest)) {
+            paragraph_ = true;
+            return Line::GoesOn;
+        }
+        if (heading.match(words).hasMatch())
+            return Line::Opens;
+        if (OpensABlock(words) || LeadingBlanks(words) >= 4)
+            return Line::None;
+        paragraph_ = true;
+        return Line::Opens;
+    }
+
+    // Where the run of the line told last ends: at the line end before the
+    // first line that does not go on with it.
+    int EndOfRun() const
+    {
+        ParagraphRuns ahead = *this;
+        int start = next_;
+        while (start <= text_.size() && ahead.follow(start) == Line::GoesOn)
+            start = LineEndAt(start) + 1;
+        return std::min(start - 1, int(text_.size()));
+    }
+
+    const QString &text_;
+    ParagraphAbove above_;
+    const std::vector<std::pair<int, int>> *fenced_;
+    size_t nextRange_ = 0;
+    int next_ = 0; // where the next line to follow starts
+    bool paragraph_ = false; // the line followed last is a paragraph's
+    std::pair<int, int> run_ { -1, -1 };
+};
+
+// Told the break marks of a text in order: whether each stands in a code
+// span or a tag of its paragraph, which the page reads before the marks
+// ("`" over "    [<br/>]:`" is one code span, "<r" over "[<br/>" one
+// tag): opened before the mark, that span closes after its start, and the
+// mark is its text.
+class MarksInSpans
+{
+public:
+    explicit MarksInSpans(const QString &text) : text_(text), fenced_(FencedRanges(text)), runs_(text, &fenced_) { }
+    MarksInSpans(const MarksInSpans &) = delete; // the runs point at its ranges
+    MarksInSpans &operator=(const MarksInSpans &) = delete;
+
+    // A mark that opened a block ends the paragraph before it.
+    void opened(int past) { from_ = past; }
+
+    bool covers(int mark, int lineStart)
+    {
+        const auto [start, end] = runs_.runOf(lineStart);
+        if (start < 0)
+            return false;
+        if (std::max(start, from_) > scan_) {
+            scan_ = std::max(start, from_);
+            coveredTo_ = -1;
+        }
+        if (mark < coveredTo_)
+            return true;
+        const QStringView run = QStringView(text_).left(end);
+        int i = scan_;
+        while (i < mark) {
+            const int past = PastSpan(run, i);
+            if (past > mark && i < mark && past - i > 1 && IsSpanOpening(run, i)) {
+                coveredTo_ = scan_ = past;
+                return true;
+            }
+            i = past;
+        }
+        scan_ = i;
+        return false;
+    }
+
+private:
+    static bool IsMark(QStringView text, int at)
+    {
+        return text.mid(at, 5) == QLatin1String("<br/>") || text.mid(at, 6) == QLatin1String("<br />");
+    }
+    static bool IsSpanOpening(QStringView text, int at)
+    {
+        return (text.at(at) == QLatin1Char('`') || text.at(at) == QLatin1Char('<')) && !IsMark(text, at);
+    }
+
+    // Past what opens at `at`: an escape, a code span (or its backtick
+    // run, which nothing closes), a mark, a tag; else one character.
+    static int PastSpan(QStringView text, int at)
+    {
+        const QChar c = text.at(at);
+        if (c == QLatin1Char('\\'))
+            return at + 2;
+        if (c == QLatin1Char('`')) {
+            int run = at;
+            while (run < text.size() && text.at(run) == QLatin1Char('`'))
+                ++run;
+            return std::max(PastCodeSpan(text, at), run);
+        }
+        if (c == QLatin1Char('<'))
+            return IsMark(text, at) ? at + (text.at(at + 3) == QLatin1Char('/') ? 5 : 6) : PastTag(text, at);
+        return at + 1;
+    }
+
+    const QString &text_;
+    const std::vector<std::pair<int, int>> fenced_;
+    ParagraphRuns runs_;
+    int from_ = 0; // past the last mark that opened a block
+    int scan_ = 0; // read up to here
+    int coveredTo_ = -1; // the end of the span that holds the last mark
+};
+
 // Where the tables of `text` stand, [start, end) of their lines each, as
 // the lines are read before the marks of breaks are: a header over its
 // underline, then rows up to a line that ends the table.
@@ -1488,6 +1691,7 @@ QString WithBreakMarksAsLineEnds(const QString &text)
             ? LinkTitles(text)
             : std::vector<std::pair<int, int>>());
     ParagraphAbove paragraph(text);
+    std::optional<MarksInSpans> inSpans; // made for the first mark
     return WithUnescapedMatchesReplaced(text, mark, [&](const QRegularExpressionMatch &match) {
         if (inTables.contains(match.capturedStart()))
             return QStringLiteral("=");
@@ -1513,8 +1717,14 @@ QString WithBreakMarksAsLineEnds(const QString &text)
         // line ("><br/>~~~" opens a fence in the quote).
         if (opened && !afterOpening)
             containers = AsContainersOfANextLine(start);
-        if (opened)
+        if (!inSpans)
+            inSpans.emplace(text);
+        if (opened) {
+            inSpans->opened(segment);
             return QLatin1Char('\n') + containers;
+        }
+        if (inSpans->covers(match.capturedStart(), lineStart))
+            return match.captured(0);
         // Nor is the text before it a table's underline ("n|`" over
         // "-|-<br/>" is a paragraph).
         if (from == lineStart && lineStart > 0 && before.contains(QLatin1Char('|'))
