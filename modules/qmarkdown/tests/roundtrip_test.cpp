@@ -1124,6 +1124,11 @@ const PairCase kNoLossCases[] = {
     { "LostTextAfterACodeSpanHoldingABreakMark", "`\n[<br/>]:`x\n", "`\n    [<br/>]:`\n", false },
     { "BreakMarkInATagOverALineEnd", "<r\n[<br/>]:-\n", "<r\n    [<br/>]:-\n", true },
     { "LostAddressOfAKeptDefinitionInATag", "<r\n[<br/>]:-x\n", "<r\n    [<br/>\\]:-\n", false },
+    // A formula is read before a code span that would open in it: its
+    // backtick opens none over a break mark after it.
+    { "BreakMarkAfterAFormulaHoldingABacktick", "$`$<br/>`\n", "$`$\n\n`\n", true },
+    { "BreakMarkAfterAFormulaInBracketsHoldingABacktick", "[$`]($<br/>`[]]()\n", "[$`]($\n\n`[]]()\n",
+        true },
     // One kept as text that opens a block is a block of its own: the line
     // after it opens the next block. Under an item's lazy text its later
     // line that ends the item opens a block after the item.

@@ -1537,6 +1537,8 @@ private:
     std::pair<int, int> run_ { -1, -1 };
 };
 
+int PastFormula(QStringView text, int at);
+
 // Told the break marks of a text in order: whether each stands in a code
 // span or a tag of its paragraph, which the page reads before the marks
 // ("`" over "    [<br/>]:`" is one code span, "<r" over "[<br/>" one
@@ -1587,11 +1589,16 @@ private:
         return (text.at(at) == QLatin1Char('`') || text.at(at) == QLatin1Char('<')) && !IsMark(text, at);
     }
 
-    // Past what opens at `at`: an escape, a code span (or its backtick
-    // run, which nothing closes), a mark, a tag; else one character.
+    // Past what opens at `at`: a formula, an escape, a code span (or its
+    // backtick run, which nothing closes), a mark, a tag; else one
+    // character. A backtick of a formula opens no code span ("$`$<br/>`"
+    // is a formula, a break and a backtick).
     static int PastSpan(QStringView text, int at)
     {
         const QChar c = text.at(at);
+        const int pastFormula = c == QLatin1Char('$') || c == QLatin1Char('\\') ? PastFormula(text, at) : -1;
+        if (pastFormula >= 0)
+            return pastFormula;
         if (c == QLatin1Char('\\'))
             return at + 2;
         if (c == QLatin1Char('`')) {
