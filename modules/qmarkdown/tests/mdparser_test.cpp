@@ -333,6 +333,14 @@ const MarkdownCase kSpansCases[] = {
         "[$[]()[$]]() [$`]($```[``]```]()\n",
         "<p>[<time type=\"span\">[]()[</time>]]() <a href=\"\"><time "
         "type=\"span\">`](</time><code>[``]</code></a></p>\n" },
+    // A formula in backslashes is read whole in a link's text as one in
+    // dollars is: its "]" ends no text, its "](" only where a link ends
+    // there.
+    { "LinkTextReadsAFormulaInBackslashesWhole",
+        "[\\\\(]\\\\)](u) [\\\\[a]b\\\\]](v) [\\\\\\\\(]\\\\)](w) [\\\\(x](u)\\\\)\n",
+        "<p><a href=\"u\"><time type=\"span\">]</time></a> <a href=\"v\"><time "
+        "type=\"block\">a]b</time></a> <a href=\"w\"><samp>\\</samp><time "
+        "type=\"span\">]</time></a> <a href=\"u\"><samp>\\</samp>(x</a><samp>\\</samp>)</p>\n" },
     // A closer search skips a "[" to the "]" that ends its link's text,
     // past code spans and tags.
     { "ClosersSkipALinkToTheEndOfItsText", "*a [`]*` b](u*) c* ~~d [<e f=\"]\"> g](v~~) h~~\n",

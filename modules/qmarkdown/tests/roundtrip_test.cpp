@@ -2067,6 +2067,9 @@ const SavedPageCase kDialectPageCases[] = {
     // a link's text: the code after it is the link's, whatever its fence.
     { "FormulaOverAnUnclosedAddressInLinkText", "[$`]($`[``]`]()\n",
         "[$`]($```[``]```]()\n\n" },
+    // A formula whose text holds a "$" is saved in backslashes: its "]"
+    // ends no link text there either, and the link stays one.
+    { "FormulaInBackslashesInLinkText", "[$]\n[$]:s\n$[]]()\n", "[\\\\(]\n    [$]:s\\\\)[]]()\n\n" },
     // A formula of "[]:" in a link opening a line goes on the next line,
     // indented so that the line is the paragraph's (no definition): one
     // that loaded without its closing blank, and one under indented code.

@@ -82,7 +82,7 @@ void MdSpanIndex::buildEscaped()
 
 bool MdSpanIndex::usesEscapes(int kind)
 {
-    return (kind >= kEscQuote && kind <= kEscBracketParen) || kind == kQuoteAfterSpace;
+    return (kind >= kEscQuote && kind <= kEscFormulaBracketClose) || kind == kQuoteAfterSpace;
 }
 
 int MdSpanIndex::kindOfByte(uint8_t byte, bool unescaped)
@@ -163,6 +163,10 @@ bool MdSpanIndex::matches(int kind, size_t i, bool escaped) const
         return c == '$' && !escaped && i + 1 < size_ && data_[i + 1] == '$';
     case kEscBracketParen:
         return c == ']' && !escaped && i + 1 < size_ && data_[i + 1] == '(';
+    case kEscFormulaParenClose:
+    case kEscFormulaBracketClose:
+        return c == '\\' && !escaped && i + 2 < size_ && data_[i + 1] == '\\'
+            && data_[i + 2] == (kind == kEscFormulaParenClose ? ')' : ']');
     case kRunBoundary:
         return i > 0 && c != data_[i - 1];
     case kNotSpaceOrNewline:
@@ -434,11 +438,12 @@ size_t MdSpanIndex::findEmphasisChar(size_t start, size_t limit, uint8_t c)
 }
 
 // One step of the closer search from i: the next c, '[', backtick or (for
-// a star, tilde or "]") "<" or (for "]") "$"; an escaped one is passed, c is
-// the answer, a tag, a formula, a closed code span or bracketed text (with
-// a following (...) or [...]) is skipped, and an unclosed code span or
-// bracket answers with the first unescaped c inside it (an escaped one is
-// the page's text: taken for a closer it would vanish as markup).
+// a star, tilde or "]") "<" or (for "]") "$" or backslash; an escaped one
+// is passed, c is the answer, a tag, a formula, a closed code span or
+// bracketed text (with a following (...) or [...]) is skipped, and an
+// unclosed code span or bracket answers with the first unescaped c inside
+// it (an escaped one is the page's text: taken for a closer it would
+// vanish as markup).
 size_t MdSpanIndex::emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, size_t *result)
 {
     // An emphasis, strike or link text is read over raw HTML, which the
@@ -450,7 +455,8 @@ size_t MdSpanIndex::emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, 
     // outside it, and no writing can escape one there.
     const bool overFormulas = c == ']' && formulas_;
     const size_t j = std::min({ next(c, i, limit), next('[', i, limit), next('`', i, limit),
-        overTags ? next('<', i, limit) : limit, overFormulas ? next('$', i, limit) : limit });
+        overTags ? next('<', i, limit) : limit, overFormulas ? next('$', i, limit) : limit,
+        overFormulas ? next('\\', i, limit) : limit });
     if (j >= limit) {
         *done = true;
         return limit;
@@ -461,7 +467,7 @@ size_t MdSpanIndex::emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, 
         const size_t end = tagEnd(j, limit);
         return end > j ? end : j + 1;
     }
-    if (data_[j] == '$')
+    if (data_[j] == '$' || data_[j] == '\\')
         return formulaInLinkTextEnd(j, limit);
     *done = true;
     const uint8_t b = data_[j];
@@ -563,12 +569,21 @@ size_t MdSpanIndex::linkTextEnd(size_t from, size_t limit)
     return end == kNone ? limit : end;
 }
 
-// Where a formula opening at the "$" at `at` ends, as the text reads it
-// (see MdParserCore::charFormula): past the "$$" that closes a "$$", else
-// past the "$" that closes a "$"; at + 1 when none closes (the second "$"
-// of an unclosed "$$" may still open a "$" formula).
+// Where a formula opening at the "$" or unescaped backslash at `at` ends,
+// as the text reads it (see MdParserCore::charFormula and charEscape):
+// past the "$$" that closes a "$$", else past the "$" that closes a "$",
+// past the "\\)" or "\\]" that closes a "\\(" or "\\["; at + 1 when none
+// opens or closes (the second "$" of an unclosed "$$" may still open a "$"
+// formula, a backslash escapes the byte after it).
 size_t MdSpanIndex::formulaEnd(size_t at, size_t limit)
 {
+    if (data_[at] == '\\') {
+        if (at + 2 >= limit || data_[at + 1] != '\\' || (data_[at + 2] != '(' && data_[at + 2] != '['))
+            return at + 1;
+        const int closer = data_[at + 2] == '(' ? kEscFormulaParenClose : kEscFormulaBracketClose;
+        const size_t close = find(closer, at + 3, limit);
+        return close + 2 < limit ? close + 3 : at + 1;
+    }
     if (at + 1 < limit && data_[at + 1] == '$') {
         const size_t close = find(kEscDollarPair, at + 2, limit);
         return close + 1 < limit ? close + 2 : at + 1;
@@ -579,16 +594,19 @@ size_t MdSpanIndex::formulaEnd(size_t at, size_t limit)
     return close < limit ? close + 1 : at + 1;
 }
 
-// Where the link text search goes on after the "$" at `at`: past the
-// formula that opens there, unless the text read on into the formula ends
-// at a link's "]" inside it: two "$" over a link's "](" are the link's (a
-// price or a variable in its text and its address, as pages hold them),
-// which goes first as it always did. Read on from the "$", the text may
-// instead end past the formula (a bracket or backtick of the formula paired
-// with one after it) or at a "](" whose address never closes: no link ends
-// in the formula then, the page reads the formula whole, and so does the
-// search (a save, which can escape nothing in a formula, changed which
-// bracket or backtick the formula's one paired with).
+// Where the link text search goes on after the "$" or backslash at `at`:
+// past the formula that opens there, unless the text read on into the
+// formula ends at a link's "]" inside it: two "$" over a link's "](" are
+// the link's (a price or a variable in its text and its address, as pages
+// hold them), which goes first as it always did. Read on from the "$", the
+// text may instead end past the formula (a bracket or backtick of the
+// formula paired with one after it) or at a "](" whose address never
+// closes: no link ends in the formula then, the page reads the formula
+// whole, and so does the search (a save, which can escape nothing in a
+// formula, changed which bracket or backtick the formula's one paired
+// with). A formula in backslashes is read alike: a save writes one so
+// whose text holds a "$", and its "]" ended the link text the "$" formula
+// it was read from did not.
 size_t MdSpanIndex::formulaInLinkTextEnd(size_t at, size_t limit)
 {
     const size_t end = formulaEnd(at, limit);

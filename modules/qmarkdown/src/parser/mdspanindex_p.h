@@ -26,8 +26,8 @@ public:
     static constexpr size_t kNone = SIZE_MAX;
 
     void reset(const uint8_t *data, size_t size);
-    // The texts hold "$$" formulas, and "$" ones too when singleDollar: the
-    // link text search skips them (see emphasisStep).
+    // The texts hold "$$", "\\(" and "\\[" formulas, and "$" ones too when
+    // singleDollar: the link text search skips them (see emphasisStep).
     void readFormulas(bool singleDollar)
     {
         formulas_ = true;
@@ -105,6 +105,8 @@ private:
         kEscDollar,
         kEscDollarPair, // an unescaped "$" directly followed by another
         kEscBracketParen, // an unescaped "]" directly followed by "("
+        kEscFormulaParenClose, // an unescaped "\\)"
+        kEscFormulaBracketClose, // an unescaped "\\]"
         kRunBoundary,
         kNotSpaceOrNewline,
         kSpaceOrNewline,
