@@ -2008,6 +2008,14 @@ const SavedPageCase kDialectPageCases[] = {
     // Over a line end too: the bold closes before it, as a marker after it
     // closes nothing.
     { "ItalicClosingWithItsBoldAfterALineEnd", "**a\n*h$p$*e**\n", "**a**\n***h***$p$**e**\n\n" },
+    // An italic after blanks or a line end, opening one that closes with
+    // the bold: the bold is closed and opened again before it, and so it
+    // is before the italic ending there ("*b***" read as the bold "a*b"
+    // and a star).
+    { "ItalicsApartByBlanksClosingWithTheirBold",
+        "**(*`* *[$$$$*a**\n\n**a *b* *c* *d*$x$**\n\n**a *b*\n*c*$x$ e**\n",
+        "**(*****`*** ***[***$$ $$**a**\n\n**a** ***b*** ***c*** ***d***$x$\n\n**a** "
+        "***b***\n***c***$x$ **e**\n\n" },
     // A bold in a link inside an italic opens in the link's text, which is
     // read on its own: the link stays whole (closed before the bold with the
     // italic, it was two links).

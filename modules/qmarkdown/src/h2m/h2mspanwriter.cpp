@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 QString markdownFence(const QString &text, QChar c, int minimum)
 {
@@ -1018,8 +1019,42 @@ private:
     // does before the block ends or a break closes all. Blanks write
     // nothing before the markers the next run closes, nor does a line feed
     // before those that the run after it closes: an italic dropped there
-    // closes with those too.
+    // closes with those too, and so it does where the next run opens an
+    // italic again that closes with the bold, which is then closed and
+    // opened again before it ("**a*b* *c*" then a formula: "*b***" read as
+    // the bold "a*b" and a star). Italics apart by blanks alone ask it of
+    // one another along the block: the answers are kept while the same
+    // markers stand open, so that each run is looked at once.
     bool italicClosesWithBold(size_t outer, size_t at) const
+    {
+        std::vector<int> open;
+        open.reserve(stack_.size());
+        for (const Marker &marker : stack_)
+            open.push_back(marker.openedAt * 8 + marker.kind);
+        std::vector<size_t> asked;
+        bool closes = true;
+        for (;;) {
+            const auto known = closesWithBold_.find(at);
+            if (known != closesWithBold_.end() && known->second.outer == outer
+                && known->second.open == open) {
+                closes = known->second.closes;
+                break;
+            }
+            asked.push_back(at);
+            size_t next = 0;
+            closes = italicClosesWithBoldUpTo(outer, at, &next);
+            if (!next)
+                break;
+            at = next;
+        }
+        for (const size_t a : asked)
+            closesWithBold_[a] = { open, outer, closes };
+        return closes;
+    }
+
+    // italicClosesWithBold() up to the next italic that opens after blanks
+    // alone: *next is set to its run then, whose answer is the one.
+    bool italicClosesWithBoldUpTo(size_t outer, size_t at, size_t *next) const
     {
         bool italicDropped = false;
         int lineFeeds = 0; // since the italic was dropped
@@ -1034,7 +1069,12 @@ private:
                                                                        : keptFor(wanted, j);
             if (std::min(kept, outer) < outer)
                 return true;
-            italicDropped = italicDropped || !HasKind(wanted, ItalicMarker);
+            const bool italic = HasKind(wanted, ItalicMarker);
+            if (italicDropped && italic && item.kind != Kind::SoftBreak && !blanks) {
+                *next = j;
+                return false;
+            }
+            italicDropped = italicDropped || !italic;
             if (italicDropped && (item.kind == Kind::SoftBreak ? ++lineFeeds > 1 : !blanks))
                 return false;
         }
@@ -1698,6 +1738,15 @@ private:
     int headCheckedTo_ = 0;
     QString pending_;
     std::vector<Marker> stack_;
+    // Answers of italicClosesWithBold() per run, with the open markers
+    // (where each opened, and its kind) and the bold they were found for.
+    struct ClosesWithBold
+    {
+        std::vector<int> open;
+        size_t outer = 0;
+        bool closes = false;
+    };
+    mutable std::unordered_map<size_t, ClosesWithBold> closesWithBold_;
 };
 
 } // namespace
