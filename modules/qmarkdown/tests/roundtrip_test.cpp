@@ -324,6 +324,10 @@ const PairCase kNoLossCases[] = {
     { "LinkAddressOverALineLikeADefinition", "[e](h\n[1]:e\n)\n", "[e](h\n[1]:e)\n", true },
     { "EntityAcrossADefinitionsBracket", "x\n[1]:&#<39;\n", "x\n\\[1]:&#\\<39;\n", true },
     { "FenceLikeAddress", "\v\n[1]:```T\n", "\\[1]:\\`\\`\\`T\n", true },
+    // White space other than blanks is an address: the page uses such a
+    // definition, and the link keeps it.
+    { "FormFeedAddress", "[)]\r[)]:\f", "[)](\f)\n", true },
+    { "IdeographicSpaceAddressOnTheLineAfter", "[a]\n[a]:\n\xe3\x80\x80\n", "[a](\xe3\x80\x80)\n", true },
     // Past 16 quote markers no span is read; within them one is.
     { "AutolinkLikeTextPastTheNestingLimit", ">>>>>>>>>>>>>>>><hai:>\n",
         "> > > > > > > > > > > > > > > > \\<hai:>\n", true },
