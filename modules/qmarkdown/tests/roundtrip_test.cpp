@@ -1914,6 +1914,16 @@ TEST_P(DialectPage, SavesAsItself)
 }
 
 const SavedPageCase kDialectPageCases[] = {
+    // A definition line the page keeps as typed, opening a block of an
+    // item whose text stands four columns in (under a table-like line's
+    // header, or a heading): no definition is read there, so the save
+    // writes the code it shows as.
+    { "KeptDefinitionInAnItemFourColumnsIn", "77.\n`\n[`]:||`\n-|-|-",
+        "77. `\n\n    ``` html\n    [`]:||`\n    ```\n\n    -|-|-\n\n" },
+    { "KeptDefinitionUnderAnItemsHeading", "10. a\n===\n[b]:c\n",
+        "10. # a\n\n    ``` html\n    [b]:c\n    ```\n\n" },
+    { "KeptDefinitionInAnItemRenumberedToTen", "9. a\n9. b\n[c]:|d\n-|-\n",
+        "9. a\n10. b\n\n    ``` html\n    [c]:|d\n    ```\n\n    -|-\n\n" },
     // A link's text is read over raw HTML: a backtick or "]" in a tag
     // neither opens code nor ends the text.
     { "TagsHoldingBackticksInLinkText", "[<l``]>``]()`\n`m\n\n[[<d`\n[>]]()`\n",
