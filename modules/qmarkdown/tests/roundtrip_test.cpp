@@ -324,6 +324,10 @@ const PairCase kNoLossCases[] = {
     { "LinkAddressOverALineLikeADefinition", "[e](h\n[1]:e\n)\n", "[e](h\n[1]:e)\n", true },
     { "EntityAcrossADefinitionsBracket", "x\n[1]:&#<39;\n", "x\n\\[1]:&#\\<39;\n", true },
     { "FenceLikeAddress", "\v\n[1]:```T\n", "\\[1]:\\`\\`\\`T\n", true },
+    // White space other than blanks is an address: the page uses such a
+    // definition, and the link keeps it.
+    { "FormFeedAddress", "[)]\r[)]:\f", "[)](\f)\n", true },
+    { "IdeographicSpaceAddressOnTheLineAfter", "[a]\n[a]:\n\xe3\x80\x80\n", "[a](\xe3\x80\x80)\n", true },
     // Past 16 quote markers no span is read; within them one is.
     { "AutolinkLikeTextPastTheNestingLimit", ">>>>>>>>>>>>>>>><hai:>\n",
         "> > > > > > > > > > > > > > > > \\<hai:>\n", true },
@@ -1915,6 +1919,16 @@ TEST_P(DialectPage, SavesAsItself)
 }
 
 const SavedPageCase kDialectPageCases[] = {
+    // A definition line the page keeps as typed, opening a block of an
+    // item whose text stands four columns in (under a table-like line's
+    // header, or a heading): no definition is read there, so the save
+    // writes the code it shows as.
+    { "KeptDefinitionInAnItemFourColumnsIn", "77.\n`\n[`]:||`\n-|-|-",
+        "77. `\n\n    ``` html\n    [`]:||`\n    ```\n\n    -|-|-\n\n" },
+    { "KeptDefinitionUnderAnItemsHeading", "10. a\n===\n[b]:c\n",
+        "10. # a\n\n    ``` html\n    [b]:c\n    ```\n\n" },
+    { "KeptDefinitionInAnItemRenumberedToTen", "9. a\n9. b\n[c]:|d\n-|-\n",
+        "9. a\n10. b\n\n    ``` html\n    [c]:|d\n    ```\n\n    -|-\n\n" },
     // A link's text is read over raw HTML: a backtick or "]" in a tag
     // neither opens code nor ends the text.
     { "TagsHoldingBackticksInLinkText", "[<l``]>``]()`\n`m\n\n[[<d`\n[>]]()`\n",

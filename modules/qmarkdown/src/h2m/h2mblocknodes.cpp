@@ -156,6 +156,18 @@ public:
         entered_ = false;
     }
 
+    // Whether a definition entering here stands where one is read, at most
+    // three columns in (see blockColumn): in an item whose content stands
+    // further in, only one opening an empty item does, as its lazy line.
+    static bool readsDefinition(H2MState &state, const silk::MHtmlNode *node)
+    {
+        const int level = state.listContext.enclosingListLevel(node);
+        if (level == 0 || state.firstLevelItemColumn <= 3)
+            return true;
+        const bool first = h2m::followsEmptyItem(node, level);
+        return first && !(state.inQuote && state.emptyItem.column > state.firstLevelItemColumn);
+    }
+
     // The marker of the item whose line the block started on, or none.
     QChar resumedMarker() const { return resumedMarker_; }
     bool entered() const { return entered_; }
@@ -602,9 +614,15 @@ public:
         // Code of one blank line leaves an empty frame, as an empty fence.
         if (state.codeLines.isEmpty() && attribute("blankline") == QLatin1String("true"))
             state.codeLines.append(QString());
-        const bool source = attribute("htmlblock") == QLatin1String("true");
+        // A definition kept as its lines where none is read (in an item
+        // whose content stands four columns in or more, past its first
+        // block) would read back as text, its spans and escapes read: it is
+        // written as the code it shows as, of the language it shows.
+        const bool definition = isDefinition();
+        const bool fenced = definition && !H2MListBlock::readsDefinition(state, htmlNode());
+        const bool source = attribute("htmlblock") == QLatin1String("true") && !fenced;
         const bool breakMark = source && opensWithBreakMark(state.codeLines);
-        listBlock_.enter(state, htmlNode(), isDefinition(),
+        listBlock_.enter(state, htmlNode(), definition && !fenced,
             source ? LeadingBlankColumns(htmlNode()->innerText()) : -1,
             source && (breakMark || opensWithBlank(state.codeLines)));
         if (source) {

@@ -2401,7 +2401,9 @@ private:
 // The lines like definitions, where the page's first reading finds them:
 // not in fenced code as it guesses it (which decides, before the blocks are
 // read: "```" over "- ```" over "[a]:T" is a definition), nor a label with
-// no address ("[1]:" ending the page). The lines of a definition it takes
+// no address ("[1]:" ending the page). Only blanks and line ends part a
+// label from its address: other white space is one ("[a]:\f", "[a]:" over
+// U+3000). The lines of a definition it takes
 // are not fed to the guess, those of one it keeps as text (whose starts are
 // `kept`) are.
 std::vector<DefinitionLike> DefinitionLines(const QString &markdown, const std::set<int> &kept)
@@ -2446,7 +2448,7 @@ std::vector<DefinitionLike> DefinitionLines(const QString &markdown, const std::
         const QString first = match.captured(0).section(QLatin1Char('\n'), 0, 0);
         const bool wasInFence = guessed.inside();
         guessed.leaveOutsideItsContainers(first);
-        if (guessed.inside() || match.capturedRef(2).trimmed().isEmpty()
+        if (guessed.inside() || IsBlankText(match.capturedRef(2))
             || (first.trimmed().startsWith(QLatin1Char('>')) && !quoted.opensBlock() && !wasInFence))
             continue;
         if (!keptHere)
