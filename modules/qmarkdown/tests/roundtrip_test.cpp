@@ -2077,6 +2077,10 @@ const SavedPageCase kDialectPageCases[] = {
     // search for the closing star, and the italic read as text.
     { "LoneStarInAnItalicAfterAHardBreak", "*[  \n]( * )*\n",
         "*\\[*  \n*\\]( \\* )*\n\n" },
+    // A break mark in a reference's text, whose label another reader
+    // takes for a definition's: the part after the mark, a tab's blanks,
+    // keeps its address.
+    { "TabAfterABreakMarkInAReference", "[<br/>\t][a]\n[a]:a", "<br/>[&#32; ](a)\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -2136,5 +2140,21 @@ const SavedPageCase kLinksSideBySideCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(
     LinksSideBySide, SavedPage, testing::ValuesIn(kLinksSideBySideCases), SavedPageName);
+
+// A link whose text is blanks alone keeps its address: brackets around
+// blanks read as text, so its first blank is written as a reference.
+const SavedPageCase kLinkOfBlanksCases[] = {
+    { "BlankAsAReference", "x [&#32;](a) y\n", "x [&#32;](a) y\n\n" },
+    { "TabThenBlankWithATitle", "x [&#9;&#32;](a \"t\") y\n", "x [&#9; ](a \"t\") y\n\n" },
+    // A break mark in a link's text parts it in two blocks: the part after
+    // the mark holds the blanks of a tab alone, and the part before nothing.
+    { "TabAfterABreakMark", "[<br/>\t](a)\n", "<br/>[&#32; ](a)\n\n" },
+    { "BlankAfterABreakMark", "[y<br/> ](a)\n", "[y](a)\n\n[&#32;](a)\n\n" },
+    { "BreakMarkInAReferencesText", "x [ <br/>\t][r]\n\n[r]: /u\n",
+        "x [&#32;](/u)\n\n[&#32;  ](/u)\n\n" },
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    LinkOfBlanks, SavedPage, testing::ValuesIn(kLinkOfBlanksCases), SavedPageName);
 
 } // namespace
