@@ -989,6 +989,15 @@ const PairCase kNoLossCases[] = {
     { "BreakMarkAfterQuotesThatMakeNoTitle", "[n]( \"\"<br/>-)\n", "[n](\"\"<br/>-)\n", true },
     { "BreakMarkInAQuoteAfterQuotesThatMakeNoTitle", "[!]( ''\n><br/>)\n", "[!]( ''\n\n> )\n", true },
     { "LostBreakMarkInALinksTitle", "[-](u \"a\n<br/>b\")\n", "[-](u 'a\nb')\n", false },
+    // Unless a line before the title's closing quote ends the paragraph:
+    // the link's brackets and quotes are text, and the mark a break.
+    { "BreakMarkBeforeAnItemEndingTheParagraph", "[e]( '<br/>\n+ ')", "[e]( '\n\n<br/>\n\n- ')\n",
+        true },
+    { "BreakMarkBeforeAHeadingEndingTheParagraph", "[e]( '<br/>\n# ')", "[e]( '\n\n<br/>\n\n# ')\n",
+        true },
+    // A number other than 1 opens no item under a paragraph's line: the
+    // code span over it holds the mark.
+    { "LostBreakMarkInACodeSpanOverANumberedLine", "`a\n2. <br/>`\n", "`a\n    2. `\n", false },
     // An autolink's scheme is followed by more than its colon.
     { "SchemeAndColonAloneInAngleBrackets", "<umm:>\n", "\\<umm:>\n", true },
     { "LostTextOfAnAutolinkOfASchemeOpeningWithADigit", "<3ab:x>\n", "\\<3ab:>\n", false },
