@@ -2161,6 +2161,11 @@ const SavedPageCase kLinkOfBlanksCases[] = {
     { "BlankAfterABreakMark", "[y<br/> ](a)\n", "[y](a)\n\n[&#32;](a)\n\n" },
     { "BreakMarkInAReferencesText", "x [ <br/>\t][r]\n\n[r]: /u\n",
         "x [&#32;](/u)\n\n[&#32;  ](/u)\n\n" },
+    // Outside a paragraph the blanks at a block's edges are layout: not
+    // those that are all of a link's text.
+    { "AllOfAHeading", "# [&#32;](a)\n", "# [&#32;](a)\n\n" },
+    { "AllOfAnItem", "- [&#32;&#9;](a)\n- b\n", "- [&#32;&#9;](a)\n- b\n\n" },
+    { "AllOfACell", "| a |\n|-|\n| [&#32;](a) |\n", "| a | \n| --- |\n| [&#32;](a) | \n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(
