@@ -993,6 +993,15 @@ const PairCase kNoLossCases[] = {
     { "BreakMarkAfterQuotesThatMakeNoTitle", "[n]( \"\"<br/>-)\n", "[n](\"\"<br/>-)\n", true },
     { "BreakMarkInAQuoteAfterQuotesThatMakeNoTitle", "[!]( ''\n><br/>)\n", "[!]( ''\n\n> )\n", true },
     { "LostBreakMarkInALinksTitle", "[-](u \"a\n<br/>b\")\n", "[-](u 'a\nb')\n", false },
+    // Unless a line before the title's closing quote ends the paragraph:
+    // the link's brackets and quotes are text, and the mark a break.
+    { "BreakMarkBeforeAnItemEndingTheParagraph", "[e]( '<br/>\n+ ')", "[e]( '\n\n<br/>\n\n- ')\n",
+        true },
+    { "BreakMarkBeforeAHeadingEndingTheParagraph", "[e]( '<br/>\n# ')", "[e]( '\n\n<br/>\n\n# ')\n",
+        true },
+    // A number other than 1 opens no item under a paragraph's line: the
+    // code span over it holds the mark.
+    { "LostBreakMarkInACodeSpanOverANumberedLine", "`a\n2. <br/>`\n", "`a\n    2. `\n", false },
     // An autolink's scheme is followed by more than its colon.
     { "SchemeAndColonAloneInAngleBrackets", "<umm:>\n", "\\<umm:>\n", true },
     { "LostTextOfAnAutolinkOfASchemeOpeningWithADigit", "<3ab:x>\n", "\\<3ab:>\n", false },
@@ -2107,6 +2116,10 @@ const SavedPageCase kDialectPageCases[] = {
     // search for the closing star, and the italic read as text.
     { "LoneStarInAnItalicAfterAHardBreak", "*[  \n]( * )*\n",
         "*\\[*  \n*\\]( \\* )*\n\n" },
+    // A break mark in a reference's text, whose label another reader
+    // takes for a definition's: the part after the mark, a tab's blanks,
+    // keeps its address.
+    { "TabAfterABreakMarkInAReference", "[<br/>\t][a]\n[a]:a", "<br/>[&#32; ](a)\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(
@@ -2166,5 +2179,26 @@ const SavedPageCase kLinksSideBySideCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(
     LinksSideBySide, SavedPage, testing::ValuesIn(kLinksSideBySideCases), SavedPageName);
+
+// A link whose text is blanks alone keeps its address: brackets around
+// blanks read as text, so its first blank is written as a reference.
+const SavedPageCase kLinkOfBlanksCases[] = {
+    { "BlankAsAReference", "x [&#32;](a) y\n", "x [&#32;](a) y\n\n" },
+    { "TabThenBlankWithATitle", "x [&#9;&#32;](a \"t\") y\n", "x [&#9; ](a \"t\") y\n\n" },
+    // A break mark in a link's text parts it in two blocks: the part after
+    // the mark holds the blanks of a tab alone, and the part before nothing.
+    { "TabAfterABreakMark", "[<br/>\t](a)\n", "<br/>[&#32; ](a)\n\n" },
+    { "BlankAfterABreakMark", "[y<br/> ](a)\n", "[y](a)\n\n[&#32;](a)\n\n" },
+    { "BreakMarkInAReferencesText", "x [ <br/>\t][r]\n\n[r]: /u\n",
+        "x [&#32;](/u)\n\n[&#32;  ](/u)\n\n" },
+    // Outside a paragraph the blanks at a block's edges are layout: not
+    // those that are all of a link's text.
+    { "AllOfAHeading", "# [&#32;](a)\n", "# [&#32;](a)\n\n" },
+    { "AllOfAnItem", "- [&#32;&#9;](a)\n- b\n", "- [&#32;&#9;](a)\n- b\n\n" },
+    { "AllOfACell", "| a |\n|-|\n| [&#32;](a) |\n", "| a | \n| --- |\n| [&#32;](a) | \n\n" },
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    LinkOfBlanks, SavedPage, testing::ValuesIn(kLinkOfBlanksCases), SavedPageName);
 
 } // namespace

@@ -700,6 +700,11 @@ private:
             }
             coreStart_ = starts_[index_] + b;
         }
+        if (core.isEmpty() && item.kind == Kind::Text && !item.text.isEmpty()
+            && linkOfBlanksAlone(item.style)) {
+            writeLinkOfBlanks(item);
+            return;
+        }
         if (core.isEmpty()) {
             // Spaces between two runs keep their own format as far as
             // markers can: those the spaces lack end before them.
@@ -715,6 +720,56 @@ private:
             writeCore(item, core);
         lineStart_ = false;
         pending_ = trail;
+    }
+
+    // Whether the run at index_, of `style`, is in a link whose runs in the
+    // block hold blanks alone: such a link opens at no run, and was left out
+    // with its address. The run of items in one link is looked over once.
+    bool linkOfBlanksAlone(const H2MStyle &style)
+    {
+        if (!style.link)
+            return false;
+        const auto sameLink = [&](const Item &other) {
+            return other.style.link && other.style.href == style.href
+                && other.style.title == style.title && other.style.linkOdd == style.linkOdd;
+        };
+        if (index_ >= blankLinkEnd_) {
+            size_t start = index_;
+            while (start > 0 && sameLink(items_[start - 1]))
+                --start;
+            blankLinkEnd_ = index_;
+            while (blankLinkEnd_ < items_.size() && sameLink(items_[blankLinkEnd_]))
+                ++blankLinkEnd_;
+            blankLink_ = std::none_of(items_.begin() + static_cast<std::ptrdiff_t>(start),
+                items_.begin() + static_cast<std::ptrdiff_t>(blankLinkEnd_), [](const Item &item) {
+                    return item.kind == Kind::Atom
+                        || (item.kind == Kind::Text
+                            && (item.style.code
+                                || !std::all_of(item.text.begin(), item.text.end(), IsSpace)));
+                });
+        }
+        return blankLink_;
+    }
+
+    // The page reads brackets around blanks alone as text: the first blank
+    // of such a link is written as its reference, which reads as text.
+    void writeLinkOfBlanks(const Item &item)
+    {
+        const Marker link = MarkersOf(item.style, boldAllowed())[0];
+        const auto isOpen = [&] {
+            return std::any_of(
+                stack_.begin(), stack_.end(), [&](const Marker &open) { return open.same(link); });
+        };
+        const bool opened = isOpen();
+        transition(item.style, item.text);
+        QString blanks = item.text;
+        if (!opened && isOpen()) {
+            appendReference(blanks.at(0) == QLatin1Char('\t') ? QStringLiteral("&#9;")
+                                                              : QStringLiteral("&#32;"));
+            blanks.remove(0, 1);
+        }
+        appendBlanks(blanks);
+        lineStart_ = false;
     }
 
     // A hard break: two spaces ending the line. In a heading, whose markdown
@@ -1747,6 +1802,10 @@ private:
         bool closes = false;
     };
     mutable std::unordered_map<size_t, ClosesWithBold> closesWithBold_;
+    // The items up to here are in a link looked over by linkOfBlanksAlone(),
+    // which holds blanks alone when `blankLink_`.
+    size_t blankLinkEnd_ = 0;
+    bool blankLink_ = false;
 };
 
 } // namespace

@@ -169,6 +169,15 @@ void DropSoftBreakBefore(QTextCursor *cursor)
     cursor->setCharFormat(format);
 }
 
+// Whether `node` is all the text of a link, and blanks alone ("&#32;"
+// written so): trimmed, the block lost the link and its address with it.
+bool IsALinksTextOfBlanks(const MRendererTextNode *node)
+{
+    const MRendererNode *link = node->parentNode();
+    return link && link->nodeType() == MNodeLink && link->children().size() == 1
+        && node->isBlankText();
+}
+
 } // namespace
 
 MRendererTextNode::MRendererTextNode(const QString &text)
@@ -197,7 +206,7 @@ void MRendererTextNode::render(QTextCursor *cursor)
     // broken the line; the next line's indentation is layout.
     if (FollowsLineBreak(this) && text.startsWith(QLatin1Char('\n')))
         text = WithoutLeadingSpaces(text.mid(1));
-    if (!findAncestor(MNodeParagraph))
+    if (!findAncestor(MNodeParagraph) && !IsALinksTextOfBlanks(this))
         text = TrimAtBlockEdges(this, *cursor, text);
     InsertWithSoftBreaks(cursor, text);
 }

@@ -1436,6 +1436,19 @@ QString AsContainersOfANextLine(const QRegularExpressionMatch &opening)
 
 int PastTag(QStringView text, int at);
 
+// Whether `line` opens with a list marker that breaks no paragraph: a
+// number other than 1, or a marker alone. Under a paragraph's line outside
+// items the line is more of its text ("x" over "2. y", "x" over "*").
+bool OpensAnItemBreakingNoParagraph(const QString &line)
+{
+    static const QRegularExpression item(QStringLiteral("^ {0,3}(\\d{1,9}[.)]|[-+*])(?:[ \\t]|$)"));
+    if (!MayOpenItem(FirstMark(line)))
+        return false;
+    const auto match = item.match(line);
+    return match.hasMatch()
+        && (!BreaksAParagraph(match.captured(1)) || line.midRef(match.capturedEnd(1)).trimmed().isEmpty());
+}
+
 // Paragraphs as runs of lines, told line by line in increasing order. A
 // line goes on with the paragraph above it where ParagraphAbove says so and
 // it opens no block of its own past its quote markers, nor underlines the
@@ -1505,7 +1518,8 @@ private:
         paragraph_ = false;
         if (inFence(start) || words.trimmed().isEmpty() || (wasParagraph && underline.match(rest).hasMatch()))
             return Line::None;
-        if (wasParagraph && above && !OpensABlock(rest)) {
+        if (wasParagraph && above
+            && (!OpensABlock(rest) || (above_.itemAbove(start) == 0 && OpensAnItemBreakingNoParagraph(rest)))) {
             paragraph_ = true;
             return Line::GoesOn;
         }
@@ -1650,7 +1664,7 @@ QString LineBefore(const QString &text, int lineStart)
     return text.mid(start, lineStart - 1 - start);
 }
 
-std::vector<std::pair<int, int>> LinkTitles(QStringView text);
+std::vector<std::pair<int, int>> LinkTitles(const QString &text);
 // Whether a line opening with `before` is a fence's line, whatever follows
 // it (`backtickAfter`: a backtick does, which a backtick fence's line holds
 // none of past its run).
@@ -2828,21 +2842,47 @@ std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int
 
 // Where the titles of `text`'s links stand, [opening quote, closing quote]:
 // a quote after a blank or a line end opens one, and it stands when the
-// same quote ends the text up to the ")" (see WithTitlesDoubleQuoted).
-std::vector<std::pair<int, int>> LinkTitles(QStringView text)
+// same quote ends the text up to the ")" (see WithTitlesDoubleQuoted). A
+// link whose paragraph a line of it ends before its title does ("[e]( '"
+// over "+ ')" is a paragraph, then an item) holds no title.
+std::vector<std::pair<int, int>> LinkTitles(const QString &text)
 {
     std::vector<std::pair<int, int>> titles;
-    for (const auto &[start, paren] : LinkAddresses(text)) {
+    std::vector<int> brackets;
+    const auto addresses = LinkAddresses(text, &brackets);
+    std::vector<std::pair<int, size_t>> overLines; // a bracket's line start, its title
+    for (size_t k = 0; k < addresses.size(); ++k) {
+        const auto &[start, paren] = addresses[k];
         int quote = -1;
         if (ClosingParenthesis(text, start, &quote) >= 0 || quote < 0)
             continue;
         int titleEnd = paren - 1;
         while (titleEnd > quote && (text.at(titleEnd) == QLatin1Char(' ') || text.at(titleEnd) == QLatin1Char('\n')))
             --titleEnd;
-        if (titleEnd > quote && text.at(titleEnd) == text.at(quote))
-            titles.emplace_back(quote, titleEnd);
+        if (titleEnd <= quote || text.at(titleEnd) != text.at(quote))
+            continue;
+        const int lineEnd = text.indexOf(QLatin1Char('\n'), brackets[k]);
+        if (lineEnd >= 0 && lineEnd < titleEnd)
+            overLines.emplace_back(text.lastIndexOf(QLatin1Char('\n'), brackets[k]) + 1, titles.size());
+        titles.emplace_back(quote, titleEnd);
     }
-    return titles;
+    if (overLines.empty())
+        return titles;
+    // Paragraphs are told in the order of their lines.
+    std::sort(overLines.begin(), overLines.end());
+    const auto fenced = FencedRanges(text);
+    ParagraphRuns runs(text, &fenced);
+    std::vector<bool> cut(titles.size(), false);
+    for (const auto &[lineStart, title] : overLines) {
+        const auto [first, end] = runs.runOf(lineStart);
+        cut[title] = first >= 0 && end < titles[title].second;
+    }
+    std::vector<std::pair<int, int>> kept;
+    for (size_t k = 0; k < titles.size(); ++k) {
+        if (!cut[k])
+            kept.push_back(titles[k]);
+    }
+    return kept;
 }
 
 // An inline title may be in single quotes; md1 writes double quotes, and
