@@ -3147,10 +3147,14 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
 // Where the text after the containers opening `line` starts, when they
 // nest 16 deep or more (`depth`; -1 when less): past 16 the rest is read as
 // no block ("```X" after nine quotes, an item and five quotes is text).
+// An item's paragraph is read at the item's level, so the text of an item
+// 16 deep is within the limit (its heading, a level more, is not).
 int NestingLimitEnd(const QString &line, int *depth)
 {
+    static const QRegularExpression heading(QStringLiteral("^#{1,6}(?:[ \\t]|$)"));
     *depth = 0;
     int i = 0;
+    bool item = false; // the last container is an item
     while (*depth <= 16) {
         int k = i;
         while (k < line.size() && k - i < 3 && line.at(k) == QLatin1Char(' '))
@@ -3158,6 +3162,7 @@ int NestingLimitEnd(const QString &line, int *depth)
         if (k < line.size() && line.at(k) == QLatin1Char('>')) {
             i = k + (line.midRef(k + 1, 1) == QLatin1String(" ") ? 2 : 1);
             *depth += 1;
+            item = false;
             continue;
         }
         int digits = k;
@@ -3175,7 +3180,10 @@ int NestingLimitEnd(const QString &line, int *depth)
             ++end;
         i = end;
         *depth += 3;
+        item = true;
     }
+    if (*depth == 16 && item && !heading.match(line.midRef(i)).hasMatch())
+        return -1;
     return *depth >= 16 ? i : -1;
 }
 
