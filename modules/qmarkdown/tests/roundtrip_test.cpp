@@ -910,6 +910,18 @@ const PairCase kNoLossCases[] = {
         "> > > > > > > > > > > > > - <hai:x>\n", true },
     { "LostAutolinkInAnItemSixteenDeep", ">>>>>>>>>>>>>- <hai:x>\n",
         "> > > > > > > > > > > > > - hai:x\n", false },
+    // Indented code is no paragraph: an item under it opens, whatever its
+    // number, in a quote or an item too.
+    { "OrderedItemUnderIndentedCode", "\tx\n4. a", "```\nx\n```\n\n4. a\n\n", true },
+    { "OrderedItemUnderIndentedCodeInAQuote", ">     x\n> 4. a\n",
+        "> ```\n> x\n> ```\n>\n> 4. a\n\n", true },
+    { "OrderedItemUnderIndentedCodeInAnItem", "- a\n\n      x\n  4. b\n",
+        "- a\n\n    ```\n    x\n    ```\n\n    4. b\n\n", true },
+    // An underline ends the text it makes a heading of: no formula runs on
+    // past it.
+    { "FormulaLikeTextOverAnUnderline", "\\\\(\n--\n\\\\)", "## \\\\\\(\n\n\\\\)\n\n", true },
+    { "FormulaLikeTextOverAnUnderlineInAQuote", "> \\\\(\n> --\n> \\\\)\n",
+        "> ## \\\\\\(\n>\n> \\\\)\n\n", true },
     // Under a paragraph's line an item that breaks no paragraph (numbered
     // other than 1, or empty) is more of its text: a fence on it is text,
     // the lines under it go on with the paragraph.

@@ -401,8 +401,16 @@ public:
         if (!markers.isEmpty())
             openItems(markers, textStart, textStart - indent, empty, quotes);
         afterEmptyItem_ = empty;
+        // With no paragraph to go on, a line four columns past where a
+        // block of its quotes and items would start is indented code,
+        // which takes no lazy line either ("\tx" over "4. a" is code, then
+        // an item).
+        const int blockStart = markers.isEmpty() ? itemReaching(indent, quotes) : 0;
+        const bool code = markers.isEmpty() && !lazy
+            && indent - (blockStart > 0 ? blockStart : quotes > 0 && indent > 0 ? 1 : 0) >= 4;
         // An item's marker line of code takes no lazy line.
-        paragraph_ = !opensBlock && !empty && !(!markers.isEmpty() && CodeAfterAnItemsMarker(line));
+        paragraph_ = !opensBlock && !empty && !code
+            && !(!markers.isEmpty() && CodeAfterAnItemsMarker(line));
         column_ = !markers.isEmpty() || quotes == 0 ? item() : indent;
         return false;
     }
@@ -3115,7 +3123,12 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
         const bool blank = IsBlankRun(line.midRef(0)) || quoteBlank;
         // A deeper quote opens a text of its own ("\\(" over ">\\)").
         const bool goesOn = (kind == LineKind::Text && !blank) || kind == LineKind::EmptyItem;
-        if (open && goesOn && LeadingQuoteMarkers(line) <= quotes) {
+        // An underline makes a heading of the text above and ends it
+        // ("\\(" over "--" over "\\)" holds no formula).
+        static const QRegularExpression underline(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}(?:=+|-+)[ \\t]*$"));
+        const bool sameText = open && goesOn && LeadingQuoteMarkers(line) <= quotes;
+        const bool underlines = sameText && underline.match(line).hasMatch();
+        if (sameText && !underlines) {
             text += QLatin1Char('\n') + line;
             continue;
         }
@@ -3128,7 +3141,7 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
         // ">" over "> u)").
         if (open && (!blank || quoteBlank))
             out += QLatin1Char('\n');
-        open = !blank && (kind == LineKind::Text || kind == LineKind::Opens);
+        open = !blank && !underlines && (kind == LineKind::Text || kind == LineKind::Opens);
         quotes = LeadingQuoteMarkers(line);
         if (open)
             text = line;
