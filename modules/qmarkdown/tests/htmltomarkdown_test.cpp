@@ -443,6 +443,19 @@ TEST(HtmlToMarkdown, ParagraphKeepsTrailingSpacesAndItsLastBackslash)
         Convert(P(QStringLiteral("a\\") + Span(kBold, "b"))), QStringLiteral("a\\\\**b**\n\n"));
 }
 
+// A link's text that ends with a line feed closes before it: a backslash
+// before the line feed stands before the "]", which it would escape.
+TEST(HtmlToMarkdown, BackslashEndingALinksTextBeforeItsLineFeed)
+{
+    const QString soft = QStringLiteral("<br type=\"soft\"/>");
+    for (const QString &text : { QStringLiteral("a\\"), QStringLiteral("\\") }) {
+        const QString markdown = Convert(P(Link("/u", text + soft)));
+        EXPECT_TRUE(markdown.startsWith(QStringLiteral("[") + text + QStringLiteral("\\](/u)")))
+            << markdown.toStdString();
+        EXPECT_EQ(ElementText(ReadBack(markdown).get(), "a"), text) << markdown.toStdString();
+    }
+}
+
 // A soft break is the line feed the page was wrapped with; a hard one ends
 // its line with two spaces. Both stay inside their block, at the block's
 // continuation indent.

@@ -583,6 +583,16 @@ const MarkdownCase kNoLossCases[] = {
         "blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</"
         "blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</"
         "blockquote>\n" },
+    // An item's paragraphs read at the item's level, as a tight item's
+    // text does: 13 quotes and an item are 16 levels, still within the limit.
+    { "LooseItemSixteenDeepReadsSpans",
+        ">>>>>>>>>>>>> - *a*\n>>>>>>>>>>>>>\n>>>>>>>>>>>>>   *c*\n",
+        "<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n"
+        "<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n"
+        "<blockquote>\n<ul>\n<li><p><em>a</em></p>\n\n<p><em>c</em></p></li>\n</ul>\n"
+        "</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n"
+        "</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n"
+        "</blockquote>\n</blockquote>\n</blockquote>\n" },
     { "SuperscriptsBeyondLimitKeepText", "x^a^b^c^d^e^f^g^h^i^j^k^l^m^n^o^p^q^r^s^t\n",
         "<p>x<sup>a<sup>b<sup>c<sup>d<sup>e<sup>f<sup>g<sup>h<sup>i<sup>j<sup>k<sup>l<sup>m<sup>n<"
         "sup>o<sup>p^q^r^s^t</sup></sup></sup></sup></sup></sup></sup></sup></sup></sup></sup></"

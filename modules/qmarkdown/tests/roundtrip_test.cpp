@@ -142,6 +142,9 @@ const PairCase kContentCases[] = {
     { "SoftBreakInAHeading", "a\nb\n===\n", "# a b\n", true },
     { "LinkOverABreak", "[a\nb](/u)\n", "[a b](/u)\n", true },
     { "PictureInALink", "[![p](/i.png)](/l)\n", "[![p](/i.png)](/l)\n", true },
+    // At the nesting limit an item reads alike in a tight list and a loose one.
+    { "ItemSixteenDeepTightOrLoose", ">>>>>>>>>>>>>- `a`\n>>>>>>>>>>>>>- b\n",
+        ">>>>>>>>>>>>>- `a`\n>>>>>>>>>>>>>\n>>>>>>>>>>>>>- b\n", true },
     { "LinkLost", "[a](/u) b\n", "a b\n", false },
     { "LinkAddress", "[a](/1)\n", "[a](/2)\n", false },
     { "LinkText", "[ab](/u)c\n", "[a](/u)bc\n", false },
@@ -906,6 +909,23 @@ const PairCase kNoLossCases[] = {
         "> > > > > > > > > 2. > > > > > \\`\\`\\`X\n", true },
     { "LostCaseOfTextPastTheNestingLimitInAnItem", ">>>>>>>>>2. >>>>>```X\n",
         "> > > > > > > > > 2. > > > > > \\`\\`\\`x\n", false },
+    // Thirteen quotes and an item are 16 levels: the item's text reads spans.
+    { "AutolinkForALinkInAnItemSixteenDeep", ">>>>>>>>>>>>>- [hai:x](hai:x)\n",
+        "> > > > > > > > > > > > > - <hai:x>\n", true },
+    { "LostAutolinkInAnItemSixteenDeep", ">>>>>>>>>>>>>- <hai:x>\n",
+        "> > > > > > > > > > > > > - hai:x\n", false },
+    // Indented code is no paragraph: an item under it opens, whatever its
+    // number, in a quote or an item too.
+    { "OrderedItemUnderIndentedCode", "\tx\n4. a", "```\nx\n```\n\n4. a\n\n", true },
+    { "OrderedItemUnderIndentedCodeInAQuote", ">     x\n> 4. a\n",
+        "> ```\n> x\n> ```\n>\n> 4. a\n\n", true },
+    { "OrderedItemUnderIndentedCodeInAnItem", "- a\n\n      x\n  4. b\n",
+        "- a\n\n    ```\n    x\n    ```\n\n    4. b\n\n", true },
+    // An underline ends the text it makes a heading of: no formula runs on
+    // past it.
+    { "FormulaLikeTextOverAnUnderline", "\\\\(\n--\n\\\\)", "## \\\\\\(\n\n\\\\)\n\n", true },
+    { "FormulaLikeTextOverAnUnderlineInAQuote", "> \\\\(\n> --\n> \\\\)\n",
+        "> ## \\\\\\(\n>\n> \\\\)\n\n", true },
     // Under a paragraph's line an item that breaks no paragraph (numbered
     // other than 1, or empty) is more of its text: a fence on it is text,
     // the lines under it go on with the paragraph.

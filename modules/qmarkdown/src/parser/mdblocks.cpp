@@ -317,6 +317,8 @@ void MdParserCore::parseBlocks(MdBuffer *ob, uint8_t *data, size_t size)
     // A tight list item's first paragraph is its bare text.
     bool bareParagraph = unwrapFirstParagraph_;
     unwrapFirstParagraph_ = false;
+    const bool inItem = itemContent_;
+    itemContent_ = false;
     size_t beg = 0;
     while (beg < size) {
         uint8_t *txt = data + beg;
@@ -342,7 +344,7 @@ void MdParserCore::parseBlocks(MdBuffer *ob, uint8_t *data, size_t size)
         } else if (listMarker(txt, end, &marker)) {
             n = parseList(ob, txt, end, marker);
         } else {
-            n = parseParagraph(ob, txt, end, bareParagraph);
+            n = parseParagraph(ob, txt, end, bareParagraph, inItem);
         }
         bareParagraph = false;
         beg += n ? n : 1;
@@ -1433,8 +1435,10 @@ void MdParserCore::parseListItem(
     }
     openBlock(ob, MdBlock::ListItem, flags);
     unwrapFirstParagraph_ = !(flags & MdListFlags::ItemBlock);
+    itemContent_ = true;
     parseBlocks(ob, work->data, work->size);
     unwrapFirstParagraph_ = false;
+    itemContent_ = false;
     closeBlock(ob, MdBlock::ListItem, flags);
     // Their places go with the work buffer.
     for (const Moved &m : moved)
@@ -1475,7 +1479,8 @@ bool MdParserCore::endsParagraph(const uint8_t *data, size_t size)
         || interruptsParagraph(data, size);
 }
 
-size_t MdParserCore::parseParagraph(MdBuffer *ob, uint8_t *data, size_t size, bool bare)
+size_t MdParserCore::parseParagraph(
+    MdBuffer *ob, uint8_t *data, size_t size, bool bare, bool inItem)
 {
     size_t i = 0;
     size_t end = 0;
@@ -1506,7 +1511,13 @@ size_t MdParserCore::parseParagraph(MdBuffer *ob, uint8_t *data, size_t size, bo
     // Every line of the paragraph is the heading's.
     const MdBlock kind = level ? MdBlock::Heading : MdBlock::Paragraph;
     openBlock(ob, kind, 0, level);
+    // An item's paragraph is no level deeper than a tight item's bare text:
+    // at the nesting limit the blank line that makes a list loose would
+    // otherwise turn the item's spans into plain text.
+    const size_t uncounted = inItem && !level ? 1 : 0;
+    openBlocks_ -= uncounted;
     parseSpans(ob, data, workSize);
+    openBlocks_ += uncounted;
     closeBlock(ob, kind, 0, level);
     return end;
 }

@@ -327,7 +327,8 @@ private:
     void parseListItem(
         MdBuffer *ob, const uint8_t *data, size_t size, const ListMarker &marker, int flags);
     // `bare`: the text is written without its paragraph (a tight item's).
-    size_t parseParagraph(MdBuffer *ob, uint8_t *data, size_t size, bool bare = false);
+    size_t parseParagraph(
+        MdBuffer *ob, uint8_t *data, size_t size, bool bare = false, bool inItem = false);
     bool interruptsParagraph(const uint8_t *data, size_t size);
     bool endsParagraph(const uint8_t *data, size_t size);
     // `info` is the fence's info string; a front-matter block has none.
@@ -476,6 +477,8 @@ private:
     // The next parseBlocks writes its first paragraph as bare text (the
     // content of a tight list item).
     bool unwrapFirstParagraph_ = false;
+    // The next parseBlocks reads a list item's content.
+    bool itemContent_ = false;
     uint8_t fenceChar_ = 0;
     size_t fenceLength_ = 0;
     FenceContainers fenceContainers_; // which the fence's lines continue

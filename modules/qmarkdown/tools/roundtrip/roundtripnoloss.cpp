@@ -401,8 +401,16 @@ public:
         if (!markers.isEmpty())
             openItems(markers, textStart, textStart - indent, empty, quotes);
         afterEmptyItem_ = empty;
+        // With no paragraph to go on, a line four columns past where a
+        // block of its quotes and items would start is indented code,
+        // which takes no lazy line either ("\tx" over "4. a" is code, then
+        // an item).
+        const int blockStart = markers.isEmpty() ? itemReaching(indent, quotes) : 0;
+        const bool code = markers.isEmpty() && !lazy
+            && indent - (blockStart > 0 ? blockStart : quotes > 0 && indent > 0 ? 1 : 0) >= 4;
         // An item's marker line of code takes no lazy line.
-        paragraph_ = !opensBlock && !empty && !(!markers.isEmpty() && CodeAfterAnItemsMarker(line));
+        paragraph_ = !opensBlock && !empty && !code
+            && !(!markers.isEmpty() && CodeAfterAnItemsMarker(line));
         column_ = !markers.isEmpty() || quotes == 0 ? item() : indent;
         return false;
     }
@@ -3164,7 +3172,12 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
         const bool blank = IsBlankRun(line.midRef(0)) || quoteBlank;
         // A deeper quote opens a text of its own ("\\(" over ">\\)").
         const bool goesOn = (kind == LineKind::Text && !blank) || kind == LineKind::EmptyItem;
-        if (open && goesOn && LeadingQuoteMarkers(line) <= quotes) {
+        // An underline makes a heading of the text above and ends it
+        // ("\\(" over "--" over "\\)" holds no formula).
+        static const QRegularExpression underline(QStringLiteral("^(?: {0,3}> ?)*+ {0,3}(?:=+|-+)[ \\t]*$"));
+        const bool sameText = open && goesOn && LeadingQuoteMarkers(line) <= quotes;
+        const bool underlines = sameText && underline.match(line).hasMatch();
+        if (sameText && !underlines) {
             text += QLatin1Char('\n') + line;
             continue;
         }
@@ -3177,7 +3190,7 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
         // ">" over "> u)").
         if (open && (!blank || quoteBlank))
             out += QLatin1Char('\n');
-        open = !blank && (kind == LineKind::Text || kind == LineKind::Opens);
+        open = !blank && !underlines && (kind == LineKind::Text || kind == LineKind::Opens);
         quotes = LeadingQuoteMarkers(line);
         if (open)
             text = line;
@@ -3196,10 +3209,14 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
 // Where the text after the containers opening `line` starts, when they
 // nest 16 deep or more (`depth`; -1 when less): past 16 the rest is read as
 // no block ("```X" after nine quotes, an item and five quotes is text).
+// An item's paragraph is read at the item's level, so the text of an item
+// 16 deep is within the limit (its heading, a level more, is not).
 int NestingLimitEnd(const QString &line, int *depth)
 {
+    static const QRegularExpression heading(QStringLiteral("^#{1,6}(?:[ \\t]|$)"));
     *depth = 0;
     int i = 0;
+    bool item = false; // the last container is an item
     while (*depth <= 16) {
         int k = i;
         while (k < line.size() && k - i < 3 && line.at(k) == QLatin1Char(' '))
@@ -3207,6 +3224,7 @@ int NestingLimitEnd(const QString &line, int *depth)
         if (k < line.size() && line.at(k) == QLatin1Char('>')) {
             i = k + (line.midRef(k + 1, 1) == QLatin1String(" ") ? 2 : 1);
             *depth += 1;
+            item = false;
             continue;
         }
         int digits = k;
@@ -3224,7 +3242,10 @@ int NestingLimitEnd(const QString &line, int *depth)
             ++end;
         i = end;
         *depth += 3;
+        item = true;
     }
+    if (*depth == 16 && item && !heading.match(line.midRef(i)).hasMatch())
+        return -1;
     return *depth >= 16 ? i : -1;
 }
 
