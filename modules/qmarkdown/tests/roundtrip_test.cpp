@@ -1794,6 +1794,12 @@ const SavedPageCase kReadAlikeCases[] = {
     // the two pair.
     { "PictureSourceHoldingABacktickBeforeCode", "![`]()``a`` ``b``\n\n![``]()`c`\n",
         "![`]()``a`` ``b``\n\n![``]()`c`\n\n" },
+    // A picture's description is written as it stands: a "<" in it that
+    // opens a tag no ">" of it closes would take the ">" of an address in
+    // angle brackets for its end, and the picture would be lost. The
+    // address is written without them then.
+    { "PictureDescriptionLeavingATagOpen", "![<e](())\n\n![a</b](c(d) e \"t\")\n",
+        "![<e](\\(\\))\n\n![a</b](c\\(d\\) e \"t\")\n\n" },
     // Code in an emphasis is written as the page holds it, its markers
     // shared: the fixed order closed an italic and a bold as "***" (read
     // as a bold holding a star).

@@ -275,18 +275,50 @@ QString WithCellBarsEscaped(const QString &destination, bool inCell)
     return inCell ? Escaped(destination, QStringLiteral("|")) : destination;
 }
 
+// Whether `text`, written as it stands, holds a "<" that this reader
+// takes for the start of a tag (a letter or digit after it, or "/" and
+// one; no backslash before it) with no ">" after it: the tag then runs on
+// to the next ">" written after the text, wherever that stands in the
+// block.
+bool LeavesTagOpen(QStringView text)
+{
+    const auto isName = [&](int at) {
+        return at < text.size() && text.at(at).unicode() < 128 && text.at(at).isLetterOrNumber();
+    };
+    const int lastClose = text.lastIndexOf(QLatin1Char('>'));
+    for (int at = text.indexOf(QLatin1Char('<'), lastClose + 1); at >= 0;
+         at = text.indexOf(QLatin1Char('<'), at + 1)) {
+        int backslashes = 0;
+        while (at - backslashes > 0 && text.at(at - backslashes - 1) == QLatin1Char('\\'))
+            ++backslashes;
+        const bool slash = at + 1 < text.size() && text.at(at + 1) == QLatin1Char('/');
+        if (backslashes % 2 == 0 && isName(slash ? at + 2 : at + 1))
+            return true;
+    }
+    return false;
+}
+
 // An address with blanks or parentheses is written in angle brackets (its
 // own angle brackets escaped), and parentheses that do not pair up are
-// escaped: every reader then ends the address where this one does.
-QString WrittenDestination(const QString &href, bool emptyLabels, bool definitionAfter)
+// escaped: every reader then ends the address where this one does. After a
+// tag left open (`tagOpen`) the closing ">" would end the tag, and the link
+// or picture whose "](" the tag swallowed would be lost: the parentheses
+// are escaped then, and blanks inside the address left bare, which this
+// reader reads as the address's (one opening or ending with a blank, or
+// ending with ">", has no other writing).
+QString WrittenDestination(
+    const QString &href, bool emptyLabels, bool definitionAfter, bool tagOpen = false)
 {
     const bool paired = BalancedParentheses(href);
     QString destination = WithBackslashesKept(href);
-    if (!paired)
-        destination = Escaped(destination, QStringLiteral("()"));
     // A ">" that ends the address would be taken for the closing bracket.
-    if (href.contains(QLatin1Char(' ')) || (paired && href.contains(QLatin1Char('(')))
-        || href.endsWith(QLatin1Char('>')))
+    const bool bracketed = href.contains(QLatin1Char(' '))
+        || (paired && href.contains(QLatin1Char('('))) || href.endsWith(QLatin1Char('>'));
+    const bool bare = tagOpen && bracketed && !href.endsWith(QLatin1Char('>'))
+        && !IsBlank(href.front()) && !IsBlank(href.back());
+    if (!paired || bare)
+        destination = Escaped(destination, QStringLiteral("()"));
+    if (bracketed && !bare)
         destination
             = QLatin1Char('<') + Escaped(destination, QStringLiteral("<>")) + QLatin1Char('>');
     else if (destination.startsWith(QLatin1Char('<')))
@@ -308,7 +340,9 @@ QString markdownDestination(
 QString markdownPictureDestination(
     const QString &href, const QString &title, const QString &description, bool inCell)
 {
-    QString destination = IsPlainDestination(href) ? href : WrittenDestination(href, false, false);
+    QString destination = IsPlainDestination(href)
+        ? href
+        : WrittenDestination(href, false, false, LeavesTagOpen(description));
     // Backslashes of the address are doubled where it is not plain, so
     // each added one escapes its backtick.
     if (description.contains(QLatin1Char('`')))

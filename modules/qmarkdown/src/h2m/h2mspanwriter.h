@@ -58,7 +58,9 @@ QString markdownDestination(const QString &href, const QString &title, bool empt
 // A picture's destination and title, as markdownDestination() writes them.
 // Where `description` holds a backtick, the address's are escaped: the
 // description is written as it stands, and a backtick of it would open a
-// code span that one of the address closes (no picture then). `inCell`:
+// code span that one of the address closes (no picture then); where it
+// leaves a tag open, the address is in no angle brackets, whose ">" would
+// close the tag over the picture's "](". `inCell`:
 // the picture stands in a table cell, where the address's bars are escaped.
 QString markdownPictureDestination(
     const QString &href, const QString &title, const QString &description, bool inCell);
