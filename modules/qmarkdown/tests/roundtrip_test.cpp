@@ -1800,6 +1800,15 @@ const SavedPageCase kReadAlikeCases[] = {
     // address is written without them then.
     { "PictureDescriptionLeavingATagOpen", "![<e](())\n\n![a</b](c(d) e \"t\")\n",
         "![<e](\\(\\))\n\n![a</b](c\\(d\\) e \"t\")\n\n" },
+    // Nor does the block write a ">" after such a picture where it can
+    // help it: a text's is a reference, a link to its own text no
+    // autolink, a later address in no angle brackets.
+    { "GreaterThanAfterAPictureLeavingATagOpen", "![<e](x) f &gt; g\n&gt; h\n",
+        "![<e](x) f &gt; g\n&gt; h\n\n" },
+    { "AutolinkAfterAPictureLeavingATagOpen", "![<e](x) [http://x](http://x)\n",
+        "![<e](x) [http://x](http://x)\n\n" },
+    { "AddressesAfterAPictureLeavingATagOpen", "![<e](x) [a](b c) ![y](d(e))\n",
+        "![<e](x) [a](b c) ![y](d\\(e\\))\n\n" },
     // Code in an emphasis is written as the page holds it, its markers
     // shared: the fixed order closed an italic and a bold as "***" (read
     // as a bold holding a star).

@@ -36,8 +36,11 @@ void H2MInline::addText(const QString &text, const H2MStyle &style)
 
 void H2MInline::addAtom(const QString &markdown, const H2MStyle &style)
 {
-    if (!markdown.isEmpty())
-        items_.push_back({ Kind::Atom, markdown, style, verbatim_ });
+    if (markdown.isEmpty())
+        return;
+    items_.push_back({ Kind::Atom, markdown, style, verbatim_ });
+    tagLeftOpen_ = tagLeftOpen_
+        || (markdown.startsWith(QLatin1String("![")) && markdownLeavesTagOpen(markdown));
 }
 
 void H2MInline::addBreak(const H2MStyle &style)
@@ -126,6 +129,7 @@ void H2MInline::flush(H2MWriter *writer, H2MInlineMode mode)
     std::vector<Item> items;
     items.swap(items_);
     verbatim_ = false;
+    tagLeftOpen_ = false;
     if (mode == H2MInlineMode::Paragraph || mode == H2MInlineMode::ListItem)
         TakeBlockOpeningRawAsText(items);
     // Runs of source text and of formatted text, each written its way.

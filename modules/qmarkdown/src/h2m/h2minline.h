@@ -55,6 +55,8 @@ public:
     void addText(const QString &text, const H2MStyle &style);
     // Finished markdown of a picture or formula, written as it is.
     void addAtom(const QString &markdown, const H2MStyle &style);
+    // Whether a picture added leaves a tag open (see markdownLeavesTagOpen()).
+    bool leavesTagOpen() const { return tagLeftOpen_; }
     // A hard break (inside a link of `style`, which stays open over it), and
     // a soft break (a line feed inside the block) written inside the markers
     // of `style`.
@@ -68,7 +70,11 @@ public:
     // A heading's text that begins like its own marker ("## " at level 2)
     // gets that first "#" escaped (see the definition).
     void escapeHeadingMarker(int level);
-    void clear() { items_.clear(); }
+    void clear()
+    {
+        items_.clear();
+        tagLeftOpen_ = false;
+    }
     // The block being collected is shown as its markdown source: flush()
     // writes the content added until endVerbatim() (or the flush) as it
     // stands (see writeVerbatim). The blocks of one cell share a collection,
@@ -100,5 +106,6 @@ private:
     std::vector<Item> items_;
     bool verbatim_ = false;
     bool backtickFollows_ = false;
+    bool tagLeftOpen_ = false;
     std::unique_ptr<H2MReadBack> readBack_;
 };

@@ -329,25 +329,31 @@ QString WrittenDestination(
 
 } // namespace
 
-QString markdownDestination(
-    const QString &href, const QString &title, bool emptyLabels, bool definitionAfter)
+QString markdownDestination(const QString &href, const QString &title, bool emptyLabels,
+    bool definitionAfter, bool tagOpen)
 {
-    return WithTitle(
-        IsPlainDestination(href) ? href : WrittenDestination(href, emptyLabels, definitionAfter),
+    return WithTitle(IsPlainDestination(href)
+            ? href
+            : WrittenDestination(href, emptyLabels, definitionAfter, tagOpen),
         title);
 }
 
-QString markdownPictureDestination(
-    const QString &href, const QString &title, const QString &description, bool inCell)
+QString markdownPictureDestination(const QString &href, const QString &title,
+    const QString &description, bool inCell, bool tagOpen)
 {
     QString destination = IsPlainDestination(href)
         ? href
-        : WrittenDestination(href, false, false, LeavesTagOpen(description));
+        : WrittenDestination(href, false, false, tagOpen || LeavesTagOpen(description));
     // Backslashes of the address are doubled where it is not plain, so
     // each added one escapes its backtick.
     if (description.contains(QLatin1Char('`')))
         destination = Escaped(destination, QStringLiteral("`"));
     return WithTitle(WithCellBarsEscaped(destination, inCell), title);
+}
+
+bool markdownLeavesTagOpen(QStringView markdown)
+{
+    return LeavesTagOpen(markdown);
 }
 
 QString continuationIndent(QStringView line)
@@ -466,14 +472,15 @@ QString OpeningText(const Marker &marker)
     return QString();
 }
 
-// `emptyLabels` and `definitionAfter` as for markdownDestination();
-// `inCell` when the link stands in a table cell.
-QString ClosingText(const Marker &marker, bool emptyLabels, bool definitionAfter, bool inCell)
+// `emptyLabels`, `definitionAfter` and `tagOpen` as for
+// markdownDestination(); `inCell` when the link stands in a table cell.
+QString ClosingText(
+    const Marker &marker, bool emptyLabels, bool definitionAfter, bool inCell, bool tagOpen)
 {
     if (marker.kind != LinkMarker)
         return OpeningText(marker);
     const QString destination
-        = markdownDestination(marker.href, QString(), emptyLabels, definitionAfter);
+        = markdownDestination(marker.href, QString(), emptyLabels, definitionAfter, tagOpen);
     return QStringLiteral("](") + WithTitle(WithCellBarsEscaped(destination, inCell), marker.title)
         + QLatin1Char(')');
 }
@@ -571,9 +578,9 @@ bool IsAutolinkRun(const std::vector<H2MInline::Item> &items, size_t i)
         && style.href.midRef(scheme.size()) == item.text && mail.match(item.text).hasMatch();
 }
 
-std::vector<H2MInline::Item> WithAutolinks(std::vector<H2MInline::Item> items)
+std::vector<H2MInline::Item> WithAutolinks(std::vector<H2MInline::Item> items, size_t before)
 {
-    for (size_t i = 0; i < items.size(); ++i) {
+    for (size_t i = 0; i < before; ++i) {
         if (!IsAutolinkRun(items, i))
             continue;
         items[i].kind = H2MInline::Kind::Atom;
@@ -581,6 +588,23 @@ std::vector<H2MInline::Item> WithAutolinks(std::vector<H2MInline::Item> items)
         items[i].style = H2MStyle();
     }
     return items;
+}
+
+// The index of the first picture in `items` whose description leaves a
+// tag open (see LeavesTagOpen()), or the number of items. Until the block
+// ends, the page reads a ">" written after it as the end of that tag, over
+// the picture's "](": after it, the block writes none that it can help
+// (no autolink, no address in angle brackets, a text's ">" as a
+// reference).
+size_t TagLeftOpenAt(const std::vector<H2MInline::Item> &items)
+{
+    for (size_t i = 0; i < items.size(); ++i) {
+        const H2MInline::Item &item = items[i];
+        if (item.kind == H2MInline::Kind::Atom && item.text.startsWith(QLatin1String("!["))
+            && LeavesTagOpen(item.text))
+            return i;
+    }
+    return items.size();
 }
 
 // A formula opens with dollars or a backslash; a picture or an autolink
@@ -606,6 +630,7 @@ public:
     {
         counts_.fill(-1);
         buildFlatText();
+        tagOpenAt_ = TagLeftOpenAt(items_);
     }
 
     // Every double quote of the text is escaped (see writeInlineItems()).
@@ -1233,7 +1258,7 @@ private:
             writer_->appendText(ClosingText(top, escapes,
                 escapes && top.kind == LinkMarker && top.href.contains(QLatin1Char('\n'))
                     && !writer_->linesOpenWithQuote() && definitionHeadFollows(),
-                inCell()));
+                inCell(), tagOpenAt_ < index_));
             stack_.pop_back();
         }
     }
@@ -1263,6 +1288,7 @@ private:
             return;
         }
         const std::vector<bool> raw = pictureSources(core);
+        const bool tagOpen = tagOpenAt_ < index_;
         orderedDot_ = lineStart_ ? orderedMarkerDot(core) : -1;
         int run = 0; // the first character not written yet
         const auto writeRun = [&](int end) {
@@ -1274,7 +1300,8 @@ private:
             // Most characters need nothing wherever they stand: passed over
             // at once.
             if (!item.style.escape && !mayNeedEscape(c, k) && c != QLatin1Char('|')
-                && c != QLatin1Char('\t') && !(c == QLatin1Char(':') && definitionLikeLineAt_ >= 0))
+                && c != QLatin1Char('\t') && !(c == QLatin1Char(':') && definitionLikeLineAt_ >= 0)
+                && !(c == QLatin1Char('>') && tagOpen))
                 continue;
             if (!raw.empty() && raw[k]) {
                 pictureTickWritten_ = pictureTickWritten_ || c == QLatin1Char('`');
@@ -1299,6 +1326,15 @@ private:
                     run = k;
                     writer_->appendText(QStringLiteral("\\"));
                 }
+                continue;
+            }
+            // After a picture that leaves a tag open, a ">" of the text is
+            // a reference, which ends no tag (the page looks for the
+            // tag's end past escapes).
+            if (c == QLatin1Char('>') && tagOpen) {
+                writeRun(k);
+                run = k + 1;
+                appendReference(QStringLiteral("&gt;"));
                 continue;
             }
             const QString replacement
@@ -1719,6 +1755,7 @@ private:
     bool pictureTickWritten_ = false;
 
     size_t index_ = 0;
+    size_t tagOpenAt_ = 0; // see TagLeftOpenAt()
     int coreStart_ = 0;
     int orderedDot_ = -1;
     bool lineStart_ = false;
@@ -1796,11 +1833,12 @@ void writeInlineItems(const std::vector<H2MInline::Item> &items, H2MWriter *writ
     H2MInlineMode mode, bool minimal, bool shared, bool everyQuote)
 {
     // Most blocks hold no autolink, and are written without a copy.
+    const size_t tagOpenAt = TagLeftOpenAt(items);
     bool autolinks = false;
-    for (size_t i = 0; i < items.size() && !autolinks; ++i)
+    for (size_t i = 0; i < tagOpenAt && !autolinks; ++i)
         autolinks = IsAutolinkRun(items, i);
     const std::vector<H2MInline::Item> linked
-        = autolinks ? WithAutolinks(items) : std::vector<H2MInline::Item>();
+        = autolinks ? WithAutolinks(items, tagOpenAt) : std::vector<H2MInline::Item>();
     InlineSerializer serializer(autolinks ? linked : items, writer, mode, minimal, shared);
     if (everyQuote)
         serializer.escapeEveryQuote();

@@ -51,9 +51,11 @@ QString markdownFence(const QString &text, QChar c, int minimum);
 // h2mspanwriter.cpp), for a link with more of its block after it;
 // `definitionAfter`: so is a last line opening with "[", for a link whose
 // line goes on with a "]" that ":" follows. A title whose last line opens
-// with "[" is in single quotes where it can be.
+// with "[" is in single quotes where it can be. `tagOpen`: an earlier
+// picture of the block leaves a tag open (see markdownLeavesTagOpen()),
+// and the address is in no angle brackets, whose ">" would close it.
 QString markdownDestination(const QString &href, const QString &title, bool emptyLabels = false,
-    bool definitionAfter = false);
+    bool definitionAfter = false, bool tagOpen = false);
 
 // A picture's destination and title, as markdownDestination() writes them.
 // Where `description` holds a backtick, the address's are escaped: the
@@ -62,8 +64,13 @@ QString markdownDestination(const QString &href, const QString &title, bool empt
 // leaves a tag open, the address is in no angle brackets, whose ">" would
 // close the tag over the picture's "](". `inCell`:
 // the picture stands in a table cell, where the address's bars are escaped.
-QString markdownPictureDestination(
-    const QString &href, const QString &title, const QString &description, bool inCell);
+QString markdownPictureDestination(const QString &href, const QString &title,
+    const QString &description, bool inCell, bool tagOpen = false);
+
+// Whether `markdown`, written as it stands, holds a "<" that the page takes
+// for the start of a tag and no ">" after it that ends the tag: the tag
+// runs on to the next ">" the block holds.
+bool markdownLeavesTagOpen(QStringView markdown);
 
 // Spaces to write before a paragraph's continuation line that starts with
 // `line`, text that cannot be escaped (code, a formula's source), so that
