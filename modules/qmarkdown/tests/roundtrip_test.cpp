@@ -1809,6 +1809,15 @@ const SavedPageCase kReadAlikeCases[] = {
         "![<e](x) [http://x](http://x)\n\n" },
     { "AddressesAfterAPictureLeavingATagOpen", "![<e](x) [a](b c) ![y](d(e))\n",
         "![<e](x) [a](b c) ![y](d\\(e\\))\n\n" },
+    // Text that looks like a picture's source is written as it stands (a
+    // picture that could not be loaded is one again): where the page read
+    // it as text, the text's brackets before it took its "]" ("[" pairs
+    // with the "]" of "[d]" over the "[](" whose address never closes, and
+    // holds a link), and are written as typed, or it reads as a picture.
+    { "PictureLikeTextAfterBracketsThatTookItsBracket", "[[i]()[](&lt;t&gt;![d](;)\n",
+        "[[i]()[](\\<t>![d](;)\n\n" },
+    { "PictureLikeTextAfterBracketsThatTookItsBracketBeforeEmphasis",
+        "[*[i]()*[](&lt;t&gt;![d](;) *e*\n", "[[*i*]()[](\\<t>![d](;) *e*\n\n" },
     // Code in an emphasis is written as the page holds it, its markers
     // shared: the fixed order closed an italic and a bold as "***" (read
     // as a bold holding a star).

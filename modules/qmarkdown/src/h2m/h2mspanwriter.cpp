@@ -504,6 +504,11 @@ MarkerList MarkersOf(const H2MStyle &style, bool allowBold)
     return markers;
 }
 
+bool IsBracketMark(QChar c)
+{
+    return c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('!');
+}
+
 // Whether `text` holds "![", looked for by its rarer first character.
 bool HasPictureOpening(const QString &text)
 {
@@ -635,6 +640,9 @@ public:
 
     // Every double quote of the text is escaped (see writeInlineItems()).
     void escapeEveryQuote() { everyQuote_ = true; }
+    // The text's "[", "]" and "!" are escaped only where the minimal
+    // writing escapes them (see writeInlineItems()).
+    void keepBracketsAsTyped() { bracketsAsTyped_ = true; }
 
     void run()
     {
@@ -1589,7 +1597,7 @@ private:
         // when the page was opened.
         if (c == QLatin1Char('\\'))
             return IsAsciiPunct(next) || (last && !endsBlock() && !endsLine());
-        if (minimal_)
+        if (minimal_ || (bracketsAsTyped_ && IsBracketMark(c)))
             return false;
         switch (c.unicode()) {
         case '`':
@@ -1743,6 +1751,7 @@ private:
     bool minimal_;
     bool shared_;
     bool everyQuote_ = false;
+    bool bracketsAsTyped_ = false;
     QString flat_;
     std::vector<int> starts_;
     mutable std::array<int, 9> counts_; // -1 until counted
@@ -1829,11 +1838,20 @@ bool inlineQuotesMayPair(const std::vector<H2MInline::Item> &items, H2MInlineMod
     return quotes && pairsWith;
 }
 
-void writeInlineItems(const std::vector<H2MInline::Item> &items, H2MWriter *writer,
-    H2MInlineMode mode, bool minimal, bool shared, bool everyQuote)
+bool inlineItemsHoldPictureSources(const std::vector<H2MInline::Item> &items)
 {
-    // Most blocks hold no autolink, and are written without a copy.
+    return std::any_of(items.begin(), items.end(), [](const Item &item) {
+        return item.kind == Kind::Text && !item.style.code && !item.style.raw
+            && !item.style.escape && HasPictureOpening(item.text)
+            && PictureSourcesIn(item.text).hasNext();
+    });
+}
+
+void writeInlineItems(const std::vector<H2MInline::Item> &items, H2MWriter *writer,
+    H2MInlineMode mode, bool minimal, bool shared, bool everyQuote, bool bracketsAsTyped)
+{
     const size_t tagOpenAt = TagLeftOpenAt(items);
+    // Most blocks hold no autolink, and are written without a copy.
     bool autolinks = false;
     for (size_t i = 0; i < tagOpenAt && !autolinks; ++i)
         autolinks = IsAutolinkRun(items, i);
@@ -1842,5 +1860,7 @@ void writeInlineItems(const std::vector<H2MInline::Item> &items, H2MWriter *writ
     InlineSerializer serializer(autolinks ? linked : items, writer, mode, minimal, shared);
     if (everyQuote)
         serializer.escapeEveryQuote();
+    if (bracketsAsTyped)
+        serializer.keepBracketsAsTyped();
     serializer.run();
 }

@@ -19,8 +19,15 @@ class H2MWriter;
 // whole); otherwise only those that match the fixed order link, strike,
 // bold, italic, code from the outermost on.
 // `everyQuote`: every double quote of the text is escaped too.
+// `bracketsAsTyped`: the text's "[", "]" and "!" are escaped only where the
+// minimal writing escapes them.
 void writeInlineItems(const std::vector<H2MInline::Item> &items, H2MWriter *writer,
-    H2MInlineMode mode, bool minimal, bool shared, bool everyQuote = false);
+    H2MInlineMode mode, bool minimal, bool shared, bool everyQuote = false,
+    bool bracketsAsTyped = false);
+
+// True when a text of `items` holds a picture's source ("![alt](address)"),
+// which is written as it stands (see h2mspanwriter.cpp).
+bool inlineItemsHoldPictureSources(const std::vector<H2MInline::Item> &items);
 
 // True when no run of `items` has more than one marker, so that no marker
 // nests in another: writeInlineItems() then writes the same whatever
