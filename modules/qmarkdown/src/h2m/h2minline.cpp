@@ -34,13 +34,12 @@ void H2MInline::addText(const QString &text, const H2MStyle &style)
     items_.push_back({ Kind::Text, text, style, verbatim_ });
 }
 
-void H2MInline::addAtom(const QString &markdown, const H2MStyle &style)
+void H2MInline::addAtom(const QString &markdown, const H2MStyle &style, bool leavesTagOpen)
 {
     if (markdown.isEmpty())
         return;
-    items_.push_back({ Kind::Atom, markdown, style, verbatim_ });
-    tagLeftOpen_ = tagLeftOpen_
-        || (markdown.startsWith(QLatin1String("![")) && markdownLeavesTagOpen(markdown));
+    items_.push_back({ Kind::Atom, markdown, style, verbatim_, leavesTagOpen });
+    tagLeftOpen_ = tagLeftOpen_ || leavesTagOpen;
 }
 
 void H2MInline::addBreak(const H2MStyle &style)

@@ -54,8 +54,10 @@ public:
 
     void addText(const QString &text, const H2MStyle &style);
     // Finished markdown of a picture or formula, written as it is.
-    void addAtom(const QString &markdown, const H2MStyle &style);
-    // Whether a picture added leaves a tag open (see markdownLeavesTagOpen()).
+    // `leavesTagOpen`: a picture whose description opens a tag that nothing
+    // in its markdown closes (see markdownLeavesTagOpen()).
+    void addAtom(const QString &markdown, const H2MStyle &style, bool leavesTagOpen = false);
+    // Whether a picture added leaves a tag open.
     bool leavesTagOpen() const { return tagLeftOpen_; }
     // A hard break (inside a link of `style`, which stays open over it), and
     // a soft break (a line feed inside the block) written inside the markers
@@ -97,6 +99,7 @@ public:
         QString text;
         H2MStyle style;
         bool verbatim = false;
+        bool leavesTagOpen = false; // a picture's (see addAtom())
     };
 
 private:

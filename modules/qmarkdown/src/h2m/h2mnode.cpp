@@ -315,10 +315,14 @@ public:
     {
         const QString markdown
             = markdownText(state.inCell, !state.inCode && state.inlineContent.leavesTagOpen());
+        // Only the description opens a tag: the address and title are
+        // read as the picture's.
+        const bool leavesTagOpen = markdown.startsWith(QLatin1String("!["))
+            && markdownLeavesTagOpen(attribute("alt")) && markdownLeavesTagOpen(markdown);
         if (state.inCode)
             state.codeLine += markdown;
         else
-            state.inlineContent.addAtom(markdown, state.currentStyle());
+            state.inlineContent.addAtom(markdown, state.currentStyle(), leavesTagOpen);
     }
 
 private:

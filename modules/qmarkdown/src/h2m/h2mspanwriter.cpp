@@ -605,8 +605,7 @@ size_t TagLeftOpenAt(const std::vector<H2MInline::Item> &items)
 {
     for (size_t i = 0; i < items.size(); ++i) {
         const H2MInline::Item &item = items[i];
-        if (item.kind == H2MInline::Kind::Atom && item.text.startsWith(QLatin1String("!["))
-            && LeavesTagOpen(item.text))
+        if (item.kind == H2MInline::Kind::Atom && item.leavesTagOpen)
             return i;
     }
     return items.size();
