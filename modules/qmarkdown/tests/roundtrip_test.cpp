@@ -1832,6 +1832,30 @@ const SavedPageCase kReadAlikeCases[] = {
     // the two pair.
     { "PictureSourceHoldingABacktickBeforeCode", "![`]()``a`` ``b``\n\n![``]()`c`\n",
         "![`]()``a`` ``b``\n\n![``]()`c`\n\n" },
+    // A picture's description is written as it stands: a "<" in it that
+    // opens a tag no ">" of it closes would take the ">" of an address in
+    // angle brackets for its end, and the picture would be lost. The
+    // address is written without them then.
+    { "PictureDescriptionLeavingATagOpen", "![<e](())\n\n![a</b](c(d) e \"t\")\n",
+        "![<e](\\(\\))\n\n![a</b](c\\(d\\) e \"t\")\n\n" },
+    // Nor does the block write a ">" after such a picture where it can
+    // help it: a text's is a reference, a link to its own text no
+    // autolink, a later address in no angle brackets.
+    { "GreaterThanAfterAPictureLeavingATagOpen", "![<e](x) f &gt; g\n&gt; h\n",
+        "![<e](x) f &gt; g\n&gt; h\n\n" },
+    { "AutolinkAfterAPictureLeavingATagOpen", "![<e](x) [http://x](http://x)\n",
+        "![<e](x) [http://x](http://x)\n\n" },
+    { "AddressesAfterAPictureLeavingATagOpen", "![<e](x) [a](b c) ![y](d(e))\n",
+        "![<e](x) [a](b c) ![y](d\\(e\\))\n\n" },
+    // Text that looks like a picture's source is written as it stands (a
+    // picture that could not be loaded is one again): where the page read
+    // it as text, the text's brackets before it took its "]" ("[" pairs
+    // with the "]" of "[d]" over the "[](" whose address never closes, and
+    // holds a link), and are written as typed, or it reads as a picture.
+    { "PictureLikeTextAfterBracketsThatTookItsBracket", "[[i]()[](&lt;t&gt;![d](;)\n",
+        "[[i]()[](\\<t>![d](;)\n\n" },
+    { "PictureLikeTextAfterBracketsThatTookItsBracketBeforeEmphasis",
+        "[*[i]()*[](&lt;t&gt;![d](;) *e*\n", "[[*i*]()[](\\<t>![d](;) *e*\n\n" },
     // Code in an emphasis is written as the page holds it, its markers
     // shared: the fixed order closed an italic and a bold as "***" (read
     // as a bold holding a star).

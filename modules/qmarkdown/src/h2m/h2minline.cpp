@@ -34,10 +34,12 @@ void H2MInline::addText(const QString &text, const H2MStyle &style)
     items_.push_back({ Kind::Text, text, style, verbatim_ });
 }
 
-void H2MInline::addAtom(const QString &markdown, const H2MStyle &style)
+void H2MInline::addAtom(const QString &markdown, const H2MStyle &style, bool leavesTagOpen)
 {
-    if (!markdown.isEmpty())
-        items_.push_back({ Kind::Atom, markdown, style, verbatim_ });
+    if (markdown.isEmpty())
+        return;
+    items_.push_back({ Kind::Atom, markdown, style, verbatim_, leavesTagOpen });
+    tagLeftOpen_ = tagLeftOpen_ || leavesTagOpen;
 }
 
 void H2MInline::addBreak(const H2MStyle &style)
@@ -126,6 +128,7 @@ void H2MInline::flush(H2MWriter *writer, H2MInlineMode mode)
     std::vector<Item> items;
     items.swap(items_);
     verbatim_ = false;
+    tagLeftOpen_ = false;
     if (mode == H2MInlineMode::Paragraph || mode == H2MInlineMode::ListItem)
         TakeBlockOpeningRawAsText(items);
     // Runs of source text and of formatted text, each written its way.
@@ -167,11 +170,12 @@ void H2MInline::writeFormatted(const std::vector<Item> &items, H2MWriter *writer
     // Where the mark cannot move, the text checked is the text to write: the
     // writer puts the prefixes of quotes and list items in the same places
     // whether it gets it in pieces or whole.
-    const auto writeChecked = [&](const H2MWriter &scratch, bool minimal, bool everyQuote) {
+    const auto writeChecked = [&](const H2MWriter &scratch, bool minimal, bool everyQuote,
+                                  bool bracketsAsTyped = false) {
         if (writer->markStaysBefore())
             writer->append(scratch.text());
         else
-            writeInlineItems(items, writer, mode, minimal, true, everyQuote);
+            writeInlineItems(items, writer, mode, minimal, true, everyQuote, bracketsAsTyped);
     };
     const int quotes = writer->quoteDepth();
     H2MWriter minimalText(nullptr);
@@ -200,6 +204,19 @@ void H2MInline::writeFormatted(const std::vector<Item> &items, H2MWriter *writer
     if (readBack_->readsBackAs(fullText.text(), items, mode, quotes)) {
         writeChecked(fullText, false, false);
         return;
+    }
+    // A picture's source in the text is written as it stands, to be a
+    // picture again; where the page read it as text, the text's brackets
+    // around it paired otherwise than the escaped ones do, and only those
+    // brackets as typed read back alike.
+    if (inlineItemsHoldPictureSources(items)) {
+        H2MWriter bracketsText(nullptr);
+        bracketsText.goOnLineOf(*writer);
+        writeInlineItems(items, &bracketsText, mode, false, true, false, true);
+        if (readBack_->readsBackAs(bracketsText.text(), items, mode, quotes)) {
+            writeChecked(bracketsText, false, false, true);
+            return;
+        }
     }
     // A quotation the page reads over a marker's edge cuts the marker:
     // with every double quote escaped, there is none.

@@ -54,7 +54,11 @@ public:
 
     void addText(const QString &text, const H2MStyle &style);
     // Finished markdown of a picture or formula, written as it is.
-    void addAtom(const QString &markdown, const H2MStyle &style);
+    // `leavesTagOpen`: a picture whose description opens a tag that nothing
+    // in its markdown closes (see markdownLeavesTagOpen()).
+    void addAtom(const QString &markdown, const H2MStyle &style, bool leavesTagOpen = false);
+    // Whether a picture added leaves a tag open.
+    bool leavesTagOpen() const { return tagLeftOpen_; }
     // A hard break (inside a link of `style`, which stays open over it), and
     // a soft break (a line feed inside the block) written inside the markers
     // of `style`.
@@ -68,7 +72,11 @@ public:
     // A heading's text that begins like its own marker ("## " at level 2)
     // gets that first "#" escaped (see the definition).
     void escapeHeadingMarker(int level);
-    void clear() { items_.clear(); }
+    void clear()
+    {
+        items_.clear();
+        tagLeftOpen_ = false;
+    }
     // The block being collected is shown as its markdown source: flush()
     // writes the content added until endVerbatim() (or the flush) as it
     // stands (see writeVerbatim). The blocks of one cell share a collection,
@@ -91,6 +99,7 @@ public:
         QString text;
         H2MStyle style;
         bool verbatim = false;
+        bool leavesTagOpen = false; // a picture's (see addAtom())
     };
 
 private:
@@ -100,5 +109,6 @@ private:
     std::vector<Item> items_;
     bool verbatim_ = false;
     bool backtickFollows_ = false;
+    bool tagLeftOpen_ = false;
     std::unique_ptr<H2MReadBack> readBack_;
 };

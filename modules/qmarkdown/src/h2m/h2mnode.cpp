@@ -313,11 +313,16 @@ public:
 
     void end(H2MState &state) override
     {
-        const QString markdown = markdownText(state.inCell);
+        const QString markdown
+            = markdownText(state.inCell, !state.inCode && state.inlineContent.leavesTagOpen());
+        // Only the description opens a tag: the address and title are
+        // read as the picture's.
+        const bool leavesTagOpen = markdown.startsWith(QLatin1String("!["))
+            && markdownLeavesTagOpen(attribute("alt")) && markdownLeavesTagOpen(markdown);
         if (state.inCode)
             state.codeLine += markdown;
         else
-            state.inlineContent.addAtom(markdown, state.currentStyle());
+            state.inlineContent.addAtom(markdown, state.currentStyle(), leavesTagOpen);
     }
 
 private:
@@ -334,7 +339,8 @@ private:
         return lines.join(QLatin1Char('\n'));
     }
 
-    QString markdownText(bool inCell) const
+    // `tagOpen`: a picture before this one in its block leaves a tag open.
+    QString markdownText(bool inCell, bool tagOpen) const
     {
         const QString type = attribute("type");
         const QString alt = attribute("alt");
@@ -343,7 +349,8 @@ private:
         const bool formula = type == QLatin1String("math") || htmlNode()->hasAttribute("mathtype");
         if (!formula) {
             const QString destination
-                = markdownPictureDestination(attribute("src"), attribute("title"), alt, inCell);
+                = markdownPictureDestination(
+                    attribute("src"), attribute("title"), alt, inCell, tagOpen);
             return QStringLiteral("![%1](%2)").arg(alt, destination);
         }
         // An empty formula keeps a space between its delimiters: "$$" alone

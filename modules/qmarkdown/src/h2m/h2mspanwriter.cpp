@@ -276,18 +276,50 @@ QString WithCellBarsEscaped(const QString &destination, bool inCell)
     return inCell ? Escaped(destination, QStringLiteral("|")) : destination;
 }
 
+// Whether `text`, written as it stands, holds a "<" that this reader
+// takes for the start of a tag (a letter or digit after it, or "/" and
+// one; no backslash before it) with no ">" after it: the tag then runs on
+// to the next ">" written after the text, wherever that stands in the
+// block.
+bool LeavesTagOpen(QStringView text)
+{
+    const auto isName = [&](int at) {
+        return at < text.size() && text.at(at).unicode() < 128 && text.at(at).isLetterOrNumber();
+    };
+    const int lastClose = text.lastIndexOf(QLatin1Char('>'));
+    for (int at = text.indexOf(QLatin1Char('<'), lastClose + 1); at >= 0;
+         at = text.indexOf(QLatin1Char('<'), at + 1)) {
+        int backslashes = 0;
+        while (at - backslashes > 0 && text.at(at - backslashes - 1) == QLatin1Char('\\'))
+            ++backslashes;
+        const bool slash = at + 1 < text.size() && text.at(at + 1) == QLatin1Char('/');
+        if (backslashes % 2 == 0 && isName(slash ? at + 2 : at + 1))
+            return true;
+    }
+    return false;
+}
+
 // An address with blanks or parentheses is written in angle brackets (its
 // own angle brackets escaped), and parentheses that do not pair up are
-// escaped: every reader then ends the address where this one does.
-QString WrittenDestination(const QString &href, bool emptyLabels, bool definitionAfter)
+// escaped: every reader then ends the address where this one does. After a
+// tag left open (`tagOpen`) the closing ">" would end the tag, and the link
+// or picture whose "](" the tag swallowed would be lost: the parentheses
+// are escaped then, and blanks inside the address left bare, which this
+// reader reads as the address's (one opening or ending with a blank, or
+// ending with ">", has no other writing).
+QString WrittenDestination(
+    const QString &href, bool emptyLabels, bool definitionAfter, bool tagOpen = false)
 {
     const bool paired = BalancedParentheses(href);
     QString destination = WithBackslashesKept(href);
-    if (!paired)
-        destination = Escaped(destination, QStringLiteral("()"));
     // A ">" that ends the address would be taken for the closing bracket.
-    if (href.contains(QLatin1Char(' ')) || (paired && href.contains(QLatin1Char('(')))
-        || href.endsWith(QLatin1Char('>')))
+    const bool bracketed = href.contains(QLatin1Char(' '))
+        || (paired && href.contains(QLatin1Char('('))) || href.endsWith(QLatin1Char('>'));
+    const bool bare = tagOpen && bracketed && !href.endsWith(QLatin1Char('>'))
+        && !IsBlank(href.front()) && !IsBlank(href.back());
+    if (!paired || bare)
+        destination = Escaped(destination, QStringLiteral("()"));
+    if (bracketed && !bare)
         destination
             = QLatin1Char('<') + Escaped(destination, QStringLiteral("<>")) + QLatin1Char('>');
     else if (destination.startsWith(QLatin1Char('<')))
@@ -298,23 +330,31 @@ QString WrittenDestination(const QString &href, bool emptyLabels, bool definitio
 
 } // namespace
 
-QString markdownDestination(
-    const QString &href, const QString &title, bool emptyLabels, bool definitionAfter)
+QString markdownDestination(const QString &href, const QString &title, bool emptyLabels,
+    bool definitionAfter, bool tagOpen)
 {
-    return WithTitle(
-        IsPlainDestination(href) ? href : WrittenDestination(href, emptyLabels, definitionAfter),
+    return WithTitle(IsPlainDestination(href)
+            ? href
+            : WrittenDestination(href, emptyLabels, definitionAfter, tagOpen),
         title);
 }
 
-QString markdownPictureDestination(
-    const QString &href, const QString &title, const QString &description, bool inCell)
+QString markdownPictureDestination(const QString &href, const QString &title,
+    const QString &description, bool inCell, bool tagOpen)
 {
-    QString destination = IsPlainDestination(href) ? href : WrittenDestination(href, false, false);
+    QString destination = IsPlainDestination(href)
+        ? href
+        : WrittenDestination(href, false, false, tagOpen || LeavesTagOpen(description));
     // Backslashes of the address are doubled where it is not plain, so
     // each added one escapes its backtick.
     if (description.contains(QLatin1Char('`')))
         destination = Escaped(destination, QStringLiteral("`"));
     return WithTitle(WithCellBarsEscaped(destination, inCell), title);
+}
+
+bool markdownLeavesTagOpen(QStringView markdown)
+{
+    return LeavesTagOpen(markdown);
 }
 
 QString continuationIndent(QStringView line)
@@ -433,14 +473,15 @@ QString OpeningText(const Marker &marker)
     return QString();
 }
 
-// `emptyLabels` and `definitionAfter` as for markdownDestination();
-// `inCell` when the link stands in a table cell.
-QString ClosingText(const Marker &marker, bool emptyLabels, bool definitionAfter, bool inCell)
+// `emptyLabels`, `definitionAfter` and `tagOpen` as for
+// markdownDestination(); `inCell` when the link stands in a table cell.
+QString ClosingText(
+    const Marker &marker, bool emptyLabels, bool definitionAfter, bool inCell, bool tagOpen)
 {
     if (marker.kind != LinkMarker)
         return OpeningText(marker);
     const QString destination
-        = markdownDestination(marker.href, QString(), emptyLabels, definitionAfter);
+        = markdownDestination(marker.href, QString(), emptyLabels, definitionAfter, tagOpen);
     return QStringLiteral("](") + WithTitle(WithCellBarsEscaped(destination, inCell), marker.title)
         + QLatin1Char(')');
 }
@@ -462,6 +503,11 @@ MarkerList MarkersOf(const H2MStyle &style, bool allowBold)
     if (style.code)
         markers.push_back({ CodeMarker, QString(), QString(), QString() });
     return markers;
+}
+
+bool IsBracketMark(QChar c)
+{
+    return c == QLatin1Char('[') || c == QLatin1Char(']') || c == QLatin1Char('!');
 }
 
 // Whether `text` holds "![", looked for by its rarer first character.
@@ -538,9 +584,9 @@ bool IsAutolinkRun(const std::vector<H2MInline::Item> &items, size_t i)
         && style.href.midRef(scheme.size()) == item.text && mail.match(item.text).hasMatch();
 }
 
-std::vector<H2MInline::Item> WithAutolinks(std::vector<H2MInline::Item> items)
+std::vector<H2MInline::Item> WithAutolinks(std::vector<H2MInline::Item> items, size_t before)
 {
-    for (size_t i = 0; i < items.size(); ++i) {
+    for (size_t i = 0; i < before; ++i) {
         if (!IsAutolinkRun(items, i))
             continue;
         items[i].kind = H2MInline::Kind::Atom;
@@ -548,6 +594,22 @@ std::vector<H2MInline::Item> WithAutolinks(std::vector<H2MInline::Item> items)
         items[i].style = H2MStyle();
     }
     return items;
+}
+
+// The index of the first picture in `items` whose description leaves a
+// tag open (see LeavesTagOpen()), or the number of items. Until the block
+// ends, the page reads a ">" written after it as the end of that tag, over
+// the picture's "](": after it, the block writes none that it can help
+// (no autolink, no address in angle brackets, a text's ">" as a
+// reference).
+size_t TagLeftOpenAt(const std::vector<H2MInline::Item> &items)
+{
+    for (size_t i = 0; i < items.size(); ++i) {
+        const H2MInline::Item &item = items[i];
+        if (item.kind == H2MInline::Kind::Atom && item.leavesTagOpen)
+            return i;
+    }
+    return items.size();
 }
 
 // A formula opens with dollars or a backslash; a picture or an autolink
@@ -573,10 +635,14 @@ public:
     {
         counts_.fill(-1);
         buildFlatText();
+        tagOpenAt_ = TagLeftOpenAt(items_);
     }
 
     // Every double quote of the text is escaped (see writeInlineItems()).
     void escapeEveryQuote() { everyQuote_ = true; }
+    // The text's "[", "]" and "!" are escaped only where the minimal
+    // writing escapes them (see writeInlineItems()).
+    void keepBracketsAsTyped() { bracketsAsTyped_ = true; }
 
     void run()
     {
@@ -1294,7 +1360,7 @@ private:
             writer_->appendText(ClosingText(top, escapes,
                 escapes && top.kind == LinkMarker && top.href.contains(QLatin1Char('\n'))
                     && !writer_->linesOpenWithQuote() && definitionHeadFollows(),
-                inCell()));
+                inCell(), tagOpenAt_ < index_));
             stack_.pop_back();
         }
     }
@@ -1324,6 +1390,7 @@ private:
             return;
         }
         const std::vector<bool> raw = pictureSources(core);
+        const bool tagOpen = tagOpenAt_ < index_;
         orderedDot_ = lineStart_ ? orderedMarkerDot(core) : -1;
         int run = 0; // the first character not written yet
         const auto writeRun = [&](int end) {
@@ -1335,7 +1402,8 @@ private:
             // Most characters need nothing wherever they stand: passed over
             // at once.
             if (!item.style.escape && !mayNeedEscape(c, k) && c != QLatin1Char('|')
-                && c != QLatin1Char('\t') && !(c == QLatin1Char(':') && definitionLikeLineAt_ >= 0))
+                && c != QLatin1Char('\t') && !(c == QLatin1Char(':') && definitionLikeLineAt_ >= 0)
+                && !(c == QLatin1Char('>') && tagOpen))
                 continue;
             if (!raw.empty() && raw[k]) {
                 pictureTickWritten_ = pictureTickWritten_ || c == QLatin1Char('`');
@@ -1360,6 +1428,15 @@ private:
                     run = k;
                     writer_->appendText(QStringLiteral("\\"));
                 }
+                continue;
+            }
+            // After a picture that leaves a tag open, a ">" of the text is
+            // a reference, which ends no tag (the page looks for the
+            // tag's end past escapes).
+            if (c == QLatin1Char('>') && tagOpen) {
+                writeRun(k);
+                run = k + 1;
+                appendReference(QStringLiteral("&gt;"));
                 continue;
             }
             const QString replacement
@@ -1621,7 +1698,7 @@ private:
         // when the page was opened.
         if (c == QLatin1Char('\\'))
             return IsAsciiPunct(next) || (last && !endsBlock() && !endsLine());
-        if (minimal_)
+        if (minimal_ || (bracketsAsTyped_ && IsBracketMark(c)))
             return false;
         switch (c.unicode()) {
         case '`':
@@ -1775,6 +1852,7 @@ private:
     bool minimal_;
     bool shared_;
     bool everyQuote_ = false;
+    bool bracketsAsTyped_ = false;
     QString flat_;
     std::vector<int> starts_;
     mutable std::array<int, 9> counts_; // -1 until counted
@@ -1787,6 +1865,7 @@ private:
     bool pictureTickWritten_ = false;
 
     size_t index_ = 0;
+    size_t tagOpenAt_ = 0; // see TagLeftOpenAt()
     int coreStart_ = 0;
     int orderedDot_ = -1;
     bool lineStart_ = false;
@@ -1873,17 +1952,29 @@ bool inlineQuotesMayPair(const std::vector<H2MInline::Item> &items, H2MInlineMod
     return quotes && pairsWith;
 }
 
-void writeInlineItems(const std::vector<H2MInline::Item> &items, H2MWriter *writer,
-    H2MInlineMode mode, bool minimal, bool shared, bool everyQuote)
+bool inlineItemsHoldPictureSources(const std::vector<H2MInline::Item> &items)
 {
+    return std::any_of(items.begin(), items.end(), [](const Item &item) {
+        return item.kind == Kind::Text && !item.style.code && !item.style.raw
+            && !item.style.escape && HasPictureOpening(item.text)
+            && PictureSourcesIn(item.text).hasNext();
+    });
+}
+
+void writeInlineItems(const std::vector<H2MInline::Item> &items, H2MWriter *writer,
+    H2MInlineMode mode, bool minimal, bool shared, bool everyQuote, bool bracketsAsTyped)
+{
+    const size_t tagOpenAt = TagLeftOpenAt(items);
     // Most blocks hold no autolink, and are written without a copy.
     bool autolinks = false;
-    for (size_t i = 0; i < items.size() && !autolinks; ++i)
+    for (size_t i = 0; i < tagOpenAt && !autolinks; ++i)
         autolinks = IsAutolinkRun(items, i);
     const std::vector<H2MInline::Item> linked
-        = autolinks ? WithAutolinks(items) : std::vector<H2MInline::Item>();
+        = autolinks ? WithAutolinks(items, tagOpenAt) : std::vector<H2MInline::Item>();
     InlineSerializer serializer(autolinks ? linked : items, writer, mode, minimal, shared);
     if (everyQuote)
         serializer.escapeEveryQuote();
+    if (bracketsAsTyped)
+        serializer.keepBracketsAsTyped();
     serializer.run();
 }

@@ -19,8 +19,15 @@ class H2MWriter;
 // whole); otherwise only those that match the fixed order link, strike,
 // bold, italic, code from the outermost on.
 // `everyQuote`: every double quote of the text is escaped too.
+// `bracketsAsTyped`: the text's "[", "]" and "!" are escaped only where the
+// minimal writing escapes them.
 void writeInlineItems(const std::vector<H2MInline::Item> &items, H2MWriter *writer,
-    H2MInlineMode mode, bool minimal, bool shared, bool everyQuote = false);
+    H2MInlineMode mode, bool minimal, bool shared, bool everyQuote = false,
+    bool bracketsAsTyped = false);
+
+// True when a text of `items` holds a picture's source ("![alt](address)"),
+// which is written as it stands (see h2mspanwriter.cpp).
+bool inlineItemsHoldPictureSources(const std::vector<H2MInline::Item> &items);
 
 // True when no run of `items` has more than one marker, so that no marker
 // nests in another: writeInlineItems() then writes the same whatever
@@ -51,17 +58,26 @@ QString markdownFence(const QString &text, QChar c, int minimum);
 // h2mspanwriter.cpp), for a link with more of its block after it;
 // `definitionAfter`: so is a last line opening with "[", for a link whose
 // line goes on with a "]" that ":" follows. A title whose last line opens
-// with "[" is in single quotes where it can be.
+// with "[" is in single quotes where it can be. `tagOpen`: an earlier
+// picture of the block leaves a tag open (see markdownLeavesTagOpen()),
+// and the address is in no angle brackets, whose ">" would close it.
 QString markdownDestination(const QString &href, const QString &title, bool emptyLabels = false,
-    bool definitionAfter = false);
+    bool definitionAfter = false, bool tagOpen = false);
 
 // A picture's destination and title, as markdownDestination() writes them.
 // Where `description` holds a backtick, the address's are escaped: the
 // description is written as it stands, and a backtick of it would open a
-// code span that one of the address closes (no picture then). `inCell`:
+// code span that one of the address closes (no picture then); where it
+// leaves a tag open, the address is in no angle brackets, whose ">" would
+// close the tag over the picture's "](". `inCell`:
 // the picture stands in a table cell, where the address's bars are escaped.
-QString markdownPictureDestination(
-    const QString &href, const QString &title, const QString &description, bool inCell);
+QString markdownPictureDestination(const QString &href, const QString &title,
+    const QString &description, bool inCell, bool tagOpen = false);
+
+// Whether `markdown`, written as it stands, holds a "<" that the page takes
+// for the start of a tag and no ">" after it that ends the tag: the tag
+// runs on to the next ">" the block holds.
+bool markdownLeavesTagOpen(QStringView markdown);
 
 // Spaces to write before a paragraph's continuation line that starts with
 // `line`, text that cannot be escaped (code, a formula's source), so that
