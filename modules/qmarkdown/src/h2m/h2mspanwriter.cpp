@@ -769,7 +769,7 @@ private:
         // runs close is closed before it. Code going on past the line feed
         // is closed after it, and the others after its backtick.
         if (stack_.empty() || stack_.back().kind != CodeMarker)
-            closeDownTo(keptWithEndingLink(keptPastSoftBreak(), style));
+            closeDownTo(keptWithEndingLink(keptPastSoftBreak(index_), style, index_));
         writer_->skipContent(pending_.size());
         pending_.clear();
         if (keepsLines() && lineStart_) {
@@ -1041,13 +1041,13 @@ private:
         return true;
     }
 
-    // How many of the open markers stay open past the soft break at index_:
+    // How many of the open markers stay open past the soft break at `at`:
     // the runs after it close the others, up to the first that writes a
     // character (blanks at a line start are left out, a break closes all).
-    size_t keptPastSoftBreak() const
+    size_t keptPastSoftBreak(size_t at) const
     {
         size_t keep = stack_.size();
-        for (size_t j = index_ + 1; j < items_.size(); ++j) {
+        for (size_t j = at + 1; j < items_.size(); ++j) {
             const Item &item = items_[j];
             const MarkerList wanted = MarkersOf(item.style, boldAllowed());
             if (item.kind == Kind::Break)
@@ -1064,18 +1064,18 @@ private:
         return 0;
     }
 
-    // Of the open markers, `keep` stay open past the soft break at index_,
+    // Of the open markers, `keep` stay open past the soft break at `at`,
     // and one more where the next is a link whose text ends with the line
     // feed (of `style`) and a link to the same address comes right after
     // it: closed before the line feed, the link left it out, between two
     // links that read as one before. The link closes after it, where its
     // "](" closes it as anywhere.
-    size_t keptWithEndingLink(size_t keep, const H2MStyle &style) const
+    size_t keptWithEndingLink(size_t keep, const H2MStyle &style, size_t at) const
     {
         if (keep >= stack_.size() || stack_[keep].kind != LinkMarker || !style.link
-            || index_ + 1 >= items_.size())
+            || at + 1 >= items_.size())
             return keep;
-        const Item &next = items_[index_ + 1];
+        const Item &next = items_[at + 1];
         const bool ownLink = Contains(MarkersOf(style, boldAllowed()), stack_[keep]);
         const bool sameAddress = next.kind != Kind::SoftBreak && next.style.link
             && next.style.href == stack_[keep].href;
@@ -1467,12 +1467,19 @@ private:
     }
 
     // True when a soft line break follows the current run, no marker closing
-    // in between: none is open, or the break keeps the run's style.
+    // in between: none is open, or the break keeps the run's style and the
+    // markers stay open past it (those the runs after the line feed lack
+    // close before it).
     bool endsLine() const
     {
         const size_t next = index_ + 1;
-        return next < items_.size() && items_[next].kind == Kind::SoftBreak
-            && (stack_.empty() || items_[next].style == items_[index_].style);
+        if (next >= items_.size() || items_[next].kind != Kind::SoftBreak)
+            return false;
+        if (stack_.empty())
+            return true;
+        const H2MStyle &style = items_[next].style;
+        return style == items_[index_].style
+            && keptWithEndingLink(keptPastSoftBreak(next), style, next) >= stack_.size();
     }
 
     bool nextItemOpensLink() const
