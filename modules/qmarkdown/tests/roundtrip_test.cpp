@@ -2164,6 +2164,13 @@ const SavedPageCase kDialectPageCases[] = {
     // takes for a definition's: the part after the mark, a tab's blanks,
     // keeps its address.
     { "TabAfterABreakMarkInAReference", "[<br/>\t][a]\n[a]:a", "<br/>[&#32; ](a)\n\n" },
+    // A backslash ending a link's text on its line stays as typed only
+    // where the line feed follows it; where the link closes before the line
+    // feed, its "]" follows, which the backslash would escape: it is
+    // escaped itself, or the link read back as text.
+    { "BackslashEndingLinkTextBeforeItsLineFeed", "[a\\\n](u)b\n", "[a\\\\](u)\nb\n\n" },
+    { "BackslashAloneInLinkTextBeforeItsLineFeed", "x [\\\n](u)*y*\n",
+        "x [\\\\](u)\n*y*\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(
