@@ -1137,6 +1137,8 @@ const PairCase kNoLossCases[] = {
     // and the line after goes on with the paragraph.
     { "BreakMarkInATagOverAFenceLikeLine", "<b\n[]:\n~~~\n<br/>\n", "<b\n    []:\n    ~~~\n    <br/>\n", true },
     { "BreakMarkInATagOverABacktickRun", "<b\n[]:\n```\n<br/>\n", "<b\n    []:\n    ```\n    <br/>\n", true },
+    // "[]" after a "]" that closes no bracket is text, in a code span too.
+    { "EmptyBracketsAfterAnUnopenedBracketInACodeSpan", "``\n[]:][]\n``\n", "`[]:][]`\n", true },
     { "BreakMarkInATagOverAFenceLikeLineInAnItem", "- <b\n  []:\n  ~~~\n  <br/>\n",
         "- <b\n      []:\n      ~~~\n      <br/>\n", true },
     // One kept as text that opens a block is a block of its own: the line

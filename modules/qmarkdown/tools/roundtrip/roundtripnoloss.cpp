@@ -2574,6 +2574,25 @@ QString WithReferencesBeforeParenthesesKept(const QString &text, const std::set<
     return out + text.midRef(last);
 }
 
+// Whether the "]" at `at` closes a "[" before it on its line, brackets
+// inside paired and escaped ones passed over. It looks a bounded way back
+// (a line of many "][]" stays linear) and, not sure by then, says so.
+bool ClosesABracket(QStringView text, int at)
+{
+    int depth = 0;
+    for (int i = at - 1; i >= 0 && text.at(i) != QLatin1Char('\n'); --i) {
+        if (at - i > 1000)
+            return true;
+        if (IsEscaped(text, i))
+            continue;
+        if (text.at(i) == QLatin1Char(']'))
+            ++depth;
+        else if (text.at(i) == QLatin1Char('[') && depth-- == 0)
+            return true;
+    }
+    return false;
+}
+
 // Reference definitions keep their address and title; full references
 // "[text][id]" lose the id, as the inline link that replaces them has none.
 // A definition's address, or its title, may stand on the line after, unless
@@ -2655,7 +2674,11 @@ QString WithoutReferenceSyntax(const QString &markdown)
     // paragraph): its "[...]" may still end in a reference, so the search
     // goes on inside it.
     for (auto match = fullReference.match(text); match.hasMatch();) {
-        const QString id = match.captured(1);
+        QString id = match.captured(1);
+        // "[]" after a "]" that closes no "[" of its line is text
+        // ("`[]:][]`" is a code span of six characters).
+        if (id.isEmpty() && !ClosesABracket(text, match.capturedStart()))
+            id = QStringLiteral("[]");
         if (!id.isEmpty() && !ids.contains(id.toCaseFolded())) {
             match = fullReference.match(text, match.capturedStart() + 1);
             continue;
