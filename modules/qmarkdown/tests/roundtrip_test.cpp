@@ -1162,6 +1162,23 @@ const PairCase kNoLossCases[] = {
     { "BreakMarkAfterAFormulaHoldingABacktick", "$`$<br/>`\n", "$`$\n\n`\n", true },
     { "BreakMarkAfterAFormulaInBracketsHoldingABacktick", "[$`]($<br/>`[]]()\n", "[$`]($\n\n`[]]()\n",
         true },
+    // A line opening with three backticks and holding one more after them
+    // is a paragraph's, and its code span may close on the next line.
+    { "BreakMarkInACodeSpanOpenedByAFenceLikeRun", "`<br/>``\n`\n", "```<br/>``\n    ```\n", true },
+    { "BreakMarkInACodeSpanOverACarriageReturn", "`=``<br/>\r`", "```=``<br/>\n    ```\n", true },
+    // The page takes a definition it uses out of its paragraph first: a
+    // code span opened above closes nowhere in it.
+    { "BreakMarkBeforeATakenDefinitionHoldingABacktick", "[a]`<br/>\n[a]:`\n", "[a](`)`\n\n<br/>\n", true },
+    { "BreakMarkBeforeATakenDefinitionTitledWithABacktick", "[a]x`<br/>\n[a]: u '`'\n",
+        "[a](u \"`\")x`\n\n<br/>\n", true },
+    // Four blanks in, a fence's run under a paragraph's line is its text,
+    // and the line after goes on with the paragraph.
+    { "BreakMarkInATagOverAFenceLikeLine", "<b\n[]:\n~~~\n<br/>\n", "<b\n    []:\n    ~~~\n    <br/>\n", true },
+    { "BreakMarkInATagOverABacktickRun", "<b\n[]:\n```\n<br/>\n", "<b\n    []:\n    ```\n    <br/>\n", true },
+    // "[]" after a "]" that closes no bracket is text, in a code span too.
+    { "EmptyBracketsAfterAnUnopenedBracketInACodeSpan", "``\n[]:][]\n``\n", "`[]:][]`\n", true },
+    { "BreakMarkInATagOverAFenceLikeLineInAnItem", "- <b\n  []:\n  ~~~\n  <br/>\n",
+        "- <b\n      []:\n      ~~~\n      <br/>\n", true },
     // One kept as text that opens a block is a block of its own: the line
     // after it opens the next block. Under an item's lazy text its later
     // line that ends the item opens a block after the item.

@@ -1403,14 +1403,21 @@ private:
     {
         static const QRegularExpression markers(
             QStringLiteral("^((?: {0,3}>)*)[ \\t]*((?:(?:\\d{1,9}[.)]|[-+*])[ \\t]+)*)"));
+        // A backtick run with a backtick after it opens no fence: the line
+        // is text ("```<br/>``" over "    ```" is one code span).
         static const QRegularExpression noText(
-            QStringLiteral("^(?:#{1,6}(?:[ \\t]|$)|```|~~~|(?:<br ?/>)+[ \\t]*$)"));
+            QStringLiteral("^(?:#{1,6}(?:[ \\t]|$)|") + kFenceRun + "|(?:<br ?/>)+[ \\t]*$)");
         const auto match = markers.match(line);
         const QStringRef rest = line.mid(match.capturedEnd());
         const int quotes = match.capturedRef(1).count(QLatin1Char('>'));
         const int item = quotes > 0 ? -1 : ItemTextColumn(line.toString());
         emptyItem_ = item >= 0 && line.mid(item).trimmed().isEmpty();
-        if (rest.trimmed().isEmpty() || noText.match(rest).hasMatch() || IsRule(line.toString())) {
+        // Four blanks past the text of its item, a line under a paragraph's
+        // is more of its text, a fence's run or a heading's marks too ("<b"
+        // over "    ~~~" over "    <br/>" is one tag).
+        const bool indented = quotes_ >= 0 && quotes == 0 && match.capturedLength(2) == 0
+            && match.capturedLength() >= item_ + 4;
+        if (rest.trimmed().isEmpty() || (!indented && noText.match(rest).hasMatch()) || IsRule(line.toString())) {
             quotes_ = -1;
             item_ = rest.trimmed().isEmpty() ? std::max(item, 0) : 0;
             return;
@@ -2598,6 +2605,25 @@ QString WithReferencesBeforeParenthesesKept(const QString &text, const std::set<
     return out + text.midRef(last);
 }
 
+// Whether the "]" at `at` closes a "[" before it on its line, brackets
+// inside paired and escaped ones passed over. It looks a bounded way back
+// (a line of many "][]" stays linear) and, not sure by then, says so.
+bool ClosesABracket(QStringView text, int at)
+{
+    int depth = 0;
+    for (int i = at - 1; i >= 0 && text.at(i) != QLatin1Char('\n'); --i) {
+        if (at - i > 1000)
+            return true;
+        if (IsEscaped(text, i))
+            continue;
+        if (text.at(i) == QLatin1Char(']'))
+            ++depth;
+        else if (text.at(i) == QLatin1Char('[') && depth-- == 0)
+            return true;
+    }
+    return false;
+}
+
 // Reference definitions keep their address and title; full references
 // "[text][id]" lose the id, as the inline link that replaces them has none.
 // A definition's address, or its title, may stand on the line after, unless
@@ -2632,7 +2658,10 @@ QString WithoutReferenceSyntax(const QString &markdown)
         // parts a backslash pair from "(" or "[", and a "$" is escaped, so
         // that no formula opens or closes in it. Nor does a later line's
         // code span or formula reach into the address and title of one it
-        // takes ("[a]:`" over "$x$`[a]").
+        // takes ("[a]:`" over "$x$`[a]"), nor an earlier line's close in
+        // them ("[a]`<br/>" over "[a]:`"): the page has taken the line out
+        // by then. An escaped backtick still closes a code span, so theirs
+        // (syntax, not counted) are written as escaped "=".
         const QString whole = markdown.mid(label, match.capturedEnd() - label);
         const int lineStart = markdown.lastIndexOf(QLatin1Char('\n'), label) + 1;
         const QStringRef containers = markdown.midRef(lineStart, label - lineStart);
@@ -2641,7 +2670,8 @@ QString WithoutReferenceSyntax(const QString &markdown)
             && !paragraph.underAnEmptyItem(lineStart) && paragraph.goesOn(lineStart, QString(), QString());
         const QString kept = line.id.isNull() ? whole
             : line.kept                       ? AsTextOfNoSpans(whole)
-                                              : WithSpanMarksEscaped(WithoutDefinitionDelimiters(match.captured(2)));
+                                              : WithSpanMarksEscaped(WithoutDefinitionDelimiters(match.captured(2))
+                                                                         .replace(QLatin1Char('`'), QLatin1String("\\=")));
         // The lines of one that leave its item are read as lines of their
         // own, where no span is read ("-" over "[]:" over "0." is an item
         // holding "[]:", then a list's item).
@@ -2675,7 +2705,11 @@ QString WithoutReferenceSyntax(const QString &markdown)
     // paragraph): its "[...]" may still end in a reference, so the search
     // goes on inside it.
     for (auto match = fullReference.match(text); match.hasMatch();) {
-        const QString id = match.captured(1);
+        QString id = match.captured(1);
+        // "[]" after a "]" that closes no "[" of its line is text
+        // ("`[]:][]`" is a code span of six characters).
+        if (id.isEmpty() && !ClosesABracket(text, match.capturedStart()))
+            id = QStringLiteral("[]");
         if (!id.isEmpty() && !ids.contains(id.toCaseFolded())) {
             match = fullReference.match(text, match.capturedStart() + 1);
             continue;
