@@ -752,6 +752,8 @@ const PairCase kNoLossCases[] = {
     { "QuoteInParenthesesOfAnAddressBeforeAnEmptyTitle", "[^]((') \"\")\n", "[^](<(')>)\n", true },
     { "TitleLikeLinesAfterLinkTextOfBlanks", "[](\n[$&]:'\n'\n[$&]\n", "[](\n'\n[$&](')\n", true },
     { "LostQuotesOfAnAddressEndingNoTitle", "[a]( ''\")')\n", "[a](\")')\n", false },
+    { "QuoteEntityAfterABlankOpeningNoTitle", "[^]( &#39;.')\n", "[^](&#39;.')\n", true },
+    { "QuoteEntitiesAroundAnAddress", "[t]( &#39;x&#39;)\n", "[t](&#39;x&#39;)\n", true },
     // Under a paragraph's line "-" underlines a heading, and opens no item.
     { "UnderlineUnderAParagraphOpensNoItem", "|\n-\n    ```A\n", "## |\n\n````\n```A\n````\n", true },
     { "LostCaseOfCodeUnderASetextHeading", "|\n-\n    ```A\n", "## |\n\n    ```a\n", false },

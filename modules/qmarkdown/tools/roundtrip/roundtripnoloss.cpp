@@ -2994,7 +2994,9 @@ QString WithAddressesUnescaped(const QString &text)
 // ("\&#2;", as md1 writes the text "&#2;") the spelling is text. A "<" so
 // spelled is text, which opens no autolink ("&lt;a@b.c&gt;"), nor does a
 // ">" so spelled end one: they are written escaped. A number of more than
-// seven digits, or six hexadecimal ones, is text ("&#x8888889;").
+// seven digits, or six hexadecimal ones, is text ("&#x8888889;"). A quote
+// so spelled neither opens nor closes a link's title ("[^]( &#39;.')" links
+// to "'.'", as "[^](&#39;.')" does): it is written escaped too.
 QString WithEntitiesDecoded(const QString &text)
 {
     static const QRegularExpression entity(
@@ -3002,7 +3004,8 @@ QString WithEntitiesDecoded(const QString &text)
     return WithUnescapedMatchesReplaced(WithAddressesUnescaped(text), entity, [](const QRegularExpressionMatch &match) {
         const QString decoded
             = silk::utf8Text(silk::parseHtmlFragment(match.captured().toUtf8())->innerText());
-        if (decoded == QLatin1String("<") || decoded == QLatin1String(">"))
+        if (decoded == QLatin1String("<") || decoded == QLatin1String(">") || decoded == QLatin1String("'")
+            || decoded == QLatin1String("\""))
             return QString(decoded).prepend(QLatin1Char('\\'));
         return decoded.size() <= 2 ? decoded : match.captured();
     });
