@@ -2113,6 +2113,12 @@ const SavedPageCase kDialectPageCases[] = {
     { "BacktickAfterAPictureHoldingOne", "*![`](p)*`\n", "![`](p)&#96;\n\n" },
     // So are the backticks of its address.
     { "BackticksInTheAddressOfAPictureHoldingOne", "![``](\n[]:``)\n", "![``]([]:\\`\\`)\n\n" },
+    // Escaped, they make single backticks, which close one of the
+    // description as well: a run is written whole where the description
+    // has none as long, else parted in two runs it has none as long.
+    { "BackticksInTheAddressOfAPictureHoldingASingleOne", "![`](``)\n", "![`](``)\n\n" },
+    { "BackticksInTheAddressOfAPictureHoldingRunsAsLong", "![` ````][a]\n\n[a]: ````\n",
+        "![` ````](``\\``)\n\n" },
     // The page's searches for a closing quote or star skip code and links,
     // not formulas: one of the text before a formula holding one is
     // escaped.

@@ -328,6 +328,61 @@ QString WrittenDestination(
         QuotesAfterBlanksEscaped(destination), emptyLabels, definitionAfter);
 }
 
+// Per length, whether `text` holds a run of that many backticks.
+std::vector<bool> BacktickRunLengths(const QString &text)
+{
+    std::vector<bool> lengths(text.size() + 1, false);
+    for (int i = text.indexOf(QLatin1Char('`')); i >= 0; i = text.indexOf(QLatin1Char('`'), i)) {
+        int run = 0;
+        while (i < text.size() && text.at(i) == QLatin1Char('`'))
+            ++i, ++run;
+        lengths[run] = true;
+    }
+    return lengths;
+}
+
+// A picture's description is written as it stands, and a run of its
+// backticks opens a code span that the next run of as many closes, one of
+// the address too, escaped or not (the page looks for the closing run
+// past escapes): the picture is lost. The address's runs are written as no
+// run of the description is long (`taken`): one backtick at a time, each
+// escaped, where the description has no single backtick (backslashes of
+// the address are doubled where it is not plain, so each added one
+// escapes its backtick); else a run whole, or as two runs parted by an
+// escaped backtick.
+QString WithBackticksApart(const QString &destination, const std::vector<bool> &taken)
+{
+    if (!taken[1])
+        return Escaped(destination, QStringLiteral("`"));
+    const auto apart = [&](int length) {
+        return length >= static_cast<int>(taken.size()) || !taken[length];
+    };
+    QString written;
+    int i = 0;
+    while (i < destination.size()) {
+        if (destination.at(i) != QLatin1Char('`')) {
+            written += destination.at(i++);
+            continue;
+        }
+        int run = 0;
+        while (i + run < destination.size() && destination.at(i + run) == QLatin1Char('`'))
+            ++run;
+        i += run;
+        int first = apart(run) ? run : 2;
+        while (first < run - 1 && !(apart(first) && apart(run - first)))
+            ++first;
+        if (first >= run - 1 && !apart(run)) {
+            // No writing keeps it apart: each backtick escaped, as before.
+            written += Escaped(QString(run, QLatin1Char('`')), QStringLiteral("`"));
+            continue;
+        }
+        written += QString(first, QLatin1Char('`'));
+        if (first < run)
+            written += QStringLiteral("\\`") + QString(run - first - 1, QLatin1Char('`'));
+    }
+    return written;
+}
+
 } // namespace
 
 QString markdownDestination(const QString &href, const QString &title, bool emptyLabels,
@@ -345,10 +400,8 @@ QString markdownPictureDestination(const QString &href, const QString &title,
     QString destination = IsPlainDestination(href)
         ? href
         : WrittenDestination(href, false, false, tagOpen || LeavesTagOpen(description));
-    // Backslashes of the address are doubled where it is not plain, so
-    // each added one escapes its backtick.
     if (description.contains(QLatin1Char('`')))
-        destination = Escaped(destination, QStringLiteral("`"));
+        destination = WithBackticksApart(destination, BacktickRunLengths(description));
     return WithTitle(WithCellBarsEscaped(destination, inCell), title);
 }
 
