@@ -2272,6 +2272,14 @@ const SavedPageCase kLinkOfBlanksCases[] = {
     { "AllOfAHeading", "# [&#32;](a)\n", "# [&#32;](a)\n\n" },
     { "AllOfAnItem", "- [&#32;&#9;](a)\n- b\n", "- [&#32;&#9;](a)\n- b\n\n" },
     { "AllOfACell", "| a |\n|-|\n| [&#32;](a) |\n", "| a | \n| --- |\n| [&#32;](a) | \n\n" },
+    // A line feed alone (a soft break) is such a link's text as well: the
+    // reference keeps the line too, and a link that opens a line.
+    { "LineFeedAsAReference", "x [&#10;](a) y\n", "x [&#10;](a) y\n\n" },
+    { "LineFeedOpeningALine", "x\n[&#10;](a)\n", "x\n[&#10;](a)\n\n" },
+    { "LineFeedBeforeAnAutolink", "[\n<i@v>[]]()\n", "[&#10;]()<i@v>[[]]()\n\n" },
+    { "LineFeedInAnItalic", "*[&#10;](a)*\n", "[*&#10;*](a)\n\n" },
+    { "LineFeedAllOfACell", "| a |\n|-|\n| [&#10;](a) |\n",
+        "| a | \n| --- |\n| [&#10;](a) | \n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

@@ -870,21 +870,27 @@ private:
         return blankLink_;
     }
 
+    // Whether the link of `style` is open.
+    bool linkOpen(const H2MStyle &style) const
+    {
+        const Marker link = MarkersOf(style, boldAllowed())[0];
+        return std::any_of(
+            stack_.begin(), stack_.end(), [&](const Marker &open) { return open.same(link); });
+    }
+
     // The page reads brackets around blanks alone as text: the first blank
-    // of such a link is written as its reference, which reads as text.
+    // of such a link (or the line feed of a soft break opening it) is
+    // written as its reference, which reads as text.
     void writeLinkOfBlanks(const Item &item)
     {
-        const Marker link = MarkersOf(item.style, boldAllowed())[0];
-        const auto isOpen = [&] {
-            return std::any_of(
-                stack_.begin(), stack_.end(), [&](const Marker &open) { return open.same(link); });
-        };
-        const bool opened = isOpen();
-        transition(item.style, item.text);
-        QString blanks = item.text;
-        if (!opened && isOpen()) {
-            appendReference(blanks.at(0) == QLatin1Char('\t') ? QStringLiteral("&#9;")
-                                                              : QStringLiteral("&#32;"));
+        const bool opened = linkOpen(item.style);
+        QString blanks = item.kind == Kind::SoftBreak ? QStringLiteral("\n") : item.text;
+        transition(item.style, blanks);
+        if (!opened && linkOpen(item.style)) {
+            const QChar first = blanks.at(0);
+            appendReference(first == QLatin1Char('\t') ? QStringLiteral("&#9;")
+                    : first == QLatin1Char('\n')       ? QStringLiteral("&#10;")
+                                                       : QStringLiteral("&#32;"));
             blanks.remove(0, 1);
         }
         appendBlanks(blanks);
@@ -920,6 +926,12 @@ private:
     // written as the reference.
     void writeSoftBreak(const H2MStyle &style)
     {
+        // A link whose text is line feeds (and blanks) alone opens here,
+        // or it was left out with its address.
+        if (!style.code && linkOfBlanksAlone(style) && !linkOpen(style)) {
+            writeLinkOfBlanks(items_[index_]);
+            return;
+        }
         closeMissing(style);
         const bool codeEndsWithItsLine = !stack_.empty() && stack_.back().endsWithItsLine;
         if (codeEndsWithItsLine)
@@ -967,7 +979,8 @@ private:
     // the link opens before it (written after it, the link's text lost
     // it, and a link of the same address before it was taken for one with
     // it). Its other markers open after the line feed, as one before it
-    // opens nothing. A link of nothing but line feeds is left as before.
+    // opens nothing. A link of nothing but line feeds (and blanks) opens
+    // as a link of blanks does (writeLinkOfBlanks()).
     void openLinkBefore(const H2MStyle &style)
     {
         if (!style.link || index_ + 1 >= items_.size())
