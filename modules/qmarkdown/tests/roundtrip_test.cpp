@@ -847,6 +847,12 @@ const PairCase kNoLossCases[] = {
     { "FenceEndingWithTheItemOfAKeptLabel", "- i\n\n  []:A\n  ```\n~~~A\n",
         "- i\n\n  []:A\n\n    ```\n    ```\n\n``` A\n```\n", true },
     { "FenceAfterABreakMarkInAnItem", "-\n-`\n<br/>`\n  ~~~G\n", "- \\-`\n      <br/>`\n\n    ``` G\n    ```\n", true },
+    // On the line of an item's fence, indented from the item's text, a
+    // break mark is the fence's info.
+    { "BreakMarkAsTheInfoOfAnItemsFence", "- i\n  ```<br/>\n", "- i\n\n    ``` <br/>\n    ```\n", true },
+    // Five blanks after an item's marker make code of the rest: "<4" opens
+    // no tag there that a break mark after it would be the text of.
+    { "BreakMarkInCodeAfterAnItemsMarker", "-     <4<br/>\n", "- ```\n  <4<br/>\n  ```\n", true },
     { "RowsAfterABreakMarkInAQuotedTable", ">||\n|-\n<br/>\nm\n:-\n",
         "> |  | \n> | --- |\n> | <br/> | \n> | m | \n> | :- | \n", true },
     { "LostRowAfterABreakMarkInAQuotedTable", ">||\n|-\n<br/>\nm\n:-\n", "> |  | \n> | --- |\n> | <br/> | \n> | m | \n",

@@ -1468,8 +1468,10 @@ bool OpensAnItemBreakingNoParagraph(const QString &line)
 // line goes on with the paragraph above it where ParagraphAbove says so and
 // it opens no block of its own past its quote markers, nor underlines the
 // paragraph; a paragraph opens on a line of text less than four blanks past
-// its quote and list markers. A heading is a run of its one line. A blank
-// line, and lines of fenced code or of an HTML block, are in none.
+// its quote and list markers, and less than five past a list marker (the
+// rest is code, where "-     <4<br/>" opens no tag over the mark). A
+// heading is a run of its one line. A blank line, and lines of fenced code
+// or of an HTML block, are in none.
 class ParagraphRuns
 {
 public:
@@ -1538,6 +1540,8 @@ private:
             paragraph_ = true;
             return Line::GoesOn;
         }
+        if (CodeAfterAnItemsMarker(line))
+            return Line::None;
         if (heading.match(words).hasMatch())
             return Line::Opens;
         if (OpensABlock(words) || LeadingBlanks(words) >= 4)
@@ -1582,6 +1586,16 @@ public:
 
     // A mark that opened a block ends the paragraph before it.
     void opened(int past) { from_ = past; }
+
+    // Whether the line starting at `lineStart` opens fenced code, in the
+    // items above it too ("- i" over "    ```<br/>": the mark is the
+    // fence's info). Asked of lines in increasing order.
+    bool opensAFence(int lineStart)
+    {
+        while (nextFence_ < fenced_.size() && fenced_[nextFence_].first < lineStart)
+            ++nextFence_;
+        return nextFence_ < fenced_.size() && fenced_[nextFence_].first == lineStart;
+    }
 
     bool covers(int mark, int lineStart)
     {
@@ -1644,6 +1658,7 @@ private:
     const QString &text_;
     const std::vector<std::pair<int, int>> fenced_;
     ParagraphRuns runs_;
+    size_t nextFence_ = 0; // the first of `fenced_` not opening above the line asked last
     int from_ = 0; // past the last mark that opened a block
     int scan_ = 0; // read up to here
     int coveredTo_ = -1; // the end of the span that holds the last mark
@@ -1741,7 +1756,9 @@ QString WithBreakMarksAsLineEnds(const QString &text)
         int lineEnd = text.indexOf(QLatin1Char('\n'), segment);
         lineEnd = lineEnd < 0 ? text.size() : lineEnd;
         const bool backtickAfter = text.midRef(segment, lineEnd - segment).contains(QLatin1Char('`'));
-        if (from == lineStart && IsAFenceLineUpTo(before, backtickAfter)) {
+        if (!inSpans)
+            inSpans.emplace(text);
+        if (from == lineStart && (IsAFenceLineUpTo(before, backtickAfter) || inSpans->opensAFence(lineStart))) {
             opened = false;
             return match.captured(0);
         }
@@ -1753,8 +1770,6 @@ QString WithBreakMarksAsLineEnds(const QString &text)
         // line ("><br/>~~~" opens a fence in the quote).
         if (opened && !afterOpening)
             containers = AsContainersOfANextLine(start);
-        if (!inSpans)
-            inSpans.emplace(text);
         if (opened) {
             inSpans->opened(segment);
             return QLatin1Char('\n') + containers;
