@@ -1165,6 +1165,13 @@ const PairCase kNoLossCases[] = {
     { "LostTextAfterACodeSpanHoldingABreakMark", "`\n[<br/>]:`x\n", "`\n    [<br/>]:`\n", false },
     { "BreakMarkInATagOverALineEnd", "<r\n[<br/>]:-\n", "<r\n    [<br/>]:-\n", true },
     { "LostAddressOfAKeptDefinitionInATag", "<r\n[<br/>]:-x\n", "<r\n    [<br/>\\]:-\n", false },
+    // A quotation's text, and a link's text and address, are read on
+    // their own: a "<" there opens no tag over a break mark after them.
+    { "BreakMarkAfterAQuotationHoldingALessThan", "\"<r\"<br/>\n", "\"<r\"\n\n<br/>\n", true },
+    { "BreakMarkAfterALinksAddressHoldingALessThan", "[t](<i)<br/>\n", "[t](i)\n\n<br/>\n", true },
+    { "BreakMarkAfterALinksTitleHoldingALessThan", "[t](a '<r')<br/>\n", "[t](a \"<r\")\n\n<br/>\n", true },
+    { "BreakMarkAfterAQuotationAfterALinkWhoseTextHoldsAQuote", "[a\"](u)\"<r\"<br/>\n",
+        "[a\"](u)\"<r\"\n\n<br/>\n", true },
     // A formula is read before a code span that would open in it: its
     // backtick opens none over a break mark after it.
     { "BreakMarkAfterAFormulaHoldingABacktick", "$`$<br/>`\n", "$`$\n\n`\n", true },

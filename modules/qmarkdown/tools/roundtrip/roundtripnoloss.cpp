@@ -1571,16 +1571,34 @@ private:
 };
 
 int PastFormula(QStringView text, int at);
+bool SpanInside(QStringView text, int at, int *innerStart, int *innerEnd, int *past);
+
+// A link or picture found: its "[", its text's "]", where its address
+// starts (after "(") and its ")".
+struct FoundLink
+{
+    int bracket;
+    int close;
+    int start;
+    int end;
+};
+
+std::vector<FoundLink> FoundLinks(QStringView text);
 
 // Told the break marks of a text in order: whether each stands in a code
 // span or a tag of its paragraph, which the page reads before the marks
 // ("`" over "    [<br/>]:`" is one code span, "<r" over "[<br/>" one
 // tag): opened before the mark, that span closes after its start, and the
-// mark is its text.
+// mark is its text. The page reads a quotation's text, and a link's text
+// and address, on their own: a span opened there closes inside them
+// ("\"<r\"<br/>" and "[t](<i)<br/>" end in a break).
 class MarksInSpans
 {
 public:
-    explicit MarksInSpans(const QString &text) : text_(text), fenced_(FencedRanges(text)), runs_(text, &fenced_) { }
+    explicit MarksInSpans(const QString &text)
+        : text_(text), fenced_(FencedRanges(text)), runs_(text, &fenced_), links_(LinksByBracket(text))
+    {
+    }
     MarksInSpans(const MarksInSpans &) = delete; // the runs point at its ranges
     MarksInSpans &operator=(const MarksInSpans &) = delete;
 
@@ -1605,13 +1623,22 @@ public:
         if (std::max(start, from_) > scan_) {
             scan_ = std::max(start, from_);
             coveredTo_ = -1;
+            inside_.clear();
         }
         if (mark < coveredTo_)
             return true;
         const QStringView run = QStringView(text_).left(end);
         int i = scan_;
         while (i < mark) {
-            const int past = PastSpan(run, i);
+            if (!inside_.empty() && i >= inside_.back().first) {
+                i = inside_.back().second;
+                inside_.pop_back();
+                continue;
+            }
+            const QStringView within = inside_.empty() ? run : run.left(inside_.back().first);
+            if (enters(within, &i))
+                continue;
+            const int past = PastSpan(within, i);
             if (past > mark && i < mark && past - i > 1 && IsSpanOpening(run, i)) {
                 coveredTo_ = scan_ = past;
                 return true;
@@ -1623,6 +1650,44 @@ public:
     }
 
 private:
+    static std::vector<FoundLink> LinksByBracket(const QString &text)
+    {
+        if (!text.contains(QLatin1Char(']')))
+            return {};
+        std::vector<FoundLink> links = FoundLinks(text);
+        std::sort(links.begin(), links.end(),
+            [](const FoundLink &a, const FoundLink &b) { return a.bracket < b.bracket; });
+        return links;
+    }
+
+    // Whether a quotation or a link, closing within `text`, opens at `*at`:
+    // then `*at` is where its text starts, and the scan goes on past it when
+    // that text is read.
+    bool enters(QStringView text, int *at)
+    {
+        const QChar c = text.at(*at);
+        if (c == QLatin1Char('"')) {
+            int innerStart = 0;
+            int innerEnd = 0;
+            int past = 0;
+            if (!SpanInside(text, *at, &innerStart, &innerEnd, &past))
+                return false;
+            inside_.emplace_back(innerEnd, past);
+            *at = innerStart;
+            return true;
+        }
+        if (c != QLatin1Char('['))
+            return false;
+        const auto link = std::lower_bound(links_.begin(), links_.end(), *at,
+            [](const FoundLink &found, int bracket) { return found.bracket < bracket; });
+        if (link == links_.end() || link->bracket != *at || link->end >= text.size())
+            return false;
+        inside_.emplace_back(link->end, link->end + 1);
+        inside_.emplace_back(link->close, link->start);
+        *at += 1;
+        return true;
+    }
+
     static bool IsMark(QStringView text, int at)
     {
         return text.mid(at, 5) == QLatin1String("<br/>") || text.mid(at, 6) == QLatin1String("<br />");
@@ -1662,6 +1727,10 @@ private:
     int from_ = 0; // past the last mark that opened a block
     int scan_ = 0; // read up to here
     int coveredTo_ = -1; // the end of the span that holds the last mark
+    const std::vector<FoundLink> links_; // in the order of their brackets
+    // The quotations and link parts the scan is in, innermost last: where
+    // each one's text ends, and where the scan goes on from there.
+    std::vector<std::pair<int, int>> inside_;
 };
 
 // Where the tables of `text` stand, [start, end) of their lines each, as
@@ -2808,15 +2877,6 @@ int PastFenceRun(QStringView text, int at)
     return run - at >= 3 && !text.mid(run, lineEnd - run).contains(QLatin1Char('`')) ? run : -1;
 }
 
-// A link or picture found: its "[", where its address starts (after "(")
-// and its ")".
-struct FoundLink
-{
-    int bracket;
-    int start;
-    int end;
-};
-
 // Adds the links of one paragraph (`text` ends with it) from `from` on, as
 // the page reads them: left to right, past code spans, tags and formulas,
 // an emphasis or quotation holding those of its text ("*[`](u)*`" links);
@@ -2868,19 +2928,18 @@ void AddLinks(QStringView text, int from, std::vector<FoundLink> *found)
                 i = close;
                 continue;
             }
-            found->push_back({ i, parenthesis + 1, end });
+            found->push_back({ i, close, parenthesis + 1, end });
             i = end + 1;
         }
     }
 }
 
-// Where the addresses of `text`'s links stand, [after "(", at ")"), in the
-// order they start (AddLinks), each paragraph's own ("]([n](\n)<i@v>)"
-// holds the link "n" of an empty address, then an autolink; "[![]()](<i@v>)"
-// links to "i@v"; a formula that opens before any bracket holds the
-// brackets up to its closer: "$[[]](\n'$" is one). With `brackets`, where
-// the "[" of each link stands.
-std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int> *brackets = nullptr)
+// The links of `text`, in the order their addresses start (AddLinks), each
+// paragraph's own ("]([n](\n)<i@v>)" holds the link "n" of an empty
+// address, then an autolink; "[![]()](<i@v>)" links to "i@v"; a formula
+// that opens before any bracket holds the brackets up to its closer:
+// "$[[]](\n'$" is one).
+std::vector<FoundLink> FoundLinks(QStringView text)
 {
     std::vector<FoundLink> found;
     for (int paragraph = 0; paragraph < text.size();) {
@@ -2888,8 +2947,16 @@ std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int
         AddLinks(text.left(end), paragraph, &found);
         paragraph = end + 1;
     }
+    return found;
+}
+
+// Where the addresses of `text`'s links stand, [after "(", at ")"), in the
+// order FoundLinks tells them. With `brackets`, where the "[" of each link
+// stands.
+std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int> *brackets = nullptr)
+{
     std::vector<std::pair<int, int>> addresses;
-    for (const FoundLink &link : found) {
+    for (const FoundLink &link : FoundLinks(text)) {
         addresses.emplace_back(link.start, link.end);
         if (brackets)
             brackets->push_back(link.bracket);
