@@ -1181,6 +1181,10 @@ const PairCase kNoLossCases[] = {
     { "EmptyBracketsAfterAnUnopenedBracketInACodeSpan", "``\n[]:][]\n``\n", "`[]:][]`\n", true },
     { "BreakMarkInATagOverAFenceLikeLineInAnItem", "- <b\n  []:\n  ~~~\n  <br/>\n",
         "- <b\n      []:\n      ~~~\n      <br/>\n", true },
+    // Under an item, a paragraph after a blank line may stand up to three
+    // blanks past the item's text.
+    { "BreakMarkInACodeSpanOfAnItemsLaterParagraph", "- a\n\n  `<br/>`\n", "- a\n\n    `<br/>`\n", true },
+    { "LostBreakMarkInACodeSpanOfAnItemsLaterParagraph", "- a\n\n    `<br/>x`\n", "- a\n\n    `x`\n", false },
     // One kept as text that opens a block is a block of its own: the line
     // after it opens the next block. Under an item's lazy text its later
     // line that ends the item opens a block after the item.

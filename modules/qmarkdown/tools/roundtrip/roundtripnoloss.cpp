@@ -1524,6 +1524,7 @@ private:
         static const QRegularExpression markers(
             QStringLiteral("^((?: {0,3}>)*)[ \\t]*((?:(?:\\d{1,9}[.)]|[-+*])[ \\t]+)*)"));
         const QString line = text_.mid(start, LineEndAt(start) - start);
+        items_.continues(line);
         const auto match = containers.match(line);
         const auto marked = markers.match(line);
         const bool above = above_.goesOn(start, marked.captured(1), marked.captured(2));
@@ -1540,7 +1541,12 @@ private:
         }
         if (heading.match(words).hasMatch())
             return Line::Opens;
-        if (OpensABlock(words) || LeadingBlanks(words) >= 4)
+        // Four blanks past the text of the item it reaches, a line with no
+        // marker is code ("- a", a blank line, "    `<br/>`" is the item's
+        // paragraph).
+        const int indent = LeadingBlanks(words);
+        const bool opensContainers = match.capturedLength(1) > 0 || match.capturedLength(2) > 0;
+        if (OpensABlock(words) || indent >= 4 + (opensContainers ? 0 : items_.itemReaching(indent, 0)))
             return Line::None;
         paragraph_ = true;
         return Line::Opens;
@@ -1559,6 +1565,7 @@ private:
 
     const QString &text_;
     ParagraphAbove above_;
+    ContinuationLines items_; // the items each line stands in
     const std::vector<std::pair<int, int>> *fenced_;
     size_t nextRange_ = 0;
     int next_ = 0; // where the next line to follow starts
