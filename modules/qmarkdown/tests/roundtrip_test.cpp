@@ -1164,6 +1164,13 @@ const PairCase kNoLossCases[] = {
     { "BreakMarkAfterAFormulaHoldingABacktick", "$`$<br/>`\n", "$`$\n\n`\n", true },
     { "BreakMarkAfterAFormulaInBracketsHoldingABacktick", "[$`]($<br/>`[]]()\n", "[$`]($\n\n`[]]()\n",
         true },
+    // An emphasis or quotation ends at the first closer past a backtick
+    // run that nothing closes, inside what would be a code span after it:
+    // that span is cut there.
+    { "BreakMarkInAStrikeClosingInsideACodeSpan", "~~``;`<br/>~~`\n", "~~``;`~~\n\n`\n", true },
+    { "BreakMarkAfterAQuotationClosingInsideACodeSpan", "\"``~`\"<br/>`\n", "\"``~`\"\n\n`\n", true },
+    { "LostBreakMarkInATagAfterAStrikeClosingInsideACodeSpan", "~~``a`b~~<x`<br/>>\n", "~~``a`b~~<x`\n\n>\n",
+        false },
     // A line opening with three backticks and holding one more after them
     // is a paragraph's, and its code span may close on the next line.
     { "BreakMarkInACodeSpanOpenedByAFenceLikeRun", "`<br/>``\n`\n", "```<br/>``\n    ```\n", true },

@@ -1574,6 +1574,7 @@ private:
 };
 
 int PastFormula(QStringView text, int at);
+bool SpanInside(QStringView text, int at, int *innerStart, int *innerEnd, int *past);
 
 // Told the break marks of a text in order: whether each stands in a code
 // span or a tag of its paragraph, which the page reads before the marks
@@ -1598,12 +1599,23 @@ public:
         if (std::max(start, from_) > scan_) {
             scan_ = std::max(start, from_);
             coveredTo_ = -1;
+            inside_.clear();
         }
         if (mark < coveredTo_)
             return true;
-        const QStringView run = QStringView(text_).left(end);
         int i = scan_;
-        while (i < mark) {
+        for (;;) {
+            while (!inside_.empty() && i >= inside_.back().first) {
+                i = std::max(i, inside_.back().second);
+                inside_.pop_back();
+            }
+            if (i >= mark)
+                break;
+            // The text of an emphasis or quotation is read up to its
+            // closer, which a code span or tag inside does not pass.
+            const QStringView run = QStringView(text_).left(inside_.empty() ? end : inside_.back().first);
+            if (enterSpan(run, i, mark, &i))
+                continue;
             const int past = PastSpan(run, i);
             if (past > mark && i < mark && past - i > 1 && IsSpanOpening(run, i)) {
                 coveredTo_ = scan_ = past;
@@ -1648,12 +1660,37 @@ private:
         return at + 1;
     }
 
+    // Whether an emphasis, strike or quotation opens at `at`: its text is
+    // read then (`next` its start) when it holds `mark`, else it is passed
+    // whole. Its closer may stand past a backtick run that nothing closes,
+    // inside what would be a code span over the mark ("~~``;`<br/>~~`" is
+    // a strike holding a break, then a backtick).
+    bool enterSpan(QStringView text, int at, int mark, int *next)
+    {
+        const QChar c = text.at(at);
+        if (c != QLatin1Char('*') && c != QLatin1Char('~') && c != QLatin1Char('"'))
+            return false;
+        int innerStart = 0;
+        int innerEnd = 0;
+        int past = 0;
+        if (!SpanInside(text, at, &innerStart, &innerEnd, &past))
+            return false;
+        if (mark < innerEnd) {
+            inside_.emplace_back(innerEnd, past);
+            *next = innerStart;
+        } else {
+            *next = past;
+        }
+        return true;
+    }
+
     const QString &text_;
     const std::vector<std::pair<int, int>> fenced_;
     ParagraphRuns runs_;
     int from_ = 0; // past the last mark that opened a block
     int scan_ = 0; // read up to here
     int coveredTo_ = -1; // the end of the span that holds the last mark
+    std::vector<std::pair<int, int>> inside_; // the end of the text and past each span read into, outermost first
 };
 
 // Where the tables of `text` stand, [start, end) of their lines each, as
