@@ -1192,6 +1192,8 @@ const PairCase kNoLossCases[] = {
     // blanks past the item's text.
     { "BreakMarkInACodeSpanOfAnItemsLaterParagraph", "- a\n\n  `<br/>`\n", "- a\n\n    `<br/>`\n", true },
     { "LostBreakMarkInACodeSpanOfAnItemsLaterParagraph", "- a\n\n    `<br/>x`\n", "- a\n\n    `x`\n", false },
+    { "BreakMarkInACodeSpanOfAQuotedItemsLaterParagraph", "> - a\n>\n>   `<br/>`\n", "> - a\n>\n>     `<br/>`\n",
+        true },
     // One kept as text that opens a block is a block of its own: the line
     // after it opens the next block. Under an item's lazy text its later
     // line that ends the item opens a block after the item.

@@ -1541,12 +1541,14 @@ private:
         }
         if (heading.match(words).hasMatch())
             return Line::Opens;
-        // Four blanks past the text of the item it reaches, a line with no
-        // marker is code ("- a", a blank line, "    `<br/>`" is the item's
-        // paragraph).
-        const int indent = LeadingBlanks(words);
-        const bool opensContainers = match.capturedLength(1) > 0 || match.capturedLength(2) > 0;
-        if (OpensABlock(words) || indent >= 4 + (opensContainers ? 0 : items_.itemReaching(indent, 0)))
+        // Four blanks past the text of the item it reaches in its quotes, a
+        // line with no list marker is code ("- a", a blank line, "    `<br/>`"
+        // is the item's paragraph; so is ">     `<br/>`" under "> - a").
+        const int blanks = LeadingBlanks(words);
+        const int quotes = match.capturedRef(1).count(QLatin1Char('>'));
+        const int indent = blanks + (quotes > 0 && match.capturedRef(1).endsWith(QLatin1Char(' ')) ? 1 : 0);
+        const int item = match.capturedLength(2) > 0 ? 0 : items_.itemReaching(indent, quotes);
+        if (OpensABlock(words) || (item > 0 ? indent - item : blanks) >= 4)
             return Line::None;
         paragraph_ = true;
         return Line::Opens;
