@@ -1177,6 +1177,13 @@ const PairCase kNoLossCases[] = {
     { "BreakMarkAfterAFormulaHoldingABacktick", "$`$<br/>`\n", "$`$\n\n`\n", true },
     { "BreakMarkAfterAFormulaInBracketsHoldingABacktick", "[$`]($<br/>`[]]()\n", "[$`]($\n\n`[]]()\n",
         true },
+    // An emphasis or quotation ends at the first closer past a backtick
+    // run that nothing closes, inside what would be a code span after it:
+    // that span is cut there.
+    { "BreakMarkInAStrikeClosingInsideACodeSpan", "~~``;`<br/>~~`\n", "~~``;`~~\n\n`\n", true },
+    { "BreakMarkAfterAQuotationClosingInsideACodeSpan", "\"``~`\"<br/>`\n", "\"``~`\"\n\n`\n", true },
+    { "LostBreakMarkInATagAfterAStrikeClosingInsideACodeSpan", "~~``a`b~~<x`<br/>>\n", "~~``a`b~~<x`\n\n>\n",
+        false },
     // A line opening with three backticks and holding one more after them
     // is a paragraph's, and its code span may close on the next line.
     { "BreakMarkInACodeSpanOpenedByAFenceLikeRun", "`<br/>``\n`\n", "```<br/>``\n    ```\n", true },
@@ -1194,6 +1201,12 @@ const PairCase kNoLossCases[] = {
     { "EmptyBracketsAfterAnUnopenedBracketInACodeSpan", "``\n[]:][]\n``\n", "`[]:][]`\n", true },
     { "BreakMarkInATagOverAFenceLikeLineInAnItem", "- <b\n  []:\n  ~~~\n  <br/>\n",
         "- <b\n      []:\n      ~~~\n      <br/>\n", true },
+    // Under an item, a paragraph after a blank line may stand up to three
+    // blanks past the item's text.
+    { "BreakMarkInACodeSpanOfAnItemsLaterParagraph", "- a\n\n  `<br/>`\n", "- a\n\n    `<br/>`\n", true },
+    { "LostBreakMarkInACodeSpanOfAnItemsLaterParagraph", "- a\n\n    `<br/>x`\n", "- a\n\n    `x`\n", false },
+    { "BreakMarkInACodeSpanOfAQuotedItemsLaterParagraph", "> - a\n>\n>   `<br/>`\n", "> - a\n>\n>     `<br/>`\n",
+        true },
     // One kept as text that opens a block is a block of its own: the line
     // after it opens the next block. Under an item's lazy text its later
     // line that ends the item opens a block after the item.

@@ -1526,6 +1526,7 @@ private:
         static const QRegularExpression markers(
             QStringLiteral("^((?: {0,3}>)*)[ \\t]*((?:(?:\\d{1,9}[.)]|[-+*])[ \\t]+)*)"));
         const QString line = text_.mid(start, LineEndAt(start) - start);
+        items_.continues(line);
         const auto match = containers.match(line);
         const auto marked = markers.match(line);
         const bool above = above_.goesOn(start, marked.captured(1), marked.captured(2));
@@ -1544,7 +1545,14 @@ private:
             return Line::None;
         if (heading.match(words).hasMatch())
             return Line::Opens;
-        if (OpensABlock(words) || LeadingBlanks(words) >= 4)
+        // Four blanks past the text of the item it reaches in its quotes, a
+        // line with no list marker is code ("- a", a blank line, "    `<br/>`"
+        // is the item's paragraph; so is ">     `<br/>`" under "> - a").
+        const int blanks = LeadingBlanks(words);
+        const int quotes = match.capturedRef(1).count(QLatin1Char('>'));
+        const int indent = blanks + (quotes > 0 && match.capturedRef(1).endsWith(QLatin1Char(' ')) ? 1 : 0);
+        const int item = match.capturedLength(2) > 0 ? 0 : items_.itemReaching(indent, quotes);
+        if (OpensABlock(words) || (item > 0 ? indent - item : blanks) >= 4)
             return Line::None;
         paragraph_ = true;
         return Line::Opens;
@@ -1563,6 +1571,7 @@ private:
 
     const QString &text_;
     ParagraphAbove above_;
+    ContinuationLines items_; // the items each line stands in
     const std::vector<std::pair<int, int>> *fenced_;
     size_t nextRange_ = 0;
     int next_ = 0; // where the next line to follow starts
@@ -1627,18 +1636,20 @@ public:
         }
         if (mark < coveredTo_)
             return true;
-        const QStringView run = QStringView(text_).left(end);
         int i = scan_;
-        while (i < mark) {
-            if (!inside_.empty() && i >= inside_.back().first) {
-                i = inside_.back().second;
+        for (;;) {
+            while (!inside_.empty() && i >= inside_.back().first) {
+                i = std::max(i, inside_.back().second);
                 inside_.pop_back();
-                continue;
             }
-            const QStringView within = inside_.empty() ? run : run.left(inside_.back().first);
-            if (enters(within, &i))
+            if (i >= mark)
+                break;
+            // The text of a link, an emphasis or a quotation is read up to
+            // its closer, which a code span or tag inside does not pass.
+            const QStringView run = QStringView(text_).left(inside_.empty() ? end : inside_.back().first);
+            if (entersLink(run, &i) || enterSpan(run, i, mark, &i))
                 continue;
-            const int past = PastSpan(within, i);
+            const int past = PastSpan(run, i);
             if (past > mark && i < mark && past - i > 1 && IsSpanOpening(run, i)) {
                 coveredTo_ = scan_ = past;
                 return true;
@@ -1660,23 +1671,12 @@ private:
         return links;
     }
 
-    // Whether a quotation or a link, closing within `text`, opens at `*at`:
-    // then `*at` is where its text starts, and the scan goes on past it when
-    // that text is read.
-    bool enters(QStringView text, int *at)
+    // Whether a link, closing within `text`, opens at `*at`: then `*at` is
+    // where its text starts; the scan goes on at its address past the "]",
+    // and past its ")" when the address is read.
+    bool entersLink(QStringView text, int *at)
     {
-        const QChar c = text.at(*at);
-        if (c == QLatin1Char('"')) {
-            int innerStart = 0;
-            int innerEnd = 0;
-            int past = 0;
-            if (!SpanInside(text, *at, &innerStart, &innerEnd, &past))
-                return false;
-            inside_.emplace_back(innerEnd, past);
-            *at = innerStart;
-            return true;
-        }
-        if (c != QLatin1Char('['))
+        if (text.at(*at) != QLatin1Char('['))
             return false;
         const auto link = std::lower_bound(links_.begin(), links_.end(), *at,
             [](const FoundLink &found, int bracket) { return found.bracket < bracket; });
@@ -1720,6 +1720,30 @@ private:
         return at + 1;
     }
 
+    // Whether an emphasis, strike or quotation opens at `at`: its text is
+    // read then (`next` its start) when it holds `mark`, else it is passed
+    // whole. Its closer may stand past a backtick run that nothing closes,
+    // inside what would be a code span over the mark ("~~``;`<br/>~~`" is
+    // a strike holding a break, then a backtick).
+    bool enterSpan(QStringView text, int at, int mark, int *next)
+    {
+        const QChar c = text.at(at);
+        if (c != QLatin1Char('*') && c != QLatin1Char('~') && c != QLatin1Char('"'))
+            return false;
+        int innerStart = 0;
+        int innerEnd = 0;
+        int past = 0;
+        if (!SpanInside(text, at, &innerStart, &innerEnd, &past))
+            return false;
+        if (mark < innerEnd) {
+            inside_.emplace_back(innerEnd, past);
+            *next = innerStart;
+        } else {
+            *next = past;
+        }
+        return true;
+    }
+
     const QString &text_;
     const std::vector<std::pair<int, int>> fenced_;
     ParagraphRuns runs_;
@@ -1728,9 +1752,7 @@ private:
     int scan_ = 0; // read up to here
     int coveredTo_ = -1; // the end of the span that holds the last mark
     const std::vector<FoundLink> links_; // in the order of their brackets
-    // The quotations and link parts the scan is in, innermost last: where
-    // each one's text ends, and where the scan goes on from there.
-    std::vector<std::pair<int, int>> inside_;
+    std::vector<std::pair<int, int>> inside_; // the end of the text and past each span read into, outermost first
 };
 
 // Where the tables of `text` stand, [start, end) of their lines each, as
