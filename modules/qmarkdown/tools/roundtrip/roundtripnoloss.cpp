@@ -2725,13 +2725,14 @@ QString WithoutReferenceSyntax(const QString &markdown)
 
 // Where the "]" ending the text of a link whose "[" stands just before
 // `from` is, as the page's search finds it: not escaped, nor in a closed
-// code span, a tag or a formula (one holding "](" is the link's); a "["
+// code span, a tag or a formula in dollars or backslash delimiters (one
+// holding "](" is the link's: "[\\(]" over "(T)\\)" is a formula); a "["
 // inside is passed up to its first "]", and the address or label after
 // that. Past a backtick run that no run as long closes, or an inner address
 // left open, the first "]" ends the text. -1 when none does.
 int LinkTextEnd(QStringView text, int from)
 {
-    static const QString stops = QStringLiteral("][`<$");
+    static const QString stops = QStringLiteral("][`<$\\");
     for (int i = from; i < text.size();) {
         int j = i;
         while (j < text.size() && !stops.contains(text.at(j)))
@@ -2745,7 +2746,7 @@ int LinkTextEnd(QStringView text, int from)
             return j;
         } else if (c == QLatin1Char('<')) {
             i = PastTag(text, j);
-        } else if (c == QLatin1Char('$')) {
+        } else if (c == QLatin1Char('$') || c == QLatin1Char('\\')) {
             const int past = PastFormula(text, j);
             i = past < 0 || text.mid(j, past - j).contains(QLatin1String("](")) ? j + 1 : past;
         } else if (c == QLatin1Char('`')) {
