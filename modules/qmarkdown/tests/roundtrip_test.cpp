@@ -210,6 +210,9 @@ const PairCase kNoLossCases[] = {
     // line four columns in under the paragraph after it is its text.
     { "DefinitionNamedUnderAMarkersCode", "    -\n[a]:b\nx\n    ```\n[a]\n",
         "```\n-\n```\n\nx\n\\`\\`\\`\n[a](b)\n", true },
+    // Nor does it open an item's fence there: the definition after it is used.
+    { "DefinitionNamedUnderAnItemsFenceInCode", "    - ```\n[a]:x\n[a]\n", "````\n- ```\n````\n\n[a](x)\n",
+        true },
     { "LostQuoteOfDefinitionLineInFence", "```\n[a]: /u \"T\"\n```\n", "```\n[a]: /u T\n```\n",
         false },
     // A line opening with code in triple backticks opens no fence: the

@@ -995,11 +995,11 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
         }
         const auto match = MayOpenFence(line) ? fence.match(line) : QRegularExpressionMatch();
         const QString run = match.captured(2);
-        // Blanks alone four columns past the item's text, or past a quote's
-        // markers, make code of the line.
+        // Blanks four columns past the item's text, or past a quote's
+        // markers, make code of the line, whatever markers follow them
+        // ("    - ```" is code, not an item's fence).
         const bool indentedCode = match.hasMatch()
-            && ((match.captured(1).trimmed().isEmpty()
-                    && match.capturedLength(1) >= continuation.item() + 4)
+            && (LeadingBlanks(line) >= continuation.item() + 4
                 || QuotedIndentedCode(match.captured(1), continuation) || CodeAfterAnItemsMarker(line));
         if (match.hasMatch() && open.isEmpty()
             && OpensFence(match.capturedRef(1), run, match.captured(3)) && !continues
