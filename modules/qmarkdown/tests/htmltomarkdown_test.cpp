@@ -948,6 +948,9 @@ TEST(HtmlToMarkdown, AddressesAndTitlesReadAlikeEverywhere)
         // A title takes no escapes: where its last line is one the page
         // keeps as text, its double quote would be escaped there.
         { "/u", "x\n[1]:y", "[l](/u 'x\n[1]:y')\n\n" },
+        // A title holding both quotes, each with a ")" after it: behind a
+        // backslash that ")" ends no title, so single quotes keep it whole.
+        { "/u", "\")'\\)", "[l](/u '\")'\\)')\n\n" },
     };
     for (const auto &c : cases) {
         const QString href = QString::fromUtf8(c.href).toHtmlEscaped();

@@ -192,6 +192,9 @@ const PairCase kNoLossCases[] = {
         "<http://e.com/>\n", true },
     { "LostPathOfAutolink", "[http://e.com/x](http://e.com/x)\n", "<http://e.com/>\n", false },
     { "BackslashFormula", "\\\\(x\\\\) and \\\\[y\\\\]\n", "$x$ and $$y$$\n", true },
+    // Opened in a link's text and closing past its "]", a formula leaves no
+    // link there ("](" is not in it), whatever its delimiters.
+    { "BackslashFormulaOverTheBracketOfNoLink", "[\\\\(]\n(T)\\\\)\n", "[$]\n    (T)$\n", true },
     { "Reference", "[t][r] and [s]\n\n[r]: http://example.com/r 'T'\n[s]: http://example.com/s\n",
         "[t](http://example.com/r \"T\") and [s](http://example.com/s)\n", true },
     // Bracketed text just before a reference does not hide the reference.
@@ -207,6 +210,9 @@ const PairCase kNoLossCases[] = {
     // line four columns in under the paragraph after it is its text.
     { "DefinitionNamedUnderAMarkersCode", "    -\n[a]:b\nx\n    ```\n[a]\n",
         "```\n-\n```\n\nx\n\\`\\`\\`\n[a](b)\n", true },
+    // Nor does it open an item's fence there: the definition after it is used.
+    { "DefinitionNamedUnderAnItemsFenceInCode", "    - ```\n[a]:x\n[a]\n", "````\n- ```\n````\n\n[a](x)\n",
+        true },
     { "LostQuoteOfDefinitionLineInFence", "```\n[a]: /u \"T\"\n```\n", "```\n[a]: /u T\n```\n",
         false },
     // A line opening with code in triple backticks opens no fence: the

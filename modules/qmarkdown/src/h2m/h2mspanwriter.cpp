@@ -205,11 +205,21 @@ bool IsPlainDestination(const QString &href)
 
 // Whether `title` in `quote`s reads back whole here: this reader ends a
 // title at the last quote before the first ")" after its first closing
-// quote, so a ")" after a quote of the title's own ends it early.
+// quote, so a ")" after a quote of the title's own ends it early. The
+// search passes over quotes and parentheses behind a backslash, which the
+// title keeps: `")'\)` reads back in single quotes.
 bool TitleReadsBackIn(const QString &title, QChar quote)
 {
-    const int first = title.indexOf(quote);
-    return first < 0 || title.indexOf(QLatin1Char(')'), first) < 0;
+    bool escaped = false;
+    bool closed = false;
+    for (const QChar c : title) {
+        if (!escaped && c == quote)
+            closed = true;
+        else if (!escaped && closed && c == QLatin1Char(')'))
+            return false;
+        escaped = !escaped && c == QLatin1Char('\\');
+    }
+    return true;
 }
 
 // A backslash ending a title would escape its closing quote, and the link

@@ -995,11 +995,11 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
         }
         const auto match = MayOpenFence(line) ? fence.match(line) : QRegularExpressionMatch();
         const QString run = match.captured(2);
-        // Blanks alone four columns past the item's text, or past a quote's
-        // markers, make code of the line.
+        // Blanks four columns past the item's text, or past a quote's
+        // markers, make code of the line, whatever markers follow them
+        // ("    - ```" is code, not an item's fence).
         const bool indentedCode = match.hasMatch()
-            && ((match.captured(1).trimmed().isEmpty()
-                    && match.capturedLength(1) >= continuation.item() + 4)
+            && (LeadingBlanks(line) >= continuation.item() + 4
                 || QuotedIndentedCode(match.captured(1), continuation) || CodeAfterAnItemsMarker(line));
         if (match.hasMatch() && open.isEmpty()
             && OpensFence(match.capturedRef(1), run, match.captured(3)) && !continues
@@ -2831,13 +2831,14 @@ QString WithoutReferenceSyntax(const QString &markdown)
 
 // Where the "]" ending the text of a link whose "[" stands just before
 // `from` is, as the page's search finds it: not escaped, nor in a closed
-// code span, a tag or a formula (one holding "](" is the link's); a "["
+// code span, a tag or a formula in dollars or backslash delimiters (one
+// holding "](" is the link's: "[\\(]" over "(T)\\)" is a formula); a "["
 // inside is passed up to its first "]", and the address or label after
 // that. Past a backtick run that no run as long closes, or an inner address
 // left open, the first "]" ends the text. -1 when none does.
 int LinkTextEnd(QStringView text, int from)
 {
-    static const QString stops = QStringLiteral("][`<$");
+    static const QString stops = QStringLiteral("][`<$\\");
     for (int i = from; i < text.size();) {
         int j = i;
         while (j < text.size() && !stops.contains(text.at(j)))
@@ -2851,7 +2852,7 @@ int LinkTextEnd(QStringView text, int from)
             return j;
         } else if (c == QLatin1Char('<')) {
             i = PastTag(text, j);
-        } else if (c == QLatin1Char('$')) {
+        } else if (c == QLatin1Char('$') || c == QLatin1Char('\\')) {
             const int past = PastFormula(text, j);
             i = past < 0 || text.mid(j, past - j).contains(QLatin1String("](")) ? j + 1 : past;
         } else if (c == QLatin1Char('`')) {
