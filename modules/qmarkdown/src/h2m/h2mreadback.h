@@ -34,3 +34,7 @@ private:
 
     std::unique_ptr<EditorPageXhtmlRenderer> renderer_; // made at the first check
 };
+
+// True when the page parser reads `markdown`, a paragraph on its own, as one
+// in-line formula of `source` (blanks around it aside) and nothing more.
+bool readsAsOneFormula(const QString &markdown, const QString &source);
