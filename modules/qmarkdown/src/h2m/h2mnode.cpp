@@ -361,28 +361,26 @@ private:
         // would open a display formula.
         const QString source = alt.trimmed().isEmpty() ? QStringLiteral(" ") : alt.trimmed();
         const QString lines = WithContinuationIndents(source);
-        if (attribute("mathtype") == QLatin1String("block")) {
-            const QString inner = alt.contains(QLatin1Char('\n'))
-                ? QStringLiteral("\n%1%2\n").arg(continuationIndent(source), lines)
-                : lines;
-            const QString delimited = Delimited(
-                inner, QStringLiteral("$$"), QStringLiteral("\\\\["), QStringLiteral("\\\\]"));
-            return delimited.isEmpty() ? NotHeldWhole(inner, QStringLiteral("$$")) : delimited;
-        }
-        const QString delimited = Delimited(
-            lines, QStringLiteral("$"), QStringLiteral("\\\\("), QStringLiteral("\\\\)"));
+        const bool display = attribute("mathtype") == QLatin1String("block");
+        const QString dollars = display ? QStringLiteral("$$") : QStringLiteral("$");
+        const QString inner = display && alt.contains(QLatin1Char('\n'))
+            ? QStringLiteral("\n%1%2\n").arg(continuationIndent(source), lines)
+            : lines;
+        const QString delimited = display
+            ? Delimited(inner, dollars, QStringLiteral("\\\\["), QStringLiteral("\\\\]"))
+            : Delimited(inner, dollars, QStringLiteral("\\\\("), QStringLiteral("\\\\)"));
         if (!delimited.isEmpty())
             return delimited;
-        // A source that holds both a "$" and a "\\)" the reader would end it
-        // at came from a page whose "$" stood on a definition line inside
-        // the formula: the page keeps an unused definition as typed, and its
-        // "$" ends nothing there. Such lines written as they stand, and the
-        // closing "$" on a line of its own, read back as the formula; where
-        // they do not, nothing does.
-        const QString asTyped
-            = QLatin1Char('$') + WithContinuationIndents(source, true) + QStringLiteral("\n$");
-        return readsAsOneFormula(asTyped, source) ? asTyped
-                                                  : NotHeldWhole(lines, QStringLiteral("$"));
+        // A source that holds both a "$" and a closing backslash delimiter
+        // the reader would end it at came from a page whose "$" stood on a
+        // definition line inside the formula: the page keeps an unused
+        // definition as typed, and its "$" ends nothing there. Such lines
+        // written as they stand, and the closing dollars on a line of their
+        // own, read back as the formula; where they do not, nothing does.
+        const QString asTyped = dollars
+            + WithContinuationIndents(display ? QLatin1Char('\n') + source : source, true)
+            + QLatin1Char('\n') + dollars;
+        return readsAsOneFormula(asTyped, source, display) ? asTyped : NotHeldWhole(inner, dollars);
     }
 
     // A formula ends at the first closing delimiter that no backslash

@@ -374,10 +374,16 @@ bool H2MReadBack::readsAs(
 
 namespace {
 
-// The in-line formulas of a page's XHTML and what stands outside them.
+// The formulas of a page's XHTML, in-line or shown apart for `display`, and
+// what stands outside them.
 class FormulaCollector : public silk::MHtmlSink
 {
 public:
+    explicit FormulaCollector(bool display)
+        : display_(display)
+    {
+    }
+
     void startElement(const QByteArray &tag, silk::MHtmlAttributes &&attributes, bool) override
     {
         ++depth_;
@@ -387,11 +393,12 @@ public:
             return;
         }
         if (tag == "time") {
-            const bool span = std::any_of(
-                attributes.begin(), attributes.end(), [](const silk::MHtmlAttribute &a) {
-                    return a.first == "type" && a.second == "span";
+            const QByteArray kind = display_ ? "block" : "span";
+            const bool ofKind = std::any_of(
+                attributes.begin(), attributes.end(), [&](const silk::MHtmlAttribute &a) {
+                    return a.first == "type" && a.second == kind;
                 });
-            other_ = other_ || !span;
+            other_ = other_ || !ofKind;
             ++formulas_;
             inFormula_ = 1;
         } else if (tag != "p" || depth_ > 1) {
@@ -414,7 +421,7 @@ public:
             other_ = true;
     }
 
-    void restart() override { *this = FormulaCollector(); }
+    void restart() override { *this = FormulaCollector(display_); }
 
     // The source of the one formula read, and nothing else; or null.
     QString onlyFormula() const
@@ -423,6 +430,7 @@ public:
     }
 
 private:
+    bool display_;
     QByteArray source_;
     int formulas_ = 0;
     int depth_ = 0;
@@ -432,10 +440,10 @@ private:
 
 } // namespace
 
-bool readsAsOneFormula(const QString &markdown, const QString &source)
+bool readsAsOneFormula(const QString &markdown, const QString &source, bool display)
 {
     const QByteArray bytes = markdown.toUtf8();
-    FormulaCollector collector;
+    FormulaCollector collector(display);
     EditorPageXhtmlRenderer(silk::isCharacterReferenceText)
         .read(bytes.constData(), static_cast<size_t>(bytes.size()),
             [&](const char *xhtml, size_t size) {

@@ -36,5 +36,6 @@ private:
 };
 
 // True when the page parser reads `markdown`, a paragraph on its own, as one
-// in-line formula of `source` (blanks around it aside) and nothing more.
-bool readsAsOneFormula(const QString &markdown, const QString &source);
+// formula of `source` (blanks around it aside), shown apart for `display`,
+// and nothing more.
+bool readsAsOneFormula(const QString &markdown, const QString &source, bool display);
