@@ -1713,6 +1713,12 @@ const SavedPageCase kReadAlikeCases[] = {
     // a line that reads as a definition with its code is escaped.
     { "UnusedDefinitionInCode", "x `a\n[1]: *x*\nb`\n", "x `a\n    [1]: *x*\nb`\n\n" },
     { "UnusedDefinitionInAFormula", "$$\n[1]: *x*\n$$\n", "$$[1]: *x*$$\n\n" },
+    // Its "$" too, where a closing backslash delimiter in the formula rules
+    // those out: the line stays a definition line, and the closing dollars
+    // go on a line of their own.
+    { "UnusedDefinitionHoldingADollarInAFormula", "$\\\\)\n[$]:`\n$", "$\\\\)\n[$]:`\n$\n\n" },
+    { "UnusedDefinitionHoldingDollarsInADisplayFormula", "$$\\\\]\n[$$]:`\n$$",
+        "$$\n\\\\]\n[$$]:`\n$$\n\n" },
     { "UnusedDefinitionInHtml", "<div>\n[1]: *x*\n</div>\n\nx <!-- a\n[2]: `y`\n-->\n",
         "<div>\n[1]: *x*\n</div>\n\nx <!-- a\n    [2]: `y`\n    -->\n\n" },
     { "CodeMakingADefinitionLine", "[;``\r[1]:~\n``", "\\[;`[1]:~`\n\n" },
@@ -2228,6 +2234,10 @@ const SavedPageCase kDialectPageCases[] = {
     { "BackslashEndingLinkTextBeforeItsLineFeed", "[a\\\n](u)b\n", "[a\\\\](u)\nb\n\n" },
     { "BackslashAloneInLinkTextBeforeItsLineFeed", "x [\\\n](u)*y*\n",
         "x [\\\\](u)\n*y*\n\n" },
+    // A formula over a definition line holding a "$", with a "\\)" after
+    // it: the formula's "$" closes it on a line of its own.
+    { "DollarInAnUnusedDefinitionInAFormulaBeforeABackslashParenthesis",
+        "$x\n[a]: $\n\\\\)$\n", "$x\n[a]: $\n\\\\)\n$\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

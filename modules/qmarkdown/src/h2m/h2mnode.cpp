@@ -1,6 +1,7 @@
 #include "h2mnode.h"
 
 #include "h2mnode_p.h"
+#include "h2mreadback.h"
 #include "h2mspanwriter.h"
 #include "h2mstate.h"
 
@@ -328,14 +329,17 @@ public:
 private:
     // A formula's lines after its first go on the paragraph's lines of their
     // own: none may read as block syntax. Blanks at a line's start mean
-    // nothing to the typesetter.
-    static QString WithContinuationIndents(const QString &source)
+    // nothing to the typesetter. `dollarLinesAsTyped`: the lines that hold
+    // a "$" stay as they are (see markdownText()).
+    static QString WithContinuationIndents(const QString &source, bool dollarLinesAsTyped = false)
     {
         if (!source.contains(QLatin1Char('\n')))
             return source;
         QStringList lines = source.split(QLatin1Char('\n'));
-        for (int i = 1; i < lines.size(); ++i)
-            lines[i].prepend(continuationIndent(lines[i]));
+        for (int i = 1; i < lines.size(); ++i) {
+            if (!dollarLinesAsTyped || !lines[i].contains(QLatin1Char('$')))
+                lines[i].prepend(continuationIndent(lines[i]));
+        }
         return lines.join(QLatin1Char('\n'));
     }
 
@@ -357,30 +361,52 @@ private:
         // would open a display formula.
         const QString source = alt.trimmed().isEmpty() ? QStringLiteral(" ") : alt.trimmed();
         const QString lines = WithContinuationIndents(source);
-        if (attribute("mathtype") == QLatin1String("block")) {
-            return Delimited(alt.contains(QLatin1Char('\n'))
-                    ? QStringLiteral("\n%1%2\n").arg(continuationIndent(source), lines)
-                    : lines,
-                QStringLiteral("$$"), QStringLiteral("\\\\["), QStringLiteral("\\\\]"));
-        }
-        return Delimited(
-            lines, QStringLiteral("$"), QStringLiteral("\\\\("), QStringLiteral("\\\\)"));
+        const bool display = attribute("mathtype") == QLatin1String("block");
+        const QString dollars = display ? QStringLiteral("$$") : QStringLiteral("$");
+        const QString inner = display && alt.contains(QLatin1Char('\n'))
+            ? QStringLiteral("\n%1%2\n").arg(continuationIndent(source), lines)
+            : lines;
+        const QString delimited = display
+            ? Delimited(inner, dollars, QStringLiteral("\\\\["), QStringLiteral("\\\\]"))
+            : Delimited(inner, dollars, QStringLiteral("\\\\("), QStringLiteral("\\\\)"));
+        if (!delimited.isEmpty())
+            return delimited;
+        // A source that holds both a "$" and a closing backslash delimiter
+        // the reader would end it at came from a page whose "$" stood on a
+        // definition line inside the formula: the page keeps an unused
+        // definition as typed, and its "$" ends nothing there. Such lines
+        // written as they stand, and the closing dollars on a line of their
+        // own, read back as the formula; where they do not, nothing does.
+        const QString asTyped = dollars
+            + WithContinuationIndents(display ? QLatin1Char('\n') + source : source, true)
+            + QLatin1Char('\n') + dollars;
+        return readsAsOneFormula(asTyped, source, display) ? asTyped : NotHeldWhole(inner, dollars);
     }
 
     // A formula ends at the first closing delimiter that no backslash
     // escapes. Dollars, with a blank before the closing ones where the
     // source ends in a backslash or a dollar (the typesetter ignores it);
     // the backslash delimiters where a dollar inside would end the formula
-    // early (a source read between them may hold one).
+    // early (a source read between them may hold one). Empty where neither
+    // holds the source whole.
     static QString Delimited(
         const QString &inner, const QString &dollars, const QString &open, const QString &close)
     {
         if (EndsOnlyAtLast(inner + dollars, dollars))
             return dollars + inner + dollars;
         const QString blank = inner + QLatin1Char(' ');
-        if (EndsOnlyAtLast(blank + dollars, dollars) || !EndsOnlyAtLast(inner + close, close))
+        if (EndsOnlyAtLast(blank + dollars, dollars))
             return dollars + blank + dollars;
-        return open + inner + close;
+        if (EndsOnlyAtLast(inner + close, close))
+            return open + inner + close;
+        return QString();
+    }
+
+    // Dollars with a blank before the closing ones, for a source that no
+    // delimiters hold whole.
+    static QString NotHeldWhole(const QString &inner, const QString &dollars)
+    {
+        return dollars + inner + QLatin1Char(' ') + dollars;
     }
 
     // True when the first unescaped `delimiter` in `text` is the one that

@@ -3,6 +3,7 @@
 #include "dom/mhtmldom.h"
 #include "parser/pagexhtml.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -369,4 +370,86 @@ bool H2MReadBack::readsAs(
                 QByteArray::fromRawData(xhtml, static_cast<int>(size)), &collector);
         });
     return collector.equal();
+}
+
+namespace {
+
+// The formulas of a page's XHTML, in-line or shown apart for `display`, and
+// what stands outside them.
+class FormulaCollector : public silk::MHtmlSink
+{
+public:
+    explicit FormulaCollector(bool display)
+        : display_(display)
+    {
+    }
+
+    void startElement(const QByteArray &tag, silk::MHtmlAttributes &&attributes, bool) override
+    {
+        ++depth_;
+        if (inFormula_ > 0) {
+            ++inFormula_;
+            other_ = true;
+            return;
+        }
+        if (tag == "time") {
+            const QByteArray kind = display_ ? "block" : "span";
+            const bool ofKind = std::any_of(
+                attributes.begin(), attributes.end(), [&](const silk::MHtmlAttribute &a) {
+                    return a.first == "type" && a.second == kind;
+                });
+            other_ = other_ || !ofKind;
+            ++formulas_;
+            inFormula_ = 1;
+        } else if (tag != "p" || depth_ > 1) {
+            other_ = true;
+        }
+    }
+
+    void endElement() override
+    {
+        --depth_;
+        if (inFormula_ > 0)
+            --inFormula_;
+    }
+
+    void text(const QByteArray &utf8) override
+    {
+        if (inFormula_ > 0)
+            source_ += utf8;
+        else if (!utf8.trimmed().isEmpty())
+            other_ = true;
+    }
+
+    void restart() override { *this = FormulaCollector(display_); }
+
+    // The source of the one formula read, and nothing else; or null.
+    QString onlyFormula() const
+    {
+        return formulas_ == 1 && !other_ ? QString::fromUtf8(source_).trimmed() : QString();
+    }
+
+private:
+    bool display_;
+    QByteArray source_;
+    int formulas_ = 0;
+    int depth_ = 0;
+    int inFormula_ = 0; // elements open from a formula's on
+    bool other_ = false;
+};
+
+} // namespace
+
+bool readsAsOneFormula(const QString &markdown, const QString &source, bool display)
+{
+    const QByteArray bytes = markdown.toUtf8();
+    FormulaCollector collector(display);
+    EditorPageXhtmlRenderer(silk::isCharacterReferenceText)
+        .read(bytes.constData(), static_cast<size_t>(bytes.size()),
+            [&](const char *xhtml, size_t size) {
+                silk::readHtmlFragment(
+                    QByteArray::fromRawData(xhtml, static_cast<int>(size)), &collector);
+            });
+    const QString read = collector.onlyFormula();
+    return !read.isEmpty() && read == source.trimmed();
 }
