@@ -1913,6 +1913,10 @@ const SavedPageCase kReadAlikeCases[] = {
     // written close, the line was a definition.
     { "CodeEndingADefinitionHeadInALinkOpeningTheLine", "[`\n[a]:T\n`]()\n",
         "[` [a]:T `]()\n\n" },
+    // So is it with code over a line feed right after the link: that code
+    // is a span of its own, which leaves the link's code on its line.
+    { "CodeEndingADefinitionHeadInALinkBeforeCodeOverALineEnd", "[`\n[a]:T\n`]()`\n`\n",
+        "[` [a]:T `]()`\n    `\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);

@@ -503,6 +503,13 @@ bool Contains(const MarkerList &markers, const Marker &marker)
         markers.begin(), markers.end(), [&](const Marker &other) { return other.same(marker); });
 }
 
+bool SameMarkers(const MarkerList &a, const MarkerList &b)
+{
+    return a.size() == b.size() && std::all_of(a.begin(), a.end(), [&](const Marker &marker) {
+        return Contains(b, marker);
+    });
+}
+
 bool HasKind(const MarkerList &markers, MarkerKind kind)
 {
     return std::any_of(
@@ -985,11 +992,17 @@ private:
     }
 
     // The text of the code that opens with `core`, over the soft breaks
-    // that keep it going: its fence and padding suit all of it.
+    // that keep it going: its fence and padding suit all of it. Code ends
+    // where the markers around it change (a link's code before a line feed
+    // after the link is a span of its own): counted on, its line seemed to
+    // go on past the link, and the "[id]:" check let a definition through.
     QString codeSpanText(const QString &core) const
     {
         QString text = core;
-        for (size_t i = index_ + 1; i < items_.size() && items_[i].style.code; ++i) {
+        const MarkerList around = MarkersOf(items_[index_].style, boldAllowed());
+        for (size_t i = index_ + 1; i < items_.size() && items_[i].style.code
+             && SameMarkers(MarkersOf(items_[i].style, boldAllowed()), around);
+             ++i) {
             if (items_[i].kind == Kind::SoftBreak)
                 text += QLatin1Char('\n');
             else if (items_[i].kind == Kind::Text)
