@@ -2200,6 +2200,12 @@ const SavedPageCase kDialectPageCases[] = {
     { "BackslashEndingLinkTextBeforeItsLineFeed", "[a\\\n](u)b\n", "[a\\\\](u)\nb\n\n" },
     { "BackslashAloneInLinkTextBeforeItsLineFeed", "x [\\\n](u)*y*\n",
         "x [\\\\](u)\n*y*\n\n" },
+    // A formula's backtick opens code for the page's search for an
+    // italic's closing star, which then takes a star inside the code that
+    // follows: the star before is escaped (the line of "[]:" kept the
+    // page's own star as typed).
+    { "StarBeforeAFormulaHoldingABacktickAndCodeHoldingAStar", "*x $`$`\n[]:*`\n",
+        "\\*x $`$`\n    []:*`\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

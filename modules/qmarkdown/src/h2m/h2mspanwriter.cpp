@@ -757,12 +757,15 @@ private:
     // formula's closing "$" skips nothing.
     enum Counted { InPlainText, InFormulas, AsItStands };
 
-    // How often `c` ("*", "$" or a double quote) stands `where`: counted
-    // when first asked, as only the full escaping asks, and only at such a
-    // character.
+    // How often `c` ("*", "$", a double quote or a backtick) stands
+    // `where`: counted when first asked, as only the full escaping asks,
+    // and only at such a character.
     int count(QChar c, Counted where) const
     {
-        const int which = c == QLatin1Char('*') ? 0 : c == QLatin1Char('$') ? 1 : 2;
+        const int which = c == QLatin1Char('*') ? 0
+            : c == QLatin1Char('$')             ? 1
+            : c == QLatin1Char('"')             ? 2
+                                                : 3;
         int &count = counts_[static_cast<size_t>(which * 3 + where)];
         if (count >= 0)
             return count;
@@ -1771,9 +1774,13 @@ private:
             return true;
         // A star between blanks makes no emphasis, but in an italic it
         // still stops the page's search for the italic's closing star,
-        // which then reads as no italic at all ("*a * b*").
+        // which then reads as no italic at all ("*a * b*"). A formula's
+        // backtick opens a code span for that search, which then ends at
+        // the opening backtick of real code and goes on inside it: a star
+        // of code could close there ("*a$`$`b*`" reads as an italic).
         case '*':
-            return (hasStarMarkers_ || count(c, InPlainText) > 1 || count(c, InFormulas) > 0)
+            return (hasStarMarkers_ || count(c, InPlainText) > 1 || count(c, InFormulas) > 0
+                       || (count(QLatin1Char('`'), InFormulas) > 0 && count(c, AsItStands) > 0))
                 && (items_[index_].style.italic
                     || !((prev.isNull() || IsSpace(prev)) && (next.isNull() || IsSpace(next))));
         case '"':
@@ -1921,7 +1928,7 @@ private:
     bool bracketsAsTyped_ = false;
     QString flat_;
     std::vector<int> starts_;
-    mutable std::array<int, 9> counts_; // -1 until counted
+    mutable std::array<int, 12> counts_; // -1 until counted
     bool hasFormula_ = false;
     bool hasStarMarkers_ = false;
     bool hasStrike_ = false;
