@@ -1066,7 +1066,9 @@ private:
         const MarkerList opening = missing(wanted, keep);
         closeDownTo(keep);
         writePending();
-        QString code = style.code ? codeSpanText(core) : QString();
+        // Only code that opens here needs its text: a run of code already
+        // open would walk the rest of its span again, once for each line.
+        QString code = HasKind(opening, CodeMarker) ? codeSpanText(core) : QString();
         // Three backticks or more that open a line with none after them on
         // it open fenced code: such code ends with its line instead.
         const bool endsWithItsLine = lineStart_ && code.contains(QLatin1Char('\n'))
