@@ -1951,6 +1951,10 @@ const SavedPageCase kReadAlikeCases[] = {
     // written close, the line was a definition.
     { "CodeEndingADefinitionHeadInALinkOpeningTheLine", "[`\n[a]:T\n`]()\n",
         "[` [a]:T `]()\n\n" },
+    // So is it with code over a line feed right after the link: that code
+    // is a span of its own, which leaves the link's code on its line.
+    { "CodeEndingADefinitionHeadInALinkBeforeCodeOverALineEnd", "[`\n[a]:T\n`]()`\n`\n",
+        "[` [a]:T `]()`\n    `\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);
@@ -2238,6 +2242,12 @@ const SavedPageCase kDialectPageCases[] = {
     // it: the formula's "$" closes it on a line of its own.
     { "DollarInAnUnusedDefinitionInAFormulaBeforeABackslashParenthesis",
         "$x\n[a]: $\n\\\\)$\n", "$x\n[a]: $\n\\\\)\n$\n\n" },
+    // A formula's backtick opens code for the page's search for an
+    // italic's closing star, which then takes a star inside the code that
+    // follows: the star before is escaped (the line of "[]:" kept the
+    // page's own star as typed).
+    { "StarBeforeAFormulaHoldingABacktickAndCodeHoldingAStar", "*x $`$`\n[]:*`\n",
+        "\\*x $`$`\n    []:*`\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

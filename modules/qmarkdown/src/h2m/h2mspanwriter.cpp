@@ -513,6 +513,13 @@ bool Contains(const MarkerList &markers, const Marker &marker)
         markers.begin(), markers.end(), [&](const Marker &other) { return other.same(marker); });
 }
 
+bool SameMarkers(const MarkerList &a, const MarkerList &b)
+{
+    return a.size() == b.size() && std::all_of(a.begin(), a.end(), [&](const Marker &marker) {
+        return Contains(b, marker);
+    });
+}
+
 bool HasKind(const MarkerList &markers, MarkerKind kind)
 {
     return std::any_of(
@@ -760,12 +767,15 @@ private:
     // formula's closing "$" skips nothing.
     enum Counted { InPlainText, InFormulas, AsItStands };
 
-    // How often `c` ("*", "$" or a double quote) stands `where`: counted
-    // when first asked, as only the full escaping asks, and only at such a
-    // character.
+    // How often `c` ("*", "$", a double quote or a backtick) stands
+    // `where`: counted when first asked, as only the full escaping asks,
+    // and only at such a character.
     int count(QChar c, Counted where) const
     {
-        const int which = c == QLatin1Char('*') ? 0 : c == QLatin1Char('$') ? 1 : 2;
+        const int which = c == QLatin1Char('*') ? 0
+            : c == QLatin1Char('$')             ? 1
+            : c == QLatin1Char('"')             ? 2
+                                                : 3;
         int &count = counts_[static_cast<size_t>(which * 3 + where)];
         if (count >= 0)
             return count;
@@ -1008,11 +1018,17 @@ private:
     }
 
     // The text of the code that opens with `core`, over the soft breaks
-    // that keep it going: its fence and padding suit all of it.
+    // that keep it going: its fence and padding suit all of it. Code ends
+    // where the markers around it change (a link's code before a line feed
+    // after the link is a span of its own): counted on, its line seemed to
+    // go on past the link, and the "[id]:" check let a definition through.
     QString codeSpanText(const QString &core) const
     {
         QString text = core;
-        for (size_t i = index_ + 1; i < items_.size() && items_[i].style.code; ++i) {
+        const MarkerList around = MarkersOf(items_[index_].style, boldAllowed());
+        for (size_t i = index_ + 1; i < items_.size() && items_[i].style.code
+             && SameMarkers(MarkersOf(items_[i].style, boldAllowed()), around);
+             ++i) {
             if (items_[i].kind == Kind::SoftBreak)
                 text += QLatin1Char('\n');
             else if (items_[i].kind == Kind::Text)
@@ -1073,7 +1089,9 @@ private:
         const MarkerList opening = missing(wanted, keep);
         closeDownTo(keep);
         writePending();
-        QString code = style.code ? codeSpanText(core) : QString();
+        // Only code that opens here needs its text: a run of code already
+        // open would walk the rest of its span again, once for each line.
+        QString code = HasKind(opening, CodeMarker) ? codeSpanText(core) : QString();
         // Three backticks or more that open a line with none after them on
         // it open fenced code: such code ends with its line instead.
         const bool endsWithItsLine = lineStart_ && code.contains(QLatin1Char('\n'))
@@ -1781,9 +1799,13 @@ private:
             return true;
         // A star between blanks makes no emphasis, but in an italic it
         // still stops the page's search for the italic's closing star,
-        // which then reads as no italic at all ("*a * b*").
+        // which then reads as no italic at all ("*a * b*"). A formula's
+        // backtick opens a code span for that search, which then ends at
+        // the opening backtick of real code and goes on inside it: a star
+        // of code could close there ("*a$`$`b*`" reads as an italic).
         case '*':
-            return (hasStarMarkers_ || count(c, InPlainText) > 1 || count(c, InFormulas) > 0)
+            return (hasStarMarkers_ || count(c, InPlainText) > 1 || count(c, InFormulas) > 0
+                       || (count(QLatin1Char('`'), InFormulas) > 0 && count(c, AsItStands) > 0))
                 && (items_[index_].style.italic
                     || !((prev.isNull() || IsSpace(prev)) && (next.isNull() || IsSpace(next))));
         case '"':
@@ -1931,7 +1953,7 @@ private:
     bool bracketsAsTyped_ = false;
     QString flat_;
     std::vector<int> starts_;
-    mutable std::array<int, 9> counts_; // -1 until counted
+    mutable std::array<int, 12> counts_; // -1 until counted
     bool hasFormula_ = false;
     bool hasStarMarkers_ = false;
     bool hasStrike_ = false;
