@@ -2196,6 +2196,13 @@ const SavedPageCase kDialectPageCases[] = {
     { "BackslashEndingLinkTextBeforeItsLineFeed", "[a\\\n](u)b\n", "[a\\\\](u)\nb\n\n" },
     { "BackslashAloneInLinkTextBeforeItsLineFeed", "x [\\\n](u)*y*\n",
         "x [\\\\](u)\n*y*\n\n" },
+    // Brackets around break marks alone are text: as a link they held no
+    // character once the load split the block at each mark, and the link
+    // and its address vanished from the page. Another reader reads the
+    // marks as breaks in a link.
+    { "BreakMarkAloneInLinkText", "x [<br/>](a) y\n", "x [\n\n](a) y\n\n" },
+    { "BreakMarkInAnItalicAloneInLinkText", "[*<br/>*](a \"t\")\n", "[\n\n](a \"t\")\n\n" },
+    { "BreakMarkAndLineFeedAloneInLinkText", "[\n<br/>\n<br />](a)\n", "[\n\n<br/>](a)\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(
