@@ -445,6 +445,10 @@ const PairCase kNoLossCases[] = {
     // the address "&amp;", as md1 writes it.
     { "EscapedEntityInALinksAddress", "[t](\\&amp;)\n", "[t](&amp;)\n", true },
     { "LostEntityInALinksAddress", "[t](\\&amp;)\n", "[t]()\n", false },
+    // Brackets in a link's address are its own, escaped or not: they end
+    // in no reference ("[a]([][])" links to "[][]").
+    { "BracketsInALinksAddress", "[a](\\[][])\n", "[a]([][])\n", true },
+    { "BracketsInALinksAddressInAngleBrackets", "[a](<\\[y][] z>)\n", "[a](<[y][] z>)\n", true },
     { "LostTextAfterAnAddressEndingInAutolinkLikeText", "[d](a <gp:).>\n", "[d](<a \\<gp:>)\n",
         false },
     // An address runs over its lines and holds parentheses in pairs.

@@ -2624,6 +2624,8 @@ bool ClosesABracket(QStringView text, int at)
     return false;
 }
 
+std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int> *brackets = nullptr);
+
 // Reference definitions keep their address and title; full references
 // "[text][id]" lose the id, as the inline link that replaces them has none.
 // A definition's address, or its title, may stand on the line after, unless
@@ -2703,14 +2705,18 @@ QString WithoutReferenceSyntax(const QString &markdown)
     int last = 0;
     // A bracket pair that names no definition is text ("[MODES: a]" above a
     // paragraph): its "[...]" may still end in a reference, so the search
-    // goes on inside it.
+    // goes on inside it. So are brackets in a link's address ("[a]([][])"
+    // links to "[][]").
+    std::optional<InRanges> inAddresses; // made for the first match
     for (auto match = fullReference.match(text); match.hasMatch();) {
         QString id = match.captured(1);
         // "[]" after a "]" that closes no "[" of its line is text
         // ("`[]:][]`" is a code span of six characters).
         if (id.isEmpty() && !ClosesABracket(text, match.capturedStart()))
             id = QStringLiteral("[]");
-        if (!id.isEmpty() && !ids.contains(id.toCaseFolded())) {
+        if (!inAddresses)
+            inAddresses.emplace(LinkAddresses(text));
+        if ((!id.isEmpty() && !ids.contains(id.toCaseFolded())) || inAddresses->contains(match.capturedStart())) {
             match = fullReference.match(text, match.capturedStart() + 1);
             continue;
         }
@@ -2865,7 +2871,7 @@ void AddLinks(QStringView text, int from, std::vector<FoundLink> *found)
 // links to "i@v"; a formula that opens before any bracket holds the
 // brackets up to its closer: "$[[]](\n'$" is one). With `brackets`, where
 // the "[" of each link stands.
-std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int> *brackets = nullptr)
+std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int> *brackets)
 {
     std::vector<FoundLink> found;
     for (int paragraph = 0; paragraph < text.size();) {
