@@ -207,6 +207,12 @@ const PairCase kNoLossCases[] = {
     // line four columns in under the paragraph after it is its text.
     { "DefinitionNamedUnderAMarkersCode", "    -\n[a]:b\nx\n    ```\n[a]\n",
         "```\n-\n```\n\nx\n\\`\\`\\`\n[a](b)\n", true },
+    // Under indented code a kept line like a definition opens a block of its
+    // own, so a list's number on the next line opens an item (that of no
+    // text too), in an item's code as well.
+    { "ItemUnderAKeptLineUnderIndentedCode", "\tx\n[]:u\n7.\n", "```\nx\n```\n\n[]:u\n\n7. \n", true },
+    { "ItemUnderAKeptLineUnderAnItemsIndentedCode", "- a\n\n      b\n[a]: u\n7. c\n",
+        "- a\n\n    ```\n    b\n    ```\n\n[a]: u\n\n7. c\n", true },
     { "LostQuoteOfDefinitionLineInFence", "```\n[a]: /u \"T\"\n```\n", "```\n[a]: /u T\n```\n",
         false },
     // A line opening with code in triple backticks opens no fence: the

@@ -1412,6 +1412,12 @@ private:
         const int quotes = match.capturedRef(1).count(QLatin1Char('>'));
         const int item = quotes > 0 ? -1 : ItemTextColumn(line.toString());
         emptyItem_ = item >= 0 && line.mid(item).trimmed().isEmpty();
+        // A list goes on over blank lines and the lines indented into its
+        // items; a line of text at the margin outside a paragraph ends it.
+        if (item >= 0)
+            listItem_ = item;
+        else if (match.capturedEnd() == 0 && quotes_ < 0 && !rest.trimmed().isEmpty())
+            listItem_ = 0;
         // Four blanks past the text of its item, a line under a paragraph's
         // is more of its text, a fence's run or a heading's marks too ("<b"
         // over "    ~~~" over "    <br/>" is one tag).
@@ -1420,6 +1426,18 @@ private:
         if (rest.trimmed().isEmpty() || (!indented && noText.match(rest).hasMatch()) || IsRule(line.toString())) {
             quotes_ = -1;
             item_ = rest.trimmed().isEmpty() ? std::max(item, 0) : 0;
+            return;
+        }
+        // Four columns past the text of the last item (or the margin, in no
+        // list) and under no paragraph, a line is indented code, no
+        // paragraph's ("    x" over "[]:u" over "7.": a kept line like a
+        // definition under code opens a block, and "7." an item). Past an
+        // inner item's text, a line less indented may be an outer item's:
+        // this takes it for none.
+        int blanks = 0;
+        if (quotes_ < 0 && quotes == 0 && match.capturedLength(2) == 0
+            && ColumnPast(0, line.left(match.capturedEnd()), &blanks) >= listItem_ + 4) {
+            item_ = 0;
             return;
         }
         // A line of no marker goes on in the item of the line above.
@@ -1434,6 +1452,7 @@ private:
     int quotes_ = -1; // of the paragraph of the last line followed
     int item_ = 0; // where the text of the item a lazy line would stand in starts
     bool emptyItem_ = false; // the last line followed is an item of nothing
+    int listItem_ = 0; // where the text of the last item of a list going on starts
 };
 
 // The quote markers and list markers opening a line, as a line under it
