@@ -806,6 +806,10 @@ const MarkdownCase kEditorCases[] = {
     { "OpenBreakIsText", "a<br>b\n", "<p>a<kbd>&lt;br&gt;</kbd>b</p>\n" },
     { "SelfClosedBreakStaysABreak", "a<br/>b <br />c\n\n<br/>\n\nd\n",
         "<p>a<br/>b <br />c</p>\n\n<br/>\n\n<p>d</p>\n" },
+    // Nor are brackets around break marks alone a link: the editor splits
+    // the block at each mark, and the link held no character to keep.
+    { "LinkOfBreakMarksAloneIsText", "[<br/>](/u) [<br /><br/>](/v) [*<br/>*](/w)\n[<br/>\n](/x) y\n",
+        "<p>[<br/>](/u) [<br /><br/>](/v) [<em><br/></em>](/w)\n[<br/>\n](/x) y</p>\n" },
     { "AddressesAsWritten",
         "[a](http://h/\xe9\x93\xbe b?x=1&y \"T\") ![p](</a b.png>) <http://h/\xc3\xa9>\n",
         "<p><a href=\"http://h/\xe9\x93\xbe b?x=1&amp;y\" title=\"T\">a</a> <img src=\"/a b.png\" "

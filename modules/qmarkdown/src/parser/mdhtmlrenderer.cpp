@@ -2,6 +2,7 @@
 
 #include "mdbytescan_p.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -504,10 +505,37 @@ void appendLinkWithInnerLinks(
     }
 }
 
+// Whether link text shows nothing but break marks: the marks, the line feeds
+// next to them and emphasis around them. The editor splits the block at each
+// mark and drops such line feeds, so the link would hold no character and
+// vanish with its address.
+bool showsBreakMarksAlone(std::string_view text)
+{
+    static const std::array<std::string_view, 8> kMarks
+        = { "<br/>", "<br />", "<strong>", "</strong>", "<em>", "</em>", "<del>", "</del>" };
+    bool breaks = false;
+    for (size_t i = 0; i < text.size();) {
+        if (text[i] == '\n') {
+            ++i;
+            continue;
+        }
+        const auto mark = std::find_if(kMarks.begin(), kMarks.end(),
+            [&](std::string_view m) { return text.substr(i, m.size()) == m; });
+        if (mark == kMarks.end())
+            return false;
+        breaks = breaks || mark - kMarks.begin() < 2;
+        i += mark->size();
+    }
+    return breaks;
+}
+
 int onLink(
     MdBuffer *out, const MdBuffer *content, const MdBuffer *link, const MdBuffer *title, void *data)
 {
     const std::string_view text = textOf(content);
+    // Its brackets and address then stay the page's text.
+    if ((stateOf(data)->flags & MdHtmlFlags::HtmlAsText) && showsBreakMarksAlone(text))
+        return 0;
     if (text.find("<a ") != std::string_view::npos) {
         appendLinkWithInnerLinks(out, text, link, title, data);
         return 1;

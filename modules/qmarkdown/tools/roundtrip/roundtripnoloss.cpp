@@ -1412,6 +1412,12 @@ private:
         const int quotes = match.capturedRef(1).count(QLatin1Char('>'));
         const int item = quotes > 0 ? -1 : ItemTextColumn(line.toString());
         emptyItem_ = item >= 0 && line.mid(item).trimmed().isEmpty();
+        // A list goes on over blank lines and the lines indented into its
+        // items; a line of text at the margin outside a paragraph ends it.
+        if (item >= 0)
+            listItem_ = item;
+        else if (match.capturedEnd() == 0 && quotes_ < 0 && !rest.trimmed().isEmpty())
+            listItem_ = 0;
         // Four blanks past the text of its item, a line under a paragraph's
         // is more of its text, a fence's run or a heading's marks too ("<b"
         // over "    ~~~" over "    <br/>" is one tag).
@@ -1420,6 +1426,18 @@ private:
         if (rest.trimmed().isEmpty() || (!indented && noText.match(rest).hasMatch()) || IsRule(line.toString())) {
             quotes_ = -1;
             item_ = rest.trimmed().isEmpty() ? std::max(item, 0) : 0;
+            return;
+        }
+        // Four columns past the text of the last item (or the margin, in no
+        // list) and under no paragraph, a line is indented code, no
+        // paragraph's ("    x" over "[]:u" over "7.": a kept line like a
+        // definition under code opens a block, and "7." an item). Past an
+        // inner item's text, a line less indented may be an outer item's:
+        // this takes it for none.
+        int blanks = 0;
+        if (quotes_ < 0 && quotes == 0 && match.capturedLength(2) == 0
+            && ColumnPast(0, line.left(match.capturedEnd()), &blanks) >= listItem_ + 4) {
+            item_ = 0;
             return;
         }
         // A line of no marker goes on in the item of the line above.
@@ -1434,6 +1452,7 @@ private:
     int quotes_ = -1; // of the paragraph of the last line followed
     int item_ = 0; // where the text of the item a lazy line would stand in starts
     bool emptyItem_ = false; // the last line followed is an item of nothing
+    int listItem_ = 0; // where the text of the last item of a list going on starts
 };
 
 // The quote markers and list markers opening a line, as a line under it
@@ -2730,6 +2749,8 @@ bool ClosesABracket(QStringView text, int at)
     return false;
 }
 
+std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int> *brackets = nullptr);
+
 // Reference definitions keep their address and title; full references
 // "[text][id]" lose the id, as the inline link that replaces them has none.
 // A definition's address, or its title, may stand on the line after, unless
@@ -2809,14 +2830,18 @@ QString WithoutReferenceSyntax(const QString &markdown)
     int last = 0;
     // A bracket pair that names no definition is text ("[MODES: a]" above a
     // paragraph): its "[...]" may still end in a reference, so the search
-    // goes on inside it.
+    // goes on inside it. So are brackets in a link's address ("[a]([][])"
+    // links to "[][]").
+    std::optional<InRanges> inAddresses; // made for the first match
     for (auto match = fullReference.match(text); match.hasMatch();) {
         QString id = match.captured(1);
         // "[]" after a "]" that closes no "[" of its line is text
         // ("`[]:][]`" is a code span of six characters).
         if (id.isEmpty() && !ClosesABracket(text, match.capturedStart()))
             id = QStringLiteral("[]");
-        if (!id.isEmpty() && !ids.contains(id.toCaseFolded())) {
+        if (!inAddresses)
+            inAddresses.emplace(LinkAddresses(text));
+        if ((!id.isEmpty() && !ids.contains(id.toCaseFolded())) || inAddresses->contains(match.capturedStart())) {
             match = fullReference.match(text, match.capturedStart() + 1);
             continue;
         }
@@ -2976,7 +3001,7 @@ std::vector<FoundLink> FoundLinks(QStringView text)
 // Where the addresses of `text`'s links stand, [after "(", at ")"), in the
 // order FoundLinks tells them. With `brackets`, where the "[" of each link
 // stands.
-std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int> *brackets = nullptr)
+std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int> *brackets)
 {
     std::vector<std::pair<int, int>> addresses;
     for (const FoundLink &link : FoundLinks(text)) {
