@@ -210,18 +210,15 @@ const PairCase kNoLossCases[] = {
     // line four columns in under the paragraph after it is its text.
     { "DefinitionNamedUnderAMarkersCode", "    -\n[a]:b\nx\n    ```\n[a]\n",
         "```\n-\n```\n\nx\n\\`\\`\\`\n[a](b)\n", true },
-<<<<<<< HEAD
     // Nor does it open an item's fence there: the definition after it is used.
     { "DefinitionNamedUnderAnItemsFenceInCode", "    - ```\n[a]:x\n[a]\n", "````\n- ```\n````\n\n[a](x)\n",
         true },
-=======
     // Under indented code a kept line like a definition opens a block of its
     // own, so a list's number on the next line opens an item (that of no
     // text too), in an item's code as well.
     { "ItemUnderAKeptLineUnderIndentedCode", "\tx\n[]:u\n7.\n", "```\nx\n```\n\n[]:u\n\n7. \n", true },
     { "ItemUnderAKeptLineUnderAnItemsIndentedCode", "- a\n\n      b\n[a]: u\n7. c\n",
         "- a\n\n    ```\n    b\n    ```\n\n[a]: u\n\n7. c\n", true },
->>>>>>> rlm
     { "LostQuoteOfDefinitionLineInFence", "```\n[a]: /u \"T\"\n```\n", "```\n[a]: /u T\n```\n",
         false },
     // A line opening with code in triple backticks opens no fence: the
@@ -871,6 +868,9 @@ const PairCase kNoLossCases[] = {
     { "BreakMarkAsTheInfoOfAnItemsFence", "- i\n  ```<br/>\n", "- i\n\n    ``` <br/>\n    ```\n", true },
     // Five blanks after an item's marker make code of the rest: "<4" opens
     // no tag there that a break mark after it would be the text of.
+    // A break mark alone on its line opens an HTML block, no fence: it is
+    // a break, which the save may write before the text of the next line.
+    { "BreakMarkAloneOnItsLineBeforeText", "<br/>\n\nText.\n", "<br/>Text.\n", true },
     { "BreakMarkInCodeAfterAnItemsMarker", "-     <4<br/>\n", "- ```\n  <4<br/>\n  ```\n", true },
     { "RowsAfterABreakMarkInAQuotedTable", ">||\n|-\n<br/>\nm\n:-\n",
         "> |  | \n> | --- |\n> | <br/> | \n> | m | \n> | :- | \n", true },
@@ -2251,7 +2251,6 @@ const SavedPageCase kDialectPageCases[] = {
     { "BackslashEndingLinkTextBeforeItsLineFeed", "[a\\\n](u)b\n", "[a\\\\](u)\nb\n\n" },
     { "BackslashAloneInLinkTextBeforeItsLineFeed", "x [\\\n](u)*y*\n",
         "x [\\\\](u)\n*y*\n\n" },
-<<<<<<< HEAD
     // A formula over a definition line holding a "$", with a "\\)" after
     // it: the formula's "$" closes it on a line of its own.
     { "DollarInAnUnusedDefinitionInAFormulaBeforeABackslashParenthesis",
@@ -2262,7 +2261,6 @@ const SavedPageCase kDialectPageCases[] = {
     // page's own star as typed).
     { "StarBeforeAFormulaHoldingABacktickAndCodeHoldingAStar", "*x $`$`\n[]:*`\n",
         "\\*x $`$`\n    []:*`\n\n" },
-=======
     // Brackets around break marks alone are text: as a link they held no
     // character once the load split the block at each mark, and the link
     // and its address vanished from the page. Another reader reads the
@@ -2270,7 +2268,6 @@ const SavedPageCase kDialectPageCases[] = {
     { "BreakMarkAloneInLinkText", "x [<br/>](a) y\n", "x [\n\n](a) y\n\n" },
     { "BreakMarkInAnItalicAloneInLinkText", "[*<br/>*](a \"t\")\n", "[\n\n](a \"t\")\n\n" },
     { "BreakMarkAndLineFeedAloneInLinkText", "[\n<br/>\n<br />](a)\n", "[\n\n<br/>](a)\n\n" },
->>>>>>> rlm
 };
 
 INSTANTIATE_TEST_SUITE_P(

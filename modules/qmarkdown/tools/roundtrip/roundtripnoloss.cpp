@@ -1635,7 +1635,9 @@ public:
 
     // Whether the line starting at `lineStart` opens fenced code, in the
     // items above it too ("- i" over "    ```<br/>": the mark is the
-    // fence's info). Asked of lines in increasing order.
+    // fence's info), or an HTML block ("<br/>" alone on its line), which
+    // the caller tells apart by the fence's run. Asked of lines in
+    // increasing order.
     bool opensAFence(int lineStart)
     {
         while (nextFence_ < fenced_.size() && fenced_[nextFence_].first < lineStart)
@@ -1868,7 +1870,8 @@ QString WithBreakMarksAsLineEnds(const QString &text)
         const bool backtickAfter = text.midRef(segment, lineEnd - segment).contains(QLatin1Char('`'));
         if (!inSpans)
             inSpans.emplace(text);
-        if (from == lineStart && (IsAFenceLineUpTo(before, backtickAfter) || inSpans->opensAFence(lineStart))) {
+        const bool fenceInItem = MayOpenFence(before) && inSpans->opensAFence(lineStart);
+        if (from == lineStart && (IsAFenceLineUpTo(before, backtickAfter) || fenceInItem)) {
             opened = false;
             return match.captured(0);
         }
