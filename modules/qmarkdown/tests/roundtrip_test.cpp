@@ -1218,6 +1218,11 @@ const PairCase kNoLossCases[] = {
     { "BreakMarkInATagOverABacktickRun", "<b\n[]:\n```\n<br/>\n", "<b\n    []:\n    ```\n    <br/>\n", true },
     // "[]" after a "]" that closes no bracket is text, in a code span too.
     { "EmptyBracketsAfterAnUnopenedBracketInACodeSpan", "``\n[]:][]\n``\n", "`[]:][]`\n", true },
+    // "[]" after brackets that name no definition is text: a formula's
+    // "[" (its line end dropped), an address's brackets.
+    { "EmptyBracketsAfterAFormulasBracket", "$[\n$][]\n", "$[$][]\n", true },
+    { "EmptyBracketsInALinksAddress", "[a](\\[][])\n", "[a]([][])\n", true },
+    { "LostEmptyBracketsAfterBracketsNamingNothing", "[a][]\n", "[a]\n", false },
     { "BreakMarkInATagOverAFenceLikeLineInAnItem", "- <b\n  []:\n  ~~~\n  <br/>\n",
         "- <b\n      []:\n      ~~~\n      <br/>\n", true },
     // Under an item, a paragraph after a blank line may stand up to three

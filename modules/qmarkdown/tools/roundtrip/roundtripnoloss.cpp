@@ -2734,20 +2734,24 @@ QString WithReferencesBeforeParenthesesKept(const QString &text, const std::set<
 }
 
 // Whether the "]" at `at` closes a "[" before it on its line, brackets
-// inside paired and escaped ones passed over. It looks a bounded way back
-// (a line of many "][]" stays linear) and, not sure by then, says so.
-bool ClosesABracket(QStringView text, int at)
+// inside paired and escaped ones passed over; `open` is that "[". It looks a
+// bounded way back (a line of many "][]" stays linear) and, not sure by
+// then, says so, `open` being -1.
+bool ClosesABracket(QStringView text, int at, int *open)
 {
     int depth = 0;
+    *open = -1;
     for (int i = at - 1; i >= 0 && text.at(i) != QLatin1Char('\n'); --i) {
         if (at - i > 1000)
             return true;
         if (IsEscaped(text, i))
             continue;
-        if (text.at(i) == QLatin1Char(']'))
+        if (text.at(i) == QLatin1Char(']')) {
             ++depth;
-        else if (text.at(i) == QLatin1Char('[') && depth-- == 0)
+        } else if (text.at(i) == QLatin1Char('[') && depth-- == 0) {
+            *open = i;
             return true;
+        }
     }
     return false;
 }
@@ -2771,9 +2775,11 @@ QString WithoutReferenceSyntax(const QString &markdown)
     int from = 0;
     ParagraphAbove paragraph(markdown);
     int keptBlockEnd = -2; // of the last one kept as a block of its own
+    std::set<QString> labels; // the definitions' ids, as a bracket names them
     for (const DefinitionLike &line : Definitions(markdown)) {
         const auto &match = line.match;
         ids.insert(match.captured(1).toCaseFolded());
+        labels.insert(IdKey(match.captured(1)));
         if (!line.id.isNull() && !line.kept)
             taken.insert(IdKey(line.id));
         // The line's blanks and quote markers stay: they keep it in the item
@@ -2839,8 +2845,13 @@ QString WithoutReferenceSyntax(const QString &markdown)
     for (auto match = fullReference.match(text); match.hasMatch();) {
         QString id = match.captured(1);
         // "[]" after a "]" that closes no "[" of its line is text
-        // ("`[]:][]`" is a code span of six characters).
-        if (id.isEmpty() && !ClosesABracket(text, match.capturedStart()))
+        // ("`[]:][]`" is a code span of six characters), and so is one after
+        // brackets that name no definition: a formula's or an address's
+        // ("$[$][]", "[a]([][])") or any other text's.
+        int open = -1;
+        if (id.isEmpty()
+            && (!ClosesABracket(text, match.capturedStart(), &open)
+                || (open >= 0 && labels.count(IdKey(text.mid(open + 1, match.capturedStart() - open - 1))) == 0)))
             id = QStringLiteral("[]");
         if (!inAddresses)
             inAddresses.emplace(LinkAddresses(text));
