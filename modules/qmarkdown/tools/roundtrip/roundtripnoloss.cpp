@@ -3268,7 +3268,13 @@ void AppendWithFormulasInDollars(QStringView text, QString *out)
             int innerStart = 0;
             int innerEnd = 0;
             if (!SpanInside(text, i, &innerStart, &innerEnd, &i)) {
-                ++i;
+                // A run of three marks or more is not followed, nor is any
+                // mark of it: the tail of "***x***" opens nothing ("$*" after
+                // it is a formula's).
+                int run = i;
+                while (run < text.size() && text.at(run) == c)
+                    ++run;
+                i = c != QLatin1Char('"') && run - i > 2 ? run : i + 1;
                 continue;
             }
             out->append(text.mid(last, innerStart - last));
