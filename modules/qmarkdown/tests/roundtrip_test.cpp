@@ -195,6 +195,13 @@ const PairCase kNoLossCases[] = {
     // Opened in a link's text and closing past its "]", a formula leaves no
     // link there ("](" is not in it), whatever its delimiters.
     { "BackslashFormulaOverTheBracketOfNoLink", "[\\\\(]\n(T)\\\\)\n", "[$]\n    (T)$\n", true },
+    // The tail of a closing run of three marks opens no emphasis over the
+    // formula after it.
+    { "FormulaAfterARunOfThreeMarks", "***x***$*\n[$]:s\n$\n",
+        "***x***\\\\(*\n    [$]:s\\\\)\n", true },
+    // One over a link's "](" is none: the link's text ends there.
+    { "BackslashFormulaOverTheBracketOfALink", "[\\\\[]](u)\\\\]\n", "[\\\\\\[\\]](u)\\\\]\n",
+        true },
     { "Reference", "[t][r] and [s]\n\n[r]: http://example.com/r 'T'\n[s]: http://example.com/s\n",
         "[t](http://example.com/r \"T\") and [s](http://example.com/s)\n", true },
     // Bracketed text just before a reference does not hide the reference.

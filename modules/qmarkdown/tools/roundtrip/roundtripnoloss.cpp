@@ -3264,19 +3264,26 @@ LineKind KindOf(const QString &line, bool code, bool row)
 // span ("[~]($)$" opens a formula at its last "$", "<b`>$" at its "$"); a
 // link's text of no bracket holds the formulas that open in it ("[$](T)$"
 // holds none; brackets inside may pair otherwise for the page, which then
-// reads no such link).
+// reads no such link). A formula over a link's "](" is none: the link's text
+// ends there ("[\\[]](u)\\]" is a link, then text).
 void AppendWithFormulasInDollars(QStringView text, QString *out)
 {
     // Each link's "]" and ")", by its "[" when its text holds no bracket,
     // else by its "]".
     std::map<int, std::pair<int, int>> links;
+    std::set<int> closes;
     std::vector<int> brackets;
     const auto addresses = LinkAddresses(text, &brackets);
     for (size_t k = 0; k < addresses.size(); ++k) {
         const int close = text.lastIndexOf(QLatin1Char(']'), addresses[k].first - 2);
         const bool flat = !text.mid(brackets[k] + 1, close - brackets[k] - 1).contains(QLatin1Char('['));
         links.emplace(flat ? brackets[k] : close, std::make_pair(close, addresses[k].second));
+        closes.insert(close);
     }
+    const auto overALinksClose = [&](int from, int past) {
+        const auto close = closes.lower_bound(from);
+        return close != closes.end() && *close < past;
+    };
     int last = 0;
     for (int i = 0; i < text.size();) {
         const QChar c = text.at(i);
@@ -3300,7 +3307,13 @@ void AppendWithFormulasInDollars(QStringView text, QString *out)
             int innerStart = 0;
             int innerEnd = 0;
             if (!SpanInside(text, i, &innerStart, &innerEnd, &i)) {
-                ++i;
+                // A run of three marks or more is not followed, nor is any
+                // mark of it: the tail of "***x***" opens nothing ("$*" after
+                // it is a formula's).
+                int run = i;
+                while (run < text.size() && text.at(run) == c)
+                    ++run;
+                i = c != QLatin1Char('"') && run - i > 2 ? run : i + 1;
                 continue;
             }
             out->append(text.mid(last, innerStart - last));
@@ -3311,7 +3324,7 @@ void AppendWithFormulasInDollars(QStringView text, QString *out)
         } else if (text.mid(i, 3) == QLatin1String("\\\\(") || text.mid(i, 3) == QLatin1String("\\\\[")) {
             const QLatin1String closer(text.at(i + 2) == QLatin1Char('(') ? "\\\\)" : "\\\\]");
             const int close = UnescapedCloser(text, i + 3, closer);
-            if (close < 0) {
+            if (close < 0 || overALinksClose(i, close)) {
                 i += 2; // an escaped backslash
                 continue;
             }
