@@ -1951,6 +1951,10 @@ const SavedPageCase kReadAlikeCases[] = {
     // written close, the line was a definition.
     { "CodeEndingADefinitionHeadInALinkOpeningTheLine", "[`\n[a]:T\n`]()\n",
         "[` [a]:T `]()\n\n" },
+    // So is it with code over a line end right after the link: that code is
+    // a code span of its own, and its line feed rules out no padding here.
+    { "CodeEndingADefinitionHeadInALinkBeforeCodeOverALineEnd", "[`\n[J]:T\n`](/u)`x\n[`\n",
+        "[` [J]:T `](/u)`x\n    [`\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);

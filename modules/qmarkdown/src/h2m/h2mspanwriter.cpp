@@ -513,6 +513,12 @@ bool Contains(const MarkerList &markers, const Marker &marker)
         markers.begin(), markers.end(), [&](const Marker &other) { return other.same(marker); });
 }
 
+bool SameMarkers(const MarkerList &a, const MarkerList &b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+        [](const Marker &x, const Marker &y) { return x.same(y); });
+}
+
 bool HasKind(const MarkerList &markers, MarkerKind kind)
 {
     return std::any_of(
@@ -1008,11 +1014,17 @@ private:
     }
 
     // The text of the code that opens with `core`, over the soft breaks
-    // that keep it going: its fence and padding suit all of it.
+    // that keep it going: its fence and padding suit all of it. Code that
+    // follows with other markers (past a link's end, say) is a code span of
+    // its own: taken in, its line feed kept the padding off this one, and
+    // "[`[a]:b`](c)`d\ne`" opened a definition's line.
     QString codeSpanText(const QString &core) const
     {
+        const MarkerList markers = MarkersOf(items_[index_].style, boldAllowed());
         QString text = core;
-        for (size_t i = index_ + 1; i < items_.size() && items_[i].style.code; ++i) {
+        for (size_t i = index_ + 1; i < items_.size() && items_[i].style.code
+             && SameMarkers(MarkersOf(items_[i].style, boldAllowed()), markers);
+             ++i) {
             if (items_[i].kind == Kind::SoftBreak)
                 text += QLatin1Char('\n');
             else if (items_[i].kind == Kind::Text)
