@@ -1936,6 +1936,9 @@ const SavedPageCase kReadAlikeCases[] = {
     // same address: the link closes after it.
     { "LinkTextEndingWithALineFeedBeforeALinkOfTheSameAddress",
         "[a\n](u)[b](u)\n\n*[c\n](v)*[d](v)\n", "[a\n](u)[b](u)\n\n[*c*\n](v)[d](v)\n\n" },
+    // Also where that link's text opens with a line feed of its own.
+    { "LinkTextEndingWithALineFeedBeforeALinkOfTheSameAddressOpeningWithOne",
+        "[a\n](u)[\nb](u)\n", "[a\n](u)[\nb](u)\n\n" },
     // An address's last line opening with "[" and no "]" is escaped where
     // the block goes on: the "]:" after the link made the line one the
     // page keeps as typed, the italic's star with it.
