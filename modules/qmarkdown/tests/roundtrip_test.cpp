@@ -1961,6 +1961,9 @@ const SavedPageCase kReadAlikeCases[] = {
     // same address: the link closes after it.
     { "LinkTextEndingWithALineFeedBeforeALinkOfTheSameAddress",
         "[a\n](u)[b](u)\n\n*[c\n](v)*[d](v)\n", "[a\n](u)[b](u)\n\n[*c*\n](v)[d](v)\n\n" },
+    // Also where that link's text opens with a line feed of its own.
+    { "LinkTextEndingWithALineFeedBeforeALinkOfTheSameAddressOpeningWithOne",
+        "[a\n](u)[\nb](u)\n", "[a\n](u)[\nb](u)\n\n" },
     // An address's last line opening with "[" and no "]" is escaped where
     // the block goes on: the "]:" after the link made the line one the
     // page keeps as typed, the italic's star with it.
@@ -1980,6 +1983,9 @@ const SavedPageCase kReadAlikeCases[] = {
     // is a span of its own, which leaves the link's code on its line.
     { "CodeEndingADefinitionHeadInALinkBeforeCodeOverALineEnd", "[`\n[a]:T\n`]()`\n`\n",
         "[` [a]:T `]()`\n    `\n\n" },
+    // The same with text and a bracket in that code.
+    { "CodeEndingADefinitionHeadInALinkBeforeBracketedCodeOverALineEnd", "[`\n[J]:T\n`](/u)`x\n[`\n",
+        "[` [J]:T `](/u)`x\n    [`\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);

@@ -1322,9 +1322,10 @@ private:
     // Of the open markers, `keep` stay open past the soft break at `at`,
     // and one more where the next is a link whose text ends with the line
     // feed (of `style`) and a link to the same address comes right after
-    // it: closed before the line feed, the link left it out, between two
-    // links that read as one before. The link closes after it, where its
-    // "](" closes it as anywhere.
+    // it (its text may open with a line feed of its own): closed before the
+    // line feed, the link left it out, between two links that read as one
+    // before. The link closes after it, where its "](" closes it as
+    // anywhere.
     size_t keptWithEndingLink(size_t at, size_t keep, const H2MStyle &style) const
     {
         if (keep >= stack_.size() || stack_[keep].kind != LinkMarker || !style.link
@@ -1332,8 +1333,7 @@ private:
             return keep;
         const Item &next = items_[at + 1];
         const bool ownLink = Contains(MarkersOf(style, boldAllowed()), stack_[keep]);
-        const bool sameAddress = next.kind != Kind::SoftBreak && next.style.link
-            && next.style.href == stack_[keep].href;
+        const bool sameAddress = next.style.link && next.style.href == stack_[keep].href;
         return ownLink && sameAddress ? keep + 1 : keep;
     }
 
