@@ -869,6 +869,9 @@ const PairCase kNoLossCases[] = {
     // link's title.
     { "EmptyTitleUnderAnEscapedHeadingMark", "[a](\n\\#\n\"\")\n", "[a](#)\n", true },
     { "EmptyTitleUnderAnEscapedItemMark", "[a](\n1\\. b\n'')\n", "[a](<1. b>)\n", true },
+    // A bracket in indented code opens no link: the quotes on the
+    // paragraph's line under it are text, not a title's.
+    { "QuotesUnderABracketInCode", "\t[a](\n'x')\n", "```\n[a](\n```\n\n'x')\n", true },
     { "RowsAfterABreakMarkInAQuotedTable", ">||\n|-\n<br/>\nm\n:-\n",
         "> |  | \n> | --- |\n> | <br/> | \n> | m | \n> | :- | \n", true },
     { "LostRowAfterABreakMarkInAQuotedTable", ">||\n|-\n<br/>\nm\n:-\n", "> |  | \n> | --- |\n> | <br/> | \n> | m | \n",

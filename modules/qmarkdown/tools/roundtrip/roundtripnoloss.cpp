@@ -3010,7 +3010,9 @@ std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int
 // a quote after a blank or a line end opens one, and it stands when the
 // same quote ends the text up to the ")" (see WithTitlesDoubleQuoted). A
 // link whose paragraph a line of it ends before its title does ("[e]( '"
-// over "+ ')" is a paragraph, then an item) holds no title.
+// over "+ ')" is a paragraph, then an item) holds no title, nor does one
+// whose bracket stands on a line of no paragraph ("\t[a](" over "'x')" is
+// code, then a paragraph).
 std::vector<std::pair<int, int>> LinkTitles(const QString &text)
 {
     std::vector<std::pair<int, int>> titles;
@@ -3041,7 +3043,7 @@ std::vector<std::pair<int, int>> LinkTitles(const QString &text)
     std::vector<bool> cut(titles.size(), false);
     for (const auto &[lineStart, title] : overLines) {
         const auto [first, end] = runs.runOf(lineStart);
-        cut[title] = first >= 0 && end < titles[title].second;
+        cut[title] = first < 0 || end < titles[title].second;
     }
     std::vector<std::pair<int, int>> kept;
     for (size_t k = 0; k < titles.size(); ++k) {
