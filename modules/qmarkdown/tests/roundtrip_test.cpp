@@ -879,6 +879,19 @@ const PairCase kNoLossCases[] = {
     // a break, which the save may write before the text of the next line.
     { "BreakMarkAloneOnItsLineBeforeText", "<br/>\n\nText.\n", "<br/>Text.\n", true },
     { "BreakMarkInCodeAfterAnItemsMarker", "-     <4<br/>\n", "- ```\n  <4<br/>\n  ```\n", true },
+    // An empty title is markup, which md1 leaves out: the link holding it
+    // must be found. A formula whose "](" belongs to a bracket of its own
+    // with an address past the formula is read whole, and its "]" after it
+    // ends the link's text.
+    { "EmptyTitleAfterAFormulaHoldingBrackets", "[$[]($]( \"\")\n", "[$[]($]()\n", true },
+    // An escape opening a line of an address keeps that line from reading
+    // as a heading or an item, which would end the paragraph before the
+    // link's title.
+    { "EmptyTitleUnderAnEscapedHeadingMark", "[a](\n\\#\n\"\")\n", "[a](#)\n", true },
+    { "EmptyTitleUnderAnEscapedItemMark", "[a](\n1\\. b\n'')\n", "[a](<1. b>)\n", true },
+    // A bracket in indented code opens no link: the quotes on the
+    // paragraph's line under it are text, not a title's.
+    { "QuotesUnderABracketInCode", "\t[a](\n'x')\n", "```\n[a](\n```\n\n'x')\n", true },
     { "RowsAfterABreakMarkInAQuotedTable", ">||\n|-\n<br/>\nm\n:-\n",
         "> |  | \n> | --- |\n> | <br/> | \n> | m | \n> | :- | \n", true },
     { "LostRowAfterABreakMarkInAQuotedTable", ">||\n|-\n<br/>\nm\n:-\n", "> |  | \n> | --- |\n> | <br/> | \n> | m | \n",

@@ -2868,13 +2868,32 @@ QString WithoutReferenceSyntax(const QString &markdown)
     return WithReferencesBeforeParenthesesKept(out, taken);
 }
 
+// Whether the search for a link text's end, read on from the formula that
+// opens at `at` and ends before `past`, ends in the formula at a "]" where a
+// link may stand: the link goes first then ("[\\(]" over "(T)\\)" is a
+// link). Ending past the formula, or at a "](" whose address never closes,
+// it leaves the formula whole ("[$[]($]( \"\")": the "[]" takes its "](" and
+// address past the closing "$").
+bool LinkEndsInFormula(QStringView text, int at, int past)
+{
+    if (!text.mid(at, past - at).contains(QLatin1String("](")))
+        return false;
+    const int close = LinkTextEnd(text, at + 1);
+    if (close < 0 || close >= past)
+        return false;
+    int after = close + 1;
+    while (after < text.size() && IsBlankText(text.mid(after, 1)))
+        ++after;
+    return after >= text.size() || text.at(after) != QLatin1Char('(') || InlineLinkClose(text, after + 1) >= 0;
+}
+
 // Where the "]" ending the text of a link whose "[" stands just before
 // `from` is, as the page's search finds it: not escaped, nor in a closed
-// code span, a tag or a formula in dollars or backslash delimiters (one
-// holding "](" is the link's: "[\\(]" over "(T)\\)" is a formula); a "["
-// inside is passed up to its first "]", and the address or label after
-// that. Past a backtick run that no run as long closes, or an inner address
-// left open, the first "]" ends the text. -1 when none does.
+// code span, a tag or a formula in dollars or backslash delimiters (unless
+// the link ends in it, LinkEndsInFormula); a "[" inside is passed up to its
+// first "]", and the address or label after that. Past a backtick run that
+// no run as long closes, or an inner address left open, the first "]" ends
+// the text. -1 when none does.
 int LinkTextEnd(QStringView text, int from)
 {
     static const QString stops = QStringLiteral("][`<$\\");
@@ -2893,7 +2912,7 @@ int LinkTextEnd(QStringView text, int from)
             i = PastTag(text, j);
         } else if (c == QLatin1Char('$') || c == QLatin1Char('\\')) {
             const int past = PastFormula(text, j);
-            i = past < 0 || text.mid(j, past - j).contains(QLatin1String("](")) ? j + 1 : past;
+            i = past < 0 || LinkEndsInFormula(text, j, past) ? j + 1 : past;
         } else if (c == QLatin1Char('`')) {
             int run = j;
             while (run < text.size() && text.at(run) == QLatin1Char('`'))
@@ -3030,7 +3049,9 @@ std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int
 // a quote after a blank or a line end opens one, and it stands when the
 // same quote ends the text up to the ")" (see WithTitlesDoubleQuoted). A
 // link whose paragraph a line of it ends before its title does ("[e]( '"
-// over "+ ')" is a paragraph, then an item) holds no title.
+// over "+ ')" is a paragraph, then an item) holds no title, nor does one
+// whose bracket stands on a line of no paragraph ("\t[a](" over "'x')" is
+// code, then a paragraph).
 std::vector<std::pair<int, int>> LinkTitles(const QString &text)
 {
     std::vector<std::pair<int, int>> titles;
@@ -3061,7 +3082,7 @@ std::vector<std::pair<int, int>> LinkTitles(const QString &text)
     std::vector<bool> cut(titles.size(), false);
     for (const auto &[lineStart, title] : overLines) {
         const auto [first, end] = runs.runOf(lineStart);
-        cut[title] = first >= 0 && end < titles[title].second;
+        cut[title] = first < 0 || end < titles[title].second;
     }
     std::vector<std::pair<int, int>> kept;
     for (size_t k = 0; k < titles.size(); ++k) {
@@ -3102,15 +3123,25 @@ bool IsEscapable(QChar c)
 
 // An address's escapes are read (syntax), from the left ("\\\\\\&" is "\\&",
 // "&#9\\;" is "&#9;"), but for those of the characters that end an address
-// or open a title, which later steps look for.
+// or open a title, which later steps look for. Those that open a line of it
+// after a line end (past blanks and digits) stay too, but for a backslash's
+// or an "&"'s, which tell an entity: read, they would make the line a
+// heading, an item or a fence ("\\#", "1\\." over "(") that ends the
+// paragraph before the link does for later steps. The escaped characters
+// count alike either way.
 QString AddressUnescaped(QStringView address)
 {
     static const QString structure = QStringLiteral("()<>\"'");
     QString out;
+    bool lineStart = false; // only blanks and digits since a line end
     for (int i = 0; i < address.size(); ++i) {
-        if (address.at(i) == QLatin1Char('\\') && i + 1 < address.size() && IsEscapable(address.at(i + 1))
-            && !structure.contains(address.at(i + 1)))
+        const QChar c = address.at(i);
+        const QChar next = i + 1 < address.size() ? address.at(i + 1) : QChar();
+        const bool opensLine = lineStart && next != QLatin1Char('\\') && next != QLatin1Char('&');
+        if (c == QLatin1Char('\\') && IsEscapable(next) && !structure.contains(next) && !opensLine)
             ++i;
+        lineStart = c == QLatin1Char('\n')
+            || (lineStart && (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c.isDigit()));
         out += address.at(i);
     }
     return out;
