@@ -1605,7 +1605,7 @@ class MarksInSpans
 {
 public:
     explicit MarksInSpans(const QString &text)
-        : text_(text), fenced_(FencedRanges(text)), runs_(text, &fenced_), links_(LinksByBracket(text))
+        : text_(text), fenced_(FencedRanges(text)), runs_(text, &fenced_)
     {
     }
     MarksInSpans(const MarksInSpans &) = delete; // the runs point at its ranges
@@ -1634,6 +1634,10 @@ public:
             coveredTo_ = -1;
             inside_.clear();
         }
+        if (start != linksRun_) {
+            linksRun_ = start;
+            links_ = LinksByBracket(QStringView(text_).mid(start, end - start), start);
+        }
         if (mark < coveredTo_)
             return true;
         int i = scan_;
@@ -1661,11 +1665,20 @@ public:
     }
 
 private:
-    static std::vector<FoundLink> LinksByBracket(const QString &text)
+    // The links of a paragraph's run, which starts at `offset` of the
+    // text: a formula of the paragraph above holds none of them ("$" over
+    // ">[n](`)$<br/>`" links "n").
+    static std::vector<FoundLink> LinksByBracket(QStringView run, int offset)
     {
-        if (!text.contains(QLatin1Char(']')))
+        if (!run.contains(QLatin1Char(']')))
             return {};
-        std::vector<FoundLink> links = FoundLinks(text);
+        std::vector<FoundLink> links = FoundLinks(run);
+        for (FoundLink &link : links) {
+            link.bracket += offset;
+            link.close += offset;
+            link.start += offset;
+            link.end += offset;
+        }
         std::sort(links.begin(), links.end(),
             [](const FoundLink &a, const FoundLink &b) { return a.bracket < b.bracket; });
         return links;
@@ -1751,7 +1764,8 @@ private:
     int from_ = 0; // past the last mark that opened a block
     int scan_ = 0; // read up to here
     int coveredTo_ = -1; // the end of the span that holds the last mark
-    const std::vector<FoundLink> links_; // in the order of their brackets
+    int linksRun_ = -1; // where the run of `links_` starts
+    std::vector<FoundLink> links_; // in the order of their brackets
     std::vector<std::pair<int, int>> inside_; // the end of the text and past each span read into, outermost first
 };
 
