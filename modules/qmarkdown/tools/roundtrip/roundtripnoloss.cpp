@@ -1360,6 +1360,17 @@ class ParagraphAbove
 public:
     explicit ParagraphAbove(const QString &text) : text_(text) { }
 
+    // Break marks alone on a line read as more of the paragraph's text,
+    // which they are in a span opened above them ("`" over "<br/>" over
+    // "a`<br/>`" is one code span, then a break). A mark there that is a
+    // break ends the paragraph where it stands, what follows it the same.
+    static ParagraphAbove WithMarksAsText(const QString &text)
+    {
+        ParagraphAbove above(text);
+        above.marksAsText_ = true;
+        return above;
+    }
+
     bool goesOn(int lineStart, const QString &quotes, const QString &items)
     {
         static const QRegularExpression interrupting(QStringLiteral("^(?:[-+*]|0*1[.)])"));
@@ -1407,6 +1418,7 @@ private:
         // is text ("```<br/>``" over "    ```" is one code span).
         static const QRegularExpression noText(
             QStringLiteral("^(?:#{1,6}(?:[ \\t]|$)|") + kFenceRun + "|(?:<br ?/>)+[ \\t]*$)");
+        static const QRegularExpression marks(QStringLiteral("^(?:<br ?/>)+[ \\t]*$"));
         const auto match = markers.match(line);
         const QStringRef rest = line.mid(match.capturedEnd());
         const int quotes = match.capturedRef(1).count(QLatin1Char('>'));
@@ -1417,7 +1429,8 @@ private:
         // over "    ~~~" over "    <br/>" is one tag).
         const bool indented = quotes_ >= 0 && quotes == 0 && match.capturedLength(2) == 0
             && match.capturedLength() >= item_ + 4;
-        if (rest.trimmed().isEmpty() || (!indented && noText.match(rest).hasMatch()) || IsRule(line.toString())) {
+        const bool text = indented || !noText.match(rest).hasMatch() || (marksAsText_ && marks.match(rest).hasMatch());
+        if (rest.trimmed().isEmpty() || !text || IsRule(line.toString())) {
             quotes_ = -1;
             item_ = rest.trimmed().isEmpty() ? std::max(item, 0) : 0;
             return;
@@ -1434,6 +1447,7 @@ private:
     int quotes_ = -1; // of the paragraph of the last line followed
     int item_ = 0; // where the text of the item a lazy line would stand in starts
     bool emptyItem_ = false; // the last line followed is an item of nothing
+    bool marksAsText_ = false;
 };
 
 // The quote markers and list markers opening a line, as a line under it
@@ -1477,7 +1491,7 @@ class ParagraphRuns
 public:
     // `fenced`, FencedRanges(text), outlives the runs and their copies.
     ParagraphRuns(const QString &text, const std::vector<std::pair<int, int>> *fenced)
-        : text_(text), above_(text), fenced_(fenced)
+        : text_(text), above_(ParagraphAbove::WithMarksAsText(text)), fenced_(fenced)
     {
     }
 
