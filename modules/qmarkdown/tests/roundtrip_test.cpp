@@ -1211,6 +1211,14 @@ const PairCase kNoLossCases[] = {
     { "BreakMarkAfterALinksTitleHoldingALessThan", "[t](a '<r')<br/>\n", "[t](a \"<r\")\n\n<br/>\n", true },
     { "BreakMarkAfterAQuotationAfterALinkWhoseTextHoldsAQuote", "[a\"](u)\"<r\"<br/>\n",
         "[a\"](u)\"<r\"\n\n<br/>\n", true },
+    // A quote's line ends the paragraph above: a "$" there opens no
+    // formula over its link, whose address holds a backtick.
+    { "BreakMarkAfterAQuotedLinkUnderADollar", "$\n>[n](`)$<br/>`\n", "$\n\n> [n](`)$\n>\n> `\n", true },
+    // A line of break marks alone is more of the paragraph where a span
+    // above holds it: a code span, a link's title.
+    { "BreakMarkAloneInAQuotesCodeSpanOverLazyLines", ">`\n<br/>\na`<br/>`\n", "> `\n>     <br/>\n> a`\n>\n> `\n",
+        true },
+    { "BreakMarkAloneInAQuotedLinksTitle", ">[e]( '\n<br/>\n')\n", "> [e]( \"\n> <br/>\n> \")\n", true },
     // A formula is read before a code span that would open in it: its
     // backtick opens none over a break mark after it.
     { "BreakMarkAfterAFormulaHoldingABacktick", "$`$<br/>`\n", "$`$\n\n`\n", true },

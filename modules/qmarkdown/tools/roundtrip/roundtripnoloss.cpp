@@ -1360,6 +1360,17 @@ class ParagraphAbove
 public:
     explicit ParagraphAbove(const QString &text) : text_(text) { }
 
+    // Break marks alone on a line read as more of the paragraph's text,
+    // which they are in a span opened above them ("`" over "<br/>" over
+    // "a`<br/>`" is one code span, then a break). A mark there that is a
+    // break ends the paragraph where it stands, what follows it the same.
+    static ParagraphAbove WithMarksAsText(const QString &text)
+    {
+        ParagraphAbove above(text);
+        above.marksAsText_ = true;
+        return above;
+    }
+
     bool goesOn(int lineStart, const QString &quotes, const QString &items)
     {
         static const QRegularExpression interrupting(QStringLiteral("^(?:[-+*]|0*1[.)])"));
@@ -1407,6 +1418,7 @@ private:
         // is text ("```<br/>``" over "    ```" is one code span).
         static const QRegularExpression noText(
             QStringLiteral("^(?:#{1,6}(?:[ \\t]|$)|") + kFenceRun + "|(?:<br ?/>)+[ \\t]*$)");
+        static const QRegularExpression marks(QStringLiteral("^(?:<br ?/>)+[ \\t]*$"));
         const auto match = markers.match(line);
         const QStringRef rest = line.mid(match.capturedEnd());
         const int quotes = match.capturedRef(1).count(QLatin1Char('>'));
@@ -1423,7 +1435,8 @@ private:
         // over "    ~~~" over "    <br/>" is one tag).
         const bool indented = quotes_ >= 0 && quotes == 0 && match.capturedLength(2) == 0
             && match.capturedLength() >= item_ + 4;
-        if (rest.trimmed().isEmpty() || (!indented && noText.match(rest).hasMatch()) || IsRule(line.toString())) {
+        const bool text = indented || !noText.match(rest).hasMatch() || (marksAsText_ && marks.match(rest).hasMatch());
+        if (rest.trimmed().isEmpty() || !text || IsRule(line.toString())) {
             quotes_ = -1;
             item_ = rest.trimmed().isEmpty() ? std::max(item, 0) : 0;
             return;
@@ -1453,6 +1466,7 @@ private:
     int item_ = 0; // where the text of the item a lazy line would stand in starts
     bool emptyItem_ = false; // the last line followed is an item of nothing
     int listItem_ = 0; // where the text of the last item of a list going on starts
+    bool marksAsText_ = false;
 };
 
 // The quote markers and list markers opening a line, as a line under it
@@ -1496,7 +1510,7 @@ class ParagraphRuns
 public:
     // `fenced`, FencedRanges(text), outlives the runs and their copies.
     ParagraphRuns(const QString &text, const std::vector<std::pair<int, int>> *fenced)
-        : text_(text), above_(text), fenced_(fenced)
+        : text_(text), above_(ParagraphAbove::WithMarksAsText(text)), fenced_(fenced)
     {
     }
 
@@ -1624,7 +1638,7 @@ class MarksInSpans
 {
 public:
     explicit MarksInSpans(const QString &text)
-        : text_(text), fenced_(FencedRanges(text)), runs_(text, &fenced_), links_(LinksByBracket(text))
+        : text_(text), fenced_(FencedRanges(text)), runs_(text, &fenced_)
     {
     }
     MarksInSpans(const MarksInSpans &) = delete; // the runs point at its ranges
@@ -1655,6 +1669,10 @@ public:
             coveredTo_ = -1;
             inside_.clear();
         }
+        if (start != linksRun_) {
+            linksRun_ = start;
+            links_ = LinksByBracket(QStringView(text_).mid(start, end - start), start);
+        }
         if (mark < coveredTo_)
             return true;
         int i = scan_;
@@ -1682,11 +1700,20 @@ public:
     }
 
 private:
-    static std::vector<FoundLink> LinksByBracket(const QString &text)
+    // The links of a paragraph's run, which starts at `offset` of the
+    // text: a formula of the paragraph above holds none of them ("$" over
+    // ">[n](`)$<br/>`" links "n").
+    static std::vector<FoundLink> LinksByBracket(QStringView run, int offset)
     {
-        if (!text.contains(QLatin1Char(']')))
+        if (!run.contains(QLatin1Char(']')))
             return {};
-        std::vector<FoundLink> links = FoundLinks(text);
+        std::vector<FoundLink> links = FoundLinks(run);
+        for (FoundLink &link : links) {
+            link.bracket += offset;
+            link.close += offset;
+            link.start += offset;
+            link.end += offset;
+        }
         std::sort(links.begin(), links.end(),
             [](const FoundLink &a, const FoundLink &b) { return a.bracket < b.bracket; });
         return links;
@@ -1772,7 +1799,8 @@ private:
     int from_ = 0; // past the last mark that opened a block
     int scan_ = 0; // read up to here
     int coveredTo_ = -1; // the end of the span that holds the last mark
-    const std::vector<FoundLink> links_; // in the order of their brackets
+    int linksRun_ = -1; // where the run of `links_` starts
+    std::vector<FoundLink> links_; // in the order of their brackets
     std::vector<std::pair<int, int>> inside_; // the end of the text and past each span read into, outermost first
 };
 
