@@ -210,18 +210,15 @@ const PairCase kNoLossCases[] = {
     // line four columns in under the paragraph after it is its text.
     { "DefinitionNamedUnderAMarkersCode", "    -\n[a]:b\nx\n    ```\n[a]\n",
         "```\n-\n```\n\nx\n\\`\\`\\`\n[a](b)\n", true },
-<<<<<<< HEAD
     // Nor does it open an item's fence there: the definition after it is used.
     { "DefinitionNamedUnderAnItemsFenceInCode", "    - ```\n[a]:x\n[a]\n", "````\n- ```\n````\n\n[a](x)\n",
         true },
-=======
     // Under indented code a kept line like a definition opens a block of its
     // own, so a list's number on the next line opens an item (that of no
     // text too), in an item's code as well.
     { "ItemUnderAKeptLineUnderIndentedCode", "\tx\n[]:u\n7.\n", "```\nx\n```\n\n[]:u\n\n7. \n", true },
     { "ItemUnderAKeptLineUnderAnItemsIndentedCode", "- a\n\n      b\n[a]: u\n7. c\n",
         "- a\n\n    ```\n    b\n    ```\n\n[a]: u\n\n7. c\n", true },
->>>>>>> rlm
     { "LostQuoteOfDefinitionLineInFence", "```\n[a]: /u \"T\"\n```\n", "```\n[a]: /u T\n```\n",
         false },
     // A line opening with code in triple backticks opens no fence: the
@@ -2251,7 +2248,6 @@ const SavedPageCase kDialectPageCases[] = {
     { "BackslashEndingLinkTextBeforeItsLineFeed", "[a\\\n](u)b\n", "[a\\\\](u)\nb\n\n" },
     { "BackslashAloneInLinkTextBeforeItsLineFeed", "x [\\\n](u)*y*\n",
         "x [\\\\](u)\n*y*\n\n" },
-<<<<<<< HEAD
     // A formula over a definition line holding a "$", with a "\\)" after
     // it: the formula's "$" closes it on a line of its own.
     { "DollarInAnUnusedDefinitionInAFormulaBeforeABackslashParenthesis",
@@ -2262,7 +2258,6 @@ const SavedPageCase kDialectPageCases[] = {
     // page's own star as typed).
     { "StarBeforeAFormulaHoldingABacktickAndCodeHoldingAStar", "*x $`$`\n[]:*`\n",
         "\\*x $`$`\n    []:*`\n\n" },
-=======
     // Brackets around break marks alone are text: as a link they held no
     // character once the load split the block at each mark, and the link
     // and its address vanished from the page. Another reader reads the
@@ -2270,7 +2265,6 @@ const SavedPageCase kDialectPageCases[] = {
     { "BreakMarkAloneInLinkText", "x [<br/>](a) y\n", "x [\n\n](a) y\n\n" },
     { "BreakMarkInAnItalicAloneInLinkText", "[*<br/>*](a \"t\")\n", "[\n\n](a \"t\")\n\n" },
     { "BreakMarkAndLineFeedAloneInLinkText", "[\n<br/>\n<br />](a)\n", "[\n\n<br/>](a)\n\n" },
->>>>>>> rlm
 };
 
 INSTANTIATE_TEST_SUITE_P(
