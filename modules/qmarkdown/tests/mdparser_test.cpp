@@ -216,6 +216,15 @@ const MarkdownCase kBlocksCases[] = {
     { "ListEndsAtUnindentedText", "- a\n\ntext\n", "<ul>\n<li>a</li>\n</ul>\n\n<p>text</p>\n" },
     { "ListItemHoldsAFence", "- a\n  ```\n  - not an item\n  ```\n",
         "<ul>\n<li>a\n<pre><code>- not an item\n</code></pre></li>\n</ul>\n" },
+    // Nor does an item's HTML block: a line less indented than the item's
+    // text after it is no lazy line, and a number alone under that opens no
+    // item.
+    { "LineAfterAnItemsHtmlBlockEndsList", "-  a\n    <td/>\n  b\n  1.\n",
+        "<ul>\n<li>a\n <td/></li>\n</ul>\n\n<p>b\n  1.</p>\n" },
+    { "LineAfterAnItemsHtmlBlockOnItsMarkerLineEndsList", "- <td/>\nx\n",
+        "<ul>\n<li><td/></li>\n</ul>\n\n<p>x</p>\n" },
+    { "LineAfterAnItemsClosedCommentEndsList", "- <!--\n  -->\nx\n",
+        "<ul>\n<li><!--\n--></li>\n</ul>\n\n<p>x</p>\n" },
     { "HtmlBlockThenParagraph", "<div>\ntext\n</div>\n\nafter",
         "<div>\ntext\n</div>\n\n<p>after</p>\n" },
     // HTML blocks as an HTML-aware markdown reader takes them: a block tag

@@ -226,6 +226,9 @@ const PairCase kNoLossCases[] = {
     { "ItemUnderAKeptLineUnderIndentedCode", "\tx\n[]:u\n7.\n", "```\nx\n```\n\n[]:u\n\n7. \n", true },
     { "ItemUnderAKeptLineUnderAnItemsIndentedCode", "- a\n\n      b\n[a]: u\n7. c\n",
         "- a\n\n    ```\n    b\n    ```\n\n[a]: u\n\n7. c\n", true },
+    // Four columns in, a quote marker opens no quote: the line is code,
+    // and a number alone under it opens an item.
+    { "ItemUnderAQuoteMarkerInIndentedCode", "    >u\n2.\n", "```\n>u\n```\n\n2. \n", true },
     { "LostQuoteOfDefinitionLineInFence", "```\n[a]: /u \"T\"\n```\n", "```\n[a]: /u T\n```\n",
         false },
     // A line opening with code in triple backticks opens no fence: the

@@ -1271,6 +1271,32 @@ size_t MdParserCore::listItemEnd(
     // Whether the last line leaves no paragraph open for a lazy line. An
     // empty item's marker line takes one (a lazy line stands in the item).
     bool closed = !marker.empty && closesParagraph(data, end);
+    // The kind of the HTML block open in the item's own content, 0 for none.
+    // Its lines leave no paragraph open, so a line less indented than the
+    // content after one is no lazy line ("-  a" over "    <td/>" over "  x":
+    // "x" is a paragraph after the list). A "<br/>" opening a line is a
+    // block of the tag alone: what follows it is no HTML block's.
+    int html = 0;
+    auto htmlLine = [&](const uint8_t *inner, size_t innerSize, bool paragraphOpen) {
+        if (!html && renderer_.onHtmlBlock && !startsWith(inner, innerSize, "<br/>")
+            && !startsWith(inner, innerSize, "<br />")) {
+            const int kind = htmlBlockKind(inner, innerSize);
+            if (kind && (kind <= 6 || !paragraphOpen))
+                html = kind;
+        }
+        if (html >= 1 && html <= 5) {
+            static const char *const kEnds[] = { nullptr, nullptr, "-->", "?>", ">", "]]>" };
+            const size_t found = html == 1 ? findRawClosingTag(inner, 0, innerSize)
+                                           : findText(inner, 0, innerSize, kEnds[html]);
+            if (found < innerSize) {
+                html = 0;
+                return true;
+            }
+        }
+        return html != 0;
+    };
+    if (!marker.empty && !inFence && marker.width < end && htmlLine(data + marker.width, end - marker.width, false))
+        closed = true;
     size_t nested = 0; // the content column of a nested item open at the item's level
     for (size_t beg = end, lines = 1; beg < size; beg = end, ++lines) {
         end = lineEndAfter(data, beg, size);
@@ -1281,6 +1307,8 @@ size_t MdParserCore::listItemEnd(
             if (marker.empty && lines == 1)
                 break;
             blank = true;
+            if (html >= 6)
+                html = 0;
             continue;
         }
         // A definition at the start of a line after a blank one ended the
@@ -1308,7 +1336,9 @@ size_t MdParserCore::listItemEnd(
             // is open, else it is code. None is after a blank line, nor on
             // an empty item's marker line.
             const bool open = !closed && !blank && !(marker.empty && lines == 1);
-            if (innerIndent < 4 || open)
+            if (!inFence && htmlLine(inner, innerSize, open))
+                closed = true;
+            else if (innerIndent < 4 || open)
                 closed = closesParagraph(inner, innerSize);
             else
                 closed = true;

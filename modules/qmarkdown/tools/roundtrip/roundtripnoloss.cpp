@@ -305,6 +305,17 @@ public:
             markers = match.captured(3);
             markersEnd = match.capturedEnd(3);
         }
+        // So far past the text of the item it reaches, a quote marker opens
+        // no quote ("    >u" over "2." is code, then an item).
+        const int lead = LeadingBlanks(line);
+        if (quotes > 0 && lead - itemReaching(lead, 0) >= 4) {
+            quoteMarkers = line.midRef(0, 0);
+            quotes = 0;
+            indent = lead;
+            textStart = lead;
+            markers.clear();
+            markersEnd = textStart;
+        }
         // Four columns past the text of the item it reaches, a marker opens
         // no item: the line is code, or more of the text above ("    -"
         // over "x" over "    ```" is code, then a paragraph of three lines).
