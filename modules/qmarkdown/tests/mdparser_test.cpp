@@ -464,6 +464,10 @@ const MarkdownCase kSpansCases[] = {
     { "ShortcutBeforeParenthesizedWords", "[r] (a note) [s] (/s)\n\n[r]: /r\n",
         "<p><a href=\"/r\">r</a> (a note) <a href=\"/s\">s</a></p>\n" },
     { "BlankLinkTextIsText", "[ ](/u) [\n](/v) [](/w)\n", "<p>[ ](/u) [\n](/v) [](/w)</p>\n" },
+    // So is text of break marks (each the mark of an empty block) and line
+    // feeds: no character of it would carry the address.
+    { "BreakMarkLinkTextIsText", "[<br/>](/u) [<br />\n](/v) [\n<br/><br/>][r]\n\n[r]: /r\n",
+        "<p>[<br/>](/u) [<br />\n](/v) [\n<br/><br/>]<a href=\"/r\">r</a></p>\n" },
     { "Pictures", "![a](/p.png) ![a<b](/p \"T\")\n",
         "<p><img src=\"/p.png\" alt=\"a\"/> <img src=\"/p\" alt=\"a&lt;b\" title=\"T\"/></p>\n" },
     { "EscapedPictureIsLink", "\\![a](/p.png)\n",

@@ -2248,6 +2248,9 @@ const SavedPageCase kDialectPageCases[] = {
     // page's own star as typed).
     { "StarBeforeAFormulaHoldingABacktickAndCodeHoldingAStar", "*x $`$`\n[]:*`\n",
         "\\*x $`$`\n    []:*`\n\n" },
+    // Link text of a break mark alone would part its block with no
+    // character left to hold the address: the brackets stay text.
+    { "LinkTextOfABreakMarkAlone", ":[<br/>](u)\n", ":[\n\n](u)\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

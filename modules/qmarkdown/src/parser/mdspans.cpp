@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "mdbytescan_p.h"
 #include "mdparser_p.h"
@@ -34,6 +35,28 @@ bool isBlankText(const uint8_t *text, size_t n)
         if (c != ' ' && c != '\n' && c != '\r' && c != '\t'
             && (c < kTabMarkerFirst || c > kTabMarkerLast))
             return false;
+    }
+    return true;
+}
+
+// The breaks "<br/>" and "<br />" and line feeds only: such a break is the
+// mark of an empty block, which the page's reader turns into a block end
+// (taking a line feed beside it), so link text of nothing else leaves no
+// character to carry the address.
+bool isBreakText(const uint8_t *text, size_t n)
+{
+    static const std::string_view kBreaks[] = { "<br/>", "<br />" };
+    size_t i = 0;
+    while (i < n) {
+        size_t taken = text[i] == '\n' ? 1 : 0;
+        for (const std::string_view mark : kBreaks) {
+            if (!taken && n - i >= mark.size()
+                && std::memcmp(text + i, mark.data(), mark.size()) == 0)
+                taken = mark.size();
+        }
+        if (!taken)
+            return false;
+        i += taken;
     }
     return true;
 }
@@ -512,8 +535,10 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
         return 0;
     const size_t textEnd = found + 1;
     // Link text of blanks only shows nothing to click, like none: "[ ]" stays
-    // text (a task box), or what follows it would be lost from the page.
-    if (!isPicture && !isFootnote && isBlankText(data + 1, found))
+    // text (a task box), or what follows it would be lost from the page. So
+    // does text of breaks ("[<br/>](u)"), which would leave the address none.
+    if (!isPicture && !isFootnote
+        && (isBlankText(data + 1, found) || isBreakText(data + 1, found)))
         return 0;
     if (isFootnote)
         return linkFootnoteReference(ob, data, textEnd);
