@@ -197,6 +197,9 @@ const PairCase kNoLossCases[] = {
     { "BackslashFormulaOverTheBracketOfNoLink", "[\\\\(]\n(T)\\\\)\n", "[$]\n    (T)$\n", true },
     { "Reference", "[t][r] and [s]\n\n[r]: http://example.com/r 'T'\n[s]: http://example.com/s\n",
         "[t](http://example.com/r \"T\") and [s](http://example.com/s)\n", true },
+    // Angle brackets around blanks make an address; "<" alone makes none.
+    { "ReferenceToBlanksInAngleBrackets", "[t] and [s]\n\n[t]: < >\n[s]: < a> \"T\"\n",
+        "[t](< >) and [s](< a> \"T\")\n", true },
     // Bracketed text just before a reference does not hide the reference.
     { "ReferenceAfterBracketedText", "[Note: a]\n\n[t][r]\n\n[r]: http://example.com/r\n",
         "[Note: a]\n\n[t](http://example.com/r)\n", true },
