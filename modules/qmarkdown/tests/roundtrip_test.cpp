@@ -204,6 +204,9 @@ const PairCase kNoLossCases[] = {
         true },
     { "Reference", "[t][r] and [s]\n\n[r]: http://example.com/r 'T'\n[s]: http://example.com/s\n",
         "[t](http://example.com/r \"T\") and [s](http://example.com/s)\n", true },
+    // Angle brackets around blanks make an address; "<" alone makes none.
+    { "ReferenceToBlanksInAngleBrackets", "[t] and [s]\n\n[t]: < >\n[s]: < a> \"T\"\n",
+        "[t](< >) and [s](< a> \"T\")\n", true },
     // Bracketed text just before a reference does not hide the reference.
     { "ReferenceAfterBracketedText", "[Note: a]\n\n[t][r]\n\n[r]: http://example.com/r\n",
         "[Note: a]\n\n[t](http://example.com/r)\n", true },
@@ -2310,6 +2313,9 @@ const SavedPageCase kDialectPageCases[] = {
     { "BreakMarkAloneInLinkText", "x [<br/>](a) y\n", "x [\n\n](a) y\n\n" },
     { "BreakMarkInAnItalicAloneInLinkText", "[*<br/>*](a \"t\")\n", "[\n\n](a \"t\")\n\n" },
     { "BreakMarkAndLineFeedAloneInLinkText", "[\n<br/>\n<br />](a)\n", "[\n\n<br/>](a)\n\n" },
+    // Link text of a break mark alone would part its block with no
+    // character left to hold the address: the brackets stay text.
+    { "LinkTextOfABreakMarkAlone", ":[<br/>](u)\n", ":[\n\n](u)\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

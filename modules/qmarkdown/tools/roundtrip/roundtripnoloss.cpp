@@ -48,10 +48,11 @@ const QString kListMarker
 // So does anything else after it ("~~~ T", "~~~ \"T\" x"), and the line
 // opens a block of its own; and an address of nothing ("<>", ">"), or in
 // angle brackets with more after them ("<>~"; one left open, "<u", is read
-// up to a blank; a break mark ends one, "<<br />" is "<" and a break). A
-// tab ends an address as a blank does ("~~~\tF" is a fence's line).
+// up to a blank, and "<" alone is none; a break mark ends one, "<<br />" is
+// "<" and a break). Closed, they may hold blanks alone ("< >"). A tab ends
+// an address as a blank does ("~~~\tF" is a fence's line).
 const QString kAddressLine = QStringLiteral(
-    "(?!(?:<>|<|>)(?:[ \\t]|$))(?:<(?:(?!<br ?/>)[^>\\n])*>|<[^> \\t\\n]*|(?!<)[^ \\t\\n]+)"
+    "(?!(?:<>|>)(?:[ \\t]|$))(?:<(?:(?!<br ?/>)[^>\\n])*>|<(?![ \\t]|$)[^> \\t\\n]*|(?!<)[^ \\t\\n]+)"
     "(?:[ \\t]+(?:\"[^\\n]*\"|'[^\\n]*'|\\([^\\n]*\\)))?[ \\t]*$");
 
 // A run that opens a fence where a block may start: a backtick fence's
