@@ -654,6 +654,14 @@ size_t findText(const uint8_t *text, size_t p, size_t size, const char *what)
     return size;
 }
 
+// Where the end of an HTML block of `kind` (1 to 5) stands in `text` from
+// `p` on: its raw-text element's closing tag, or its kind's closing text.
+size_t findHtmlBlockEnd(int kind, const uint8_t *text, size_t p, size_t size)
+{
+    static const char *const kEnds[] = { nullptr, nullptr, "-->", "?>", ">", "]]>" };
+    return kind == 1 ? findRawClosingTag(text, p, size) : findText(text, p, size, kEnds[kind]);
+}
+
 } // namespace
 
 // The kind of HTML block a line opens, as an HTML-aware markdown reader
@@ -731,11 +739,8 @@ size_t MdParserCore::parseHtmlBlock(
         if (!kind)
             return 0;
         if (kind <= 5) {
-            static const char *const kEnds[] = { nullptr, nullptr, "-->", "?>", ">", "]]>" };
-            const size_t found = cache.lookup(cache.ends[kind], b, [&](size_t p) {
-                return kind == 1 ? findRawClosingTag(text, p, size)
-                                 : findText(text, p, size, kEnds[kind]);
-            });
+            const size_t found = cache.lookup(
+                cache.ends[kind], b, [&](size_t p) { return findHtmlBlockEnd(kind, text, p, size); });
             end = lineEndAfter(text, found, size);
         } else {
             end = lineEndAfter(text, b, size);
@@ -1285,10 +1290,7 @@ size_t MdParserCore::listItemEnd(
                 html = kind;
         }
         if (html >= 1 && html <= 5) {
-            static const char *const kEnds[] = { nullptr, nullptr, "-->", "?>", ">", "]]>" };
-            const size_t found = html == 1 ? findRawClosingTag(inner, 0, innerSize)
-                                           : findText(inner, 0, innerSize, kEnds[html]);
-            if (found < innerSize) {
+            if (findHtmlBlockEnd(html, inner, 0, innerSize) < innerSize) {
                 html = 0;
                 return true;
             }
