@@ -31,6 +31,10 @@ QString AppDataPath()
     return pennaro::test::TestHomePath() + "/data/pennaro";
 }
 
+// How long a start may take. Generous because the suite runs many GUI tests
+// at once on software OpenGL; a wait ends as soon as its condition holds.
+constexpr int kStartMs = 60000;
+
 QByteArray LogFile()
 {
     QFile file(AppDataPath() + "/pennaro.log");
@@ -48,7 +52,7 @@ TEST(Launch, ProgramShowsItsWindowAndCanBeCaptured)
     StartOnDisplay(app, display, QStringLiteral(PENNARO_EXE));
     ASSERT_TRUE(app.waitForStarted(10000));
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return display.HasWindowTitled("Pennaro"); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return display.HasWindowTitled("Pennaro"); }, kStartMs));
     const QString shot = pennaro::test::TestHomePath() + "/screen.xwd";
     QProcess xwd;
     xwd.setStandardOutputFile(shot);
@@ -68,11 +72,11 @@ TEST(Launch, SecondStartHandsItsUserNameToTheFirstAndExitsZero)
     QProcess first;
     StartOnDisplay(first, display, QStringLiteral(PENNARO_EXE));
     ASSERT_TRUE(first.waitForStarted(10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return display.HasWindowTitled("Pennaro"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return display.HasWindowTitled("Pennaro"); }, kStartMs));
 
     QProcess second;
     StartOnDisplay(second, display, QStringLiteral(PENNARO_EXE), { "--extra", "arguments" });
-    ASSERT_TRUE(second.waitForFinished(20000));
+    ASSERT_TRUE(second.waitForFinished(kStartMs));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
 
@@ -145,7 +149,7 @@ TEST_P(Crash, SignalWritesOneDumpAndEndsTheProgramByIt)
     app.start(QStringLiteral(PENNARO_EXE), QStringList());
     ASSERT_TRUE(app.waitForStarted(10000));
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return LogFile().contains("[Sandbox]app started within "); }, 20000));
+        QTest::qWaitFor([&] { return LogFile().contains("[Sandbox]app started within "); }, kStartMs));
 
     ASSERT_EQ(kill(static_cast<pid_t>(app.processId()), c.signal_number), 0);
     ASSERT_TRUE(app.waitForFinished(20000));
