@@ -261,6 +261,16 @@ const MarkdownCase kBlocksCases[] = {
         "<ul>\n<li><p>a</p></li>\n<li><p>c</p></li>\n</ul>\n\n<p><a href=\"/u\">x</a></p>\n" },
     { "DefinitionRightAfterItemKeepsTheList", "- a\n[x]: /u\n\n- c\n\n[x]\n",
         "<ul>\n<li><p>a</p></li>\n<li><p>c</p></li>\n</ul>\n\n<p><a href=\"/u\">x</a></p>\n" },
+    // A definition's lines open a paragraph that the line after them carries
+    // on unless it may interrupt one: an item numbered other than 1, or one
+    // with nothing after its marker, is text there (in an item too), marked
+    // to be saved escaped as such.
+    { "NumberUnderADefinitionIsText", "[a]: /u\n3.\n[a]\n",
+        "<p>3<samp>.</samp>\n<a href=\"/u\">a</a></p>\n" },
+    { "EmptyItemsUnderADefinitionAreText", "[a]: /u 't'\n-\n1.\n2. b\n[a]\n",
+        "<p><samp>-</samp>\n1.\n2. b\n<a href=\"/u\" title=\"t\">a</a></p>\n" },
+    { "NumberUnderADefinitionInAnItemIsText", "- x\n\n  [a]: /u\n  3.\n  [a]\n",
+        "<ul>\n<li><p>x</p>\n\n<p>3<samp>.</samp>\n<a href=\"/u\">a</a></p></li>\n</ul>\n" },
     { "ReferenceTitles", "[a]: /a 'A'\n[b]: </b> \"B\"\n[c]: /c\n  (C)\n\n[a] x [b] x [c]\n",
         "<p><a href=\"/a\" title=\"A\">a</a> x <a href=\"/b\" title=\"B\">b</a> x <a href=\"/c\" "
         "title=\"C\">c</a></p>\n" },

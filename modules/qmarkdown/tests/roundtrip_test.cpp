@@ -1659,6 +1659,10 @@ const SavedPageCase kReadAlikeCases[] = {
         "1. a\n\n   [u]: /u\n   [v]: /v 'T'\n\n    b\n\n2. c\n\n" },
     { "UnusedDefinitionOpeningItem", "- a\n-\n  [r]: /u\n- c\n", "- a\n- \n  [r]: /u\n\n- c\n\n" },
     { "UnusedDefinitionInItemInQuote", "> - a\n>\n>   [r]: /u\n", "> - a\n>\n>   [r]: /u\n\n" },
+    // A number or an empty item right under a definition is more of the
+    // paragraph the definition's lines open, used or not: it is saved as text.
+    { "NumberUnderAUsedDefinition", "[a]:\\\n3.\n[a]\n", "3\\.\n[a](\\\\)\n\n" },
+    { "EmptyItemUnderAnUnusedDefinition", "[b]: /v\n-\nc\n", "[b]: /v\n\n\\-\nc\n\n" },
     // An item's text after its marker is no rule: "- --" would be one.
     { "DashesOpeningAnItem", "* --\nm\n", "- \\--\n  m\n\n" },
     { "DashesOpeningAQuotedItem", "> * --\n", "> - \\--\n\n" },

@@ -601,6 +601,7 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
             copy.escapesEnd = keptEscapes_.size();
             placeKeptEscapes(*text, copy);
             keptDefinitions_.push_back(copy);
+            definitionEnded(data, copy.inputBegin);
             continue;
         }
         // A definition's line inside fenced code is code; one that leaves
@@ -634,6 +635,7 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
             if (how == Preparation::Marked && begin != 0
                 && (definitions_.size() == 1 || !afterBlank_))
                 markLine(text, begin);
+            definitionEnded(data, begin);
             begin = end;
             continue;
         }
@@ -642,7 +644,20 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
         opensBlock_ = onlyQuoteMarkers(data, begin, lineEnd) || (!markers && !lastQuoted_)
             || (markers && leavesNoParagraph(data + markers, lineEnd - markers));
         lastQuoted_ = markers != 0;
+        const size_t marker = markerOnDefinitionsParagraph(data, begin, lineEnd);
+        afterDefinition_ = 0;
+        const size_t lineAt = text->size + (pendingTo_ - pendingFrom_);
+        const size_t lineBegin = begin;
         begin = copyLine(text, data, begin, size, false);
+        if (marker) {
+            // A backslash before the marker keeps the line text. No tab
+            // stands before the marker: it is as far into the copied line.
+            copyPending(text);
+            const size_t at = lineAt + (marker - lineBegin);
+            text->appendChar('\\');
+            std::memmove(text->data + at + 1, text->data + at, text->size - 1 - at);
+            text->data[at] = '\\';
+        }
         // Empty lines are copied with the line before them: the next line
         // opens a block.
         opensBlock_ = opensBlock_ || afterBlank_;
@@ -656,7 +671,7 @@ bool MdParserCore::PrepareState::operator==(const PrepareState &other) const
     return inFence == other.inFence && afterBlank == other.afterBlank
         && inIndentedCode == other.inIndentedCode && opensBlock == other.opensBlock
         && lastQuoted == other.lastQuoted && items == other.items && inQuote == other.inQuote
-        && quoteItemColumn == other.quoteItemColumn
+        && quoteItemColumn == other.quoteItemColumn && afterDefinition == other.afterDefinition
         && (!inFence
             || (fenceChar == other.fenceChar && fenceLength == other.fenceLength
                 && fenceContainers == other.fenceContainers && fenceBase == other.fenceBase));
@@ -677,6 +692,7 @@ MdParserCore::PrepareState MdParserCore::prepareState() const
     state.items = items_;
     state.inQuote = inQuote_;
     state.quoteItemColumn = quoteItemColumn_;
+    state.afterDefinition = afterDefinition_;
     return state;
 }
 
@@ -694,6 +710,7 @@ void MdParserCore::restorePrepareState(const PrepareState &state)
     items_ = state.items;
     inQuote_ = state.inQuote;
     quoteItemColumn_ = state.quoteItemColumn;
+    afterDefinition_ = state.afterDefinition;
 }
 
 void MdParserCore::markLine(MdBuffer *text, size_t begin)
@@ -925,6 +942,39 @@ bool MdParserCore::leavesNoParagraph(const uint8_t *line, size_t n) const
     return isAtxHeading(line + indent, n - indent) || isHorizontalRule(line, n)
         || ((extensions_ & MdExtensions::FencedCode) && isFenceLine(line, n, &c, &length))
         || (listMarker(line, n, &marker) && marker.empty);
+}
+
+// Records that a definition starting at `begin` (kept as text or taken out)
+// ended on the line before the next one. One in a quote is left out.
+void MdParserCore::definitionEnded(const uint8_t *data, size_t begin)
+{
+    const size_t lineEnd = lineEnds_.endOfLine(begin);
+    size_t indent = 0;
+    while (begin + indent < lineEnd && data[begin + indent] == ' ')
+        ++indent;
+    afterDefinition_ = quoteMarkersEnd(data, begin, lineEnd) ? 0 : indent + 1;
+}
+
+// Markdown readers take a definition's lines as the start of a paragraph:
+// the line right after them carries it on unless it opens a block that may
+// interrupt a paragraph. An item numbered other than 1, or with nothing after
+// its marker, may not: the line is text ("3." under a definition). Returns
+// where the marker's "." or bullet stands in `data` on such a line at least as
+// indented as the definition (a less indented one may leave the definition's
+// list item, and open a list of its own), else 0.
+size_t MdParserCore::markerOnDefinitionsParagraph(
+    const uint8_t *data, size_t begin, size_t lineEnd) const
+{
+    ListMarker marker;
+    if (!afterDefinition_ || inFence_ || followsBlankLine(data, begin)
+        || !listMarker(data + begin, lineEnd - begin, &marker)
+        || marker.indent + 1 < afterDefinition_
+        || (!marker.empty && (!marker.ordered || marker.start == 1)))
+        return 0;
+    size_t at = begin + marker.indent;
+    while (mdIsDigit(data[at]))
+        ++at;
+    return at;
 }
 
 // A light guess at indented code, made alongside the one at fenced code: a

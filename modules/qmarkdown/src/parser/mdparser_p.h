@@ -166,6 +166,10 @@ private:
         ItemColumns items;
         bool inQuote = false; // a quote's lines, lazy ones too, may go on
         size_t quoteItemColumn = 0; // see lineBaseAfter()
+        // One more than the indentation of a definition outside quotes that
+        // ended on the line before, 0 after any other line: see
+        // markerOnDefinitionsParagraph().
+        size_t afterDefinition = 0;
 
         bool operator==(const PrepareState &other) const;
     };
@@ -218,6 +222,8 @@ private:
     void leaveFenceOutsideItsContainer(const uint8_t *line, size_t n);
     void trackItem(const uint8_t *line, size_t n, bool afterBlank);
     bool leavesNoParagraph(const uint8_t *line, size_t n) const;
+    size_t markerOnDefinitionsParagraph(const uint8_t *data, size_t begin, size_t lineEnd) const;
+    void definitionEnded(const uint8_t *data, size_t begin);
     bool trackIndentedCode(const uint8_t *line, size_t n);
     size_t parseReferenceDefinition(const uint8_t *data, size_t begin, size_t size);
     size_t parseFootnoteDefinition(const uint8_t *data, size_t begin, size_t size);
@@ -467,6 +473,7 @@ private:
     bool inFence_ = false;
     bool opensBlock_ = true; // see PrepareState
     bool lastQuoted_ = false;
+    size_t afterDefinition_ = 0; // see PrepareState
     std::vector<PrepareMark> marks_; // of the first preparation, in input order
     std::vector<Definition> earlierDefinitions_; // found by the first preparation
     MdBuffer earlierText_; // a view of the first preparation's text
