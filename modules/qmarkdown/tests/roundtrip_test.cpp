@@ -1677,9 +1677,12 @@ const SavedPageCase kReadAlikeCases[] = {
         "[e](/u '\"a\") b'')\n\n" },
     // The indent written before a later line of code or raw HTML is
     // layout, dropped as the page drops it: quotes and brackets around them
-    // read back as typed, with no escape.
-    { "QuotesAroundCodeOrATagOverALineEnd", "\"*[\"][`\n`]*\n\n\"[<a\"[~]()\n'>\n",
-        "\"*[\"][`\n    `]*\n\n\"[<a\"[~]()\n    '>\n\n" },
+    // read back as typed, with no escape. (In the second paragraph the "["
+    // makes no link, its "]" being the tag's: the quotation closes at the
+    // tag's quote, and no tag is left.)
+    { "QuotesAroundCodeOrATagOverALineEnd",
+        "\"*[\"][`\n`]*\n\n\"[<a\"[~]()\n'>\n\n[<a\"[~]()\n'>\n",
+        "\"*[\"][`\n    `]*\n\n\"[<a\"[~]()\n'>\n\n[<a\"[~]()\n    '>\n\n" },
     // A star before a link holding brackets: the closer search skips the
     // link to the "]" its text ends at (not to an escaped one, nor to the
     // first), so the star in the address closes nothing.
@@ -2210,7 +2213,10 @@ const SavedPageCase kDialectPageCases[] = {
     // A backtick of the text after a picture whose description holds one
     // is written as its reference: escaped, it still closed the code span
     // that the picture's backtick opened.
-    { "BacktickAfterAPictureHoldingOne", "*![`](p)*`\n", "![`](p)&#96;\n\n" },
+    { "BacktickAfterAPictureHoldingOne", "*![`](p)*&#96;\n", "![`](p)&#96;\n\n" },
+    // Where the text's backtick closes the description's, the brackets
+    // make no picture: the star closes no italic over them.
+    { "BacktickClosingTheOneOfAPictureInAnItalic", "*![`](p)*`>z`\n", "*![`](p)*`>z`\n\n" },
     // So are the backticks of its address.
     { "BackticksInTheAddressOfAPictureHoldingOne", "![``](\n[]:``)\n", "![``]([]:\\`\\`)\n\n" },
     // Escaped, they make single backticks, which close one of the
