@@ -2118,6 +2118,11 @@ const SavedPageCase kDialectPageCases[] = {
     // typed.
     { "AddressLineOpeningABracketBeforeNoColon", "&#96;&#96;a [n](</u\n[``>) b\nc\n",
         "\\`\\`a [n](/u\n[``) b\nc\n\n" },
+    // A formula after the link on that line is written as its source,
+    // whose "]:" makes the line a definition's as well: escaped, the line
+    // is no definition, and the formula stays one.
+    { "AddressLineOpeningABracketBeforeAFormulaHoldingAColon", "[n](;\n\\[``)_x$]:s$\n",
+        "[n](;\n\\[``)_x$]:s$\n\n" },
     // A title over a line of "[]:" is written without the escapes the load
     // keeps that line's marks with (one closed the title: no link).
     { "TitleOverALineOfNoLabel", "[a](/u\n\"\"\n[]: b\")\n", "[a](/u '\"\n[]: b')\n\n" },
