@@ -1994,6 +1994,10 @@ const SavedPageCase kReadAlikeCases[] = {
     // Also where that link's text opens with a line feed of its own.
     { "LinkTextEndingWithALineFeedBeforeALinkOfTheSameAddressOpeningWithOne",
         "[a\n](u)[\nb](u)\n", "[a\n](u)[\nb](u)\n\n" },
+    // So are the blanks ending a link's text before a link to the same
+    // address (the emphasis inside closes before them).
+    { "LinkTextEndingWithBlanksBeforeALinkOfTheSameAddress", "[a ](u)[b](u) [*c* ](v)[d](v)\n",
+        "[a ](u)[b](u) [*c* ](v)[d](v)\n\n" },
     // An address's last line opening with "[" and no "]" is escaped where
     // the block goes on: the "]:" after the link made the line one the
     // page keeps as typed, the italic's star with it.
