@@ -384,6 +384,11 @@ const MarkdownCase kSpansCases[] = {
         "*a [b `*` c ~~d [e `~~` f *g [h <i x=\"*\"> j] k* *$$[$$`*`\n",
         "<p>*a [b <code>*</code> c ~~d [e <code>~~</code> f <em>g [h <i x=\"*\"> j] k</em> "
         "*<time type=\"block\">[</time><code>*</code></p>\n" },
+    // Nor does a "[" whose only "]" is in a code span: the span opened in
+    // its text closes after the star, which closes nothing (the text alone
+    // read the span as unclosed and the brackets as a picture or link).
+    { "ClosersPassABracketWhoseEndIsInCode", "*![`](p)*` **[a `](q)** b`\n",
+        "<p>*![<code>](p)*</code> **[a <code>](q)** b</code></p>\n" },
     { "CodeSpans", "`a` ``a`b`` ` b `\n",
         "<p><code>a</code> <code>a`b</code> <code>b</code></p>\n" },
     { "CodeSpanBlanksBeyondOnePaddingStay", "`  b  ` `a ` ` a` ` `\n",

@@ -1681,9 +1681,12 @@ const SavedPageCase kReadAlikeCases[] = {
         "[e](/u '\"a\") b'')\n\n" },
     // The indent written before a later line of code or raw HTML is
     // layout, dropped as the page drops it: quotes and brackets around them
-    // read back as typed, with no escape.
-    { "QuotesAroundCodeOrATagOverALineEnd", "\"*[\"][`\n`]*\n\n\"[<a\"[~]()\n'>\n",
-        "\"*[\"][`\n    `]*\n\n\"[<a\"[~]()\n    '>\n\n" },
+    // read back as typed, with no escape. (In the second paragraph the "["
+    // makes no link, its "]" being the tag's: the quotation closes at the
+    // tag's quote, and no tag is left.)
+    { "QuotesAroundCodeOrATagOverALineEnd",
+        "\"*[\"][`\n`]*\n\n\"[<a\"[~]()\n'>\n\n[<a\"[~]()\n'>\n",
+        "\"*[\"][`\n    `]*\n\n\"[<a\"[~]()\n'>\n\n[<a\"[~]()\n    '>\n\n" },
     // A star before a link holding brackets: the closer search skips the
     // link to the "]" its text ends at (not to an escaped one, nor to the
     // first), so the star in the address closes nothing.
@@ -1995,6 +1998,10 @@ const SavedPageCase kReadAlikeCases[] = {
     // Also where that link's text opens with a line feed of its own.
     { "LinkTextEndingWithALineFeedBeforeALinkOfTheSameAddressOpeningWithOne",
         "[a\n](u)[\nb](u)\n", "[a\n](u)[\nb](u)\n\n" },
+    // So are the blanks ending a link's text before a link to the same
+    // address (the emphasis inside closes before them).
+    { "LinkTextEndingWithBlanksBeforeALinkOfTheSameAddress", "[a ](u)[b](u) [*c* ](v)[d](v)\n",
+        "[a ](u)[b](u) [*c* ](v)[d](v)\n\n" },
     // An address's last line opening with "[" and no "]" is escaped where
     // the block goes on: the "]:" after the link made the line one the
     // page keeps as typed, the italic's star with it.
@@ -2119,6 +2126,11 @@ const SavedPageCase kDialectPageCases[] = {
     // typed.
     { "AddressLineOpeningABracketBeforeNoColon", "&#96;&#96;a [n](</u\n[``>) b\nc\n",
         "\\`\\`a [n](/u\n[``) b\nc\n\n" },
+    // A formula after the link on that line is written as its source,
+    // whose "]:" makes the line a definition's as well: escaped, the line
+    // is no definition, and the formula stays one.
+    { "AddressLineOpeningABracketBeforeAFormulaHoldingAColon", "[n](;\n\\[``)_x$]:s$\n",
+        "[n](;\n\\[``)_x$]:s$\n\n" },
     // A title over a line of "[]:" is written without the escapes the load
     // keeps that line's marks with (one closed the title: no link).
     { "TitleOverALineOfNoLabel", "[a](/u\n\"\"\n[]: b\")\n", "[a](/u '\"\n[]: b')\n\n" },
@@ -2214,7 +2226,10 @@ const SavedPageCase kDialectPageCases[] = {
     // A backtick of the text after a picture whose description holds one
     // is written as its reference: escaped, it still closed the code span
     // that the picture's backtick opened.
-    { "BacktickAfterAPictureHoldingOne", "*![`](p)*`\n", "![`](p)&#96;\n\n" },
+    { "BacktickAfterAPictureHoldingOne", "*![`](p)*&#96;\n", "![`](p)&#96;\n\n" },
+    // Where the text's backtick closes the description's, the brackets
+    // make no picture: the star closes no italic over them.
+    { "BacktickClosingTheOneOfAPictureInAnItalic", "*![`](p)*`>z`\n", "*![`](p)*`>z`\n\n" },
     // So are the backticks of its address.
     { "BackticksInTheAddressOfAPictureHoldingOne", "![``](\n[]:``)\n", "![``]([]:\\`\\`)\n\n" },
     // Escaped, they make single backticks, which close one of the

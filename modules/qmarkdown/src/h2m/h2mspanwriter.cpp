@@ -1087,6 +1087,7 @@ private:
         const MarkerList wanted = MarkersOf(style, boldAllowed());
         const size_t keep = keptOpening(wanted, index_);
         const MarkerList opening = missing(wanted, keep);
+        closeLinkOverBlanks(keep, opening);
         closeDownTo(keep);
         writePending();
         // Only code that opens here needs its text: a run of code already
@@ -1101,6 +1102,26 @@ private:
             code = code.left(code.indexOf(QLatin1Char('\n')));
         for (const Marker &marker : opening)
             open(marker, code, endsWithItsLine);
+    }
+
+    // Blanks ending a link that a link to the same address follows are
+    // written inside it: written between the two, they were no link's, and
+    // the two links that read as one before read as two.
+    void closeLinkOverBlanks(size_t keep, const MarkerList &opening)
+    {
+        if (pending_.isEmpty() || lineStart_)
+            return;
+        for (size_t i = keep; i < stack_.size(); ++i) {
+            if (stack_[i].kind != LinkMarker)
+                continue;
+            const bool sameAddress = std::any_of(opening.begin(), opening.end(),
+                [&](const Marker &m) { return m.kind == LinkMarker && m.href == stack_[i].href; });
+            if (sameAddress) {
+                closeDownTo(i + 1);
+                writePending();
+            }
+            return;
+        }
     }
 
     // Writes the opening of `marker` and pushes it; `code` and
@@ -1461,15 +1482,28 @@ private:
 
     // Whether the first "]" of the block's text from the current run on,
     // before its line ends, is followed by ":" (the text after a link that
-    // closes here).
+    // closes here). A formula is written as its source, which no escape
+    // reaches: its "]" and ":" stand on the line as typed ("$]:s$" after
+    // the link made the line a definition's, and the formula text).
     bool definitionHeadFollows() const
     {
-        const int from = index_ < items_.size() ? starts_[index_] : flat_.size();
-        for (int i = from; i < flat_.size(); ++i) {
-            if (flat_.at(i) == QLatin1Char('\n'))
+        bool bracket = false;
+        for (size_t k = index_; k < items_.size(); ++k) {
+            const Item &item = items_[k];
+            if (item.kind == Kind::Break || item.kind == Kind::SoftBreak)
                 return false;
-            if (flat_.at(i) == QLatin1Char(']'))
-                return flatAt(i + 1) == QLatin1Char(':');
+            if (item.kind == Kind::Atom && !IsFormula(item)) {
+                if (bracket)
+                    return false;
+                continue;
+            }
+            for (const QChar c : item.text) {
+                if (bracket)
+                    return c == QLatin1Char(':');
+                if (c == QLatin1Char('\n'))
+                    return false;
+                bracket = c == QLatin1Char(']');
+            }
         }
         return false;
     }
@@ -2016,14 +2050,18 @@ bool inlineItemsWriteOneWay(const std::vector<H2MInline::Item> &items, H2MInline
     }();
     if (!inlineItemsNestOneWay(items, mode) || inlineQuotesMayPair(items, mode))
         return false;
+    bool addressOverLines = false;
     for (const Item &item : items) {
         const H2MStyle &style = item.style;
         if (style.link && HoldsLineOfNoLabel(style.href))
             return false;
         // Code or a formula in a link's text may end the "[id]:" of a
-        // definition on the link's line, which only the full writing mends.
-        if (style.link && (style.code || item.kind == Kind::Atom)
-            && item.text.contains(QLatin1String("]:")))
+        // definition on the link's line, which only the full writing mends;
+        // so may a formula after a link on its address's last line.
+        addressOverLines
+            = addressOverLines || (style.link && style.href.contains(QLatin1Char('\n')));
+        if ((style.link || (addressOverLines && IsFormula(item)))
+            && (style.code || item.kind == Kind::Atom) && item.text.contains(QLatin1String("]:")))
             return false;
         if (item.kind != Kind::Text || style.code || style.raw || style.escape)
             continue;

@@ -530,9 +530,7 @@ size_t MdSpanIndex::emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, 
 // at `open` opens, or kNone when it opens none.
 size_t MdSpanIndex::bracketLinkEnd(size_t open, size_t limit)
 {
-    size_t closeBracket = linkTextEnd(open + 1, limit);
-    if (closeBracket >= limit)
-        closeBracket = nextUnescaped(']', open + 1, limit);
+    const size_t closeBracket = linkTextEnd(open + 1, limit);
     if (closeBracket >= limit)
         return kNone;
     const size_t after = skipSpaceOrNewline(closeBracket + 1, limit);
