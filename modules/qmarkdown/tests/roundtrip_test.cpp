@@ -1276,6 +1276,13 @@ const PairCase kNoLossCases[] = {
     { "ItemEndingTheItemOfAKeptDefinition", "-\n[]:\n0.\n", "- \\[]:\n\n0. \n", true },
     { "ItemUnderAKeptDefinitionOpeningAnEmptyItem", "-\n[a]: u\n  0.\n", "- \n  [a]: u\n\n    0. \n", true },
     { "LostNumberOfAKeptDefinitionInAnItem", "-\n[]:\n  0.\n", "- \n  []:\n\n  0. \n", false },
+    // Under an item of nothing such a block is the item's first, and a
+    // lazy line after it opens the item's next: the fence under it is the
+    // item's, its language folded in both.
+    { "FenceInAnItemUnderAKeptDefinitionAndALazyLine", "-\n[]:-\n:\n\t~~~J\n",
+        "- \n  []:-\n\n    :\n\n    ``` J\n    ```\n", true },
+    { "FenceInAnItemUnderAdjacentKeptDefinitions", "-\n[]:-\n[c]:x\n\t~~~J\n",
+        "- \n  []:-\n  [c]:x\n\n    ``` J\n    ```\n", true },
     // A quote takes a line with fewer quote markers as more of its
     // paragraph, which that line may underline.
     { "ItemAfterALazyUnderlineInAQuote", "><\n-\n7.\n", "> ## <\n>\n> 7. \n", true },

@@ -2815,6 +2815,7 @@ QString WithoutReferenceSyntax(const QString &markdown)
     int from = 0;
     ParagraphAbove paragraph(markdown);
     int keptBlockEnd = -2; // of the last one kept as a block of its own
+    int keptItem = 0; // the text column of the empty item that one opens; 0 for none
     std::set<QString> labels; // the definitions' ids, as a bracket names them
     for (const DefinitionLike &line : Definitions(markdown)) {
         const auto &match = line.match;
@@ -2866,7 +2867,29 @@ QString WithoutReferenceSyntax(const QString &markdown)
             // ("[]:-" over "0." is a list's item).
             if (line.kept && !(quoted && whole.contains(QLatin1Char('\n')))) {
                 text += QLatin1Char('\n') + containers;
+                // Under an item of nothing it is the item's first block, and
+                // so are those right under it; a lazy line after them opens
+                // the item's next ("-" over "[]:-" over ":" over "\t~~~J":
+                // the fence is the item's).
+                keptItem = quoted                          ? 0
+                    : lineStart == keptBlockEnd + 1        ? keptItem
+                    : paragraph.underAnEmptyItem(lineStart) ? paragraph.itemAbove(lineStart)
+                                                            : 0;
                 keptBlockEnd = match.capturedEnd();
+                const int next = keptBlockEnd + 1;
+                int nextEnd = markdown.indexOf(QLatin1Char('\n'), next);
+                nextEnd = nextEnd < 0 ? markdown.size() : nextEnd;
+                const QString after = next < markdown.size() ? markdown.mid(next, nextEnd - next) : QString();
+                int lead = 0;
+                while (lead < after.size() && IsLineSpace(after.at(lead)))
+                    ++lead;
+                int blanks = 0;
+                const int column = ColumnPast(0, QStringView(after).left(lead), &blanks);
+                if (keptItem > column && !after.trimmed().isEmpty() && !InterruptsAnItem(after)) {
+                    text += QLatin1Char('\n') + QString(keptItem - column, QLatin1Char(' '));
+                    from = next;
+                    continue;
+                }
             }
         }
         from = match.capturedEnd();
