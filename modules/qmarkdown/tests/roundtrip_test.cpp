@@ -1066,6 +1066,9 @@ const PairCase kNoLossCases[] = {
     { "BreakMarkAfterQuotesThatMakeNoTitle", "[n]( \"\"<br/>-)\n", "[n](\"\"<br/>-)\n", true },
     { "BreakMarkInAQuoteAfterQuotesThatMakeNoTitle", "[!]( ''\n><br/>)\n", "[!]( ''\n\n> )\n", true },
     { "LostBreakMarkInALinksTitle", "[-](u \"a\n<br/>b\")\n", "[-](u 'a\nb')\n", false },
+    // So is one in an address on the line of its link's "[".
+    { "BreakMarkInAnAddressOfADefinitionUnderATag", "<b[x]\n[x]:|<br/>a\n", "\\<b[x](|<br/>a)\n", true },
+    { "LostBreakMarkInAnAddress", "[x](a<br/>b)\n", "[x](ab)\n", false },
     // Unless a line before the title's closing quote ends the paragraph:
     // the link's brackets and quotes are text, and the mark a break.
     { "BreakMarkBeforeAnItemEndingTheParagraph", "[e]( '<br/>\n+ ')", "[e]( '\n\n<br/>\n\n- ')\n",

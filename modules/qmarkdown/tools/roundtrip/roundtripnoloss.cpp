@@ -1847,6 +1847,7 @@ QString LineBefore(const QString &text, int lineStart)
 }
 
 std::vector<std::pair<int, int>> LinkTitles(const QString &text);
+std::vector<std::pair<int, int>> AddressesOnTheirLine(const QString &text);
 // Whether a line opening with `before` is a fence's line, whatever follows
 // it (`backtickAfter`: a backtick does, which a backtick fence's line holds
 // none of past its run).
@@ -1889,16 +1890,19 @@ QString WithBreakMarksAsLineEnds(const QString &text)
     int containersLine = -1; // where the line of `sameContainers` starts
     QString sameContainers; // of that line, for the text after a mark on it
     InRanges inTables(text.contains(QLatin1Char('|')) ? TableRanges(text) : std::vector<std::pair<int, int>>());
-    // In a link's title a mark is text ("[-]( \"" over "<br/>\")").
-    InRanges inTitles(text.contains(QLatin1String("<br")) && text.contains(QLatin1Char(']'))
-            ? LinkTitles(text)
-            : std::vector<std::pair<int, int>>());
+    // In a link's title a mark is text ("[-]( \"" over "<br/>\")"), and in
+    // its address on the line of its "[" ("[x](a<br/>~~~V)" links to
+    // "a<br/>~~~V"). Over more lines the address may be cut by an underline
+    // ("[a](<br/>" over "-" is a heading and a break).
+    const bool marksInLinks = text.contains(QLatin1String("<br")) && text.contains(QLatin1Char(']'));
+    InRanges inTitles(marksInLinks ? LinkTitles(text) : std::vector<std::pair<int, int>>());
+    InRanges inAddresses(marksInLinks ? AddressesOnTheirLine(text) : std::vector<std::pair<int, int>>());
     ParagraphAbove paragraph(text);
     std::optional<MarksInSpans> inSpans; // made for the first mark
     return WithUnescapedMatchesReplaced(text, mark, [&](const QRegularExpressionMatch &match) {
         if (inTables.contains(match.capturedStart()))
             return QStringLiteral("=");
-        if (inTitles.contains(match.capturedStart()))
+        if (inTitles.contains(match.capturedStart()) || inAddresses.contains(match.capturedStart()))
             return match.captured();
         const int lineStart = text.lastIndexOf(QLatin1Char('\n'), match.capturedStart()) + 1;
         const int from = std::max(segment, lineStart);
@@ -3151,6 +3155,20 @@ std::vector<std::pair<int, int>> LinkTitles(const QString &text)
     for (size_t k = 0; k < titles.size(); ++k) {
         if (!cut[k])
             kept.push_back(titles[k]);
+    }
+    return kept;
+}
+
+// Where the addresses of `text`'s links that end on the line of their "["
+// stand, [after "(", at ")").
+std::vector<std::pair<int, int>> AddressesOnTheirLine(const QString &text)
+{
+    std::vector<int> brackets;
+    std::vector<std::pair<int, int>> addresses = LinkAddresses(text, &brackets);
+    std::vector<std::pair<int, int>> kept;
+    for (size_t k = 0; k < addresses.size(); ++k) {
+        if (!QStringView(text).mid(brackets[k], addresses[k].second - brackets[k]).contains(QLatin1Char('\n')))
+            kept.push_back(addresses[k]);
     }
     return kept;
 }
