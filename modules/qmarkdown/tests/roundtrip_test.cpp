@@ -1284,6 +1284,13 @@ const PairCase kNoLossCases[] = {
     // item's, its language folded in both.
     { "FenceInAnItemUnderAKeptDefinitionAndALazyLine", "-\n[]:-\n:\n\t~~~J\n",
         "- \n  []:-\n\n    :\n\n    ``` J\n    ```\n", true },
+    // A line of an item's fenced code is no paragraph's: a line under it
+    // less indented leaves the item, and what is four blanks in under that
+    // is text, no fence's.
+    { "FenceLikeTextUnderALineLeavingAnItemsCode", "- ```\n  ap\nm\n    ```H\n",
+        "- ```\n  ap\n  ```\n\nm\n\\`\\`\\`H\n", true },
+    { "LostLetterOfFenceLikeTextUnderALineLeavingAnItemsCode", "- ```\n  ap\nm\n    ```H\n",
+        "- ```\n  ap\n  ```\n\nm\n\\`\\`\\`h\n", false },
     { "FenceInAnItemUnderAdjacentKeptDefinitions", "-\n[]:-\n[c]:x\n\t~~~J\n",
         "- \n  []:-\n  [c]:x\n\n    ``` J\n    ```\n", true },
     // A quote takes a line with fewer quote markers as more of its

@@ -281,7 +281,21 @@ private:
 class ContinuationLines
 {
 public:
-    bool continues(const QString &line)
+    // `code`: the line is one of fenced code, past the fence's opening
+    // line. It is no paragraph's: the line under it is no lazy line ("- ```"
+    // over "  a" over "m": "m" leaves the item, and its fence).
+    bool continues(const QString &line, bool code = false)
+    {
+        const bool continued = follow(line);
+        if (code)
+            paragraph_ = false;
+        return continued;
+    }
+
+    int item() const { return items_.empty() ? 0 : items_.back().column; }
+
+private:
+    bool follow(const QString &line)
     {
         const bool underTable = inTable_;
         inTable_ = table_.follow(line);
@@ -427,7 +441,7 @@ public:
         return false;
     }
 
-    int item() const { return items_.empty() ? 0 : items_.back().column; }
+public:
     // The quotes that innermost item stands in (0 when none).
     int itemQuotes() const { return items_.empty() ? 0 : items_.back().quotes; }
 
@@ -993,7 +1007,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
             open.clear();
             ranges.back().second = start - 1;
         }
-        const bool continues = continuation.continues(line);
+        const bool continues = continuation.continues(line, !open.isEmpty());
         // HTML blocks in quotes are not followed, nor one on a line a quote
         // takes without its markers (">*" over "    <?").
         if (open.isEmpty() && !continues && continuation.quotes() == 0
@@ -3603,7 +3617,7 @@ QString Normalised(const QString &markdown)
         start += line.size() + 1;
         const int item = continuation.item(); // of the lines above
         const bool quotedCode = QuotedIndentedCode(line.left(QuoteAndBlankPrefix(line)), continuation);
-        const bool continues = continuation.continues(line);
+        const bool continues = continuation.continues(line, code);
         QString cells = line; // less the table's quote markers
         if (depth >= 0 && (code || !TakeQuoteMarkers(&cells, depth) || EndsTable(cells)))
             depth = -1;
