@@ -1297,6 +1297,11 @@ const PairCase kNoLossCases[] = {
     // paragraph, which that line may underline.
     { "ItemAfterALazyUnderlineInAQuote", "><\n-\n7.\n", "> ## <\n>\n> 7. \n", true },
     { "ItemAfterALazyUnderlineInANestedQuote", ">>a\n>=\n7.\n", "> > # a\n> >\n> > 7. \n", true },
+    // An item opening in a quote in an item's text ("- > - a"): a line of
+    // the quote counts its blanks from the quote's marker, up to the inner
+    // item's text, and is more of that item's, no code.
+    { "CodeSpanOfAnItemInAQuoteOpeningInAnItem", "- > - a\n  >\n  >   `<br/>`\n",
+        "- > - a\n  >\n  >     `<br/>`\n", true },
     { "LostNumberUnderALazyLineFourBlanksIn", ">a\n    -\n7.\n", "> a -\n>\n> 7. \n", false },
     // A break mark after blanks alone leaves the paragraph going on.
     { "FormulaOverABreakMarkAfterBlanks", "$\n[$]:(\n<br/>$\n", "\\\\([$]:(\n    <br/>\\\\)\n", true },

@@ -426,6 +426,15 @@ private:
         }
         if (!markers.isEmpty())
             openItems(markers, textStart, textStart - indent, empty, quotes);
+        // A quote opening in the item's text may open items of its own on
+        // the line ("- > - a"): their text stands past the quote's marker,
+        // where the lines of the quote count their blanks from.
+        static const QRegularExpression quoted(
+            QStringLiteral("^ {0,3}>( *)((?:") + kListMarker + ")+)");
+        const auto inner = markers.isEmpty() || empty ? QRegularExpressionMatch()
+                                                      : quoted.match(line.midRef(markersEnd));
+        if (inner.hasMatch() && !line.midRef(markersEnd + inner.capturedEnd()).trimmed().isEmpty())
+            openItems(inner.captured(2), inner.capturedLength(1), 0, false, quotes + 1);
         afterEmptyItem_ = empty;
         // With no paragraph to go on, a line four columns past where a
         // block of its quotes and items would start is indented code,
