@@ -1066,6 +1066,9 @@ const PairCase kNoLossCases[] = {
     { "BreakMarkAfterQuotesThatMakeNoTitle", "[n]( \"\"<br/>-)\n", "[n](\"\"<br/>-)\n", true },
     { "BreakMarkInAQuoteAfterQuotesThatMakeNoTitle", "[!]( ''\n><br/>)\n", "[!]( ''\n\n> )\n", true },
     { "LostBreakMarkInALinksTitle", "[-](u \"a\n<br/>b\")\n", "[-](u 'a\nb')\n", false },
+    // So is one in an address on the line of its link's "[".
+    { "BreakMarkInAnAddressOfADefinitionUnderATag", "<b[x]\n[x]:|<br/>a\n", "\\<b[x](|<br/>a)\n", true },
+    { "LostBreakMarkInAnAddress", "[x](a<br/>b)\n", "[x](ab)\n", false },
     // Unless a line before the title's closing quote ends the paragraph:
     // the link's brackets and quotes are text, and the mark a break.
     { "BreakMarkBeforeAnItemEndingTheParagraph", "[e]( '<br/>\n+ ')", "[e]( '\n\n<br/>\n\n- ')\n",
@@ -1276,10 +1279,29 @@ const PairCase kNoLossCases[] = {
     { "ItemEndingTheItemOfAKeptDefinition", "-\n[]:\n0.\n", "- \\[]:\n\n0. \n", true },
     { "ItemUnderAKeptDefinitionOpeningAnEmptyItem", "-\n[a]: u\n  0.\n", "- \n  [a]: u\n\n    0. \n", true },
     { "LostNumberOfAKeptDefinitionInAnItem", "-\n[]:\n  0.\n", "- \n  []:\n\n  0. \n", false },
+    // Under an item of nothing such a block is the item's first, and a
+    // lazy line after it opens the item's next: the fence under it is the
+    // item's, its language folded in both.
+    { "FenceInAnItemUnderAKeptDefinitionAndALazyLine", "-\n[]:-\n:\n\t~~~J\n",
+        "- \n  []:-\n\n    :\n\n    ``` J\n    ```\n", true },
+    // A line of an item's fenced code is no paragraph's: a line under it
+    // less indented leaves the item, and what is four blanks in under that
+    // is text, no fence's.
+    { "FenceLikeTextUnderALineLeavingAnItemsCode", "- ```\n  ap\nm\n    ```H\n",
+        "- ```\n  ap\n  ```\n\nm\n\\`\\`\\`H\n", true },
+    { "LostLetterOfFenceLikeTextUnderALineLeavingAnItemsCode", "- ```\n  ap\nm\n    ```H\n",
+        "- ```\n  ap\n  ```\n\nm\n\\`\\`\\`h\n", false },
+    { "FenceInAnItemUnderAdjacentKeptDefinitions", "-\n[]:-\n[c]:x\n\t~~~J\n",
+        "- \n  []:-\n  [c]:x\n\n    ``` J\n    ```\n", true },
     // A quote takes a line with fewer quote markers as more of its
     // paragraph, which that line may underline.
     { "ItemAfterALazyUnderlineInAQuote", "><\n-\n7.\n", "> ## <\n>\n> 7. \n", true },
     { "ItemAfterALazyUnderlineInANestedQuote", ">>a\n>=\n7.\n", "> > # a\n> >\n> > 7. \n", true },
+    // An item opening in a quote in an item's text ("- > - a"): a line of
+    // the quote counts its blanks from the quote's marker, up to the inner
+    // item's text, and is more of that item's, no code.
+    { "CodeSpanOfAnItemInAQuoteOpeningInAnItem", "- > - a\n  >\n  >   `<br/>`\n",
+        "- > - a\n  >\n  >     `<br/>`\n", true },
     { "LostNumberUnderALazyLineFourBlanksIn", ">a\n    -\n7.\n", "> a -\n>\n> 7. \n", false },
     // A break mark after blanks alone leaves the paragraph going on.
     { "FormulaOverABreakMarkAfterBlanks", "$\n[$]:(\n<br/>$\n", "\\\\([$]:(\n    <br/>\\\\)\n", true },

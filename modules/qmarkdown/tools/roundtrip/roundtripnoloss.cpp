@@ -281,7 +281,21 @@ private:
 class ContinuationLines
 {
 public:
-    bool continues(const QString &line)
+    // `code`: the line is one of fenced code, past the fence's opening
+    // line. It is no paragraph's: the line under it is no lazy line ("- ```"
+    // over "  a" over "m": "m" leaves the item, and its fence).
+    bool continues(const QString &line, bool code = false)
+    {
+        const bool continued = follow(line);
+        if (code)
+            paragraph_ = false;
+        return continued;
+    }
+
+    int item() const { return items_.empty() ? 0 : items_.back().column; }
+
+private:
+    bool follow(const QString &line)
     {
         const bool underTable = inTable_;
         inTable_ = table_.follow(line);
@@ -412,6 +426,15 @@ public:
         }
         if (!markers.isEmpty())
             openItems(markers, textStart, textStart - indent, empty, quotes);
+        // A quote opening in the item's text may open items of its own on
+        // the line ("- > - a"): their text stands past the quote's marker,
+        // where the lines of the quote count their blanks from.
+        static const QRegularExpression quoted(
+            QStringLiteral("^ {0,3}>( *)((?:") + kListMarker + ")+)");
+        const auto inner = markers.isEmpty() || empty ? QRegularExpressionMatch()
+                                                      : quoted.match(line.midRef(markersEnd));
+        if (inner.hasMatch() && !line.midRef(markersEnd + inner.capturedEnd()).trimmed().isEmpty())
+            openItems(inner.captured(2), inner.capturedLength(1), 0, false, quotes + 1);
         afterEmptyItem_ = empty;
         // With no paragraph to go on, a line four columns past where a
         // block of its quotes and items would start is indented code,
@@ -427,7 +450,7 @@ public:
         return false;
     }
 
-    int item() const { return items_.empty() ? 0 : items_.back().column; }
+public:
     // The quotes that innermost item stands in (0 when none).
     int itemQuotes() const { return items_.empty() ? 0 : items_.back().quotes; }
 
@@ -993,7 +1016,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
             open.clear();
             ranges.back().second = start - 1;
         }
-        const bool continues = continuation.continues(line);
+        const bool continues = continuation.continues(line, !open.isEmpty());
         // HTML blocks in quotes are not followed, nor one on a line a quote
         // takes without its markers (">*" over "    <?").
         if (open.isEmpty() && !continues && continuation.quotes() == 0
@@ -1847,6 +1870,7 @@ QString LineBefore(const QString &text, int lineStart)
 }
 
 std::vector<std::pair<int, int>> LinkTitles(const QString &text);
+std::vector<std::pair<int, int>> AddressesOnTheirLine(const QString &text);
 // Whether a line opening with `before` is a fence's line, whatever follows
 // it (`backtickAfter`: a backtick does, which a backtick fence's line holds
 // none of past its run).
@@ -1889,16 +1913,19 @@ QString WithBreakMarksAsLineEnds(const QString &text)
     int containersLine = -1; // where the line of `sameContainers` starts
     QString sameContainers; // of that line, for the text after a mark on it
     InRanges inTables(text.contains(QLatin1Char('|')) ? TableRanges(text) : std::vector<std::pair<int, int>>());
-    // In a link's title a mark is text ("[-]( \"" over "<br/>\")").
-    InRanges inTitles(text.contains(QLatin1String("<br")) && text.contains(QLatin1Char(']'))
-            ? LinkTitles(text)
-            : std::vector<std::pair<int, int>>());
+    // In a link's title a mark is text ("[-]( \"" over "<br/>\")"), and in
+    // its address on the line of its "[" ("[x](a<br/>~~~V)" links to
+    // "a<br/>~~~V"). Over more lines the address may be cut by an underline
+    // ("[a](<br/>" over "-" is a heading and a break).
+    const bool marksInLinks = text.contains(QLatin1String("<br")) && text.contains(QLatin1Char(']'));
+    InRanges inTitles(marksInLinks ? LinkTitles(text) : std::vector<std::pair<int, int>>());
+    InRanges inAddresses(marksInLinks ? AddressesOnTheirLine(text) : std::vector<std::pair<int, int>>());
     ParagraphAbove paragraph(text);
     std::optional<MarksInSpans> inSpans; // made for the first mark
     return WithUnescapedMatchesReplaced(text, mark, [&](const QRegularExpressionMatch &match) {
         if (inTables.contains(match.capturedStart()))
             return QStringLiteral("=");
-        if (inTitles.contains(match.capturedStart()))
+        if (inTitles.contains(match.capturedStart()) || inAddresses.contains(match.capturedStart()))
             return match.captured();
         const int lineStart = text.lastIndexOf(QLatin1Char('\n'), match.capturedStart()) + 1;
         const int from = std::max(segment, lineStart);
@@ -2815,6 +2842,7 @@ QString WithoutReferenceSyntax(const QString &markdown)
     int from = 0;
     ParagraphAbove paragraph(markdown);
     int keptBlockEnd = -2; // of the last one kept as a block of its own
+    int keptItem = 0; // the text column of the empty item that one opens; 0 for none
     std::set<QString> labels; // the definitions' ids, as a bracket names them
     for (const DefinitionLike &line : Definitions(markdown)) {
         const auto &match = line.match;
@@ -2866,7 +2894,29 @@ QString WithoutReferenceSyntax(const QString &markdown)
             // ("[]:-" over "0." is a list's item).
             if (line.kept && !(quoted && whole.contains(QLatin1Char('\n')))) {
                 text += QLatin1Char('\n') + containers;
+                // Under an item of nothing it is the item's first block, and
+                // so are those right under it; a lazy line after them opens
+                // the item's next ("-" over "[]:-" over ":" over "\t~~~J":
+                // the fence is the item's).
+                keptItem = quoted                          ? 0
+                    : lineStart == keptBlockEnd + 1        ? keptItem
+                    : paragraph.underAnEmptyItem(lineStart) ? paragraph.itemAbove(lineStart)
+                                                            : 0;
                 keptBlockEnd = match.capturedEnd();
+                const int next = keptBlockEnd + 1;
+                int nextEnd = markdown.indexOf(QLatin1Char('\n'), next);
+                nextEnd = nextEnd < 0 ? markdown.size() : nextEnd;
+                const QString after = next < markdown.size() ? markdown.mid(next, nextEnd - next) : QString();
+                int lead = 0;
+                while (lead < after.size() && IsLineSpace(after.at(lead)))
+                    ++lead;
+                int blanks = 0;
+                const int column = ColumnPast(0, QStringView(after).left(lead), &blanks);
+                if (keptItem > column && !after.trimmed().isEmpty() && !InterruptsAnItem(after)) {
+                    text += QLatin1Char('\n') + QString(keptItem - column, QLatin1Char(' '));
+                    from = next;
+                    continue;
+                }
             }
         }
         from = match.capturedEnd();
@@ -3128,6 +3178,20 @@ std::vector<std::pair<int, int>> LinkTitles(const QString &text)
     for (size_t k = 0; k < titles.size(); ++k) {
         if (!cut[k])
             kept.push_back(titles[k]);
+    }
+    return kept;
+}
+
+// Where the addresses of `text`'s links that end on the line of their "["
+// stand, [after "(", at ")").
+std::vector<std::pair<int, int>> AddressesOnTheirLine(const QString &text)
+{
+    std::vector<int> brackets;
+    std::vector<std::pair<int, int>> addresses = LinkAddresses(text, &brackets);
+    std::vector<std::pair<int, int>> kept;
+    for (size_t k = 0; k < addresses.size(); ++k) {
+        if (!QStringView(text).mid(brackets[k], addresses[k].second - brackets[k]).contains(QLatin1Char('\n')))
+            kept.push_back(addresses[k]);
     }
     return kept;
 }
@@ -3562,7 +3626,7 @@ QString Normalised(const QString &markdown)
         start += line.size() + 1;
         const int item = continuation.item(); // of the lines above
         const bool quotedCode = QuotedIndentedCode(line.left(QuoteAndBlankPrefix(line)), continuation);
-        const bool continues = continuation.continues(line);
+        const bool continues = continuation.continues(line, code);
         QString cells = line; // less the table's quote markers
         if (depth >= 0 && (code || !TakeQuoteMarkers(&cells, depth) || EndsTable(cells)))
             depth = -1;
