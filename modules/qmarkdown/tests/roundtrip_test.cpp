@@ -1233,6 +1233,9 @@ const PairCase kNoLossCases[] = {
     // a cell is code.
     { "BreakMarkInACodeSpanOfACell", ">``\nf|v\n-|-\n]\n>`<br/>`\n",
         "> ``\n>\n> | f | v | \n> | --- | --- |\n> | ] |  | \n> | `<br/>` |  | \n", true },
+    // A formula's text is its source: a break mark there is text, as on a
+    // line like a definition that the formula passes over.
+    { "BreakMarkInAFormulaOverALineLikeADefinition", "$\n[]:[<br/>\n$\n", "$[]:[<br/>$\n", true },
     // A formula is read before a code span that would open in it: its
     // backtick opens none over a break mark after it.
     { "BreakMarkAfterAFormulaHoldingABacktick", "$`$<br/>`\n", "$`$\n\n`\n", true },

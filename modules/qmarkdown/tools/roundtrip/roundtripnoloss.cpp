@@ -1653,7 +1653,7 @@ struct FoundLink
 std::vector<FoundLink> FoundLinks(QStringView text);
 
 // Told the break marks of a text in order: whether each stands in a code
-// span or a tag of its paragraph, which the page reads before the marks
+// span, a formula or a tag of its paragraph, which the page reads before the marks
 // ("`" over "    [<br/>]:`" is one code span, "<r" over "[<br/>" one
 // tag): opened before the mark, that span closes after its start, and the
 // mark is its text. The page reads a quotation's text, and a link's text
@@ -1766,9 +1766,12 @@ public:
     {
         return text.mid(at, 5) == QLatin1String("<br/>") || text.mid(at, 6) == QLatin1String("<br />");
     }
+    // A formula's text is its source, marks and all ("$a<br/>b$").
     static bool IsSpanOpening(QStringView text, int at)
     {
-        return (text.at(at) == QLatin1Char('`') || text.at(at) == QLatin1Char('<')) && !IsMark(text, at);
+        const QChar c = text.at(at);
+        return ((c == QLatin1Char('`') || c == QLatin1Char('<')) && !IsMark(text, at))
+            || ((c == QLatin1Char('$') || c == QLatin1Char('\\')) && PastFormula(text, at) >= 0);
     }
 
     // Past what opens at `at`: a formula, an escape, a code span (or its
