@@ -1228,6 +1228,17 @@ const PairCase kNoLossCases[] = {
     { "BreakMarkAloneInAQuotesCodeSpanOverLazyLines", ">`\n<br/>\na`<br/>`\n", "> `\n>     <br/>\n> a`\n>\n> `\n",
         true },
     { "BreakMarkAloneInAQuotedLinksTitle", ">[e]( '\n<br/>\n')\n", "> [e]( \"\n> <br/>\n> \")\n", true },
+    // A table's header ends the paragraph above it: a backtick there opens
+    // no code span over a break mark before the table.
+    { "BreakMarkBeforeATablesHeaderHoldingABacktick", "`<br/>\n`|v\n-|-\n",
+        "`\n\n<br/>\n\n| ` | v | \n| --- | --- |\n", true },
+    // The page reads each cell on its own: a break mark in a code span of
+    // a cell is code.
+    { "BreakMarkInACodeSpanOfACell", ">``\nf|v\n-|-\n]\n>`<br/>`\n",
+        "> ``\n>\n> | f | v | \n> | --- | --- |\n> | ] |  | \n> | `<br/>` |  | \n", true },
+    // A formula's text is its source: a break mark there is text, as on a
+    // line like a definition that the formula passes over.
+    { "BreakMarkInAFormulaOverALineLikeADefinition", "$\n[]:[<br/>\n$\n", "$[]:[<br/>$\n", true },
     // A formula is read before a code span that would open in it: its
     // backtick opens none over a break mark after it.
     { "BreakMarkAfterAFormulaHoldingABacktick", "$`$<br/>`\n", "$`$\n\n`\n", true },

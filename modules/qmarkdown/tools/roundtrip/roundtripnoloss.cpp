@@ -1538,14 +1538,17 @@ bool OpensAnItemBreakingNoParagraph(const QString &line)
 // paragraph; a paragraph opens on a line of text less than four blanks past
 // its quote and list markers, and less than five past a list marker (the
 // rest is code, where "-     <4<br/>" opens no tag over the mark). A
-// heading is a run of its one line. A blank line, and lines of fenced code
-// or of an HTML block, are in none.
+// heading is a run of its one line. A blank line, and lines of fenced code,
+// of an HTML block or of a table, are in none: a table's header ends the
+// paragraph above it ("`<br/>" over "`|v" over "-|-" holds no code span).
 class ParagraphRuns
 {
 public:
-    // `fenced`, FencedRanges(text), outlives the runs and their copies.
-    ParagraphRuns(const QString &text, const std::vector<std::pair<int, int>> *fenced)
-        : text_(text), above_(ParagraphAbove::WithMarksAsText(text)), fenced_(fenced)
+    // `fenced`, FencedRanges(text), and `tables`, TableRanges(text),
+    // outlive the runs and their copies.
+    ParagraphRuns(const QString &text, const std::vector<std::pair<int, int>> *fenced,
+                  const std::vector<std::pair<int, int>> *tables)
+        : text_(text), above_(ParagraphAbove::WithMarksAsText(text)), fenced_(fenced), tables_(tables)
     {
     }
 
@@ -1581,6 +1584,13 @@ private:
         return nextRange_ < fenced_->size() && (*fenced_)[nextRange_].first <= at;
     }
 
+    bool inTable(int at)
+    {
+        while (nextTable_ < tables_->size() && (*tables_)[nextTable_].second < at)
+            ++nextTable_;
+        return nextTable_ < tables_->size() && (*tables_)[nextTable_].first <= at;
+    }
+
     // How the line starting at `start` stands; `paragraph_`, whether a
     // line under it may go on with it.
     Line follow(int start)
@@ -1602,7 +1612,7 @@ private:
         const QString words = line.mid(match.capturedEnd(2));
         const bool wasParagraph = paragraph_;
         paragraph_ = false;
-        if (inFence(start) || words.trimmed().isEmpty() || (wasParagraph && underline.match(rest).hasMatch()))
+        if (inFence(start) || inTable(start) || words.trimmed().isEmpty() || (wasParagraph && underline.match(rest).hasMatch()))
             return Line::None;
         if (wasParagraph && above
             && (!OpensABlock(rest) || (above_.itemAbove(start) == 0 && OpensAnItemBreakingNoParagraph(rest)))) {
@@ -1642,6 +1652,8 @@ private:
     ContinuationLines items_; // the items each line stands in
     const std::vector<std::pair<int, int>> *fenced_;
     size_t nextRange_ = 0;
+    const std::vector<std::pair<int, int>> *tables_;
+    size_t nextTable_ = 0;
     int next_ = 0; // where the next line to follow starts
     bool paragraph_ = false; // the line followed last is a paragraph's
     std::pair<int, int> run_ { -1, -1 };
@@ -1649,6 +1661,7 @@ private:
 
 int PastFormula(QStringView text, int at);
 bool SpanInside(QStringView text, int at, int *innerStart, int *innerEnd, int *past);
+std::vector<std::pair<int, int>> TableRanges(const QString &text);
 
 // A link or picture found: its "[", its text's "]", where its address
 // starts (after "(") and its ")".
@@ -1663,7 +1676,7 @@ struct FoundLink
 std::vector<FoundLink> FoundLinks(QStringView text);
 
 // Told the break marks of a text in order: whether each stands in a code
-// span or a tag of its paragraph, which the page reads before the marks
+// span, a formula or a tag of its paragraph, which the page reads before the marks
 // ("`" over "    [<br/>]:`" is one code span, "<r" over "[<br/>" one
 // tag): opened before the mark, that span closes after its start, and the
 // mark is its text. The page reads a quotation's text, and a link's text
@@ -1673,7 +1686,7 @@ class MarksInSpans
 {
 public:
     explicit MarksInSpans(const QString &text)
-        : text_(text), fenced_(FencedRanges(text)), runs_(text, &fenced_)
+        : text_(text), fenced_(FencedRanges(text)), tables_(TableRanges(text)), runs_(text, &fenced_, &tables_)
     {
     }
     MarksInSpans(const MarksInSpans &) = delete; // the runs point at its ranges
@@ -1771,13 +1784,17 @@ private:
         return true;
     }
 
+public:
     static bool IsMark(QStringView text, int at)
     {
         return text.mid(at, 5) == QLatin1String("<br/>") || text.mid(at, 6) == QLatin1String("<br />");
     }
+    // A formula's text is its source, marks and all ("$a<br/>b$").
     static bool IsSpanOpening(QStringView text, int at)
     {
-        return (text.at(at) == QLatin1Char('`') || text.at(at) == QLatin1Char('<')) && !IsMark(text, at);
+        const QChar c = text.at(at);
+        return ((c == QLatin1Char('`') || c == QLatin1Char('<')) && !IsMark(text, at))
+            || ((c == QLatin1Char('$') || c == QLatin1Char('\\')) && PastFormula(text, at) >= 0);
     }
 
     // Past what opens at `at`: a formula, an escape, a code span (or its
@@ -1802,6 +1819,8 @@ private:
             return IsMark(text, at) ? at + (text.at(at + 3) == QLatin1Char('/') ? 5 : 6) : PastTag(text, at);
         return at + 1;
     }
+
+private:
 
     // Whether an emphasis, strike or quotation opens at `at`: its text is
     // read then (`next` its start) when it holds `mark`, else it is passed
@@ -1829,6 +1848,7 @@ private:
 
     const QString &text_;
     const std::vector<std::pair<int, int>> fenced_;
+    const std::vector<std::pair<int, int>> tables_;
     ParagraphRuns runs_;
     size_t nextFence_ = 0; // the first of `fenced_` not opening above the line asked last
     int from_ = 0; // past the last mark that opened a block
@@ -1839,12 +1859,64 @@ private:
     std::vector<std::pair<int, int>> inside_; // the end of the text and past each span read into, outermost first
 };
 
+// Told the break marks in a table's rows in order: whether each is text of
+// a code span, a formula or a tag of its cell. The page reads each cell on
+// its own, so such a span closes inside its cell ("| `<br/>` |" is code).
+class MarksInCells
+{
+public:
+    explicit MarksInCells(const QString &text) : text_(text) { }
+
+    bool covers(int mark)
+    {
+        if (mark >= lineEnd_) {
+            const int lineStart = text_.lastIndexOf(QLatin1Char('\n'), mark) + 1;
+            lineEnd_ = text_.indexOf(QLatin1Char('\n'), mark);
+            lineEnd_ = lineEnd_ < 0 ? text_.size() : lineEnd_;
+            pipes_ = CellPipes(QStringView(text_).mid(lineStart, lineEnd_ - lineStart));
+            for (int &pipe : pipes_)
+                pipe += lineStart;
+            nextPipe_ = 0;
+            scan_ = lineStart;
+            coveredTo_ = -1;
+        }
+        for (; nextPipe_ < pipes_.size() && pipes_[nextPipe_] < mark; ++nextPipe_) {
+            scan_ = std::max(scan_, pipes_[nextPipe_] + 1);
+            coveredTo_ = -1;
+        }
+        if (mark < coveredTo_)
+            return true;
+        const QStringView cell = QStringView(text_).left(nextPipe_ < pipes_.size() ? pipes_[nextPipe_] : lineEnd_);
+        int i = scan_;
+        while (i < mark) {
+            const int past = MarksInSpans::PastSpan(cell, i);
+            if (past > mark && past - i > 1 && MarksInSpans::IsSpanOpening(cell, i)) {
+                coveredTo_ = scan_ = past;
+                return true;
+            }
+            i = past;
+        }
+        scan_ = i;
+        return false;
+    }
+
+private:
+    const QString &text_;
+    int lineEnd_ = -1; // of the line of the last mark
+    std::vector<int> pipes_; // parting the cells of that line
+    size_t nextPipe_ = 0; // the first of `pipes_` past the last mark
+    int scan_ = 0; // read up to here
+    int coveredTo_ = -1; // the end of the span that holds the last mark
+};
+
 // Where the tables of `text` stand, [start, end) of their lines each, as
 // the lines are read before the marks of breaks are: a header over its
 // underline, then rows up to a line that ends the table.
 std::vector<std::pair<int, int>> TableRanges(const QString &text)
 {
     std::vector<std::pair<int, int>> ranges;
+    if (!text.contains(QLatin1Char('|')))
+        return ranges;
     TableLines tables;
     int beforeStart = 0;
     for (int start = 0; start < text.size();) {
@@ -1895,7 +1967,8 @@ bool IsAFenceLineUpTo(const QString &before, bool backtickAfter)
 // paragraph above (":" over "<br/>~~~A"). A line that holds a backtick past
 // its backtick run opens no fence either ("```U<br/>`"): the line end ends
 // with a backtick (syntax) there. In a table's cell it is a break in the
-// cell, and the row goes on ("t||<br/>" over "-|:-|-"). After the run
+// cell, and the row goes on ("t||<br/>" over "-|:-|-"), unless a span of
+// the cell holds it ("| `<br/>` |" is code). After the run
 // of a fence's line it is that line's text ("~~~<br/>" in a fence closes
 // none).
 QString WithBreakMarksAsLineEnds(const QString &text)
@@ -1912,7 +1985,8 @@ QString WithBreakMarksAsLineEnds(const QString &text)
     QString containers; // of the block it opened
     int containersLine = -1; // where the line of `sameContainers` starts
     QString sameContainers; // of that line, for the text after a mark on it
-    InRanges inTables(text.contains(QLatin1Char('|')) ? TableRanges(text) : std::vector<std::pair<int, int>>());
+    InRanges inTables(TableRanges(text));
+    MarksInCells inCells(text);
     // In a link's title a mark is text ("[-]( \"" over "<br/>\")"), and in
     // its address on the line of its "[" ("[x](a<br/>~~~V)" links to
     // "a<br/>~~~V"). Over more lines the address may be cut by an underline
@@ -1924,7 +1998,7 @@ QString WithBreakMarksAsLineEnds(const QString &text)
     std::optional<MarksInSpans> inSpans; // made for the first mark
     return WithUnescapedMatchesReplaced(text, mark, [&](const QRegularExpressionMatch &match) {
         if (inTables.contains(match.capturedStart()))
-            return QStringLiteral("=");
+            return inCells.covers(match.capturedStart()) ? match.captured() : QStringLiteral("=");
         if (inTitles.contains(match.capturedStart()) || inAddresses.contains(match.capturedStart()))
             return match.captured();
         const int lineStart = text.lastIndexOf(QLatin1Char('\n'), match.capturedStart()) + 1;
@@ -3168,7 +3242,8 @@ std::vector<std::pair<int, int>> LinkTitles(const QString &text)
     // Paragraphs are told in the order of their lines.
     std::sort(overLines.begin(), overLines.end());
     const auto fenced = FencedRanges(text);
-    ParagraphRuns runs(text, &fenced);
+    const auto tables = TableRanges(text);
+    ParagraphRuns runs(text, &fenced, &tables);
     std::vector<bool> cut(titles.size(), false);
     for (const auto &[lineStart, title] : overLines) {
         const auto [first, end] = runs.runOf(lineStart);
