@@ -2316,6 +2316,10 @@ const SavedPageCase kDialectPageCases[] = {
     // Link text of a break mark alone would part its block with no
     // character left to hold the address: the brackets stay text.
     { "LinkTextOfABreakMarkAlone", ":[<br/>](u)\n", ":[\n\n](u)\n\n" },
+    // Blanks between two links of one address stay in the link they end or
+    // open: written between the links, they parted what reads as one link.
+    { "BlanksBetweenTwoLinksOfOneAddress", "[a ](/u)[b](/u) [c](/u)[ d](/u \"t\")\n",
+        "[a ](/u)[b](/u) [c](/u)[ d](/u \"t\")\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

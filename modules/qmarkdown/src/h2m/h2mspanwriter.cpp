@@ -832,6 +832,12 @@ private:
             while (trim && e > b && IsSpace(core.at(e - 1)))
                 --e;
             // Most runs have no blanks at their edges: nothing to cut.
+            if ((b > 0 || e < core.size()) && blanksStayInLink(item.style, index_ + 1)) {
+                b = b == core.size() ? 0 : b;
+                e = core.size();
+            }
+            if (b > 0 && index_ > 0 && blanksStayInLink(item.style, index_ - 1))
+                b = 0;
             if (b > 0 || e < core.size()) {
                 lead = core.left(b);
                 trail = core.mid(e);
@@ -859,6 +865,21 @@ private:
             writeCore(item, core);
         lineStart_ = false;
         pending_ = trail;
+    }
+
+    // Whether the blanks at an edge of a run of `style` stay in its link:
+    // the run at `other`, next to them, is in another link to the same
+    // address. Written outside both, they would part what reads as one link
+    // ("[a ](u)[b](u)" and "[a](u) [b](u)" read apart). Emphasis inside the
+    // link would close after them or open before them, where it cannot.
+    bool blanksStayInLink(const H2MStyle &style, size_t other) const
+    {
+        if (!style.link || style.bold || style.italic || style.strike || other >= items_.size())
+            return false;
+        const Item &next = items_[other];
+        return (next.kind == Kind::Text || next.kind == Kind::Atom) && next.style.link
+            && next.style.href == style.href
+            && (next.style.linkOdd != style.linkOdd || next.style.title != style.title);
     }
 
     // Whether the run at index_, of `style`, is in a link whose runs in the
