@@ -2300,6 +2300,10 @@ const SavedPageCase kDialectPageCases[] = {
     // it: the formula's "$" closes it on a line of its own.
     { "DollarInAnUnusedDefinitionInAFormulaBeforeABackslashParenthesis",
         "$x\n[a]: $\n\\\\)$\n", "$x\n[a]: $\n\\\\)\n$\n\n" },
+    // In a quote that line is a definition only at the margin, a lazy line
+    // of the quote's paragraph, as the page had it.
+    { "DollarInAnUnusedDefinitionInAQuotedFormulaBeforeABackslashParenthesis",
+        "> $x\n[a]: $\n\\\\)$\n", "> $x\n[a]: $\n> \\\\)\n> $\n\n" },
     // A formula's backtick opens code for the page's search for an
     // italic's closing star, which then takes a star inside the code that
     // follows: the star before is escaped (the line of "[]:" kept the
