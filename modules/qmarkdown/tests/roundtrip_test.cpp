@@ -2211,6 +2211,9 @@ const SavedPageCase kDialectPageCases[] = {
     // is written as its reference: escaped, it still closed the code span
     // that the picture's backtick opened.
     { "BacktickAfterAPictureHoldingOne", "*![`](p)*`\n", "![`](p)&#96;\n\n" },
+    // Code after it takes a fence of another length than the picture's
+    // backticks, or the two pair.
+    { "CodeAfterAPictureHoldingABacktick", "*![`](p)*`*`\n", "![`](p)``*``\n\n" },
     // So are the backticks of its address.
     { "BackticksInTheAddressOfAPictureHoldingOne", "![``](\n[]:``)\n", "![``]([]:\\`\\`)\n\n" },
     // Escaped, they make single backticks, which close one of the

@@ -1681,9 +1681,9 @@ private:
     }
 
     // A code span's fence: longer than any run of backticks in the code,
-    // and of another length than each run in the picture sources the block
-    // writes as typed, which it would pair with ("![`]()" before "`a`"
-    // reads as "![", code "]()" and "a`").
+    // and of another length than each run in the block's pictures and the
+    // picture sources it writes as typed, which it would pair with ("![`]()"
+    // before "`a`" reads as "![", code "]()" and "a`").
     QString codeFence(const QString &code)
     {
         int length = markdownFence(code, QLatin1Char('`'), 1).size();
@@ -1693,27 +1693,33 @@ private:
         return QString(length, QLatin1Char('`'));
     }
 
-    // The lengths of the runs of backticks in the block's picture sources,
-    // found when a code span first opens.
+    // The lengths of the runs of backticks in the block's pictures and
+    // picture sources, found when a code span first opens.
     const std::vector<int> &pictureTickRuns()
     {
         if (pictureTickRunsFound_)
             return pictureTickRuns_;
         pictureTickRunsFound_ = true;
+        static thread_local const QRegularExpression ticks(QStringLiteral("`+"));
+        const auto addRuns = [&](const QString &source) {
+            auto run = ticks.globalMatch(source);
+            while (run.hasNext())
+                pictureTickRuns_.push_back(run.next().capturedLength());
+        };
         for (const Item &item : items_) {
+            if (item.kind == Kind::Atom && item.text.startsWith(QLatin1String("!["))
+                && item.text.contains(QLatin1Char('`'))) {
+                addRuns(item.text);
+                continue;
+            }
             const bool kept = item.kind == Kind::Text && !item.style.code && !item.style.raw
                 && !item.style.escape && item.text.contains(QLatin1Char('`'))
                 && HasPictureOpening(item.text);
             if (!kept)
                 continue;
             auto it = PictureSourcesIn(item.text);
-            while (it.hasNext()) {
-                const QString source = it.next().captured();
-                static thread_local const QRegularExpression ticks(QStringLiteral("`+"));
-                auto run = ticks.globalMatch(source);
-                while (run.hasNext())
-                    pictureTickRuns_.push_back(run.next().capturedLength());
-            }
+            while (it.hasNext())
+                addRuns(it.next().captured());
         }
         return pictureTickRuns_;
     }
