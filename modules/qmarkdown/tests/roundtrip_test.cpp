@@ -2263,6 +2263,9 @@ const SavedPageCase kDialectPageCases[] = {
     // Where the text's backtick closes the description's, the brackets
     // make no picture: the star closes no italic over them.
     { "BacktickClosingTheOneOfAPictureInAnItalic", "*![`](p)*`>z`\n", "*![`](p)*`>z`\n\n" },
+    // Code after it takes a fence of another length than the picture's
+    // backticks, or the two pair.
+    { "CodeAfterAPictureHoldingABacktick", "*![`](p)*`*`\n", "![`](p)``*``\n\n" },
     // So are the backticks of its address.
     { "BackticksInTheAddressOfAPictureHoldingOne", "![``](\n[]:``)\n", "![``]([]:\\`\\`)\n\n" },
     // Escaped, they make single backticks, which close one of the
@@ -2352,6 +2355,10 @@ const SavedPageCase kDialectPageCases[] = {
     // it: the formula's "$" closes it on a line of its own.
     { "DollarInAnUnusedDefinitionInAFormulaBeforeABackslashParenthesis",
         "$x\n[a]: $\n\\\\)$\n", "$x\n[a]: $\n\\\\)\n$\n\n" },
+    // In a quote that line is a definition only at the margin, a lazy line
+    // of the quote's paragraph, as the page had it.
+    { "DollarInAnUnusedDefinitionInAQuotedFormulaBeforeABackslashParenthesis",
+        "> $x\n[a]: $\n\\\\)$\n", "> $x\n[a]: $\n> \\\\)\n> $\n\n" },
     // A formula's backtick opens code for the page's search for an
     // italic's closing star, which then takes a star inside the code that
     // follows: the star before is escaped (the line of "[]:" kept the
@@ -2368,6 +2375,10 @@ const SavedPageCase kDialectPageCases[] = {
     // Link text of a break mark alone would part its block with no
     // character left to hold the address: the brackets stay text.
     { "LinkTextOfABreakMarkAlone", ":[<br/>](u)\n", ":[\n\n](u)\n\n" },
+    // Blanks between two links of one address stay in the link they end or
+    // open: written between the links, they parted what reads as one link.
+    { "BlanksBetweenTwoLinksOfOneAddress", "[a ](/u)[b](/u) [c](/u)[ d](/u \"t\")\n",
+        "[a ](/u)[b](/u) [c](/u)[ d](/u \"t\")\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

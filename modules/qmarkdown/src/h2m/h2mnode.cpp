@@ -315,7 +315,8 @@ public:
     void end(H2MState &state) override
     {
         const QString markdown
-            = markdownText(state.inCell, !state.inCode && state.inlineContent.leavesTagOpen());
+            = markdownText(state.inCell, !state.inCode && state.inlineContent.leavesTagOpen(),
+                state.inCell ? 0 : state.writer.quoteDepthAlone());
         // Only the description opens a tag: the address and title are
         // read as the picture's.
         const bool leavesTagOpen = markdown.startsWith(QLatin1String("!["))
@@ -344,7 +345,9 @@ private:
     }
 
     // `tagOpen`: a picture before this one in its block leaves a tag open.
-    QString markdownText(bool inCell, bool tagOpen) const
+    // `quoteDepth`: the quotes the block stands in, where nothing else
+    // prefixes its lines.
+    QString markdownText(bool inCell, bool tagOpen, int quoteDepth) const
     {
         const QString type = attribute("type");
         const QString alt = attribute("alt");
@@ -380,7 +383,43 @@ private:
         const QString asTyped = dollars
             + WithContinuationIndents(display ? QLatin1Char('\n') + source : source, true)
             + QLatin1Char('\n') + dollars;
+        // In a quote such a line is no definition: the page's stood after
+        // the quote's line, at the margin, as a lazy line of the quote's
+        // paragraph. So it is written again.
+        if (quoteDepth > 0) {
+            const QString lazy = LazyDollarLines(asTyped);
+            if (readsAsOneFormula(Quoted(lazy, quoteDepth), source, display, quoteDepth))
+                return lazy;
+        }
         return readsAsOneFormula(asTyped, source, display) ? asTyped : NotHeldWhole(inner, dollars);
+    }
+
+    // `markdown` with its lines after the first that hold a "$" lazy ones
+    // (see H2MWriter::lazyLineMark()).
+    static QString LazyDollarLines(const QString &markdown)
+    {
+        QStringList lines = markdown.split(QLatin1Char('\n'));
+        for (int i = 1; i < lines.size(); ++i) {
+            if (lines[i].contains(QLatin1Char('$')) && lines[i] != QLatin1String("$")
+                && lines[i] != QLatin1String("$$"))
+                lines[i].prepend(H2MWriter::lazyLineMark());
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+
+    // `markdown` as written in `depth` quotes: the quote markers before
+    // every line but the lazy ones.
+    static QString Quoted(const QString &markdown, int depth)
+    {
+        const QString prefix = QStringLiteral("> ").repeated(depth);
+        QStringList lines = markdown.split(QLatin1Char('\n'));
+        for (QString &line : lines) {
+            if (line.startsWith(H2MWriter::lazyLineMark()))
+                line.remove(0, 1);
+            else
+                line.prepend(prefix);
+        }
+        return lines.join(QLatin1Char('\n'));
     }
 
     // A formula ends at the first closing delimiter that no backslash

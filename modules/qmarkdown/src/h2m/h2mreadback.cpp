@@ -379,8 +379,9 @@ namespace {
 class FormulaCollector : public silk::MHtmlSink
 {
 public:
-    explicit FormulaCollector(bool display)
+    FormulaCollector(bool display, int quoteDepth)
         : display_(display)
+        , quoteDepth_(quoteDepth)
     {
     }
 
@@ -401,7 +402,8 @@ public:
             other_ = other_ || !ofKind;
             ++formulas_;
             inFormula_ = 1;
-        } else if (tag != "p" || depth_ > 1) {
+        } else if (depth_ <= quoteDepth_ ? tag != "blockquote"
+                                         : tag != "p" || depth_ > quoteDepth_ + 1) {
             other_ = true;
         }
     }
@@ -421,7 +423,7 @@ public:
             other_ = true;
     }
 
-    void restart() override { *this = FormulaCollector(display_); }
+    void restart() override { *this = FormulaCollector(display_, quoteDepth_); }
 
     // The source of the one formula read, and nothing else; or null.
     QString onlyFormula() const
@@ -431,6 +433,7 @@ public:
 
 private:
     bool display_;
+    int quoteDepth_;
     QByteArray source_;
     int formulas_ = 0;
     int depth_ = 0;
@@ -440,10 +443,10 @@ private:
 
 } // namespace
 
-bool readsAsOneFormula(const QString &markdown, const QString &source, bool display)
+bool readsAsOneFormula(const QString &markdown, const QString &source, bool display, int quoteDepth)
 {
     const QByteArray bytes = markdown.toUtf8();
-    FormulaCollector collector(display);
+    FormulaCollector collector(display, quoteDepth);
     EditorPageXhtmlRenderer(silk::isCharacterReferenceText)
         .read(bytes.constData(), static_cast<size_t>(bytes.size()),
             [&](const char *xhtml, size_t size) {

@@ -35,7 +35,8 @@ private:
     std::unique_ptr<EditorPageXhtmlRenderer> renderer_; // made at the first check
 };
 
-// True when the page parser reads `markdown`, a paragraph on its own, as one
-// formula of `source` (blanks around it aside), shown apart for `display`,
-// and nothing more.
-bool readsAsOneFormula(const QString &markdown, const QString &source, bool display);
+// True when the page parser reads `markdown`, a paragraph on its own (in
+// `quoteDepth` quotes), as one formula of `source` (blanks around it aside),
+// shown apart for `display`, and nothing more.
+bool readsAsOneFormula(
+    const QString &markdown, const QString &source, bool display, int quoteDepth = 0);

@@ -832,6 +832,12 @@ private:
             while (trim && e > b && IsSpace(core.at(e - 1)))
                 --e;
             // Most runs have no blanks at their edges: nothing to cut.
+            if ((b > 0 || e < core.size()) && blanksStayInLink(item.style, index_ + 1)) {
+                b = b == core.size() ? 0 : b;
+                e = core.size();
+            }
+            if (b > 0 && index_ > 0 && blanksStayInLink(item.style, index_ - 1))
+                b = 0;
             if (b > 0 || e < core.size()) {
                 lead = core.left(b);
                 trail = core.mid(e);
@@ -859,6 +865,21 @@ private:
             writeCore(item, core);
         lineStart_ = false;
         pending_ = trail;
+    }
+
+    // Whether the blanks at an edge of a run of `style` stay in its link:
+    // the run at `other`, next to them, is in another link to the same
+    // address. Written outside both, they would part what reads as one link
+    // ("[a ](u)[b](u)" and "[a](u) [b](u)" read apart). Emphasis inside the
+    // link would close after them or open before them, where it cannot.
+    bool blanksStayInLink(const H2MStyle &style, size_t other) const
+    {
+        if (!style.link || style.bold || style.italic || style.strike || other >= items_.size())
+            return false;
+        const Item &next = items_[other];
+        return (next.kind == Kind::Text || next.kind == Kind::Atom) && next.style.link
+            && next.style.href == style.href
+            && (next.style.linkOdd != style.linkOdd || next.style.title != style.title);
     }
 
     // Whether the run at index_, of `style`, is in a link whose runs in the
@@ -1694,9 +1715,9 @@ private:
     }
 
     // A code span's fence: longer than any run of backticks in the code,
-    // and of another length than each run in the picture sources the block
-    // writes as typed, which it would pair with ("![`]()" before "`a`"
-    // reads as "![", code "]()" and "a`").
+    // and of another length than each run in the block's pictures and the
+    // picture sources it writes as typed, which it would pair with ("![`]()"
+    // before "`a`" reads as "![", code "]()" and "a`").
     QString codeFence(const QString &code)
     {
         int length = markdownFence(code, QLatin1Char('`'), 1).size();
@@ -1706,27 +1727,33 @@ private:
         return QString(length, QLatin1Char('`'));
     }
 
-    // The lengths of the runs of backticks in the block's picture sources,
-    // found when a code span first opens.
+    // The lengths of the runs of backticks in the block's pictures and
+    // picture sources, found when a code span first opens.
     const std::vector<int> &pictureTickRuns()
     {
         if (pictureTickRunsFound_)
             return pictureTickRuns_;
         pictureTickRunsFound_ = true;
+        static thread_local const QRegularExpression ticks(QStringLiteral("`+"));
+        const auto addRuns = [&](const QString &source) {
+            auto run = ticks.globalMatch(source);
+            while (run.hasNext())
+                pictureTickRuns_.push_back(run.next().capturedLength());
+        };
         for (const Item &item : items_) {
+            if (item.kind == Kind::Atom && item.text.startsWith(QLatin1String("!["))
+                && item.text.contains(QLatin1Char('`'))) {
+                addRuns(item.text);
+                continue;
+            }
             const bool kept = item.kind == Kind::Text && !item.style.code && !item.style.raw
                 && !item.style.escape && item.text.contains(QLatin1Char('`'))
                 && HasPictureOpening(item.text);
             if (!kept)
                 continue;
             auto it = PictureSourcesIn(item.text);
-            while (it.hasNext()) {
-                const QString source = it.next().captured();
-                static thread_local const QRegularExpression ticks(QStringLiteral("`+"));
-                auto run = ticks.globalMatch(source);
-                while (run.hasNext())
-                    pictureTickRuns_.push_back(run.next().capturedLength());
-            }
+            while (it.hasNext())
+                addRuns(it.next().captured());
         }
         return pictureTickRuns_;
     }

@@ -101,6 +101,12 @@ int H2MWriter::quoteDepth() const
     return static_cast<int>(std::count(prefixes_.begin(), prefixes_.end(), QStringLiteral("> ")));
 }
 
+int H2MWriter::quoteDepthAlone() const
+{
+    const int quotes = quoteDepth();
+    return quotes == static_cast<int>(prefixes_.size()) ? quotes : 0;
+}
+
 void H2MWriter::beginQuote()
 {
     prefixes_.push_back(QStringLiteral("> "));
@@ -157,8 +163,12 @@ void H2MWriter::write(QStringView text, bool syntax)
     qsizetype from = 0;
     while (from < size) {
         if (atLineStart_ && prefixes_.size() > resumedPrefixes_) {
-            const bool blank = text.at(from) == QLatin1Char('\n');
-            put(linePrefix(blank, resumedPrefixes_), true);
+            if (text.at(from) == lazyLineMark()) {
+                ++from;
+            } else {
+                const bool blank = text.at(from) == QLatin1Char('\n');
+                put(linePrefix(blank, resumedPrefixes_), true);
+            }
         }
         resumedPrefixes_ = 0;
         // Asked for every piece written: Qt's own character search, not

@@ -75,6 +75,13 @@ public:
     void endIndent();
 
     int quoteDepth() const;
+    // The number of quotes when every prefix is a quote's marker (no list
+    // item's indentation), or 0.
+    int quoteDepthAlone() const;
+    // Written first on a line, the line goes without the prefixes: a lazy
+    // line, which carries on the quote's paragraph at the page's margin. A
+    // writer with no prefixes keeps it for the one its text goes to.
+    static QChar lazyLineMark() { return QChar(0xFDD0); }
     void beginQuote();
     // Ends the innermost quote with a line that no longer belongs to it.
     void endQuote();
