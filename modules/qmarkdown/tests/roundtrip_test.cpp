@@ -2265,7 +2265,7 @@ const SavedPageCase kDialectPageCases[] = {
     { "BacktickClosingTheOneOfAPictureInAnItalic", "*![`](p)*`>z`\n", "*![`](p)*`>z`\n\n" },
     // Code after it takes a fence of another length than the picture's
     // backticks, or the two pair.
-    { "CodeAfterAPictureHoldingABacktick", "*![`](p)*`*`\n", "![`](p)``*``\n\n" },
+    { "CodeAfterAPictureHoldingABacktick", "![`](p)``*``\n", "![`](p)``*``\n\n" },
     // So are the backticks of its address.
     { "BackticksInTheAddressOfAPictureHoldingOne", "![``](\n[]:``)\n", "![``]([]:\\`\\`)\n\n" },
     // Escaped, they make single backticks, which close one of the

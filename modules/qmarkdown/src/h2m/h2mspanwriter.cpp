@@ -1108,7 +1108,6 @@ private:
         const MarkerList wanted = MarkersOf(style, boldAllowed());
         const size_t keep = keptOpening(wanted, index_);
         const MarkerList opening = missing(wanted, keep);
-        closeLinkOverBlanks(keep, opening);
         closeDownTo(keep);
         writePending();
         // Only code that opens here needs its text: a run of code already
@@ -1123,26 +1122,6 @@ private:
             code = code.left(code.indexOf(QLatin1Char('\n')));
         for (const Marker &marker : opening)
             open(marker, code, endsWithItsLine);
-    }
-
-    // Blanks ending a link that a link to the same address follows are
-    // written inside it: written between the two, they were no link's, and
-    // the two links that read as one before read as two.
-    void closeLinkOverBlanks(size_t keep, const MarkerList &opening)
-    {
-        if (pending_.isEmpty() || lineStart_)
-            return;
-        for (size_t i = keep; i < stack_.size(); ++i) {
-            if (stack_[i].kind != LinkMarker)
-                continue;
-            const bool sameAddress = std::any_of(opening.begin(), opening.end(),
-                [&](const Marker &m) { return m.kind == LinkMarker && m.href == stack_[i].href; });
-            if (sameAddress) {
-                closeDownTo(i + 1);
-                writePending();
-            }
-            return;
-        }
     }
 
     // Writes the opening of `marker` and pushes it; `code` and
