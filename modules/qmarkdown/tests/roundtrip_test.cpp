@@ -2219,6 +2219,11 @@ const SavedPageCase kDialectPageCases[] = {
     { "BackticksInTheAddressOfAPictureHoldingASingleOne", "![`](``)\n", "![`](``)\n\n" },
     { "BackticksInTheAddressOfAPictureHoldingRunsAsLong", "![` ````][a]\n\n[a]: ````\n",
         "![` ````](``\\``)\n\n" },
+    // Where no writing keeps a run apart from every run of the description,
+    // the one the description leaves open is what it must not close: a
+    // single backtick left open, the run is written whole.
+    { "BackticksInTheAddressOfAPictureLeavingASingleOneOpen", "![`a``](``)\n",
+        "![`a``](``)\n\n" },
     // The page's searches for a closing quote or star skip code and links,
     // not formulas: one of the text before a formula holding one is
     // escaped.
