@@ -898,6 +898,11 @@ const PairCase kNoLossCases[] = {
     // A bracket in indented code opens no link: the quotes on the
     // paragraph's line under it are text, not a title's.
     { "QuotesUnderABracketInCode", "\t[a](\n'x')\n", "```\n[a](\n```\n\n'x')\n", true },
+    // Nor does it take the link under it into its address: that link's
+    // empty title is markup still, with a ")" after the link or none.
+    { "EmptyTitleUnderABracketInCode", "    [n](\n[a]( '')\n", "```\n[n](\n```\n\n[a]()\n", true },
+    { "EmptyTitleUnderABracketInCodeBeforeAParenthesis", "    [n](\n[a]( \"\") x)\n",
+        "```\n[n](\n```\n\n[a]() x)\n", true },
     { "RowsAfterABreakMarkInAQuotedTable", ">||\n|-\n<br/>\nm\n:-\n",
         "> |  | \n> | --- |\n> | <br/> | \n> | m | \n> | :- | \n", true },
     { "LostRowAfterABreakMarkInAQuotedTable", ">||\n|-\n<br/>\nm\n:-\n", "> |  | \n> | --- |\n> | <br/> | \n> | m | \n",

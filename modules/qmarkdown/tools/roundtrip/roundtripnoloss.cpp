@@ -3085,6 +3085,59 @@ std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int
     return addresses;
 }
 
+// The titles of `links`, links of `text`, as LinkTitles() tells them. A
+// link whose bracket stands on a line of no paragraph is none, and the
+// lines after that one up to its ")" are looked through again for links
+// ("    [n](" over "[a]( '')" is code, then a link of no title).
+std::vector<std::pair<int, int>> TitlesOf(const QString &text, const std::vector<FoundLink> &links)
+{
+    std::vector<std::pair<int, int>> titles(links.size(), { -1, -1 });
+    std::vector<std::pair<int, size_t>> overLines; // a bracket's line start, its link
+    for (size_t k = 0; k < links.size(); ++k) {
+        const FoundLink &link = links[k];
+        const int lineEnd = text.indexOf(QLatin1Char('\n'), link.bracket);
+        if (lineEnd >= 0 && lineEnd < link.end)
+            overLines.emplace_back(text.lastIndexOf(QLatin1Char('\n'), link.bracket) + 1, k);
+        int quote = -1;
+        if (ClosingParenthesis(text, link.start, &quote) >= 0 || quote < 0)
+            continue;
+        int titleEnd = link.end - 1;
+        while (titleEnd > quote && (text.at(titleEnd) == QLatin1Char(' ') || text.at(titleEnd) == QLatin1Char('\n')))
+            --titleEnd;
+        if (titleEnd > quote && text.at(titleEnd) == text.at(quote))
+            titles[k] = { quote, titleEnd };
+    }
+    std::vector<bool> cut(links.size(), false);
+    std::vector<bool> noLink(links.size(), false);
+    if (!overLines.empty()) {
+        // Paragraphs are told in the order of their lines.
+        std::sort(overLines.begin(), overLines.end());
+        const auto fenced = FencedRanges(text);
+        ParagraphRuns runs(text, &fenced);
+        for (const auto &[lineStart, k] : overLines) {
+            const auto [first, end] = runs.runOf(lineStart);
+            noLink[k] = first < 0;
+            cut[k] = first < 0 || end < titles[k].second;
+        }
+    }
+    std::vector<std::pair<int, int>> kept;
+    for (size_t k = 0; k < links.size(); ++k) {
+        if (noLink[k]) {
+            // Links of its text there, told before it, are looked for again.
+            const int from = text.indexOf(QLatin1Char('\n'), links[k].bracket) + 1;
+            while (!kept.empty() && kept.back().first >= from)
+                kept.pop_back();
+            std::vector<FoundLink> after;
+            AddLinks(QStringView(text).left(links[k].end + 1), from, &after);
+            const auto more = TitlesOf(text, after);
+            kept.insert(kept.end(), more.begin(), more.end());
+        } else if (!cut[k] && titles[k].first >= 0) {
+            kept.push_back(titles[k]);
+        }
+    }
+    return kept;
+}
+
 // Where the titles of `text`'s links stand, [opening quote, closing quote]:
 // a quote after a blank or a line end opens one, and it stands when the
 // same quote ends the text up to the ")" (see WithTitlesDoubleQuoted). A
@@ -3094,42 +3147,7 @@ std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int
 // code, then a paragraph).
 std::vector<std::pair<int, int>> LinkTitles(const QString &text)
 {
-    std::vector<std::pair<int, int>> titles;
-    std::vector<int> brackets;
-    const auto addresses = LinkAddresses(text, &brackets);
-    std::vector<std::pair<int, size_t>> overLines; // a bracket's line start, its title
-    for (size_t k = 0; k < addresses.size(); ++k) {
-        const auto &[start, paren] = addresses[k];
-        int quote = -1;
-        if (ClosingParenthesis(text, start, &quote) >= 0 || quote < 0)
-            continue;
-        int titleEnd = paren - 1;
-        while (titleEnd > quote && (text.at(titleEnd) == QLatin1Char(' ') || text.at(titleEnd) == QLatin1Char('\n')))
-            --titleEnd;
-        if (titleEnd <= quote || text.at(titleEnd) != text.at(quote))
-            continue;
-        const int lineEnd = text.indexOf(QLatin1Char('\n'), brackets[k]);
-        if (lineEnd >= 0 && lineEnd < titleEnd)
-            overLines.emplace_back(text.lastIndexOf(QLatin1Char('\n'), brackets[k]) + 1, titles.size());
-        titles.emplace_back(quote, titleEnd);
-    }
-    if (overLines.empty())
-        return titles;
-    // Paragraphs are told in the order of their lines.
-    std::sort(overLines.begin(), overLines.end());
-    const auto fenced = FencedRanges(text);
-    ParagraphRuns runs(text, &fenced);
-    std::vector<bool> cut(titles.size(), false);
-    for (const auto &[lineStart, title] : overLines) {
-        const auto [first, end] = runs.runOf(lineStart);
-        cut[title] = first < 0 || end < titles[title].second;
-    }
-    std::vector<std::pair<int, int>> kept;
-    for (size_t k = 0; k < titles.size(); ++k) {
-        if (!cut[k])
-            kept.push_back(titles[k]);
-    }
-    return kept;
+    return TitlesOf(text, FoundLinks(text));
 }
 
 // An inline title may be in single quotes; md1 writes double quotes, and
