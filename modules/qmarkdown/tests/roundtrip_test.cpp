@@ -195,6 +195,10 @@ const PairCase kNoLossCases[] = {
     // Opened in a link's text and closing past its "]", a formula leaves no
     // link there ("](" is not in it), whatever its delimiters.
     { "BackslashFormulaOverTheBracketOfNoLink", "[\\\\(]\n(T)\\\\)\n", "[$]\n    (T)$\n", true },
+    // A quotation or an emphasis opening in a link's text ends there: the
+    // formula after the link is one.
+    { "QuoteInALinksTextBeforeABackslashFormula", "[[\"]]()\\\\[\"\\\\]\n", "[[\"]]()$$\"$$\n", true },
+    { "StarInALinksTextBeforeABackslashFormula", "[[a*]]()\\\\[*\\\\]\n", "[[a*]]()$$*$$\n", true },
     // The tail of a closing run of three marks opens no emphasis over the
     // formula after it.
     { "FormulaAfterARunOfThreeMarks", "***x***$*\n[$]:s\n$\n",

@@ -3360,18 +3360,28 @@ void AppendWithFormulasInDollars(QStringView text, QString *out)
     // Each link's "]" and ")", by its "[" when its text holds no bracket,
     // else by its "]".
     std::map<int, std::pair<int, int>> links;
-    std::set<int> closes;
+    std::map<int, int> closes; // each link's "]", and its "["
     std::vector<int> brackets;
     const auto addresses = LinkAddresses(text, &brackets);
     for (size_t k = 0; k < addresses.size(); ++k) {
         const int close = text.lastIndexOf(QLatin1Char(']'), addresses[k].first - 2);
         const bool flat = !text.mid(brackets[k] + 1, close - brackets[k] - 1).contains(QLatin1Char('['));
         links.emplace(flat ? brackets[k] : close, std::make_pair(close, addresses[k].second));
-        closes.insert(close);
+        closes.emplace(close, brackets[k]);
     }
     const auto overALinksClose = [&](int from, int past) {
         const auto close = closes.lower_bound(from);
-        return close != closes.end() && *close < past;
+        return close != closes.end() && close->first < past;
+    };
+    // An emphasis or quotation opening in a link's text ends in it: the
+    // page reads the link first ("[[\"]]()\\[\"\\]" is a link, then a
+    // formula).
+    const auto outOfALinksText = [&](int from, int past) {
+        for (auto close = closes.lower_bound(from); close != closes.end() && close->first < past; ++close) {
+            if (close->second < from)
+                return true;
+        }
+        return false;
     };
     int last = 0;
     for (int i = 0; i < text.size();) {
@@ -3395,7 +3405,8 @@ void AppendWithFormulasInDollars(QStringView text, QString *out)
         } else if (c == QLatin1Char('*') || c == QLatin1Char('~') || c == QLatin1Char('"')) {
             int innerStart = 0;
             int innerEnd = 0;
-            if (!SpanInside(text, i, &innerStart, &innerEnd, &i)) {
+            int past = i;
+            if (!SpanInside(text, i, &innerStart, &innerEnd, &past) || outOfALinksText(i, innerEnd)) {
                 // A run of three marks or more is not followed, nor is any
                 // mark of it: the tail of "***x***" opens nothing ("$*" after
                 // it is a formula's).
@@ -3408,6 +3419,7 @@ void AppendWithFormulasInDollars(QStringView text, QString *out)
             out->append(text.mid(last, innerStart - last));
             AppendWithFormulasInDollars(text.mid(innerStart, innerEnd - innerStart), out);
             last = innerEnd;
+            i = past;
         } else if (c != QLatin1Char('\\')) {
             ++i;
         } else if (text.mid(i, 3) == QLatin1String("\\\\(") || text.mid(i, 3) == QLatin1String("\\\\[")) {
