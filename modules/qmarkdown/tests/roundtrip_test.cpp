@@ -905,6 +905,8 @@ const PairCase kNoLossCases[] = {
     // Nor does it take the link under it into its address: that link's
     // empty title is markup still, with a ")" after the link or none.
     { "EmptyTitleUnderABracketInCode", "    [n](\n[a]( '')\n", "```\n[n](\n```\n\n[a]()\n", true },
+    // A rule ends a paragraph: quotes above and under it make no title.
+    { "QuotesOverARule", "[e]( '\n***\n')\n", "[e]( '\n\n---\n\n')\n", true },
     { "EmptyTitleUnderABracketInCodeBeforeAParenthesis", "    [n](\n[a]( \"\") x)\n",
         "```\n[n](\n```\n\n[a]() x)\n", true },
     { "RowsAfterABreakMarkInAQuotedTable", ">||\n|-\n<br/>\nm\n:-\n",

@@ -3619,6 +3619,12 @@ QString Normalised(const QString &markdown)
                         ? text
                         : WithFenceInfoFolded(text));
             kinds.push_back(kind);
+        } else {
+            // A rule ends the paragraph above it: left out, it joined that
+            // paragraph to the text under it, and a link's title over it
+            // ("[e]( '" over "***" over "')") came to stand.
+            kept << QString();
+            kinds.push_back(LineKind::Text);
         }
         before = line;
     }
