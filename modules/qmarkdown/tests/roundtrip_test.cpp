@@ -195,6 +195,10 @@ const PairCase kNoLossCases[] = {
     // Opened in a link's text and closing past its "]", a formula leaves no
     // link there ("](" is not in it), whatever its delimiters.
     { "BackslashFormulaOverTheBracketOfNoLink", "[\\\\(]\n(T)\\\\)\n", "[$]\n    (T)$\n", true },
+    // A quotation or an emphasis opening in a link's text ends there: the
+    // formula after the link is one.
+    { "QuoteInALinksTextBeforeABackslashFormula", "[[\"]]()\\\\[\"\\\\]\n", "[[\"]]()$$\"$$\n", true },
+    { "StarInALinksTextBeforeABackslashFormula", "[[a*]]()\\\\[*\\\\]\n", "[[a*]]()$$*$$\n", true },
     // The tail of a closing run of three marks opens no emphasis over the
     // formula after it.
     { "FormulaAfterARunOfThreeMarks", "***x***$*\n[$]:s\n$\n",
@@ -898,6 +902,13 @@ const PairCase kNoLossCases[] = {
     // A bracket in indented code opens no link: the quotes on the
     // paragraph's line under it are text, not a title's.
     { "QuotesUnderABracketInCode", "\t[a](\n'x')\n", "```\n[a](\n```\n\n'x')\n", true },
+    // Nor does it take the link under it into its address: that link's
+    // empty title is markup still, with a ")" after the link or none.
+    { "EmptyTitleUnderABracketInCode", "    [n](\n[a]( '')\n", "```\n[n](\n```\n\n[a]()\n", true },
+    // A rule ends a paragraph: quotes above and under it make no title.
+    { "QuotesOverARule", "[e]( '\n***\n')\n", "[e]( '\n\n---\n\n')\n", true },
+    { "EmptyTitleUnderABracketInCodeBeforeAParenthesis", "    [n](\n[a]( \"\") x)\n",
+        "```\n[n](\n```\n\n[a]() x)\n", true },
     { "RowsAfterABreakMarkInAQuotedTable", ">||\n|-\n<br/>\nm\n:-\n",
         "> |  | \n> | --- |\n> | <br/> | \n> | m | \n> | :- | \n", true },
     { "LostRowAfterABreakMarkInAQuotedTable", ">||\n|-\n<br/>\nm\n:-\n", "> |  | \n> | --- |\n> | <br/> | \n> | m | \n",
@@ -2274,6 +2285,11 @@ const SavedPageCase kDialectPageCases[] = {
     { "BackticksInTheAddressOfAPictureHoldingASingleOne", "![`](``)\n", "![`](``)\n\n" },
     { "BackticksInTheAddressOfAPictureHoldingRunsAsLong", "![` ````][a]\n\n[a]: ````\n",
         "![` ````](``\\``)\n\n" },
+    // Where no writing keeps a run apart from every run of the description,
+    // the one the description leaves open is what it must not close: a
+    // single backtick left open, the run is written whole.
+    { "BackticksInTheAddressOfAPictureLeavingASingleOneOpen", "![`a``](``)\n",
+        "![`a``](``)\n\n" },
     // The page's searches for a closing quote or star skip code and links,
     // not formulas: one of the text before a formula holding one is
     // escaped.

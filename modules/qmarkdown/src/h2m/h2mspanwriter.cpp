@@ -351,6 +351,39 @@ std::vector<bool> BacktickRunLengths(const QString &text)
     return lengths;
 }
 
+// The length of the first backtick run of a picture's `description` that
+// no later run as long in it closes, the spans it closes passed over as
+// the page's search for the description's end passes them (0 when every
+// run it meets closes). The page ends the description at the first "]"
+// after that run: a run of the address as long alone can still close it.
+int UnclosedRunLength(const QString &description)
+{
+    int open = 0; // the length of the run waiting for its close, 0 when none
+    for (int i = 0; i < description.size();) {
+        if (description.at(i) != QLatin1Char('`')) {
+            ++i;
+            continue;
+        }
+        int backslashes = 0;
+        while (i - backslashes > 0 && description.at(i - backslashes - 1) == QLatin1Char('\\'))
+            ++backslashes;
+        if (open == 0 && backslashes % 2) {
+            // An escaped backtick opens nothing; one after it may.
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < description.size() && description.at(end) == QLatin1Char('`'))
+            ++end;
+        if (open == 0)
+            open = end - i;
+        else if (end - i == open)
+            open = 0;
+        i = end;
+    }
+    return open;
+}
+
 // A picture's description is written as it stands, and a run of its
 // backticks opens a code span that the next run of as many closes, one of
 // the address too, escaped or not (the page looks for the closing run
@@ -359,8 +392,10 @@ std::vector<bool> BacktickRunLengths(const QString &text)
 // escaped, where the description has no single backtick (backslashes of
 // the address are doubled where it is not plain, so each added one
 // escapes its backtick); else a run whole, or as two runs parted by an
-// escaped backtick.
-QString WithBackticksApart(const QString &destination, const std::vector<bool> &taken)
+// escaped backtick. Where no writing keeps a run apart from them all, it
+// is kept apart from the run the description leaves open (`open`,
+// UnclosedRunLength()), which alone reaches the address.
+QString WithBackticksApart(const QString &destination, const std::vector<bool> &taken, int open)
 {
     if (!taken[1])
         return Escaped(destination, QStringLiteral("`"));
@@ -382,8 +417,11 @@ QString WithBackticksApart(const QString &destination, const std::vector<bool> &
         while (first < run - 1 && !(apart(first) && apart(run - first)))
             ++first;
         if (first >= run - 1 && !apart(run)) {
-            // No writing keeps it apart: each backtick escaped, as before.
-            written += Escaped(QString(run, QLatin1Char('`')), QStringLiteral("`"));
+            // Each backtick escaped, unless single runs would close the
+            // description's open one: the run whole then.
+            written += open == 1 && run > 1
+                ? QString(run, QLatin1Char('`'))
+                : Escaped(QString(run, QLatin1Char('`')), QStringLiteral("`"));
             continue;
         }
         written += QString(first, QLatin1Char('`'));
@@ -411,7 +449,8 @@ QString markdownPictureDestination(const QString &href, const QString &title,
         ? href
         : WrittenDestination(href, false, false, tagOpen || LeavesTagOpen(description));
     if (description.contains(QLatin1Char('`')))
-        destination = WithBackticksApart(destination, BacktickRunLengths(description));
+        destination = WithBackticksApart(
+            destination, BacktickRunLengths(description), UnclosedRunLength(description));
     return WithTitle(WithCellBarsEscaped(destination, inCell), title);
 }
 

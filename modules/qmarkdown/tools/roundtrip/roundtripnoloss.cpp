@@ -3209,6 +3209,60 @@ std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int
     return addresses;
 }
 
+// The titles of `links`, links of `text`, as LinkTitles() tells them. A
+// link whose bracket stands on a line of no paragraph is none, and the
+// lines after that one up to its ")" are looked through again for links
+// ("    [n](" over "[a]( '')" is code, then a link of no title).
+std::vector<std::pair<int, int>> TitlesOf(const QString &text, const std::vector<FoundLink> &links)
+{
+    std::vector<std::pair<int, int>> titles(links.size(), { -1, -1 });
+    std::vector<std::pair<int, size_t>> overLines; // a bracket's line start, its link
+    for (size_t k = 0; k < links.size(); ++k) {
+        const FoundLink &link = links[k];
+        const int lineEnd = text.indexOf(QLatin1Char('\n'), link.bracket);
+        if (lineEnd >= 0 && lineEnd < link.end)
+            overLines.emplace_back(text.lastIndexOf(QLatin1Char('\n'), link.bracket) + 1, k);
+        int quote = -1;
+        if (ClosingParenthesis(text, link.start, &quote) >= 0 || quote < 0)
+            continue;
+        int titleEnd = link.end - 1;
+        while (titleEnd > quote && (text.at(titleEnd) == QLatin1Char(' ') || text.at(titleEnd) == QLatin1Char('\n')))
+            --titleEnd;
+        if (titleEnd > quote && text.at(titleEnd) == text.at(quote))
+            titles[k] = { quote, titleEnd };
+    }
+    std::vector<bool> cut(links.size(), false);
+    std::vector<bool> noLink(links.size(), false);
+    if (!overLines.empty()) {
+        // Paragraphs are told in the order of their lines.
+        std::sort(overLines.begin(), overLines.end());
+        const auto fenced = FencedRanges(text);
+        const auto tables = TableRanges(text);
+        ParagraphRuns runs(text, &fenced, &tables);
+        for (const auto &[lineStart, k] : overLines) {
+            const auto [first, end] = runs.runOf(lineStart);
+            noLink[k] = first < 0;
+            cut[k] = first < 0 || end < titles[k].second;
+        }
+    }
+    std::vector<std::pair<int, int>> kept;
+    for (size_t k = 0; k < links.size(); ++k) {
+        if (noLink[k]) {
+            // Links of its text there, told before it, are looked for again.
+            const int from = text.indexOf(QLatin1Char('\n'), links[k].bracket) + 1;
+            while (!kept.empty() && kept.back().first >= from)
+                kept.pop_back();
+            std::vector<FoundLink> after;
+            AddLinks(QStringView(text).left(links[k].end + 1), from, &after);
+            const auto more = TitlesOf(text, after);
+            kept.insert(kept.end(), more.begin(), more.end());
+        } else if (!cut[k] && titles[k].first >= 0) {
+            kept.push_back(titles[k]);
+        }
+    }
+    return kept;
+}
+
 // Where the titles of `text`'s links stand, [opening quote, closing quote]:
 // a quote after a blank or a line end opens one, and it stands when the
 // same quote ends the text up to the ")" (see WithTitlesDoubleQuoted). A
@@ -3218,43 +3272,7 @@ std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int
 // code, then a paragraph).
 std::vector<std::pair<int, int>> LinkTitles(const QString &text)
 {
-    std::vector<std::pair<int, int>> titles;
-    std::vector<int> brackets;
-    const auto addresses = LinkAddresses(text, &brackets);
-    std::vector<std::pair<int, size_t>> overLines; // a bracket's line start, its title
-    for (size_t k = 0; k < addresses.size(); ++k) {
-        const auto &[start, paren] = addresses[k];
-        int quote = -1;
-        if (ClosingParenthesis(text, start, &quote) >= 0 || quote < 0)
-            continue;
-        int titleEnd = paren - 1;
-        while (titleEnd > quote && (text.at(titleEnd) == QLatin1Char(' ') || text.at(titleEnd) == QLatin1Char('\n')))
-            --titleEnd;
-        if (titleEnd <= quote || text.at(titleEnd) != text.at(quote))
-            continue;
-        const int lineEnd = text.indexOf(QLatin1Char('\n'), brackets[k]);
-        if (lineEnd >= 0 && lineEnd < titleEnd)
-            overLines.emplace_back(text.lastIndexOf(QLatin1Char('\n'), brackets[k]) + 1, titles.size());
-        titles.emplace_back(quote, titleEnd);
-    }
-    if (overLines.empty())
-        return titles;
-    // Paragraphs are told in the order of their lines.
-    std::sort(overLines.begin(), overLines.end());
-    const auto fenced = FencedRanges(text);
-    const auto tables = TableRanges(text);
-    ParagraphRuns runs(text, &fenced, &tables);
-    std::vector<bool> cut(titles.size(), false);
-    for (const auto &[lineStart, title] : overLines) {
-        const auto [first, end] = runs.runOf(lineStart);
-        cut[title] = first < 0 || end < titles[title].second;
-    }
-    std::vector<std::pair<int, int>> kept;
-    for (size_t k = 0; k < titles.size(); ++k) {
-        if (!cut[k])
-            kept.push_back(titles[k]);
-    }
-    return kept;
+    return TitlesOf(text, FoundLinks(text));
 }
 
 // Where the addresses of `text`'s links that end on the line of their "["
@@ -3481,18 +3499,28 @@ void AppendWithFormulasInDollars(QStringView text, QString *out)
     // Each link's "]" and ")", by its "[" when its text holds no bracket,
     // else by its "]".
     std::map<int, std::pair<int, int>> links;
-    std::set<int> closes;
+    std::map<int, int> closes; // each link's "]", and its "["
     std::vector<int> brackets;
     const auto addresses = LinkAddresses(text, &brackets);
     for (size_t k = 0; k < addresses.size(); ++k) {
         const int close = text.lastIndexOf(QLatin1Char(']'), addresses[k].first - 2);
         const bool flat = !text.mid(brackets[k] + 1, close - brackets[k] - 1).contains(QLatin1Char('['));
         links.emplace(flat ? brackets[k] : close, std::make_pair(close, addresses[k].second));
-        closes.insert(close);
+        closes.emplace(close, brackets[k]);
     }
     const auto overALinksClose = [&](int from, int past) {
         const auto close = closes.lower_bound(from);
-        return close != closes.end() && *close < past;
+        return close != closes.end() && close->first < past;
+    };
+    // An emphasis or quotation opening in a link's text ends in it: the
+    // page reads the link first ("[[\"]]()\\[\"\\]" is a link, then a
+    // formula).
+    const auto outOfALinksText = [&](int from, int past) {
+        for (auto close = closes.lower_bound(from); close != closes.end() && close->first < past; ++close) {
+            if (close->second < from)
+                return true;
+        }
+        return false;
     };
     int last = 0;
     for (int i = 0; i < text.size();) {
@@ -3516,7 +3544,8 @@ void AppendWithFormulasInDollars(QStringView text, QString *out)
         } else if (c == QLatin1Char('*') || c == QLatin1Char('~') || c == QLatin1Char('"')) {
             int innerStart = 0;
             int innerEnd = 0;
-            if (!SpanInside(text, i, &innerStart, &innerEnd, &i)) {
+            int past = i;
+            if (!SpanInside(text, i, &innerStart, &innerEnd, &past) || outOfALinksText(i, innerEnd)) {
                 // A run of three marks or more is not followed, nor is any
                 // mark of it: the tail of "***x***" opens nothing ("$*" after
                 // it is a formula's).
@@ -3529,6 +3558,7 @@ void AppendWithFormulasInDollars(QStringView text, QString *out)
             out->append(text.mid(last, innerStart - last));
             AppendWithFormulasInDollars(text.mid(innerStart, innerEnd - innerStart), out);
             last = innerEnd;
+            i = past;
         } else if (c != QLatin1Char('\\')) {
             ++i;
         } else if (text.mid(i, 3) == QLatin1String("\\\\(") || text.mid(i, 3) == QLatin1String("\\\\[")) {
@@ -3728,6 +3758,12 @@ QString Normalised(const QString &markdown)
                         ? text
                         : WithFenceInfoFolded(text));
             kinds.push_back(kind);
+        } else {
+            // A rule ends the paragraph above it: left out, it joined that
+            // paragraph to the text under it, and a link's title over it
+            // ("[e]( '" over "***" over "')") came to stand.
+            kept << QString();
+            kinds.push_back(LineKind::Text);
         }
         before = line;
     }
