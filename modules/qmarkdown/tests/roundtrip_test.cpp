@@ -1284,6 +1284,10 @@ const PairCase kNoLossCases[] = {
     // A break mark after blanks alone leaves the paragraph going on.
     { "FormulaOverABreakMarkAfterBlanks", "$\n[$]:(\n<br/>$\n", "\\\\([$]:(\n    <br/>\\\\)\n", true },
     { "LostTextOfAFormulaOverABreakMarkAfterBlanks", "$a\n    <br/>b$\n", "$a\n    <br/>$\n", false },
+    // A "$" escaped in a definition kept as text opens no formula: the
+    // next line's formula keeps its dollars.
+    { "FormulaUnderAKeptDefinitionHoldingAnEscapedDollar", "[.](;\n[)$]:s\n$\n[$]:s\n$\n",
+        "[.](;\n[)\\$]:s\n\\\\([$]:s\\\\)\n", true },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);

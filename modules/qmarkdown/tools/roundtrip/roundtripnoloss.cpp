@@ -2707,10 +2707,12 @@ QString WithSpanMarksEscaped(QString text)
     text.replace(QLatin1String("\\\\("), QLatin1String("\\\\=("));
     text.replace(QLatin1String("\\\\["), QLatin1String("\\\\=["));
     // Its emphasis marks and quotes are text too ("*" over "[]:*" over "b*"
-    // is one emphasis).
-    for (const QChar mark : { QLatin1Char('*'), QLatin1Char('~'), QLatin1Char('"') })
+    // is one emphasis), and so are its dollars. One escaped already takes no
+    // second backslash, which would escape the first and leave the "$" to
+    // open a formula ("[)\$]:s" over "\\([$]:s\\)" is no formula, then one).
+    for (const QChar mark : { QLatin1Char('*'), QLatin1Char('~'), QLatin1Char('"'), QLatin1Char('$') })
         text = WithMarkEscaped(text, mark);
-    return text.replace(QLatin1Char('$'), QLatin1String("\\$"));
+    return text;
 }
 
 // The text of a definition kept as text, where no span is read, nor an
