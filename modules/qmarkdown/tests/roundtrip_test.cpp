@@ -1328,6 +1328,20 @@ const PairCase kNoLossCases[] = {
     // A break mark after blanks alone leaves the paragraph going on.
     { "FormulaOverABreakMarkAfterBlanks", "$\n[$]:(\n<br/>$\n", "\\\\([$]:(\n    <br/>\\\\)\n", true },
     { "LostTextOfAFormulaOverABreakMarkAfterBlanks", "$a\n    <br/>b$\n", "$a\n    <br/>$\n", false },
+    // A "$" escaped in a definition kept as text opens no formula: the
+    // next line's formula keeps its dollars.
+    { "FormulaUnderAKeptDefinitionHoldingAnEscapedDollar", "[.](;\n[)$]:s\n$\n[$]:s\n$\n",
+        "[.](;\n[)\\$]:s\n\\\\([$]:s\\\\)\n", true },
+    // In a quote the markers after a line end are no text between a link's
+    // "]" and its "(": the quotation mark in its text closes no quotation.
+    { "FormulaAfterAQuotationMarkInAQuotedLinksText", ">\"$\n[]:[\"$]\n($",
+        "> \"\\\\([]:[\"$]\n>     (\\\\)\n", true },
+    // A link's text holding brackets is read on its own: a formula or a
+    // quotation that opens in it ends in it.
+    { "FormulaAfterADollarInALinksTextHoldingBrackets", "[[$]]()$\n[$_]:s\n$", "[[$]]()\\\\([$_]:s\\\\)\n",
+        true },
+    { "FormulaAfterAQuotationMarkInALinksTextHoldingBrackets", "[[]\"]()$\n[$]:\"\n$",
+        "[[]\"]()\\\\([$]:\"\\\\)\n", true },
 };
 
 INSTANTIATE_TEST_SUITE_P(Pairs, NoLossCheck, testing::ValuesIn(kNoLossCases), CaseName);

@@ -548,14 +548,18 @@ int NextUnescaped(QStringView text, int from, QChar c)
 int InlineLinkClose(QStringView text, int from);
 int LinkTextEnd(QStringView text, int from);
 
+bool IsQuoteMarker(QStringView text, int at);
+
 // Where the address or label ends after the "]" at `close`, blanks and a
 // line end allowed before it, as the link reads it ("([e](*\n[1])" holds no
 // ")" closing the first "("): its ")" or "]"; -1 when none follows, and
-// `after` is then past the blanks.
+// `after` is then past the blanks. A quote's markers after the line end
+// are no text between them (">[a]" over "> (b)" is a link).
 int AddressOrLabelEnd(QStringView text, int close, int *after)
 {
     *after = close + 1;
-    while (*after < text.size() && text.at(*after).isSpace())
+    while (*after < text.size()
+        && (text.at(*after).isSpace() || (text.at(*after) == QLatin1Char('>') && IsQuoteMarker(text, *after))))
         ++*after;
     if (*after >= text.size())
         return -1;
@@ -2808,10 +2812,12 @@ QString WithSpanMarksEscaped(QString text)
     text.replace(QLatin1String("\\\\("), QLatin1String("\\\\=("));
     text.replace(QLatin1String("\\\\["), QLatin1String("\\\\=["));
     // Its emphasis marks and quotes are text too ("*" over "[]:*" over "b*"
-    // is one emphasis).
-    for (const QChar mark : { QLatin1Char('*'), QLatin1Char('~'), QLatin1Char('"') })
+    // is one emphasis), and so are its dollars. One escaped already takes no
+    // second backslash, which would escape the first and leave the "$" to
+    // open a formula ("[)\$]:s" over "\\([$]:s\\)" is no formula, then one).
+    for (const QChar mark : { QLatin1Char('*'), QLatin1Char('~'), QLatin1Char('"'), QLatin1Char('$') })
         text = WithMarkEscaped(text, mark);
-    return text.replace(QLatin1Char('$'), QLatin1String("\\$"));
+    return text;
 }
 
 // The text of a definition kept as text, where no span is read, nor an
@@ -3490,22 +3496,20 @@ LineKind KindOf(const QString &line, bool code, bool row)
 // formula written with dollars is its source ("$\\($\\)" is the formula
 // "\\(", then text). A link's address or a tag holds none, nor a code
 // span ("[~]($)$" opens a formula at its last "$", "<b`>$" at its "$"); a
-// link's text of no bracket holds the formulas that open in it ("[$](T)$"
-// holds none; brackets inside may pair otherwise for the page, which then
-// reads no such link). A formula over a link's "](" is none: the link's text
-// ends there ("[\\[]](u)\\]" is a link, then text).
+// link's text holds the formulas that open in it, as the page reads it
+// on its own ("[$](T)$" holds none, nor does "[[$]]()$" over "$"). A
+// formula over a link's "](" is none: the link's text ends there
+// ("[\\[]](u)\\]" is a link, then text).
 void AppendWithFormulasInDollars(QStringView text, QString *out)
 {
-    // Each link's "]" and ")", by its "[" when its text holds no bracket,
-    // else by its "]".
+    // Each link's "]" and ")", by its "[".
     std::map<int, std::pair<int, int>> links;
     std::map<int, int> closes; // each link's "]", and its "["
     std::vector<int> brackets;
     const auto addresses = LinkAddresses(text, &brackets);
     for (size_t k = 0; k < addresses.size(); ++k) {
         const int close = text.lastIndexOf(QLatin1Char(']'), addresses[k].first - 2);
-        const bool flat = !text.mid(brackets[k] + 1, close - brackets[k] - 1).contains(QLatin1Char('['));
-        links.emplace(flat ? brackets[k] : close, std::make_pair(close, addresses[k].second));
+        links.emplace(brackets[k], std::make_pair(close, addresses[k].second));
         closes.emplace(close, brackets[k]);
     }
     const auto overALinksClose = [&](int from, int past) {
@@ -3525,14 +3529,12 @@ void AppendWithFormulasInDollars(QStringView text, QString *out)
     int last = 0;
     for (int i = 0; i < text.size();) {
         const QChar c = text.at(i);
-        const auto link = c == QLatin1Char('[') || c == QLatin1Char(']') ? links.find(i) : links.end();
+        const auto link = c == QLatin1Char('[') ? links.find(i) : links.end();
         if (link != links.end()) {
             const auto [close, paren] = link->second;
-            if (c == QLatin1Char('[')) {
-                out->append(text.mid(last, i + 1 - last));
-                AppendWithFormulasInDollars(text.mid(i + 1, close - i - 1), out);
-                last = close;
-            }
+            out->append(text.mid(last, i + 1 - last));
+            AppendWithFormulasInDollars(text.mid(i + 1, close - i - 1), out);
+            last = close;
             i = paren + 1;
         } else if (c == QLatin1Char('<')) {
             i = PastTag(text, i);
