@@ -430,6 +430,10 @@ const MarkdownCase kSpansCases[] = {
     // none of the escapes that keep that line's marks as typed.
     { "TitleOverAKeptLineTakesNoEscapes", "[a](/u\n\"\"\n[]: b\")\n",
         "<p><a href=\"/u\" title=\"&quot;\n[]: b\">a</a></p>\n" },
+    // and a quote of that line, escaped there like its other marks, may
+    // close the title.
+    { "TitleClosedByAQuoteOfAKeptLine", "[e]( \"\n[]:'\")\n",
+        "<p><a href=\"\" title=\"\n[]:&#39;\">e</a></p>\n" },
     { "LinkWithParentheses", "[t](/a(b)c)\n", "<p><a href=\"/a(b)c\">t</a></p>\n" },
     // Only an address opened by "<" ends in a ">" of syntax.
     { "GreaterThanEndingAnAddress", "[t](a<b@c>) [u](<a>)\n",

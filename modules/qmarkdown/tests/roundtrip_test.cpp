@@ -2192,6 +2192,7 @@ const SavedPageCase kDialectPageCases[] = {
     // A title over a line of "[]:" is written without the escapes the load
     // keeps that line's marks with (one closed the title: no link).
     { "TitleOverALineOfNoLabel", "[a](/u\n\"\"\n[]: b\")\n", "[a](/u '\"\n[]: b')\n\n" },
+    { "TitleClosedOnALineOfNoLabel", "[e]( \"\n[]:'\")\n", "[e]( \"\n[]:'\")\n\n" },
     // An address over lines holding a definition's line: the escape after
     // it stays one escape.
     { "UnusedDefinitionInALinkAddress", "[d](x\n[]:)[\n", "[d](x\n[]:)\\[\n\n" },

@@ -432,20 +432,11 @@ void MdParserCore::forgetKeptDefinition(KeptDefinition *kept)
 MdBuffer MdParserCore::withoutKeptEscapes(const uint8_t *data, size_t size, MdBuffer *work)
 {
     const MdBuffer text = MdBuffer::view(data, size);
-    if (keptEscapes_.empty() || keptDefinitionsAt_.empty())
-        return text;
     std::vector<const uint8_t *> escapes;
-    const uint8_t *end = data + size;
-    for (const uint8_t *line = data; line < end;) {
-        if (const KeptDefinition *kept = keptDefinitionAt(line))
-            findKeptEscapes(*kept, end, &escapes);
-        const void *feed = std::memchr(line, '\n', static_cast<size_t>(end - line));
-        if (!feed)
-            break;
-        line = static_cast<const uint8_t *>(feed) + 1;
-    }
+    keptEscapesIn(data, size, &escapes);
     if (escapes.empty())
         return text;
+    const uint8_t *end = data + size;
     work->size = 0;
     const uint8_t *from = data;
     for (const uint8_t *escape : escapes) {
@@ -454,6 +445,24 @@ MdBuffer MdParserCore::withoutKeptEscapes(const uint8_t *data, size_t size, MdBu
     }
     work->append(from, static_cast<size_t>(end - from));
     return MdBuffer::view(work->data, work->size);
+}
+
+// The escapes the preparation put into the kept definitions whose lines
+// start in [data, data + size), in text order.
+void MdParserCore::keptEscapesIn(
+    const uint8_t *data, size_t size, std::vector<const uint8_t *> *escapes)
+{
+    if (keptEscapes_.empty() || keptDefinitionsAt_.empty())
+        return;
+    const uint8_t *end = data + size;
+    for (const uint8_t *line = data; line < end;) {
+        if (const KeptDefinition *kept = keptDefinitionAt(line))
+            findKeptEscapes(*kept, end, escapes);
+        const void *feed = std::memchr(line, '\n', static_cast<size_t>(end - line));
+        if (!feed)
+            break;
+        line = static_cast<const uint8_t *>(feed) + 1;
+    }
 }
 
 // Where the escapes of `kept` stand now, before `limit`: its lines are

@@ -288,6 +288,7 @@ private:
     // [data, data + size) without the escapes the preparation put into kept
     // definitions' lines: a view of data, or of `work` holding the rest.
     MdBuffer withoutKeptEscapes(const uint8_t *data, size_t size, MdBuffer *work);
+    void keptEscapesIn(const uint8_t *data, size_t size, std::vector<const uint8_t *> *escapes);
     void findKeptEscapes(
         const KeptDefinition &kept, const uint8_t *limit, std::vector<const uint8_t *> *found) const;
     size_t codePrefix(const uint8_t *data, size_t size) const;

@@ -554,7 +554,17 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
         size_t titleEnd = 0;
         if (data[i] == '\'' || data[i] == '"') {
             titleBegin = i + 1;
-            const size_t close = spanIndex_.nextUnescaped(data[i], s + titleBegin, limit) - s;
+            size_t close = spanIndex_.nextUnescaped(data[i], s + titleBegin, limit) - s;
+            // A quote the preparation escaped in a kept definition's line is
+            // the page's own quote: it closes the title as typed.
+            std::vector<const uint8_t *> kept;
+            keptEscapesIn(data + titleBegin, std::min(close, size) - titleBegin, &kept);
+            for (const uint8_t *escape : kept) {
+                if (escape[1] == data[i] && static_cast<size_t>(escape + 1 - data) < close) {
+                    close = static_cast<size_t>(escape + 1 - data);
+                    break;
+                }
+            }
             const size_t paren
                 = close >= size ? size : spanIndex_.nextUnescaped(')', s + close + 1, limit) - s;
             if (paren >= size) {
