@@ -1262,6 +1262,10 @@ const PairCase kNoLossCases[] = {
     { "BreakMarkAfterAQuotationClosingInsideACodeSpan", "\"``~`\"<br/>`\n", "\"``~`\"\n\n`\n", true },
     { "LostBreakMarkInATagAfterAStrikeClosingInsideACodeSpan", "~~``a`b~~<x`<br/>>\n", "~~``a`b~~<x`\n\n>\n",
         false },
+    // A star or tilde in a tag closes no emphasis or strike, and the
+    // backticks there open no code span over the mark after the tag.
+    { "BreakMarkAfterATagHoldingAStar", "*<b*``><br/>``\n", "\\*<b*``>\n\n``\n", true },
+    { "BreakMarkAfterATagHoldingTildes", "~~<b~~``><br/>``\n", "~~<b~~``>\n\n``\n", true },
     // A line opening with three backticks and holding one more after them
     // is a paragraph's, and its code span may close on the next line.
     { "BreakMarkInACodeSpanOpenedByAFenceLikeRun", "`<br/>``\n`\n", "```<br/>``\n    ```\n", true },

@@ -584,18 +584,23 @@ int PastBracketLink(QStringView text, int open)
     return end < 0 ? -1 : end + 1;
 }
 
+int PastTag(QStringView text, int at);
+
 // The next `c` at or after `from` that the page's search for the closer of
 // a span finds (a pipe parting a table's cells, the end of an emphasis or a
 // quotation): not escaped, nor in a code span, nor in a link's brackets or
 // the address or label after them ("[a|b](c|d)" holds none). Past a
-// backtick run that nothing closes it is the first unescaped one. -1 when
+// backtick run that nothing closes it is the first unescaped one. An
+// emphasis or strike is read over a tag whole, as its text reads it: a star
+// or backtick of "<b*``>" closes nothing and opens no code span. -1 when
 // there is none.
 int NextSpanCloser(QStringView text, int from, QChar c)
 {
+    const bool overTags = c == QLatin1Char('*') || c == QLatin1Char('~');
     for (int i = from; i < text.size();) {
         int j = i;
         while (j < text.size() && text.at(j) != c && text.at(j) != QLatin1Char('[')
-            && text.at(j) != QLatin1Char('`'))
+            && text.at(j) != QLatin1Char('`') && !(overTags && text.at(j) == QLatin1Char('<')))
             ++j;
         if (j >= text.size())
             return -1;
@@ -605,6 +610,10 @@ int NextSpanCloser(QStringView text, int from, QChar c)
         }
         if (text.at(j) == c)
             return j;
+        if (text.at(j) == QLatin1Char('<')) {
+            i = PastTag(text, j);
+            continue;
+        }
         if (text.at(j) == QLatin1Char('`')) {
             int run = j;
             while (run < text.size() && text.at(run) == QLatin1Char('`'))
@@ -1520,8 +1529,6 @@ QString AsContainersOfANextLine(const QRegularExpressionMatch &opening)
     }
     return opening.captured(1) + items;
 }
-
-int PastTag(QStringView text, int at);
 
 // Whether `line` opens with a list marker that breaks no paragraph: a
 // number other than 1, or a marker alone. Under a paragraph's line outside
