@@ -1252,6 +1252,9 @@ const PairCase kNoLossCases[] = {
     { "BreakMarkInAFormulaOverALineLikeADefinition", "$\n[]:[<br/>\n$\n", "$[]:[<br/>$\n", true },
     // A formula is read before a code span that would open in it: its
     // backtick opens none over a break mark after it.
+    // A code span opened in an item closes on a lazy line under it: the
+    // mark after it is a break, not the text of a tag opening in the span.
+    { "BreakMarkAfterACodeSpanOverALazyLineOfAnItem", " - `\n<g`<br/>", "- `<g`\n- \n\n", true },
     { "BreakMarkAfterAFormulaHoldingABacktick", "$`$<br/>`\n", "$`$\n\n`\n", true },
     { "BreakMarkAfterAFormulaInBracketsHoldingABacktick", "[$`]($<br/>`[]]()\n", "[$`]($\n\n`[]]()\n",
         true },

@@ -1606,9 +1606,10 @@ private:
     // line under it may go on with it.
     Line follow(int start)
     {
-        // A quote in an item may stand four blanks in or more.
+        // A quote in an item may stand four blanks in or more; a list
+        // marker up to three (" - `" opens an item's paragraph).
         static const QRegularExpression containers(
-            QStringLiteral("^((?: *> ?)*)((?:(?:\\d{1,9}[.)]|[-+*])[ \\t]+)*)"));
+            QStringLiteral("^((?: *> ?)*)((?: {0,3}(?:\\d{1,9}[.)]|[-+*])[ \\t]+)*)"));
         static const QRegularExpression heading(QStringLiteral("^ {0,3}#{1,6}(?:[ \\t]|$)"));
         static const QRegularExpression underline(QStringLiteral("^ {0,3}(?:=+|-+)[ \\t]*$"));
         // The markers as ParagraphAbove reads the lines above.
