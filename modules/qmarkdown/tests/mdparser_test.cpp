@@ -161,6 +161,11 @@ const MarkdownCase kBlocksCases[] = {
         "<ul>\n<li><h1>h</h1></li>\n</ul>\n\n<p>b</p>\n" },
     { "LineAfterAnItemsClosedFenceEndsList", "10. ```\n    c\n    ```\nb\n",
         "<ol start=\"10\">\n<li><pre><code>c\n</code></pre></li>\n</ol>\n\n<p>b</p>\n" },
+    // Only a closing fence ends an item's code; a fence-like line in it is code.
+    { "LineAfterAnItemsCodeHoldingAFenceLikeLineEndsList", "- ```\n  ```h\n  a\nb\n",
+        "<ul>\n<li><pre><code>```h\na\n</code></pre></li>\n</ul>\n\n<p>b</p>\n" },
+    { "LineAfterAnItemsCodeHoldingAShorterRunEndsList", "- ````\n  ```\n  a\nb\n",
+        "<ul>\n<li><pre><code>```\na\n</code></pre></li>\n</ul>\n\n<p>b</p>\n" },
     { "LineAfterAnItemsIndentedCodeEndsList", "1.      c\nb\n",
         "<ol>\n<li><pre><code> c\n</code></pre></li>\n</ol>\n\n<p>b</p>\n" },
     { "LineAfterAnEmptyItemsIndentedCodeEndsList", "1.\n        c\nb\n",

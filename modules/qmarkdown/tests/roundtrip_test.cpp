@@ -1322,6 +1322,10 @@ const PairCase kNoLossCases[] = {
         "- ```\n  ap\n  ```\n\nm\n\\`\\`\\`h\n", false },
     { "FenceInAnItemUnderAdjacentKeptDefinitions", "-\n[]:-\n[c]:x\n\t~~~J\n",
         "- \n  []:-\n  [c]:x\n\n    ``` J\n    ```\n", true },
+    // An empty item leaving the item above opens an item of its own: no
+    // code span of the item above reaches over it into the formula.
+    { "EmptyItemLeavingAnItemEndsItsText", "-\n`\n*\n$`\\\\($\\\\)\n",
+        "- `\n\n* $`\\\\($\\\\)\n", true },
     // A quote takes a line with fewer quote markers as more of its
     // paragraph, which that line may underline.
     { "ItemAfterALazyUnderlineInAQuote", "><\n-\n7.\n", "> ## <\n>\n> 7. \n", true },

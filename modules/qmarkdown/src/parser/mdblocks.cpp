@@ -1341,8 +1341,11 @@ size_t MdParserCore::listItemEnd(
             }
             if (isItem)
                 nested = item.width;
-            if (isFenceLine(inner, innerSize, &c, &len))
-                inFence = !inFence;
+            // Only a closing fence ends the code: "```h" in it is code.
+            if (inFence)
+                inFence = !closesFence(inner, innerSize, c, len);
+            else if (isFenceLine(inner, innerSize, &c, &len))
+                inFence = true;
             // Indented past the content, a line goes on a paragraph if one
             // is open, else it is code. None is after a blank line, nor on
             // an empty item's marker line.

@@ -3755,7 +3755,12 @@ QString Normalised(const QString &markdown)
             const QString row = depth >= 0
                 ? line.left(line.size() - cells.size()) + WithoutEmptyExtraCells(cells, columns)
                 : line;
-            const LineKind kind = continues ? LineKind::Text : KindOf(line, fenceLine, depth >= 0);
+            LineKind kind = continues ? LineKind::Text : KindOf(line, fenceLine, depth >= 0);
+            // An empty item less indented than the text of the item above
+            // leaves that item, so it breaks no paragraph of it: it opens an
+            // item of its own ("- a" over "*" over "\\)").
+            if (kind == LineKind::EmptyItem && item > 0 && LeadingBlanks(line) < item)
+                kind = LineKind::Opens;
             // Four blanks past the item's text or a quote's marker make code
             // of the line, or more of a paragraph ("    ```H", ">     ~~~L"):
             // its list markers are text ("#" over "    1.").
