@@ -1748,8 +1748,8 @@ public:
             const QStringView run = QStringView(text_).left(inside_.empty() ? end : inside_.back().first);
             if (entersLink(run, &i) || enterSpan(run, i, mark, &i))
                 continue;
-            const int past = PastSpan(run, i);
-            if (past > mark && i < mark && past - i > 1 && IsSpanOpening(run, i)) {
+            int past = 0;
+            if (SpanHolds(run, i, mark, &past)) {
                 coveredTo_ = scan_ = past;
                 return true;
             }
@@ -1797,6 +1797,15 @@ private:
     }
 
 public:
+    // Whether a span opening at `at`, before `mark`, holds the mark; where
+    // the scan goes on in `*past` (past that span, or past what stands at
+    // `at`).
+    static bool SpanHolds(QStringView text, int at, int mark, int *past)
+    {
+        *past = PastSpan(text, at);
+        return *past > mark && at < mark && *past - at > 1 && IsSpanOpening(text, at);
+    }
+
     static bool IsMark(QStringView text, int at)
     {
         return text.mid(at, 5) == QLatin1String("<br/>") || text.mid(at, 6) == QLatin1String("<br />");
@@ -1901,8 +1910,8 @@ public:
         const QStringView cell = QStringView(text_).left(nextPipe_ < pipes_.size() ? pipes_[nextPipe_] : lineEnd_);
         int i = scan_;
         while (i < mark) {
-            const int past = MarksInSpans::PastSpan(cell, i);
-            if (past > mark && past - i > 1 && MarksInSpans::IsSpanOpening(cell, i)) {
+            int past = 0;
+            if (MarksInSpans::SpanHolds(cell, i, mark, &past)) {
                 coveredTo_ = scan_ = past;
                 return true;
             }
