@@ -268,6 +268,18 @@ TEST(HtmlToMarkdown, FragmentUsesTheWholeDocumentMode)
     EXPECT_EQ(htmlFragmentToMarkdown(List("ul", 1, { "a" })), QStringLiteral("- a\n\n"));
 }
 
+// The writer marks a line it writes lazily with a noncharacter; page text
+// that holds one at a line's start in a quote stays in the quote, whole.
+TEST(HtmlToMarkdown, NoncharacterOpeningAQuotesLineStaysInTheQuote)
+{
+    const QString nonchar(QChar(0xFDD0));
+    const QString markdown = Convert(Quote(QStringLiteral("<p>a<br/>") + nonchar + QStringLiteral("b</p>")));
+    EXPECT_FALSE(markdown.contains(QLatin1String("\n") + nonchar)) << markdown.toStdString();
+    EXPECT_TRUE(markdown.contains(QStringLiteral("> ") + nonchar + QLatin1Char('b'))
+        || markdown.contains(QStringLiteral("> \uFFFDb")))
+        << markdown.toStdString();
+}
+
 TEST(HtmlToMarkdown, LeavesNoConverterNodeAlive)
 {
     DebugObjectRegistry::track();
