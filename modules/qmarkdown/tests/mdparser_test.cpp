@@ -151,6 +151,12 @@ const MarkdownCase kBlocksCases[] = {
         "<blockquote>\n<pre><code>~~~a\nx\n</code></pre>\n</blockquote>\n\n<p>b</p>\n" },
     { "LineAfterQuotedHeadingEndsQuote", "> # h\nb\n",
         "<blockquote>\n<h1>h</h1>\n</blockquote>\n\n<p>b</p>\n" },
+    // Indented code takes none either, nor does a quote's last line of it
+    // (a tab past the marker reaches four columns too).
+    { "LineAfterQuotedIndentedCodeEndsQuote", "> a\n>\n>     c\nb\n",
+        "<blockquote>\n<p>a</p>\n\n<pre><code>c\n</code></pre>\n</blockquote>\n\n<p>b</p>\n" },
+    { "NumberAfterQuotedCodeOfTabsEndsQuote", ">\t\tc\n7.\n",
+        "<blockquote>\n<pre><code>  c\n</code></pre>\n</blockquote>\n\n<ol start=\"7\">\n<li></li>\n</ol>\n" },
     // Code and headings take no lazy line in an item either, nor in a quote
     // where they stand in an item; an empty item's marker line does.
     { "LineAfterAQuotedItemsFenceEndsQuote", "> - ```\nb\n",

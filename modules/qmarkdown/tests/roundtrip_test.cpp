@@ -983,6 +983,9 @@ const PairCase kNoLossCases[] = {
     { "OrderedItemUnderIndentedCode", "\tx\n4. a", "```\nx\n```\n\n4. a\n\n", true },
     { "OrderedItemUnderIndentedCodeInAQuote", ">     x\n> 4. a\n",
         "> ```\n> x\n> ```\n>\n> 4. a\n\n", true },
+    // A tab after a quote's marker counts to its column: the line is code,
+    // and the number under it opens an item after the quote.
+    { "OrderedItemAfterAQuotesCodeOfTabs", ">\t\tx\n0.\n", "> ```\n>   x\n> ```\n\n0. \n", true },
     { "OrderedItemUnderIndentedCodeInAnItem", "- a\n\n      x\n  4. b\n",
         "- a\n\n    ```\n    x\n    ```\n\n    4. b\n\n", true },
     // An underline ends the text it makes a heading of: no formula runs on
@@ -2093,6 +2096,9 @@ const SavedPageCase kReadAlikeCases[] = {
     // The same with text and a bracket in that code.
     { "CodeEndingADefinitionHeadInALinkBeforeBracketedCodeOverALineEnd", "[`\n[J]:T\n`](/u)`x\n[`\n",
         "[` [J]:T `](/u)`x\n    [`\n\n" },
+    // Code in a quote takes no lazy line: a number under it opens a list
+    // after the quote.
+    { "NumberAfterAQuotesIndentedCode", "> a\n>\n>     c\n7.\n", "> a\n>\n> ```\n> c\n> ```\n\n7. \n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(ReadAlike, SavedPage, testing::ValuesIn(kReadAlikeCases), SavedPageName);

@@ -1179,6 +1179,10 @@ size_t MdParserCore::parseQuote(MdBuffer *ob, uint8_t *data, size_t size)
     bool closedParagraph = false; // the last quoted line leaves no paragraph open
     uint8_t fenceChar = 0; // of the quote's open fence, 0 when none is
     size_t fenceLength = 0;
+    // Whether a quoted line opened an item: past its marker a line four in
+    // may be the item's paragraph, which this does not follow, so no line
+    // of such a quote is taken for code.
+    bool items = false;
     while (beg < size) {
         const size_t end = lineEndAfter(data, beg, size);
         const size_t pre = quotePrefix(data + beg, end - beg);
@@ -1198,7 +1202,15 @@ size_t MdParserCore::parseQuote(MdBuffer *ob, uint8_t *data, size_t size)
             uint8_t c = 0;
             size_t len = 0;
             const bool fence = isFenceLine(line, n, &c, &len) != 0;
-            closedParagraph = fence || isEmptyLine(line, n) || closesParagraph(line, n);
+            ListMarker marker;
+            items = items || listMarker(line, n, &marker);
+            // Four in with no paragraph open, a line is code, which takes no
+            // lazy line either (">" and "\t\tx" over "0.": an item after
+            // the quote).
+            const bool code = !fenceChar && !items && (beg == 0 || closedParagraph)
+                && !(extensions_ & MdExtensions::NoIndentedCode) && codePrefix(line, n)
+                && !isEmptyLine(line, n);
+            closedParagraph = fence || code || isEmptyLine(line, n) || closesParagraph(line, n);
             if (fence) {
                 if (!fenceChar) {
                     fenceChar = c;

@@ -2418,7 +2418,8 @@ void AddNamedIds(QStringView text, NamedIdSearch *names)
 }
 
 // A tab in a line's indentation stands for the blanks up to the next
-// column of four, as the blocks read it ("\t``" is code).
+// column of four, as the blocks read it ("\t``" is code); so does one
+// between or after its quote markers (">" and "\t\tx" is a quote's code).
 QString WithIndentingTabsExpanded(const QString &markdown)
 {
     if (!markdown.contains(QLatin1Char('\t')))
@@ -2437,7 +2438,7 @@ QString WithIndentingTabsExpanded(const QString &markdown)
             out += QString(next - column, QLatin1Char(' '));
             column = next;
         } else {
-            indenting = indenting && c == QLatin1Char(' ');
+            indenting = indenting && (c == QLatin1Char(' ') || c == QLatin1Char('>'));
             ++column;
             out += c;
         }
