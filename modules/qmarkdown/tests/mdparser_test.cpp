@@ -155,6 +155,16 @@ const MarkdownCase kBlocksCases[] = {
     // (a tab past the marker reaches four columns too).
     { "LineAfterQuotedIndentedCodeEndsQuote", "> a\n>\n>     c\nb\n",
         "<blockquote>\n<p>a</p>\n\n<pre><code>c\n</code></pre>\n</blockquote>\n\n<p>b</p>\n" },
+    // An HTML block takes none either, in a quote opened on an item's line
+    // too, where a number under it opens a list in the item.
+    { "LineAfterQuotedHtmlBlockEndsQuote", "> <div>\nb\n",
+        "<blockquote>\n<div>\n</blockquote>\n\n<p>b</p>\n" },
+    { "NumberAfterAQuotedTagInAnItemEndsQuote", "- ><d>\n  0.\n",
+        "<ul>\n<li><blockquote>\n<d>\n</blockquote>\n\n<ol start=\"0\">\n<li></li>\n</ol></li>\n</ul>\n" },
+    // Nor does a quote's table: the line is no row of it.
+    { "LineAfterAQuotedTableEndsQuote", "> | a | b |\n> | - | - |\n> | c | d |\nx\n",
+        "<blockquote>\n<table>\n<thead>\n<tr>\n<th>a</th>\n<th>b</th>\n</tr>\n</thead>\n\n<tbody>\n<tr>\n"
+        "<td>c</td>\n<td>d</td>\n</tr>\n</tbody>\n</table>\n</blockquote>\n\n<p>x</p>\n" },
     { "NumberAfterQuotedCodeOfTabsEndsQuote", ">\t\tc\n7.\n",
         "<blockquote>\n<pre><code>  c\n</code></pre>\n</blockquote>\n\n<ol start=\"7\">\n<li></li>\n</ol>\n" },
     // Code and headings take no lazy line in an item either, nor in a quote

@@ -985,6 +985,12 @@ const PairCase kNoLossCases[] = {
         "> ```\n> x\n> ```\n>\n> 4. a\n\n", true },
     // A tab after a quote's marker counts to its column: the line is code,
     // and the number under it opens an item after the quote.
+    // A tag alone on a quote's line opens an HTML block, which takes no lazy
+    // line, nor does a heading: the number under either opens an item
+    // after the quote, in a quote opened on an item's line too.
+    { "OrderedItemAfterAQuotesTagAlone", "><d>\n0.\n", "> <d>\n\n0. \n", true },
+    { "OrderedItemAfterAQuotedTagInAnItem", "- ><d>\n  0.\n", "- > <d>\n\n    0. \n", true },
+    { "OrderedItemAfterAQuotedHeadingInAnItem", "- > # h\n  0.\n", "- > # h\n\n    0. \n", true },
     { "OrderedItemAfterAQuotesCodeOfTabs", ">\t\tx\n0.\n", "> ```\n>   x\n> ```\n\n0. \n", true },
     { "OrderedItemUnderIndentedCodeInAnItem", "- a\n\n      x\n  4. b\n",
         "- a\n\n    ```\n    x\n    ```\n\n    4. b\n\n", true },
@@ -2098,6 +2104,8 @@ const SavedPageCase kReadAlikeCases[] = {
         "[` [J]:T `](/u)`x\n    [`\n\n" },
     // Code in a quote takes no lazy line: a number under it opens a list
     // after the quote.
+    { "NumberAfterAQuotedTable", "> | a | b |\n> | - | - |\n7.\n", "> | a | b | \n> | --- | --- |\n\n7. \n\n" },
+    { "NumberAfterAQuotedTagInAnItem", "- ><d>\n  0.\n", "- > <d>\n\n    0. \n\n" },
     { "NumberAfterAQuotesIndentedCode", "> a\n>\n>     c\n7.\n", "> a\n>\n> ```\n> c\n> ```\n\n7. \n\n" },
 };
 

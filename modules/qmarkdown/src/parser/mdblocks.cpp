@@ -1183,6 +1183,10 @@ size_t MdParserCore::parseQuote(MdBuffer *ob, uint8_t *data, size_t size)
     // may be the item's paragraph, which this does not follow, so no line
     // of such a quote is taken for code.
     bool items = false;
+    int html = 0; // the kind of the quote's open HTML block, 0 when none is
+    bool table = false; // the quote's last line is a row of a table in it
+    size_t aboveBegin = 0; // the line above, as joined
+    size_t aboveEnd = 0;
     while (beg < size) {
         const size_t end = lineEndAfter(data, beg, size);
         const size_t pre = quotePrefix(data + beg, end - beg);
@@ -1193,7 +1197,7 @@ size_t MdParserCore::parseQuote(MdBuffer *ob, uint8_t *data, size_t size)
         // where it opens a block of its own ("---", "- item") it stands
         // after the quote.
         if (!pre
-            && (isEmptyLine(data + beg, end - beg) || closedParagraph || fenceChar
+            && (isEmptyLine(data + beg, end - beg) || closedParagraph || fenceChar || table
                 || endsParagraph(data + beg, end - beg)))
             break;
         if (pre) {
@@ -1202,15 +1206,33 @@ size_t MdParserCore::parseQuote(MdBuffer *ob, uint8_t *data, size_t size)
             uint8_t c = 0;
             size_t len = 0;
             const bool fence = isFenceLine(line, n, &c, &len) != 0;
+            const bool blank = isEmptyLine(line, n) != 0;
+            if (blank && html >= 6)
+                html = 0;
             ListMarker marker;
             items = items || listMarker(line, n, &marker);
             // Four in with no paragraph open, a line is code, which takes no
             // lazy line either (">" and "\t\tx" over "0.": an item after
-            // the quote).
-            const bool code = !fenceChar && !items && (beg == 0 || closedParagraph)
-                && !(extensions_ & MdExtensions::NoIndentedCode) && codePrefix(line, n)
-                && !isEmptyLine(line, n);
-            closedParagraph = fence || code || isEmptyLine(line, n) || closesParagraph(line, n);
+            // the quote); nor does an HTML block ("> <d>" over "0.").
+            const bool code = !fenceChar && !html && !items && (beg == 0 || closedParagraph)
+                && !(extensions_ & MdExtensions::NoIndentedCode) && codePrefix(line, n) && !blank;
+            const bool inHtml = !fence && !fenceChar && !blank && !code
+                && htmlBlockLine(&html, line, n, beg > 0 && !closedParagraph);
+            // A table takes no lazy line either: its rows run to a blank
+            // line or a block of its own, and a line without markers after
+            // them stands after the quote. Its header is the paragraph's
+            // line above the delimiter row (as the quote's text has it).
+            std::vector<int> aligns;
+            if (table)
+                table = !blank && !interruptsListItem(line, n);
+            else if ((extensions_ & MdExtensions::Tables) && beg > 0 && !closedParagraph && !html
+                && !code && isTableDelimiterRow(line, 0, n, &aligns)) {
+                const uint8_t *header = data + aboveBegin;
+                const size_t headerSize = aboveEnd - aboveBegin;
+                table = std::memchr(header, '|', headerSize)
+                    && aligns.size() == countTableCells(header, headerSize);
+            }
+            closedParagraph = fence || code || blank || inHtml || table || closesParagraph(line, n);
             if (fence) {
                 if (!fenceChar) {
                     fenceChar = c;
@@ -1223,10 +1245,12 @@ size_t MdParserCore::parseQuote(MdBuffer *ob, uint8_t *data, size_t size)
         if (KeptDefinition *kept = keptDefinitionAt(data + beg))
             takeKeptDefinition(kept, data + joined, &moving, &movingBegin);
         const size_t from = beg + pre;
+        aboveBegin = joined;
         if (from < end) {
             std::memmove(data + joined, data + from, end - from);
             joined += end - from;
         }
+        aboveEnd = joined;
         beg = end;
         if (moving && data + beg >= moving->end) {
             moveKeptDefinition(moving, movingBegin, data + joined);
@@ -1303,22 +1327,8 @@ size_t MdParserCore::listItemEnd(
     // "x" is a paragraph after the list). A "<br/>" opening a line is a
     // block of the tag alone: what follows it is no HTML block's.
     int html = 0;
-    auto htmlLine = [&](const uint8_t *inner, size_t innerSize, bool paragraphOpen) {
-        if (!html && renderer_.onHtmlBlock && !startsWith(inner, innerSize, "<br/>")
-            && !startsWith(inner, innerSize, "<br />")) {
-            const int kind = htmlBlockKind(inner, innerSize);
-            if (kind && (kind <= 6 || !paragraphOpen))
-                html = kind;
-        }
-        if (html >= 1 && html <= 5) {
-            if (findHtmlBlockEnd(html, inner, 0, innerSize) < innerSize) {
-                html = 0;
-                return true;
-            }
-        }
-        return html != 0;
-    };
-    if (!marker.empty && !inFence && marker.width < end && htmlLine(data + marker.width, end - marker.width, false))
+    if (!marker.empty && !inFence && marker.width < end
+        && htmlBlockLine(&html, data + marker.width, end - marker.width, false))
         closed = true;
     size_t nested = 0; // the content column of a nested item open at the item's level
     for (size_t beg = end, lines = 1; beg < size; beg = end, ++lines) {
@@ -1362,7 +1372,7 @@ size_t MdParserCore::listItemEnd(
             // is open, else it is code. None is after a blank line, nor on
             // an empty item's marker line.
             const bool open = !closed && !blank && !(marker.empty && lines == 1);
-            if (!inFence && htmlLine(inner, innerSize, open))
+            if (!inFence && htmlBlockLine(&html, inner, innerSize, open))
                 closed = true;
             else if (innerIndent < 4 || open)
                 closed = closesParagraph(inner, innerSize);
@@ -1377,6 +1387,25 @@ size_t MdParserCore::listItemEnd(
         kept = end; // a lazy line of the paragraph
     }
     return kept;
+}
+
+// Whether a line of a container's own content stands in an HTML block: one
+// open before it (`*html`, its kind, 0 for none) or one it opens. Updates
+// `*html` for the next line; a blank line ends kinds 6 and 7, which the
+// caller sees to. Kind 7 opens no block under an open paragraph.
+bool MdParserCore::htmlBlockLine(int *html, const uint8_t *line, size_t n, bool paragraphOpen) const
+{
+    if (!*html && renderer_.onHtmlBlock && !startsWith(line, n, "<br/>")
+        && !startsWith(line, n, "<br />")) {
+        const int kind = htmlBlockKind(line, n);
+        if (kind && (kind <= 6 || !paragraphOpen))
+            *html = kind;
+    }
+    if (*html >= 1 && *html <= 5 && findHtmlBlockEnd(*html, line, 0, n) < n) {
+        *html = 0;
+        return true;
+    }
+    return *html != 0;
 }
 
 // Whether a line leaves no paragraph open, so that the next line is no lazy

@@ -337,6 +337,7 @@ private:
     size_t parseParagraph(
         MdBuffer *ob, uint8_t *data, size_t size, bool bare = false, bool inItem = false);
     bool interruptsParagraph(const uint8_t *data, size_t size);
+    bool htmlBlockLine(int *html, const uint8_t *line, size_t n, bool paragraphOpen) const;
     bool endsParagraph(const uint8_t *data, size_t size);
     // `info` is the fence's info string; a front-matter block has none.
     void writeCodeBlock(MdBuffer *ob, const uint8_t *code, size_t n, const uint8_t *info,

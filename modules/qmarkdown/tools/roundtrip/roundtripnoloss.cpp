@@ -443,8 +443,16 @@ private:
         const int blockStart = markers.isEmpty() ? itemReaching(indent, quotes) : 0;
         const bool code = markers.isEmpty() && !lazy
             && indent - (blockStart > 0 ? blockStart : quotes > 0 && indent > 0 ? 1 : 0) >= 4;
+        // Where no paragraph goes on, a tag alone on its line opens an HTML
+        // block too, and a quote opening in an item's text holds the block
+        // its line opens: neither takes a lazy line ("><d>" or "- > # h"
+        // over "0.": an item after the quote).
+        static const QRegularExpression quoteOpening(QStringLiteral("^(?: {0,3}>)+ ?"));
+        const QStringRef quotedText = markers.isEmpty() ? text : text.mid(quoteOpening.match(text).capturedEnd());
+        const bool innerBlock = !lazy && indent - blockStart <= 3
+            && (!HtmlBlockEnd(quotedText, false).isNull() || (!markers.isEmpty() && block.match(quotedText).hasMatch()));
         // An item's marker line of code takes no lazy line.
-        paragraph_ = !opensBlock && !empty && !code
+        paragraph_ = !opensBlock && !empty && !code && !innerBlock
             && !(!markers.isEmpty() && CodeAfterAnItemsMarker(line));
         column_ = !markers.isEmpty() || quotes == 0 ? item() : indent;
         return false;
