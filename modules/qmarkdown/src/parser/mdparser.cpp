@@ -1077,7 +1077,7 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
     // Four columns past where its block starts, a run is indented code or
     // more of a paragraph, as the blocks read it, and neither opens nor
     // closes a fence.
-    const size_t base = containers.depth ? lineBaseAfter(quotes, containers.lost, lineBase, quoteTab)
+    const size_t base = containers.depth ? lineBaseAfter(quotes, lineBase, quoteTab)
         : inFence_                       ? fenceBase_
                                          : fenceOpeningBase(column);
     if (base != kUnknownColumn && column >= base + 4)
@@ -1109,13 +1109,13 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
 // After the `quotes`-th quote marker, the items of that quote are roughly
 // followed: the furthest content column of the ones opened in it and not
 // ended by a later item's marker bounds it (the quote's edge when none
-// did), unless a tab after a marker blurred the columns.
-size_t MdParserCore::lineBaseAfter(size_t quotes, bool lost, size_t lineBase, bool quoteTab) const
+// did), unless a tab after a marker blurred the columns. Quotes deeper
+// than the guess holds share one bound, which no marker lowers.
+size_t MdParserCore::lineBaseAfter(size_t quotes, size_t lineBase, bool quoteTab) const
 {
-    const bool known = lineBase != kUnknownColumn || lost || quoteTab;
-    if (known || !quotes || quotes > quoteItems_.size())
+    if (lineBase != kUnknownColumn || quoteTab || !quotes)
         return lineBase;
-    const ItemColumns &items = quoteItems_[quotes - 1];
+    const ItemColumns &items = quoteItems_[std::min(quotes, quoteItems_.size()) - 1];
     return items.lost ? kUnknownColumn : items.top();
 }
 
@@ -1128,9 +1128,10 @@ void MdParserCore::noteQuoteItem(
     size_t quotes, const uint8_t *s, size_t n, size_t column, bool quoteTab)
 {
     const size_t content = itemContentColumn(s, n, column);
-    if (!content || !quotes || quotes > quoteItems_.size())
+    if (!content || !quotes)
         return;
-    ItemColumns &items = quoteItems_[quotes - 1];
+    const bool shared = quotes >= quoteItems_.size();
+    ItemColumns &items = quoteItems_[std::min(quotes, quoteItems_.size()) - 1];
     if (items.lost)
         return;
     if (quoteTab) {
@@ -1139,7 +1140,8 @@ void MdParserCore::noteQuoteItem(
         return;
     }
     ListMarker marker;
-    if (listMarker(s, n, &marker) && !marker.empty && (!marker.ordered || marker.start == 1))
+    if (!shared && listMarker(s, n, &marker) && !marker.empty
+        && (!marker.ordered || marker.start == 1))
         items.popPast(column);
     if (content > items.top())
         items.push(content);

@@ -219,7 +219,7 @@ private:
     void appendAsTyped(MdBuffer *text, const uint8_t *s, size_t n);
     void placeKeptEscapes(const MdBuffer &text, const KeptDefinition &kept);
     void trackFence(const uint8_t *line, size_t n);
-    size_t lineBaseAfter(size_t quotes, bool lost, size_t lineBase, bool quoteTab) const;
+    size_t lineBaseAfter(size_t quotes, size_t lineBase, bool quoteTab) const;
     void noteQuoteItem(size_t quotes, const uint8_t *s, size_t n, size_t column, bool quoteTab);
     size_t fenceOpeningBase(size_t column) const;
     void leaveFenceOutsideItsContainer(const uint8_t *line, size_t n);
