@@ -757,6 +757,10 @@ const MarkdownCase kNoLossCases[] = {
         "[a]\n\n> -\n>     - b\n> - q\n>       ```\n>\n> [a]: /a\n",
         "<p><a href=\"/a\">a</a></p>\n\n<blockquote>\n<ul>\n<li><ul>\n<li>b</li>\n</ul></li>\n"
         "<li>q\n    ```</li>\n</ul>\n</blockquote>\n" },
+    { "DefinitionAfterBackticksFourColumnsIntoAQuotedItemAfterADeeperOneAndAnEmptyItem",
+        "[a]\n\n> -\n>     - b\n> -\n>   q\n>\n>         ```\n>\n> [a]: /a\n",
+        "<p><a href=\"/a\">a</a></p>\n\n<blockquote>\n<ul>\n<li><ul>\n<li>b</li>\n</ul></li>\n"
+        "<li><p>q</p>\n\n<pre><code>  ```\n</code></pre></li>\n</ul>\n</blockquote>\n" },
     { "DefinitionAfterBackticksFourColumnsIntoADeepQuote",
         "[a]\n\n> > > > > > > > > q\n> > > > > > > > >     ```\n> > > > > > > > >\n"
         "> > > > > > > > > [a]: /a\n",

@@ -1120,10 +1120,9 @@ size_t MdParserCore::lineBaseAfter(size_t quotes, size_t lineBase, bool quoteTab
 }
 
 // An item's marker at `s` (any other text is none), at `column` after the
-// `quotes`-th quote marker, moves the bound lineBaseAfter() reads. One that
-// may break a paragraph ends the items of that quote it stands left of;
-// one that may not could be a paragraph's lazy line, which ends none, and
-// a bound kept too far only guesses a fence where there is none.
+// `quotes`-th quote marker, moves the bound lineBaseAfter() reads. It ends
+// the items of that quote it stands left of: the line does not reach their
+// paragraphs, so even an empty item or one numbered past 1 opens there.
 void MdParserCore::noteQuoteItem(
     size_t quotes, const uint8_t *s, size_t n, size_t column, bool quoteTab)
 {
@@ -1139,9 +1138,7 @@ void MdParserCore::noteQuoteItem(
         items.lost = true;
         return;
     }
-    ListMarker marker;
-    if (!shared && listMarker(s, n, &marker) && !marker.empty
-        && (!marker.ordered || marker.start == 1))
+    if (!shared)
         items.popPast(column);
     if (content > items.top())
         items.push(content);
