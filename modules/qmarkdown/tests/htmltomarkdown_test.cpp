@@ -514,6 +514,11 @@ TEST(HtmlToMarkdown, LineBreaksStayInsideTheirBlock)
         // line would open fenced code: the code ends with that line.
         { P(Span(kCode, "a") + Span(kCode, soft) + Span(kCode, "` ``")),
             "`a`\n``` ` `` ```\n\n", 1 },
+        // So where the fence is three long to pair with no backticks of a
+        // picture's.
+        { P(Span(kCode, "a") + Span(kCode, soft) + Span(kCode, "` b") + " "
+              + "<img src=\"p\" type=\"image\" alt=\"``\" />"),
+            "`a`\n``` ` b ``` ![``](p)\n\n", 1 },
     };
     for (const auto &c : cases) {
         EXPECT_EQ(Convert(c.body).toStdString(), c.markdown.toStdString());

@@ -762,6 +762,28 @@ const MarkdownCase kNoLossCases[] = {
         "[a]\n\n> - q\n>       ```\n>\n> [a]: /a\n",
         "<p><a href=\"/a\">a</a></p>\n\n<blockquote>\n<ul>\n<li>q\n    ```</li>\n</ul>\n"
         "</blockquote>\n" },
+    // A quote nested after the item counts from its own edge (nested ever
+    // so deep too), and an item ends the deeper one its marker stands left
+    // of.
+    { "DefinitionAfterBackticksFourColumnsIntoAQuoteAfterAQuotedItem",
+        "[a]\n\n> -\n> >     ```\n> >\n> > [a]: /a\n",
+        "<p><a href=\"/a\">a</a></p>\n\n<blockquote>\n<ul>\n<li></li>\n</ul>\n\n<blockquote>\n"
+        "<pre><code>```\n</code></pre>\n</blockquote>\n</blockquote>\n" },
+    { "DefinitionAfterBackticksFourColumnsIntoAQuotedItemAfterADeeperOne",
+        "[a]\n\n> -\n>     - b\n> - q\n>       ```\n>\n> [a]: /a\n",
+        "<p><a href=\"/a\">a</a></p>\n\n<blockquote>\n<ul>\n<li><ul>\n<li>b</li>\n</ul></li>\n"
+        "<li>q\n    ```</li>\n</ul>\n</blockquote>\n" },
+    { "DefinitionAfterBackticksFourColumnsIntoAQuotedItemAfterADeeperOneAndAnEmptyItem",
+        "[a]\n\n> -\n>     - b\n> -\n>   q\n>\n>         ```\n>\n> [a]: /a\n",
+        "<p><a href=\"/a\">a</a></p>\n\n<blockquote>\n<ul>\n<li><ul>\n<li>b</li>\n</ul></li>\n"
+        "<li><p>q</p>\n\n<pre><code>  ```\n</code></pre></li>\n</ul>\n</blockquote>\n" },
+    { "DefinitionAfterBackticksFourColumnsIntoADeepQuote",
+        "[a]\n\n> > > > > > > > > q\n> > > > > > > > >     ```\n> > > > > > > > >\n"
+        "> > > > > > > > > [a]: /a\n",
+        "<p><a href=\"/a\">a</a></p>\n\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n"
+        "<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<blockquote>\n<p>q\n    ```</p>\n"
+        "</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n</blockquote>\n"
+        "</blockquote>\n</blockquote>\n</blockquote>\n" },
     { "DefinitionInAFenceOfAQuotedItemFourColumnsIntoTheQuote",
         "[a]\n\n> - q\n>     ```\n>   [a]: /a\n>     ```\n",
         "<p>[a]</p>\n\n<blockquote>\n<ul>\n<li>q\n<pre><code>[a]: /a\n</code></pre></li>\n"

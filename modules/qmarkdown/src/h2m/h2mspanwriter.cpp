@@ -1153,10 +1153,11 @@ private:
         // open would walk the rest of its span again, once for each line.
         QString code = HasKind(opening, CodeMarker) ? codeSpanText(core) : QString();
         // Three backticks or more that open a line with none after them on
-        // it open fenced code: such code ends with its line instead.
+        // it open fenced code: such code ends with its line instead. The
+        // fence is the one written, kept apart from the pictures' runs.
         const bool endsWithItsLine = lineStart_ && code.contains(QLatin1Char('\n'))
             && !code.left(code.indexOf(QLatin1Char('\n'))).contains(QLatin1Char('`'))
-            && markdownFence(code, QLatin1Char('`'), 1).size() >= 3;
+            && codeFence(code).size() >= 3;
         if (endsWithItsLine)
             code = code.left(code.indexOf(QLatin1Char('\n')));
         for (const Marker &marker : opening)

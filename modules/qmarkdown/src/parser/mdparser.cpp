@@ -671,7 +671,7 @@ bool MdParserCore::PrepareState::operator==(const PrepareState &other) const
     return inFence == other.inFence && afterBlank == other.afterBlank
         && inIndentedCode == other.inIndentedCode && opensBlock == other.opensBlock
         && lastQuoted == other.lastQuoted && items == other.items && inQuote == other.inQuote
-        && quoteItemColumn == other.quoteItemColumn && afterDefinition == other.afterDefinition
+        && quoteItems == other.quoteItems && afterDefinition == other.afterDefinition
         && (!inFence
             || (fenceChar == other.fenceChar && fenceLength == other.fenceLength
                 && fenceContainers == other.fenceContainers && fenceBase == other.fenceBase));
@@ -691,7 +691,7 @@ MdParserCore::PrepareState MdParserCore::prepareState() const
     state.fenceBase = fenceBase_;
     state.items = items_;
     state.inQuote = inQuote_;
-    state.quoteItemColumn = quoteItemColumn_;
+    state.quoteItems = quoteItems_;
     state.afterDefinition = afterDefinition_;
     return state;
 }
@@ -709,7 +709,7 @@ void MdParserCore::restorePrepareState(const PrepareState &state)
     fenceBase_ = state.fenceBase;
     items_ = state.items;
     inQuote_ = state.inQuote;
-    quoteItemColumn_ = state.quoteItemColumn;
+    quoteItems_ = state.quoteItems;
     afterDefinition_ = state.afterDefinition;
 }
 
@@ -798,7 +798,7 @@ size_t MdParserCore::copyLine(
         const bool wasInFence = inFence_;
         inQuote_ = quoteMarkersEnd(data, begin, end) != 0 || (inQuote_ && !afterBlank);
         if (!inQuote_)
-            quoteItemColumn_ = 0;
+            quoteItems_ = QuoteItems();
         if (!inFence_)
             trackItem(data + begin, end - begin, afterBlank);
         // A literal line outside fenced code has its fence characters
@@ -1024,19 +1024,21 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
     size_t column = 0; // from the content of the innermost quote
     // Where the line's innermost container's content starts: a list item's
     // content column, or kUnknownColumn after a quote marker (the items
-    // inside a quote are not followed).
+    // inside a quote are only roughly followed).
     size_t lineBase = kUnknownColumn;
     FenceContainers containers;
+    size_t quotes = 0; // quote markers so far
     bool quoteTab = false; // a tab after the innermost quote marker
     for (int guard = 0; guard < 32 && i < n; ++guard) {
         if (containers.depth && lineBase == kUnknownColumn)
-            noteQuoteItem(itemContentColumn(line + i, n - i, column), quoteTab);
+            noteQuoteItem(quotes, line + i, n - i, column, quoteTab);
         if (line[i] == ' ' || line[i] == '\t') {
             quoteTab = quoteTab || line[i] == '\t';
             column = columnAfterBlank(column, line[i]);
             ++i;
         } else if (line[i] == '>') {
             containers.add(0);
+            ++quotes;
             // The blank a quote marker takes with it, as the blocks read it.
             i += i + 1 < n && line[i + 1] == ' ' ? 2 : 1;
             column = 0;
@@ -1075,7 +1077,7 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
     // Four columns past where its block starts, a run is indented code or
     // more of a paragraph, as the blocks read it, and neither opens nor
     // closes a fence.
-    const size_t base = containers.depth ? lineBaseAfter(containers.lost, lineBase, quoteTab)
+    const size_t base = containers.depth ? lineBaseAfter(quotes, lineBase, quoteTab)
         : inFence_                       ? fenceBase_
                                          : fenceOpeningBase(column);
     if (base != kUnknownColumn && column >= base + 4)
@@ -1104,22 +1106,42 @@ void MdParserCore::trackFence(const uint8_t *line, size_t n)
 }
 
 // Where the block of a line's innermost container starts, for trackFence().
-// After a quote marker, the items of the quote are not followed: the
-// furthest content column of the ones opened in it bounds it (the quote's
-// edge when none did), unless a tab after the marker blurs the columns.
-size_t MdParserCore::lineBaseAfter(bool lost, size_t lineBase, bool quoteTab) const
+// After the `quotes`-th quote marker, the items of that quote are roughly
+// followed: the furthest content column of the ones opened in it and not
+// ended by a later item's marker bounds it (the quote's edge when none
+// did), unless a tab after a marker blurred the columns. Quotes deeper
+// than the guess holds share one bound, which no marker lowers.
+size_t MdParserCore::lineBaseAfter(size_t quotes, size_t lineBase, bool quoteTab) const
 {
-    const bool known = lineBase != kUnknownColumn || lost || quoteTab;
-    return known ? lineBase : quoteItemColumn_;
+    if (lineBase != kUnknownColumn || quoteTab || !quotes)
+        return lineBase;
+    const ItemColumns &items = quoteItems_[std::min(quotes, quoteItems_.size()) - 1];
+    return items.lost ? kUnknownColumn : items.top();
 }
 
-// An item opening in a quote at `content` (0 for none) moves the bound
-// lineBaseAfter() reads.
-void MdParserCore::noteQuoteItem(size_t content, bool quoteTab)
+// An item's marker at `s` (any other text is none), at `column` after the
+// `quotes`-th quote marker, moves the bound lineBaseAfter() reads. It ends
+// the items of that quote it stands left of: the line does not reach their
+// paragraphs, so even an empty item or one numbered past 1 opens there.
+void MdParserCore::noteQuoteItem(
+    size_t quotes, const uint8_t *s, size_t n, size_t column, bool quoteTab)
 {
-    if (!content || quoteItemColumn_ == kUnknownColumn)
+    const size_t content = itemContentColumn(s, n, column);
+    if (!content || !quotes)
         return;
-    quoteItemColumn_ = quoteTab ? kUnknownColumn : std::max(quoteItemColumn_, content);
+    const bool shared = quotes >= quoteItems_.size();
+    ItemColumns &items = quoteItems_[std::min(quotes, quoteItems_.size()) - 1];
+    if (items.lost)
+        return;
+    if (quoteTab) {
+        items = ItemColumns();
+        items.lost = true;
+        return;
+    }
+    if (!shared)
+        items.popPast(column);
+    if (content > items.top())
+        items.push(content);
 }
 
 // Where the block a run of fence characters at `column` on a line without

@@ -152,6 +152,9 @@ private:
         void add(size_t column);
         bool operator==(const FenceContainers &other) const;
     };
+    // The items opened in quotes, by how many quote markers stand before
+    // them: a nested quote's lines count their columns from its own edge.
+    using QuoteItems = std::array<ItemColumns, 8>;
     struct PrepareState
     {
         bool inFence = false;
@@ -165,7 +168,7 @@ private:
         size_t fenceBase = 0; // see trackFence()
         ItemColumns items;
         bool inQuote = false; // a quote's lines, lazy ones too, may go on
-        size_t quoteItemColumn = 0; // see lineBaseAfter()
+        QuoteItems quoteItems; // see lineBaseAfter()
         // One more than the indentation of a definition outside quotes that
         // ended on the line before, 0 after any other line: see
         // markerOnDefinitionsParagraph().
@@ -216,8 +219,8 @@ private:
     void appendAsTyped(MdBuffer *text, const uint8_t *s, size_t n);
     void placeKeptEscapes(const MdBuffer &text, const KeptDefinition &kept);
     void trackFence(const uint8_t *line, size_t n);
-    size_t lineBaseAfter(bool lost, size_t lineBase, bool quoteTab) const;
-    void noteQuoteItem(size_t content, bool quoteTab);
+    size_t lineBaseAfter(size_t quotes, size_t lineBase, bool quoteTab) const;
+    void noteQuoteItem(size_t quotes, const uint8_t *s, size_t n, size_t column, bool quoteTab);
     size_t fenceOpeningBase(size_t column) const;
     void leaveFenceOutsideItsContainer(const uint8_t *line, size_t n);
     void trackItem(const uint8_t *line, size_t n, bool afterBlank);
@@ -496,7 +499,7 @@ private:
     size_t fenceBase_ = 0;
     ItemColumns items_; // see trackItem()
     bool inQuote_ = false; // see PrepareState
-    size_t quoteItemColumn_ = 0; // see PrepareState
+    QuoteItems quoteItems_; // see PrepareState
 
     MdSpanIndex spanIndex_;
     bool spanIndexActive_ = false;
