@@ -821,6 +821,7 @@ const PairCase kNoLossCases[] = {
     // code names no definition.
     { "TabIndentedCodeNamesNothing", "\t``\n[``0]:`\n[``0]\n", "```\n``\n```\n\n[``0](`)\n", true },
     { "FenceAfterATabUnderAnEmptyItem", "-\n\t~~~J\n", "- ``` J\n  ```\n", true },
+    { "FenceAfterATabPastAQuoteMarker", ">\t~~~ x\t#EE\n", "> ``` x #EE\n> ```\n", true },
     { "LostDefinitionNamedOnlyInIndentedCode", "    [a]\n\n[a]: /u\n", "    [a]\n", false },
     // Indented code keeps its list numbers; the backticks of a definition
     // kept as text open no code span; a blank line ends a link's address;

@@ -2418,14 +2418,17 @@ void AddNamedIds(QStringView text, NamedIdSearch *names)
 }
 
 // A tab in a line's indentation stands for the blanks up to the next
-// column of four, as the blocks read it ("\t``" is code).
+// column of four, as the blocks read it ("\t``" is code). Past a quote's
+// markers too: a quote's marker takes one column of the tab after it, and
+// the rest indents the quote's text (">\t~~~E" is a fence, ">\t\t~~~E"
+// code), which the line models read from blanks alone.
 QString WithIndentingTabsExpanded(const QString &markdown)
 {
     if (!markdown.contains(QLatin1Char('\t')))
         return markdown;
     QString out;
     out.reserve(markdown.size());
-    bool indenting = true; // at the line's start, past blanks only
+    bool indenting = true; // at the line's start, past blanks and quote markers only
     int column = 0;
     for (const QChar c : markdown) {
         if (c == QLatin1Char('\n')) {
@@ -2437,7 +2440,7 @@ QString WithIndentingTabsExpanded(const QString &markdown)
             out += QString(next - column, QLatin1Char(' '));
             column = next;
         } else {
-            indenting = indenting && c == QLatin1Char(' ');
+            indenting = indenting && (c == QLatin1Char(' ') || c == QLatin1Char('>'));
             ++column;
             out += c;
         }
