@@ -1357,9 +1357,14 @@ size_t MdParserCore::parseReferenceDefinition(const uint8_t *data, size_t begin,
         && !isLineEnd(data[i]))
         ++i;
     size_t linkEnd = i;
-    if (bracketed)
+    if (bracketed) {
         ++i;
-    else if (linkEnd > linkBegin && data[linkEnd - 1] == '>')
+        // A title stands past a blank after "<...>" as after any address:
+        // "<x>\"u\"" is no definition's line but text, as other readers
+        // take it.
+        if (i < size && !isDefinitionBlank(data[i]) && !isLineEnd(data[i]))
+            return 0;
+    } else if (linkEnd > linkBegin && data[linkEnd - 1] == '>')
         --linkEnd;
     while (i < size && isDefinitionBlank(data[i]))
         ++i;
