@@ -733,12 +733,13 @@ bool IsTableUnderline(const QString &line, const QString &before)
 }
 
 // Whether `line`, whose line end is at `end` of `markdown`, opens with a
-// quote marker and is a table's header: the page reads a table before a
-// quote, and a fence in it (">~~~P|x" over "-|-" is a table; "~~~|x" over
-// "-|-" a fence).
-bool IsQuotedTableHeader(const QString &markdown, int end, const QString &line)
+// quote's or an item's marker and is a table's header: the page reads a
+// table before a quote or an item, and a fence in it (">~~~P|x" or
+// "- ```A|" over "-|-" is a table; "~~~|x" over "-|-" a fence).
+bool IsMarkedTableHeader(const QString &markdown, int end, const QString &line)
 {
-    if (end >= markdown.size() || !line.trimmed().startsWith(QLatin1Char('>')))
+    static const QRegularExpression marker(QStringLiteral("^[ \\t]*(?:>|") + kListMarker + ')');
+    if (end >= markdown.size() || !marker.match(line).hasMatch())
         return false;
     int next = markdown.indexOf(QLatin1Char('\n'), end + 1);
     next = next < 0 ? markdown.size() : next;
@@ -1052,7 +1053,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
         if (match.hasMatch() && open.isEmpty()
             && OpensFence(match.capturedRef(1), run, match.captured(3)) && !continues
             && !indentedCode
-            && !IsQuotedTableHeader(markdown, end, line)) {
+            && !IsMarkedTableHeader(markdown, end, line)) {
             open = run;
             // Opened on a lazy line of an item ("   -" over "    ```"), it
             // takes the lazy lines after it too.
@@ -2925,6 +2926,25 @@ bool ClosesABracket(QStringView text, int at, int *open)
 
 std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int> *brackets = nullptr);
 
+// Where the bullet or the number's "." of the line at `at` of `markdown`
+// stands, when the page takes that line, right under a definition indented
+// `indent` blanks, for more of the paragraph the definition opens: an item
+// that may not interrupt a paragraph (one of nothing, or numbered other
+// than 1), as far in as the definition or further ("-" or "3." under
+// "[a]: /u" is text, and so is "\t~~~J" under it); -1 for any other line.
+int MarkerGoingOnUnderADefinition(const QString &markdown, int at, int indent)
+{
+    static const QRegularExpression item(QStringLiteral("\\G( {0,3})(?:[-+*]|(\\d{1,9})\\.)([ \\t]*)(?=\\n|$|[^ \\t])"));
+    const auto match = item.match(markdown, at);
+    if (!match.hasMatch() || match.capturedLength(1) < indent)
+        return -1;
+    const int end = match.capturedEnd();
+    const bool empty = end >= markdown.size() || markdown.at(end) == QLatin1Char('\n');
+    if (!empty && (match.capturedLength(3) == 0 || match.captured(2).isEmpty() || match.captured(2).toInt() == 1))
+        return -1;
+    return match.capturedStart(1) + match.capturedLength(1) + match.capturedLength(2);
+}
+
 // Reference definitions keep their address and title; full references
 // "[text][id]" lose the id, as the inline link that replaces them has none.
 // A definition's address, or its title, may stand on the line after, unless
@@ -3020,6 +3040,15 @@ QString WithoutReferenceSyntax(const QString &markdown)
             }
         }
         from = match.capturedEnd();
+        // The page keeps a marker line right under a definition outside
+        // quotes text, as if escaped.
+        const int marker = line.id.isNull() || quoted || from >= markdown.size()
+            ? -1
+            : MarkerGoingOnUnderADefinition(markdown, from + 1, label - lineStart);
+        if (marker >= 0) {
+            text += markdown.midRef(from, marker - from) + QLatin1Char('\\');
+            from = marker;
+        }
     }
     text += markdown.midRef(from);
     // The label follows its "]" at once: after a blank or a line end,
@@ -3780,7 +3809,7 @@ QString Normalised(const QString &markdown)
             bool lazyText = false; // past the nesting limit
             const QString text
                 = PastTheNestingLimit(row, !(continues || code || indentedCode), kind == LineKind::Text, &deep, &lazyText);
-            const bool header = MayOpenFence(line) && IsQuotedTableHeader(lines, start - 1, line);
+            const bool header = MayOpenFence(line) && IsMarkedTableHeader(lines, start - 1, line);
             kept << (code || continues || indentedCode || header || lazyText || CodeAfterAnItemsMarker(line)
                         ? text
                         : WithFenceInfoFolded(text));
