@@ -413,9 +413,6 @@ const MarkdownCase kSpansCases[] = {
     { "TitleClosedByTheOtherQuoteIsAddress", "[a]( ''\") [b](u 'c' d\") [e](u 'f\"')\n",
         "<p><a href=\"&#x27;&#x27;%22\">a</a> <a href=\"u%20&#x27;c&#x27;%20d%22\">b</a> <a "
         "href=\"u\" title=\"f&quot;\">e</a></p>\n" },
-    // A title right after an address in angle brackets makes the line text.
-    { "DefinitionTitleWithoutABlankAfterAnglesIsText", "[a] [b]\n\n[a]: <./u>\"t\"\n[b]:<. v>(w)\n",
-        "<p>[a] [b]</p>\n\n<p>[a]: &lt;./u&gt;<q>t</q>\n[b]:&lt;. v&gt;(w)</p>\n" },
     { "DefinitionTitleClosedByAnotherQuoteIsNoTitle", "[a] [b]\n\n[a]: u ('x)\n[b]: v 'y\"\n",
         "<p><a href=\"u\" title=\"&#39;x\">a</a> [b]</p>\n\n<p>[b]: v &#39;y&quot;</p>\n" },
     // A line feed and a carriage return after it are two line ends, a blank

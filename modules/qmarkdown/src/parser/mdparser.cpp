@@ -1357,14 +1357,9 @@ size_t MdParserCore::parseReferenceDefinition(const uint8_t *data, size_t begin,
         && !isLineEnd(data[i]))
         ++i;
     size_t linkEnd = i;
-    if (bracketed) {
+    if (bracketed)
         ++i;
-        // A title stands past a blank after "<...>" as after any address:
-        // "<x>\"u\"" is no definition's line but text, as other readers
-        // take it.
-        if (i < size && !isDefinitionBlank(data[i]) && !isLineEnd(data[i]))
-            return 0;
-    } else if (linkEnd > linkBegin && data[linkEnd - 1] == '>')
+    else if (linkEnd > linkBegin && data[linkEnd - 1] == '>')
         --linkEnd;
     while (i < size && isDefinitionBlank(data[i]))
         ++i;
