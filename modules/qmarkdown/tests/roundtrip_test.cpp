@@ -559,6 +559,11 @@ const PairCase kNoLossCases[] = {
     // A tab ends an address as a blank does: "~~~\tF" under a label is no
     // address but a fence's line, saved as one; saved as text it is lost.
     { "TabEndingAnAddress", ".\n[]:\n~~~\tF\n", ".\n\\[]:\n\n``` F\n```\n", true },
+    // A title may follow an address in angle brackets with no blank.
+    { "TitleRightAfterAnAddressInAngles", "[c]\n[c]:< >\"u\"", "[c](< > \"u\")\n", true },
+    // The page drops a ">" ending an address not in angle brackets: no
+    // autolink closes there.
+    { "AutolinkLikeEndOfADefinitionsAddress", "[c]\n[c]:x<ma-:s>\n[c]", "[c](x<ma-:s)\n[c](x<ma-:s)\n", true },
     { "FenceUnderALabelSavedAsText", ".\n[]:\n~~~\tF\n", ".\n\\[]:\n\\~\\~\\~ F\n", false },
     // Only a line opening fenced code has a language: one like it in code,
     // or read as the address of a label, keeps its case.

@@ -49,11 +49,13 @@ const QString kListMarker
 // opens a block of its own; and an address of nothing ("<>", ">"), or in
 // angle brackets with more after them ("<>~"; one left open, "<u", is read
 // up to a blank, and "<" alone is none; a break mark ends one, "<<br />" is
-// "<" and a break). Closed, they may hold blanks alone ("< >"). A tab ends
-// an address as a blank does ("~~~\tF" is a fence's line).
+// "<" and a break). Closed, they may hold blanks alone ("< >"), and the
+// title may follow them with no blank ("<x>\"u\""). A tab ends an address as
+// a blank does ("~~~\tF" is a fence's line).
 const QString kAddressLine = QStringLiteral(
-    "(?!(?:<>|>)(?:[ \\t]|$))(?:<(?:(?!<br ?/>)[^>\\n])*>|<(?![ \\t]|$)[^> \\t\\n]*|(?!<)[^ \\t\\n]+)"
-    "(?:[ \\t]+(?:\"[^\\n]*\"|'[^\\n]*'|\\([^\\n]*\\)))?[ \\t]*$");
+    "(?!(?:<>|>)(?:[ \\t]|$))(?:<(?:(?!<br ?/>)[^>\\n])*>(?:[ \\t]*(?:\"[^\\n]*\"|'[^\\n]*'|\\([^\\n]*\\)))?"
+    "|(?:<(?![ \\t]|$)[^> \\t\\n]*|(?!<)[^ \\t\\n]+)(?:[ \\t]+(?:\"[^\\n]*\"|'[^\\n]*'|\\([^\\n]*\\)))?)"
+    "[ \\t]*$");
 
 // A run that opens a fence where a block may start: a backtick fence's
 // info holds no backtick ("```[`" is text, "````a" a fence).
@@ -2089,7 +2091,12 @@ QString WithoutDefinitionDelimiters(const QString &text)
     const int kind = title.size() >= 2 ? open.indexOf(title.at(0)) : -1;
     if (kind >= 0 && title.endsWith(close.at(kind)))
         title = title.mid(1, title.size() - 2);
-    return match.captured(1) + match.captured(2) + match.captured(3) + QLatin1Char(' ') + title;
+    // The page drops a ">" ending an address that "<" does not open: in
+    // "x<ab:c>" no autolink closes.
+    QString address = match.captured(3);
+    if (address.endsWith(QLatin1Char('>')))
+        address.chop(1);
+    return match.captured(1) + match.captured(2) + address + QLatin1Char(' ') + title;
 }
 
 // How a bracket names a definition: case and runs of blanks aside.
