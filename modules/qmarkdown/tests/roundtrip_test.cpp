@@ -227,12 +227,12 @@ const PairCase kNoLossCases[] = {
     // Nor does it open an item's fence there: the definition after it is used.
     { "DefinitionNamedUnderAnItemsFenceInCode", "    - ```\n[a]:x\n[a]\n", "````\n- ```\n````\n\n[a](x)\n",
         true },
-    // Under indented code a kept line like a definition opens a block of its
-    // own, so a list's number on the next line opens an item (that of no
-    // text too), in an item's code as well.
-    { "ItemUnderAKeptLineUnderIndentedCode", "\tx\n[]:u\n7.\n", "```\nx\n```\n\n[]:u\n\n7. \n", true },
-    { "ItemUnderAKeptLineUnderAnItemsIndentedCode", "- a\n\n      b\n[a]: u\n7. c\n",
-        "- a\n\n    ```\n    b\n    ```\n\n[a]: u\n\n7. c\n", true },
+    // Under indented code a kept line like a definition opens a paragraph,
+    // which a list's number on the next line (other than 1) goes on with,
+    // in an item's code as well.
+    { "NumberUnderAKeptLineUnderIndentedCode", "\tx\n[]:u\n7.\n", "```\nx\n```\n\n[]:u\n\n7\\.\n", true },
+    { "NumberUnderAKeptLineUnderAnItemsIndentedCode", "- a\n\n      b\n[a]: u\n7. c\n",
+        "- a\n\n    ```\n    b\n    ```\n\n[a]: u\n\n7\\. c\n", true },
     // Four columns in, a quote marker opens no quote: the line is code,
     // and a number alone under it opens an item.
     { "ItemUnderAQuoteMarkerInIndentedCode", "    >u\n2.\n", "```\n>u\n```\n\n2. \n", true },
@@ -559,6 +559,11 @@ const PairCase kNoLossCases[] = {
     // A tab ends an address as a blank does: "~~~\tF" under a label is no
     // address but a fence's line, saved as one; saved as text it is lost.
     { "TabEndingAnAddress", ".\n[]:\n~~~\tF\n", ".\n\\[]:\n\n``` F\n```\n", true },
+    // A title may follow an address in angle brackets with no blank.
+    { "TitleRightAfterAnAddressInAngles", "[c]\n[c]:< >\"u\"", "[c](< > \"u\")\n", true },
+    // The page drops a ">" ending an address not in angle brackets: no
+    // autolink closes there.
+    { "AutolinkLikeEndOfADefinitionsAddress", "[c]\n[c]:x<ma-:s>\n[c]", "[c](x<ma-:s)\n[c](x<ma-:s)\n", true },
     { "FenceUnderALabelSavedAsText", ".\n[]:\n~~~\tF\n", ".\n\\[]:\n\\~\\~\\~ F\n", false },
     // Only a line opening fenced code has a language: one like it in code,
     // or read as the address of a label, keeps its case.
@@ -750,6 +755,9 @@ const PairCase kNoLossCases[] = {
     { "QuotedFenceLikeTableHeader", ">~~~P`A`||`\n-|-|-\n", "| >\\~\\~\\~P`A` |  | ` | \n| --- | --- | --- |\n",
         true },
     { "LostCaseOfAQuotedFenceLikeTableHeader", ">~~~P|x\n-|-\n", "| >\\~\\~\\~p | x |\n| --- | --- |\n", false },
+    { "FenceLikeTableHeaderOpeningAnItem", "- ```A|\n|-\n", "| - \\`\\`\\`A | \n| --- |\n", true },
+    { "LostCaseOfAFenceLikeTableHeaderOpeningAnItem", "1. ~~~P|x\n-|-\n", "| 1. \\~\\~\\~p | x |\n| --- | --- |\n",
+        false },
     // A fence closes in its own quotes.
     { "QuotedFenceLikeLineInAFence", "~~~\n>~~~\n~~~B\n", "```\n>~~~\n~~~B\n```\n", true },
     { "LostCaseOfAQuotedFenceLikeLineInAFence", "~~~\n>~~~\n~~~B\n~~~\n", "~~~\n>~~~\n~~~b\n~~~\n", false },
@@ -821,6 +829,7 @@ const PairCase kNoLossCases[] = {
     // code names no definition.
     { "TabIndentedCodeNamesNothing", "\t``\n[``0]:`\n[``0]\n", "```\n``\n```\n\n[``0](`)\n", true },
     { "FenceAfterATabUnderAnEmptyItem", "-\n\t~~~J\n", "- ``` J\n  ```\n", true },
+    { "FenceAfterATabPastAQuoteMarker", ">\t~~~ x\t#EE\n", "> ``` x #EE\n> ```\n", true },
     { "LostDefinitionNamedOnlyInIndentedCode", "    [a]\n\n[a]: /u\n", "    [a]\n", false },
     // Indented code keeps its list numbers; the backticks of a definition
     // kept as text open no code span; a blank line ends a link's address;
@@ -1307,16 +1316,24 @@ const PairCase kNoLossCases[] = {
     { "BreakMarkInACodeSpanOfAQuotedItemsLaterParagraph", "> - a\n>\n>   `<br/>`\n", "> - a\n>\n>     `<br/>`\n",
         true },
     // One kept as text that opens a block is a block of its own: the line
-    // after it opens the next block. Under an item's lazy text its later
-    // line that ends the item opens a block after the item.
-    { "ItemUnderAKeptDefinitionOfItsOwn", "[]:-\n0.\n", "[]:-\n\n0. \n", true },
-    { "ItemUnderAdjacentKeptDefinitions", "[a]:u\n[b]:v\n0.\n", "[a]:u\n[b]:v\n\n0. \n", true },
+    // after it opens the next block, but for an item that may not interrupt
+    // a paragraph ("0."), which goes on with the paragraph the definition
+    // opens. Under an item's lazy text its later line that ends the item
+    // opens a block after the item.
+    { "NumberUnderAKeptDefinitionOfItsOwn", "[]:-\n0.\n", "[]:-\n\n0\\.\n", true },
+    { "NumberUnderAdjacentKeptDefinitions", "[a]:u\n[b]:v\n0.\n", "[a]:u\n[b]:v\n\n0\\.\n", true },
     { "ItemUnderKeptDefinitionsInAQuote", ">[a]:u\n>[b]:v\n7.\n", "> [a]:u\n> [b]:v\n>\n> 7. \n", true },
     { "LostAddressOfAKeptDefinitionOverAnItem", "[]:u\n0.\n", "[]:\n\n0. \n", false },
     { "LostNumberUnderAKeptDefinitionInAParagraph", ":\n[]:-\n0.\n", ":\n\\[]:-\n\n0. \n", false },
     { "ItemEndingTheItemOfAKeptDefinition", "-\n[]:\n0.\n", "- \\[]:\n\n0. \n", true },
-    { "ItemUnderAKeptDefinitionOpeningAnEmptyItem", "-\n[a]: u\n  0.\n", "- \n  [a]: u\n\n    0. \n", true },
+    { "NumberUnderAKeptDefinitionOpeningAnEmptyItem", "-\n[a]: u\n  0.\n", "- \n  [a]: u\n\n    0\\.\n", true },
     { "LostNumberOfAKeptDefinitionInAnItem", "-\n[]:\n  0.\n", "- \n  []:\n\n  0. \n", false },
+    // The lines under such a marker go on with that paragraph too: a fence
+    // four columns in is text, its language not folded.
+    { "FenceLikeLineUnderAnEmptyItemUnderAKeptDefinition", "[]:[\n-\n\t~~~J\n", "[]:[\n\n\\-\n\\~\\~\\~J\n",
+        true },
+    { "LostLetterOfAFenceLikeLineUnderAnEmptyItemUnderAKeptDefinition", "[]:[\n-\n\t~~~J\n",
+        "[]:[\n\n\\-\n\\~\\~\\~j\n", false },
     // Under an item of nothing such a block is the item's first, and a
     // lazy line after it opens the item's next: the fence under it is the
     // item's, its language folded in both.

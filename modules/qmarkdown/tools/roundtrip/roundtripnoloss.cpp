@@ -49,11 +49,13 @@ const QString kListMarker
 // opens a block of its own; and an address of nothing ("<>", ">"), or in
 // angle brackets with more after them ("<>~"; one left open, "<u", is read
 // up to a blank, and "<" alone is none; a break mark ends one, "<<br />" is
-// "<" and a break). Closed, they may hold blanks alone ("< >"). A tab ends
-// an address as a blank does ("~~~\tF" is a fence's line).
+// "<" and a break). Closed, they may hold blanks alone ("< >"), and the
+// title may follow them with no blank ("<x>\"u\""). A tab ends an address as
+// a blank does ("~~~\tF" is a fence's line).
 const QString kAddressLine = QStringLiteral(
-    "(?!(?:<>|>)(?:[ \\t]|$))(?:<(?:(?!<br ?/>)[^>\\n])*>|<(?![ \\t]|$)[^> \\t\\n]*|(?!<)[^ \\t\\n]+)"
-    "(?:[ \\t]+(?:\"[^\\n]*\"|'[^\\n]*'|\\([^\\n]*\\)))?[ \\t]*$");
+    "(?!(?:<>|>)(?:[ \\t]|$))(?:<(?:(?!<br ?/>)[^>\\n])*>(?:[ \\t]*(?:\"[^\\n]*\"|'[^\\n]*'|\\([^\\n]*\\)))?"
+    "|(?:<(?![ \\t]|$)[^> \\t\\n]*|(?!<)[^ \\t\\n]+)(?:[ \\t]+(?:\"[^\\n]*\"|'[^\\n]*'|\\([^\\n]*\\)))?)"
+    "[ \\t]*$");
 
 // A run that opens a fence where a block may start: a backtick fence's
 // info holds no backtick ("```[`" is text, "````a" a fence).
@@ -741,12 +743,13 @@ bool IsTableUnderline(const QString &line, const QString &before)
 }
 
 // Whether `line`, whose line end is at `end` of `markdown`, opens with a
-// quote marker and is a table's header: the page reads a table before a
-// quote, and a fence in it (">~~~P|x" over "-|-" is a table; "~~~|x" over
-// "-|-" a fence).
-bool IsQuotedTableHeader(const QString &markdown, int end, const QString &line)
+// quote's or an item's marker and is a table's header: the page reads a
+// table before a quote or an item, and a fence in it (">~~~P|x" or
+// "- ```A|" over "-|-" is a table; "~~~|x" over "-|-" a fence).
+bool IsMarkedTableHeader(const QString &markdown, int end, const QString &line)
 {
-    if (end >= markdown.size() || !line.trimmed().startsWith(QLatin1Char('>')))
+    static const QRegularExpression marker(QStringLiteral("^[ \\t]*(?:>|") + kListMarker + ')');
+    if (end >= markdown.size() || !marker.match(line).hasMatch())
         return false;
     int next = markdown.indexOf(QLatin1Char('\n'), end + 1);
     next = next < 0 ? markdown.size() : next;
@@ -1060,7 +1063,7 @@ std::vector<std::pair<int, int>> FencedRanges(const QString &markdown)
         if (match.hasMatch() && open.isEmpty()
             && OpensFence(match.capturedRef(1), run, match.captured(3)) && !continues
             && !indentedCode
-            && !IsQuotedTableHeader(markdown, end, line)) {
+            && !IsMarkedTableHeader(markdown, end, line)) {
             open = run;
             // Opened on a lazy line of an item ("   -" over "    ```"), it
             // takes the lazy lines after it too.
@@ -2096,7 +2099,12 @@ QString WithoutDefinitionDelimiters(const QString &text)
     const int kind = title.size() >= 2 ? open.indexOf(title.at(0)) : -1;
     if (kind >= 0 && title.endsWith(close.at(kind)))
         title = title.mid(1, title.size() - 2);
-    return match.captured(1) + match.captured(2) + match.captured(3) + QLatin1Char(' ') + title;
+    // The page drops a ">" ending an address that "<" does not open: in
+    // "x<ab:c>" no autolink closes.
+    QString address = match.captured(3);
+    if (address.endsWith(QLatin1Char('>')))
+        address.chop(1);
+    return match.captured(1) + match.captured(2) + address + QLatin1Char(' ') + title;
 }
 
 // How a bracket names a definition: case and runs of blanks aside.
@@ -2426,15 +2434,17 @@ void AddNamedIds(QStringView text, NamedIdSearch *names)
 }
 
 // A tab in a line's indentation stands for the blanks up to the next
-// column of four, as the blocks read it ("\t``" is code); so does one
-// between or after its quote markers (">" and "\t\tx" is a quote's code).
+// column of four, as the blocks read it ("\t``" is code). Past a quote's
+// markers too: a quote's marker takes one column of the tab after it, and
+// the rest indents the quote's text (">\t~~~E" is a fence, ">\t\t~~~E"
+// code), which the line models read from blanks alone.
 QString WithIndentingTabsExpanded(const QString &markdown)
 {
     if (!markdown.contains(QLatin1Char('\t')))
         return markdown;
     QString out;
     out.reserve(markdown.size());
-    bool indenting = true; // at the line's start, past blanks only
+    bool indenting = true; // at the line's start, past blanks and quote markers only
     int column = 0;
     for (const QChar c : markdown) {
         if (c == QLatin1Char('\n')) {
@@ -2931,6 +2941,25 @@ bool ClosesABracket(QStringView text, int at, int *open)
 
 std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int> *brackets = nullptr);
 
+// Where the bullet or the number's "." of the line at `at` of `markdown`
+// stands, when the page takes that line, right under a definition indented
+// `indent` blanks, for more of the paragraph the definition opens: an item
+// that may not interrupt a paragraph (one of nothing, or numbered other
+// than 1), as far in as the definition or further ("-" or "3." under
+// "[a]: /u" is text, and so is "\t~~~J" under it); -1 for any other line.
+int MarkerGoingOnUnderADefinition(const QString &markdown, int at, int indent)
+{
+    static const QRegularExpression item(QStringLiteral("\\G( {0,3})(?:[-+*]|(\\d{1,9})\\.)([ \\t]*)(?=\\n|$|[^ \\t])"));
+    const auto match = item.match(markdown, at);
+    if (!match.hasMatch() || match.capturedLength(1) < indent)
+        return -1;
+    const int end = match.capturedEnd();
+    const bool empty = end >= markdown.size() || markdown.at(end) == QLatin1Char('\n');
+    if (!empty && (match.capturedLength(3) == 0 || match.captured(2).isEmpty() || match.captured(2).toInt() == 1))
+        return -1;
+    return match.capturedStart(1) + match.capturedLength(1) + match.capturedLength(2);
+}
+
 // Reference definitions keep their address and title; full references
 // "[text][id]" lose the id, as the inline link that replaces them has none.
 // A definition's address, or its title, may stand on the line after, unless
@@ -3026,6 +3055,15 @@ QString WithoutReferenceSyntax(const QString &markdown)
             }
         }
         from = match.capturedEnd();
+        // The page keeps a marker line right under a definition outside
+        // quotes text, as if escaped.
+        const int marker = line.id.isNull() || quoted || from >= markdown.size()
+            ? -1
+            : MarkerGoingOnUnderADefinition(markdown, from + 1, label - lineStart);
+        if (marker >= 0) {
+            text += markdown.midRef(from, marker - from) + QLatin1Char('\\');
+            from = marker;
+        }
     }
     text += markdown.midRef(from);
     // The label follows its "]" at once: after a blank or a line end,
@@ -3786,7 +3824,7 @@ QString Normalised(const QString &markdown)
             bool lazyText = false; // past the nesting limit
             const QString text
                 = PastTheNestingLimit(row, !(continues || code || indentedCode), kind == LineKind::Text, &deep, &lazyText);
-            const bool header = MayOpenFence(line) && IsQuotedTableHeader(lines, start - 1, line);
+            const bool header = MayOpenFence(line) && IsMarkedTableHeader(lines, start - 1, line);
             kept << (code || continues || indentedCode || header || lazyText || CodeAfterAnItemsMarker(line)
                         ? text
                         : WithFenceInfoFolded(text));
