@@ -1255,6 +1255,7 @@ const PairCase kNoLossCases[] = {
     // A code span opened in an item closes on a lazy line under it: the
     // mark after it is a break, not the text of a tag opening in the span.
     { "BreakMarkAfterACodeSpanOverALazyLineOfAnItem", " - `\n<g`<br/>", "- `<g`\n- \n\n", true },
+    { "BreakMarkAfterACodeSpanOpeningInAQuoteOnAnItemsLine", "1. >`\n`<br/>`", "1. > `\n\n", true },
     { "BreakMarkAfterAFormulaHoldingABacktick", "$`$<br/>`\n", "$`$\n\n`\n", true },
     { "BreakMarkAfterAFormulaInBracketsHoldingABacktick", "[$`]($<br/>`[]]()\n", "[$`]($\n\n`[]]()\n",
         true },

@@ -1607,9 +1607,13 @@ private:
     Line follow(int start)
     {
         // A quote in an item may stand four blanks in or more; a list
-        // marker up to three (" - `" opens an item's paragraph).
-        static const QRegularExpression containers(
-            QStringLiteral("^((?: *> ?)*)((?: {0,3}(?:\\d{1,9}[.)]|[-+*])[ \\t]+)*)"));
+        // marker up to three (" - `" opens an item's paragraph). A quote
+        // opening on an item's marker line holds the text after it: "1. >`"
+        // opens the quote's paragraph. The quote markers before the first
+        // list marker, the items' quotes, then the list markers.
+        static const QRegularExpression containers(QStringLiteral(
+            "^((?: *> ?)*)((?:(?: {0,3}(?:\\d{1,9}[.)]|[-+*])[ \\t]+)+ *> ?)*)"
+            "((?: {0,3}(?:\\d{1,9}[.)]|[-+*])[ \\t]+)*)"));
         static const QRegularExpression heading(QStringLiteral("^ {0,3}#{1,6}(?:[ \\t]|$)"));
         static const QRegularExpression underline(QStringLiteral("^ {0,3}(?:=+|-+)[ \\t]*$"));
         // The markers as ParagraphAbove reads the lines above.
@@ -1621,7 +1625,7 @@ private:
         const auto marked = markers.match(line);
         const bool above = above_.goesOn(start, marked.captured(1), marked.captured(2));
         const QString rest = line.mid(match.capturedEnd(1));
-        const QString words = line.mid(match.capturedEnd(2));
+        const QString words = line.mid(match.capturedEnd(3));
         const bool wasParagraph = paragraph_;
         paragraph_ = false;
         if (inFence(start) || inTable(start) || words.trimmed().isEmpty() || (wasParagraph && underline.match(rest).hasMatch()))
@@ -1639,9 +1643,10 @@ private:
         // line with no list marker is code ("- a", a blank line, "    `<br/>`"
         // is the item's paragraph; so is ">     `<br/>`" under "> - a").
         const int blanks = LeadingBlanks(words);
-        const int quotes = match.capturedRef(1).count(QLatin1Char('>'));
-        const int indent = blanks + (quotes > 0 && match.capturedRef(1).endsWith(QLatin1Char(' ')) ? 1 : 0);
-        const int item = match.capturedLength(2) > 0 ? 0 : items_.itemReaching(indent, quotes);
+        const QStringRef quoteMarkers = line.leftRef(match.capturedEnd(2));
+        const int quotes = quoteMarkers.count(QLatin1Char('>'));
+        const int indent = blanks + (quotes > 0 && quoteMarkers.endsWith(QLatin1Char(' ')) ? 1 : 0);
+        const int item = match.capturedLength(3) > 0 ? 0 : items_.itemReaching(indent, quotes);
         if (OpensABlock(words) || (item > 0 ? indent - item : blanks) >= 4)
             return Line::None;
         paragraph_ = true;
