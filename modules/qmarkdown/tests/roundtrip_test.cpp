@@ -1256,6 +1256,13 @@ const PairCase kNoLossCases[] = {
     // mark after it is a break, not the text of a tag opening in the span.
     { "BreakMarkAfterACodeSpanOverALazyLineOfAnItem", " - `\n<g`<br/>", "- `<g`\n- \n\n", true },
     { "BreakMarkAfterACodeSpanOpeningInAQuoteOnAnItemsLine", "1. >`\n`<br/>`", "1. > `\n\n", true },
+    // Four blanks past a quote's marker, backticks are more of the
+    // paragraph, which opens no fence: the tag goes on, and the line like a
+    // definition is one.
+    { "BreakMarkInATagPastBackticksIndentedInAQuote", ">`4``\n`<d\n<br/>",
+        "> ```4``\n>     ```<d\n>     <br/>\n\n", true },
+    { "BreakMarkInALineLikeADefinitionPastBackticksIndentedInAQuote", ">`$``\n`-\n-\n[]:<br/>",
+        "> ```$``\n>     ```-\n> ---\n>\n> []:<br/>\n\n", true },
     { "BreakMarkAfterAFormulaHoldingABacktick", "$`$<br/>`\n", "$`$\n\n`\n", true },
     { "BreakMarkAfterAFormulaInBracketsHoldingABacktick", "[$`]($<br/>`[]]()\n", "[$`]($\n\n`[]]()\n",
         true },

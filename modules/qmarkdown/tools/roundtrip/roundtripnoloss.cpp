@@ -1170,6 +1170,8 @@ public:
             return;
         const bool wasInside = inside();
         inQuote_ = LeadingQuoteMarkers(line) > 0 || (inQuote_ && !afterBlank);
+        if (!inQuote_)
+            quoteItem_ = 0;
         if (!wasInside)
             followItems(line, afterBlank);
         if (MayOpenFence(line) && (wasInside || !literal))
@@ -1220,6 +1222,40 @@ private:
     }
 
     void close() { open_.clear(); }
+
+    // The text column of an item whose marker may open at `at` of `line`,
+    // standing at `column`; 0 when none opens there. Past four blanks, or
+    // none before the line's end, one blank is the marker's.
+    static int ItemColumnAt(const QString &line, int at, int column)
+    {
+        int i = at;
+        while (i < line.size() && i - at < 9 && IsAsciiDigit(line.at(i)))
+            ++i;
+        const bool marker = i > at ? i < line.size() && (line.at(i) == QLatin1Char('.') || line.at(i) == QLatin1Char(')'))
+                                   : i < line.size() && QStringLiteral("-*+").contains(line.at(i));
+        if (!marker)
+            return 0;
+        ++i;
+        const int afterMarker = column + i - at;
+        if (i == line.size())
+            return afterMarker + 1;
+        if (!IsBlank(line.at(i)))
+            return 0;
+        int text = afterMarker;
+        for (; i < line.size() && IsBlank(line.at(i)); ++i)
+            text = ColumnAfterBlank(text, line.at(i));
+        return i == line.size() || text - afterMarker > 4 ? afterMarker + 1 : text;
+    }
+
+    // The items of a quote are not followed: the furthest text column of
+    // those opened in it bounds where its blocks start (the quote's edge
+    // when none did), unless a tab after the marker blurs the columns.
+    void noteQuoteItem(int column, bool quoteTab)
+    {
+        if (column == 0 || quoteItem_ == kUnknown)
+            return;
+        quoteItem_ = quoteTab ? kUnknown : std::max(quoteItem_, column);
+    }
 
     void popItemsPast(int column)
     {
@@ -1283,6 +1319,7 @@ private:
         int lineBase = kUnknown; // where the innermost container's text starts
         std::vector<int> containers; // 0 for a quote, an item's text column
         bool lost = false; // more containers than followed
+        bool quoteTab = false; // a tab after the innermost quote marker
         // Past as many as it follows only the outermost is kept: the fence
         // ends with it at the latest (">>>>>>>>>```" over "[]:").
         const auto add = [&](int width) {
@@ -1294,8 +1331,11 @@ private:
                 containers.push_back(width);
         };
         for (int guard = 0; guard < 32 && i < line.size(); ++guard) {
+            if (!containers.empty() && lineBase == kUnknown)
+                noteQuoteItem(ItemColumnAt(line, i, column), quoteTab);
             const QChar c = line.at(i);
             if (IsBlank(c)) {
+                quoteTab = quoteTab || c == QLatin1Char('\t');
                 column = ColumnAfterBlank(column, c);
                 ++i;
             } else if (c == QLatin1Char('>')) {
@@ -1303,6 +1343,7 @@ private:
                 i += line.midRef(i + 1, 1) == QLatin1String(" ") ? 2 : 1;
                 column = 0;
                 lineBase = kUnknown;
+                quoteTab = false;
             } else if ((c == QLatin1Char('-') || c == QLatin1Char('*') || c == QLatin1Char('+'))
                 && i + 1 < line.size() && IsBlank(line.at(i + 1))) {
                 column = ColumnAfterBlank(column + 1, line.at(i + 1));
@@ -1324,9 +1365,11 @@ private:
         if (!match.hasMatch())
             return;
         const QString run = match.captured(1);
-        const int base = !containers.empty() ? lineBase
-            : inside()                                ? fenceBase_
-                                                      : openingBase(column);
+        // In a quote, four columns past the furthest text of its items
+        // (">     ```-" opens no fence).
+        const int base = !containers.empty() ? (lineBase != kUnknown || lost || quoteTab ? lineBase : quoteItem_)
+            : inside()                       ? fenceBase_
+                                             : openingBase(column);
         if (base != kUnknown && column >= base + 4)
             return;
         if (!inside()) {
@@ -1352,6 +1395,7 @@ private:
     std::vector<int> items_; // the text columns of the items a line is in, innermost last
     bool itemsLost_ = false;
     bool inQuote_ = false; // a quote's lines, lazy ones too, go on
+    int quoteItem_ = 0; // see noteQuoteItem()
     bool afterBlank_ = true;
 };
 
@@ -1467,6 +1511,7 @@ private:
         static const QRegularExpression noText(
             QStringLiteral("^(?:#{1,6}(?:[ \\t]|$)|") + kFenceRun + "|(?:<br ?/>)+[ \\t]*$)");
         static const QRegularExpression marks(QStringLiteral("^(?:<br ?/>)+[ \\t]*$"));
+        items_.continues(line.toString());
         const auto match = markers.match(line);
         const QStringRef rest = line.mid(match.capturedEnd());
         const int quotes = match.capturedRef(1).count(QLatin1Char('>'));
@@ -1483,7 +1528,13 @@ private:
         // over "    ~~~" over "    <br/>" is one tag).
         const bool indented = quotes_ >= 0 && quotes == 0 && match.capturedLength(2) == 0
             && match.capturedLength() >= item_ + 4;
-        const bool text = indented || !noText.match(rest).hasMatch() || (marksAsText_ && marks.match(rest).hasMatch());
+        // So in a quote, past the text of the item of the quote it reaches,
+        // or past the marker's blank in none (">`4``" over ">     ```<d"
+        // over ">     <br/>" is a code span, then one tag).
+        const int quotedIndent = match.capturedStart(2) - match.capturedEnd(1);
+        const bool quotedIndented = quotes_ >= 0 && quotes > 0 && quotes <= quotes_ && match.capturedLength(2) == 0
+            && quotedIndent - std::max(items_.itemReaching(quotedIndent, quotes), 1) >= 4;
+        const bool text = indented || quotedIndented || !noText.match(rest).hasMatch() || (marksAsText_ && marks.match(rest).hasMatch());
         if (rest.trimmed().isEmpty() || !text || IsRule(line.toString())) {
             quotes_ = -1;
             item_ = rest.trimmed().isEmpty() ? std::max(item, 0) : 0;
@@ -1509,6 +1560,7 @@ private:
     }
 
     const QString &text_;
+    ContinuationLines items_; // the items of quotes each line stands in
     int next_ = 0; // where the next line to follow starts
     int quotes_ = -1; // of the paragraph of the last line followed
     int item_ = 0; // where the text of the item a lazy line would stand in starts
