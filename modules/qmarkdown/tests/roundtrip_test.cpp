@@ -1263,6 +1263,10 @@ const PairCase kNoLossCases[] = {
         "> ```4``\n>     ```<d\n>     <br/>\n\n", true },
     { "BreakMarkInALineLikeADefinitionPastBackticksIndentedInAQuote", ">`$``\n`-\n-\n[]:<br/>",
         "> ```$``\n>     ```-\n> ---\n>\n> []:<br/>\n\n", true },
+    // A table of an item, written four blanks in: the formula of its cell
+    // holds the mark, none over the rows.
+    { "BreakMarkInAFormulaOfACellOfATableInAnItem", "- a\n--\ne|;|\n-|-\n$a\n$<br/>t$\n",
+        "- ## a\n\n    | e | ; | \n    | --- | --- |\n    | $a |  | \n    | $<br/>t$ |  | \n\n", true },
     { "BreakMarkAfterAFormulaHoldingABacktick", "$`$<br/>`\n", "$`$\n\n`\n", true },
     { "BreakMarkAfterAFormulaInBracketsHoldingABacktick", "[$`]($<br/>`[]]()\n", "[$`]($\n\n`[]]()\n",
         true },

@@ -1989,19 +1989,26 @@ private:
 
 // Where the tables of `text` stand, [start, end) of their lines each, as
 // the lines are read before the marks of breaks are: a header over its
-// underline, then rows up to a line that ends the table.
+// underline, then rows up to a line that ends the table. A table in a list
+// item stands past the item's text column: the save writes one four blanks
+// in ("- ## a" over "    | e |" over "    | --- |").
 std::vector<std::pair<int, int>> TableRanges(const QString &text)
 {
     std::vector<std::pair<int, int>> ranges;
     if (!text.contains(QLatin1Char('|')))
         return ranges;
     TableLines tables;
+    ContinuationLines items;
     int beforeStart = 0;
     for (int start = 0; start < text.size();) {
         int end = text.indexOf(QLatin1Char('\n'), start);
         end = end < 0 ? text.size() : end;
+        const QString line = text.mid(start, end - start);
+        items.continues(line);
+        const int item = items.item();
         bool starts = false;
-        const bool inTable = tables.follow(text.mid(start, end - start), &starts);
+        const bool inTable
+            = tables.follow(item > 0 && LeadingBlanks(line) >= item ? line.mid(item) : line, &starts);
         if (starts)
             ranges.emplace_back(beforeStart, end);
         else if (inTable)
