@@ -1273,6 +1273,18 @@ const PairCase kNoLossCases[] = {
     // A code span opened in an item closes on a lazy line under it: the
     // mark after it is a break, not the text of a tag opening in the span.
     { "BreakMarkAfterACodeSpanOverALazyLineOfAnItem", " - `\n<g`<br/>", "- `<g`\n- \n\n", true },
+    { "BreakMarkAfterACodeSpanOpeningInAQuoteOnAnItemsLine", "1. >`\n`<br/>`", "1. > `\n\n", true },
+    // Four blanks past a quote's marker, backticks are more of the
+    // paragraph, which opens no fence: the tag goes on, and the line like a
+    // definition is one.
+    { "BreakMarkInATagPastBackticksIndentedInAQuote", ">`4``\n`<d\n<br/>",
+        "> ```4``\n>     ```<d\n>     <br/>\n\n", true },
+    { "BreakMarkInALineLikeADefinitionPastBackticksIndentedInAQuote", ">`$``\n`-\n-\n[]:<br/>",
+        "> ```$``\n>     ```-\n> ---\n>\n> []:<br/>\n\n", true },
+    // A table of an item, written four blanks in: the formula of its cell
+    // holds the mark, none over the rows.
+    { "BreakMarkInAFormulaOfACellOfATableInAnItem", "- a\n--\ne|;|\n-|-\n$a\n$<br/>t$\n",
+        "- ## a\n\n    | e | ; | \n    | --- | --- |\n    | $a |  | \n    | $<br/>t$ |  | \n\n", true },
     { "BreakMarkAfterAFormulaHoldingABacktick", "$`$<br/>`\n", "$`$\n\n`\n", true },
     { "BreakMarkAfterAFormulaInBracketsHoldingABacktick", "[$`]($<br/>`[]]()\n", "[$`]($\n\n`[]]()\n",
         true },

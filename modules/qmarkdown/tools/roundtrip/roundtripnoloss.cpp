@@ -1181,6 +1181,8 @@ public:
             return;
         const bool wasInside = inside();
         inQuote_ = LeadingQuoteMarkers(line) > 0 || (inQuote_ && !afterBlank);
+        if (!inQuote_)
+            quoteItem_ = 0;
         if (!wasInside)
             followItems(line, afterBlank);
         if (MayOpenFence(line) && (wasInside || !literal))
@@ -1231,6 +1233,40 @@ private:
     }
 
     void close() { open_.clear(); }
+
+    // The text column of an item whose marker may open at `at` of `line`,
+    // standing at `column`; 0 when none opens there. Past four blanks, or
+    // none before the line's end, one blank is the marker's.
+    static int ItemColumnAt(const QString &line, int at, int column)
+    {
+        int i = at;
+        while (i < line.size() && i - at < 9 && IsAsciiDigit(line.at(i)))
+            ++i;
+        const bool marker = i > at ? i < line.size() && (line.at(i) == QLatin1Char('.') || line.at(i) == QLatin1Char(')'))
+                                   : i < line.size() && QStringLiteral("-*+").contains(line.at(i));
+        if (!marker)
+            return 0;
+        ++i;
+        const int afterMarker = column + i - at;
+        if (i == line.size())
+            return afterMarker + 1;
+        if (!IsBlank(line.at(i)))
+            return 0;
+        int text = afterMarker;
+        for (; i < line.size() && IsBlank(line.at(i)); ++i)
+            text = ColumnAfterBlank(text, line.at(i));
+        return i == line.size() || text - afterMarker > 4 ? afterMarker + 1 : text;
+    }
+
+    // The items of a quote are not followed: the furthest text column of
+    // those opened in it bounds where its blocks start (the quote's edge
+    // when none did), unless a tab after the marker blurs the columns.
+    void noteQuoteItem(int column, bool quoteTab)
+    {
+        if (column == 0 || quoteItem_ == kUnknown)
+            return;
+        quoteItem_ = quoteTab ? kUnknown : std::max(quoteItem_, column);
+    }
 
     void popItemsPast(int column)
     {
@@ -1294,6 +1330,7 @@ private:
         int lineBase = kUnknown; // where the innermost container's text starts
         std::vector<int> containers; // 0 for a quote, an item's text column
         bool lost = false; // more containers than followed
+        bool quoteTab = false; // a tab after the innermost quote marker
         // Past as many as it follows only the outermost is kept: the fence
         // ends with it at the latest (">>>>>>>>>```" over "[]:").
         const auto add = [&](int width) {
@@ -1305,8 +1342,11 @@ private:
                 containers.push_back(width);
         };
         for (int guard = 0; guard < 32 && i < line.size(); ++guard) {
+            if (!containers.empty() && lineBase == kUnknown)
+                noteQuoteItem(ItemColumnAt(line, i, column), quoteTab);
             const QChar c = line.at(i);
             if (IsBlank(c)) {
+                quoteTab = quoteTab || c == QLatin1Char('\t');
                 column = ColumnAfterBlank(column, c);
                 ++i;
             } else if (c == QLatin1Char('>')) {
@@ -1314,6 +1354,7 @@ private:
                 i += line.midRef(i + 1, 1) == QLatin1String(" ") ? 2 : 1;
                 column = 0;
                 lineBase = kUnknown;
+                quoteTab = false;
             } else if ((c == QLatin1Char('-') || c == QLatin1Char('*') || c == QLatin1Char('+'))
                 && i + 1 < line.size() && IsBlank(line.at(i + 1))) {
                 column = ColumnAfterBlank(column + 1, line.at(i + 1));
@@ -1335,9 +1376,11 @@ private:
         if (!match.hasMatch())
             return;
         const QString run = match.captured(1);
-        const int base = !containers.empty() ? lineBase
-            : inside()                                ? fenceBase_
-                                                      : openingBase(column);
+        // In a quote, four columns past the furthest text of its items
+        // (">     ```-" opens no fence).
+        const int base = !containers.empty() ? (lineBase != kUnknown || lost || quoteTab ? lineBase : quoteItem_)
+            : inside()                       ? fenceBase_
+                                             : openingBase(column);
         if (base != kUnknown && column >= base + 4)
             return;
         if (!inside()) {
@@ -1363,6 +1406,7 @@ private:
     std::vector<int> items_; // the text columns of the items a line is in, innermost last
     bool itemsLost_ = false;
     bool inQuote_ = false; // a quote's lines, lazy ones too, go on
+    int quoteItem_ = 0; // see noteQuoteItem()
     bool afterBlank_ = true;
 };
 
@@ -1478,6 +1522,7 @@ private:
         static const QRegularExpression noText(
             QStringLiteral("^(?:#{1,6}(?:[ \\t]|$)|") + kFenceRun + "|(?:<br ?/>)+[ \\t]*$)");
         static const QRegularExpression marks(QStringLiteral("^(?:<br ?/>)+[ \\t]*$"));
+        items_.continues(line.toString());
         const auto match = markers.match(line);
         const QStringRef rest = line.mid(match.capturedEnd());
         const int quotes = match.capturedRef(1).count(QLatin1Char('>'));
@@ -1494,7 +1539,13 @@ private:
         // over "    ~~~" over "    <br/>" is one tag).
         const bool indented = quotes_ >= 0 && quotes == 0 && match.capturedLength(2) == 0
             && match.capturedLength() >= item_ + 4;
-        const bool text = indented || !noText.match(rest).hasMatch() || (marksAsText_ && marks.match(rest).hasMatch());
+        // So in a quote, past the text of the item of the quote it reaches,
+        // or past the marker's blank in none (">`4``" over ">     ```<d"
+        // over ">     <br/>" is a code span, then one tag).
+        const int quotedIndent = match.capturedStart(2) - match.capturedEnd(1);
+        const bool quotedIndented = quotes_ >= 0 && quotes > 0 && quotes <= quotes_ && match.capturedLength(2) == 0
+            && quotedIndent - std::max(items_.itemReaching(quotedIndent, quotes), 1) >= 4;
+        const bool text = indented || quotedIndented || !noText.match(rest).hasMatch() || (marksAsText_ && marks.match(rest).hasMatch());
         if (rest.trimmed().isEmpty() || !text || IsRule(line.toString())) {
             quotes_ = -1;
             item_ = rest.trimmed().isEmpty() ? std::max(item, 0) : 0;
@@ -1520,6 +1571,7 @@ private:
     }
 
     const QString &text_;
+    ContinuationLines items_; // the items of quotes each line stands in
     int next_ = 0; // where the next line to follow starts
     int quotes_ = -1; // of the paragraph of the last line followed
     int item_ = 0; // where the text of the item a lazy line would stand in starts
@@ -1618,9 +1670,13 @@ private:
     Line follow(int start)
     {
         // A quote in an item may stand four blanks in or more; a list
-        // marker up to three (" - `" opens an item's paragraph).
-        static const QRegularExpression containers(
-            QStringLiteral("^((?: *> ?)*)((?: {0,3}(?:\\d{1,9}[.)]|[-+*])[ \\t]+)*)"));
+        // marker up to three (" - `" opens an item's paragraph). A quote
+        // opening on an item's marker line holds the text after it: "1. >`"
+        // opens the quote's paragraph. The quote markers before the first
+        // list marker, the items' quotes, then the list markers.
+        static const QRegularExpression containers(QStringLiteral(
+            "^((?: *> ?)*)((?:(?: {0,3}(?:\\d{1,9}[.)]|[-+*])[ \\t]+)+ *> ?)*)"
+            "((?: {0,3}(?:\\d{1,9}[.)]|[-+*])[ \\t]+)*)"));
         static const QRegularExpression heading(QStringLiteral("^ {0,3}#{1,6}(?:[ \\t]|$)"));
         static const QRegularExpression underline(QStringLiteral("^ {0,3}(?:=+|-+)[ \\t]*$"));
         // The markers as ParagraphAbove reads the lines above.
@@ -1632,7 +1688,7 @@ private:
         const auto marked = markers.match(line);
         const bool above = above_.goesOn(start, marked.captured(1), marked.captured(2));
         const QString rest = line.mid(match.capturedEnd(1));
-        const QString words = line.mid(match.capturedEnd(2));
+        const QString words = line.mid(match.capturedEnd(3));
         const bool wasParagraph = paragraph_;
         paragraph_ = false;
         if (inFence(start) || inTable(start) || words.trimmed().isEmpty() || (wasParagraph && underline.match(rest).hasMatch()))
@@ -1650,9 +1706,10 @@ private:
         // line with no list marker is code ("- a", a blank line, "    `<br/>`"
         // is the item's paragraph; so is ">     `<br/>`" under "> - a").
         const int blanks = LeadingBlanks(words);
-        const int quotes = match.capturedRef(1).count(QLatin1Char('>'));
-        const int indent = blanks + (quotes > 0 && match.capturedRef(1).endsWith(QLatin1Char(' ')) ? 1 : 0);
-        const int item = match.capturedLength(2) > 0 ? 0 : items_.itemReaching(indent, quotes);
+        const QStringRef quoteMarkers = line.leftRef(match.capturedEnd(2));
+        const int quotes = quoteMarkers.count(QLatin1Char('>'));
+        const int indent = blanks + (quotes > 0 && quoteMarkers.endsWith(QLatin1Char(' ')) ? 1 : 0);
+        const int item = match.capturedLength(3) > 0 ? 0 : items_.itemReaching(indent, quotes);
         if (OpensABlock(words) || (item > 0 ? indent - item : blanks) >= 4)
             return Line::None;
         paragraph_ = true;
@@ -1943,19 +2000,26 @@ private:
 
 // Where the tables of `text` stand, [start, end) of their lines each, as
 // the lines are read before the marks of breaks are: a header over its
-// underline, then rows up to a line that ends the table.
+// underline, then rows up to a line that ends the table. A table in a list
+// item stands past the item's text column: the save writes one four blanks
+// in ("- ## a" over "    | e |" over "    | --- |").
 std::vector<std::pair<int, int>> TableRanges(const QString &text)
 {
     std::vector<std::pair<int, int>> ranges;
     if (!text.contains(QLatin1Char('|')))
         return ranges;
     TableLines tables;
+    ContinuationLines items;
     int beforeStart = 0;
     for (int start = 0; start < text.size();) {
         int end = text.indexOf(QLatin1Char('\n'), start);
         end = end < 0 ? text.size() : end;
+        const QString line = text.mid(start, end - start);
+        items.continues(line);
+        const int item = items.item();
         bool starts = false;
-        const bool inTable = tables.follow(text.mid(start, end - start), &starts);
+        const bool inTable
+            = tables.follow(item > 0 && LeadingBlanks(line) >= item ? line.mid(item) : line, &starts);
         if (starts)
             ranges.emplace_back(beforeStart, end);
         else if (inTable)
