@@ -907,6 +907,10 @@ const PairCase kNoLossCases[] = {
     { "EmptyTitleUnderABracketInCode", "    [n](\n[a]( '')\n", "```\n[n](\n```\n\n[a]()\n", true },
     // A rule ends a paragraph: quotes above and under it make no title.
     { "QuotesOverARule", "[e]( '\n***\n')\n", "[e]( '\n\n---\n\n')\n", true },
+    // A table's row is read on its own: a tag opened in the row above ends
+    // there, and the link under it keeps its empty title.
+    { "EmptyTitleUnderATagOpenedInARowAbove", "a|b\n-|-\n<m\n[>]( '')\n",
+        "| a | b | \n| --- | --- |\n| <m |  | \n| [>]() |  | \n", true },
     { "EmptyTitleUnderABracketInCodeBeforeAParenthesis", "    [n](\n[a]( \"\") x)\n",
         "```\n[n](\n```\n\n[a]() x)\n", true },
     { "RowsAfterABreakMarkInAQuotedTable", ">||\n|-\n<br/>\nm\n:-\n",

@@ -3640,8 +3640,10 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
             out += QLatin1Char('\n');
         // A text ends before the next block: the link or code span a later
         // step looks for ends there too ("`" over "- [`]( '')", "[a](" over
-        // ">" over "> u)").
-        if (open && (!blank || quoteBlank))
+        // ">" over "> u)"). So does a table's row ("<m" over "[>]( '')" in
+        // a table is text, then a link of an empty title).
+        const bool afterRow = i > 0 && kinds[i - 1] == LineKind::Row;
+        if ((open || afterRow) && (!blank || quoteBlank))
             out += QLatin1Char('\n');
         open = !blank && !underlines && (kind == LineKind::Text || kind == LineKind::Opens);
         quotes = LeadingQuoteMarkers(line);
