@@ -907,6 +907,8 @@ const PairCase kNoLossCases[] = {
     { "EmptyTitleUnderABracketInCode", "    [n](\n[a]( '')\n", "```\n[n](\n```\n\n[a]()\n", true },
     // A rule ends a paragraph: quotes above and under it make no title.
     { "QuotesOverARule", "[e]( '\n***\n')\n", "[e]( '\n\n---\n\n')\n", true },
+    // A tab may stand after a title, before its ")".
+    { "SingleQuotedTitleBeforeATab", "[e]( 'a'\t)\n", "[e]( \"a\")\n", true },
     // A table's row is read on its own: a tag opened in the row above ends
     // there, and the link under it keeps its empty title.
     { "EmptyTitleUnderATagOpenedInARowAbove", "a|b\n-|-\n<m\n[>]( '')\n",

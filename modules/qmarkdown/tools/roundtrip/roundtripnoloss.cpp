@@ -3249,7 +3249,11 @@ std::vector<std::pair<int, int>> TitlesOf(const QString &text, const std::vector
         if (ClosingParenthesis(text, link.start, &quote) >= 0 || quote < 0)
             continue;
         int titleEnd = link.end - 1;
-        while (titleEnd > quote && (text.at(titleEnd) == QLatin1Char(' ') || text.at(titleEnd) == QLatin1Char('\n')))
+        // Blanks, tabs too, and a line end may stand between a title and
+        // its ")" ("( 'a'\t)" has the title "a").
+        while (titleEnd > quote
+            && (text.at(titleEnd) == QLatin1Char(' ') || text.at(titleEnd) == QLatin1Char('\t')
+                || text.at(titleEnd) == QLatin1Char('\n')))
             --titleEnd;
         if (titleEnd > quote && text.at(titleEnd) == text.at(quote))
             titles[k] = { quote, titleEnd };
