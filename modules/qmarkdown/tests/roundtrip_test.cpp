@@ -909,6 +909,9 @@ const PairCase kNoLossCases[] = {
     { "QuotesOverARule", "[e]( '\n***\n')\n", "[e]( '\n\n---\n\n')\n", true },
     // A tab may stand after a title, before its ")".
     { "SingleQuotedTitleBeforeATab", "[e]( 'a'\t)\n", "[e]( \"a\")\n", true },
+    // md1 writes a backslash ending a title escaped: the quote after the
+    // pair still closes the title.
+    { "TitleClosedAfterAnEscapedBackslash", "[a](h \"x\"\\\")\n", "[a](h 'x\"\\\\')\n", true },
     // A table's row is read on its own: a tag opened in the row above ends
     // there, and the link under it keeps its empty title.
     { "EmptyTitleUnderATagOpenedInARowAbove", "a|b\n-|-\n<m\n[>]( '')\n",

@@ -3351,7 +3351,9 @@ bool IsEscapable(QChar c)
 // after a line end (past blanks and digits) stay too, but for a backslash's
 // or an "&"'s, which tell an entity: read, they would make the line a
 // heading, an item or a fence ("\\#", "1\\." over "(") that ends the
-// paragraph before the link does for later steps. The escaped characters
+// paragraph before the link does for later steps. So does an escaped
+// backslash before one of those characters: read, it would escape that
+// one (the title's closing quote of "( 'x\"\\\\')"). The escaped characters
 // count alike either way.
 QString AddressUnescaped(QStringView address)
 {
@@ -3361,8 +3363,11 @@ QString AddressUnescaped(QStringView address)
     for (int i = 0; i < address.size(); ++i) {
         const QChar c = address.at(i);
         const QChar next = i + 1 < address.size() ? address.at(i + 1) : QChar();
+        const QChar after = i + 2 < address.size() ? address.at(i + 2) : QChar();
         const bool opensLine = lineStart && next != QLatin1Char('\\') && next != QLatin1Char('&');
-        if (c == QLatin1Char('\\') && IsEscapable(next) && !structure.contains(next) && !opensLine)
+        const bool escapesStructure = next == QLatin1Char('\\') && structure.contains(after);
+        if (c == QLatin1Char('\\') && IsEscapable(next) && !structure.contains(next) && !opensLine
+            && !escapesStructure)
             ++i;
         lineStart = c == QLatin1Char('\n')
             || (lineStart && (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c.isDigit()));
