@@ -911,6 +911,10 @@ const PairCase kNoLossCases[] = {
     { "SingleQuotedTitleBeforeATab", "[e]( 'a'\t)\n", "[e]( \"a\")\n", true },
     // md1 writes a backslash ending a title escaped: the quote after the
     // pair still closes the title.
+    // A definition the page takes out of a link's address ends no link at
+    // its parenthesis: the link keeps its empty title.
+    { "EmptyTitleUnderATakenDefinitionOfAParenthesis", "[b]\n[a](\n[b]:)\n\"\")\n", "[b](\\))\n[a]()\n",
+        true },
     { "TitleClosedAfterAnEscapedBackslash", "[a](h \"x\"\\\")\n", "[a](h 'x\"\\\\')\n", true },
     // A table's row is read on its own: a tag opened in the row above ends
     // there, and the link under it keeps its empty title.

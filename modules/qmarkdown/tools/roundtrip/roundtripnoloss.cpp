@@ -2922,6 +2922,19 @@ bool ClosesABracket(QStringView text, int at, int *open)
 
 std::vector<std::pair<int, int>> LinkAddresses(QStringView text, std::vector<int> *brackets = nullptr);
 
+// The address and title of a definition the page takes out, as the count
+// keeps them (see WithoutReferenceSyntax): no span opens or closes in them,
+// and a link whose address runs over the line ends at none of their
+// parentheses, which are escaped ("[a](" over "[b]:)" over "\"\")" holds
+// the title "" where "[b]" is used).
+QString TakenParts(QString parts)
+{
+    QString text = WithSpanMarksEscaped(parts.replace(QLatin1Char('`'), QLatin1String("\\=")));
+    for (const QChar mark : { QLatin1Char('('), QLatin1Char(')') })
+        text = WithMarkEscaped(text, mark);
+    return text;
+}
+
 // Reference definitions keep their address and title; full references
 // "[text][id]" lose the id, as the inline link that replaces them has none.
 // A definition's address, or its title, may stand on the line after, unless
@@ -2962,7 +2975,8 @@ QString WithoutReferenceSyntax(const QString &markdown)
         // takes ("[a]:`" over "$x$`[a]"), nor an earlier line's close in
         // them ("[a]`<br/>" over "[a]:`"): the page has taken the line out
         // by then. An escaped backtick still closes a code span, so theirs
-        // (syntax, not counted) are written as escaped "=".
+        // (syntax, not counted) are written as escaped "=". Nor does a link
+        // around the line end at its parentheses (TakenParts).
         const QString whole = markdown.mid(label, match.capturedEnd() - label);
         const int lineStart = markdown.lastIndexOf(QLatin1Char('\n'), label) + 1;
         const QStringRef containers = markdown.midRef(lineStart, label - lineStart);
@@ -2971,8 +2985,7 @@ QString WithoutReferenceSyntax(const QString &markdown)
             && !paragraph.underAnEmptyItem(lineStart) && paragraph.goesOn(lineStart, QString(), QString());
         const QString kept = line.id.isNull() ? whole
             : line.kept                       ? AsTextOfNoSpans(whole)
-                                              : WithSpanMarksEscaped(WithoutDefinitionDelimiters(match.captured(2))
-                                                                         .replace(QLatin1Char('`'), QLatin1String("\\=")));
+                                              : TakenParts(WithoutDefinitionDelimiters(match.captured(2)));
         // The lines of one that leave its item are read as lines of their
         // own, where no span is read ("-" over "[]:" over "0." is an item
         // holding "[]:", then a list's item).
