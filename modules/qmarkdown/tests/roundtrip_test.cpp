@@ -915,6 +915,10 @@ const PairCase kNoLossCases[] = {
     // its parenthesis: the link keeps its empty title.
     { "EmptyTitleUnderATakenDefinitionOfAParenthesis", "[b]\n[a](\n[b]:)\n\"\")\n", "[b](\\))\n[a]()\n",
         true },
+    // A line kept as text that ends in an escaped backtick opens no code
+    // span: the link under it keeps its title.
+    { "TitleUnderAKeptLineEndingInAnEscapedBacktick", "[a](x\n[]:)`\n[`y`](d\n\"\"\n\")\n",
+        "[a](x\n[]:)\\`\n[`y`](d '\"\n')\n", true },
     { "TitleClosedAfterAnEscapedBackslash", "[a](h \"x\"\\\")\n", "[a](h 'x\"\\\\')\n", true },
     // A table's row is read on its own: a tag opened in the row above ends
     // there, and the link under it keeps its empty title.

@@ -2823,9 +2823,12 @@ QString WithMarkEscaped(const QString &text, QChar mark)
 }
 
 // Text where no code span, formula, emphasis or quotation opens or closes.
+// A backtick escaped already takes no second backslash, which would escape
+// the first and leave the backtick to open a code span ("[]:)\\`" over
+// "[`y`](d '\"" holds a link of a title).
 QString WithSpanMarksEscaped(QString text)
 {
-    text.replace(QLatin1Char('`'), QLatin1String("\\`"));
+    text = WithMarkEscaped(text, QLatin1Char('`'));
     text.replace(QLatin1String("\\\\("), QLatin1String("\\\\=("));
     text.replace(QLatin1String("\\\\["), QLatin1String("\\\\=["));
     // Its emphasis marks and quotes are text too ("*" over "[]:*" over "b*"
