@@ -919,6 +919,10 @@ const PairCase kNoLossCases[] = {
     // span: the link under it keeps its title.
     { "TitleUnderAKeptLineEndingInAnEscapedBacktick", "[a](x\n[]:)`\n[`y`](d\n\"\"\n\")\n",
         "[a](x\n[]:)\\`\n[`y`](d '\"\n')\n", true },
+    // md1 writes a formula holding a dollar in backslash delimiters: that
+    // dollar ends no formula, and the link after it keeps its title.
+    { "TitleAfterAFormulaHoldingADollar", "$\n[$]:s\n$[~](\n\"\n[\")$\n", "\\\\([$]:s\\\\)[~]( '\n[')$\n",
+        true },
     { "TitleClosedAfterAnEscapedBackslash", "[a](h \"x\"\\\")\n", "[a](h 'x\"\\\\')\n", true },
     // A table's row is read on its own: a tag opened in the row above ends
     // there, and the link under it keeps its empty title.

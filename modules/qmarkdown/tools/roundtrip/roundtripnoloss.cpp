@@ -3614,7 +3614,9 @@ void AppendWithFormulasInDollars(QStringView text, QString *out)
             }
             const QLatin1String dollars(closer == QLatin1String("\\\\]") ? "$$" : "$");
             out->append(text.mid(last, i - last)).append(dollars);
-            out->append(text.mid(i + 3, close - i - 3)).append(dollars);
+            // Its dollars are escaped: in dollars they would end it early
+            // ("\\([$]:s\\)[~]( '" over "[')" holds a link of a title).
+            out->append(WithMarkEscaped(text.mid(i + 3, close - i - 3).toString(), QLatin1Char('$'))).append(dollars);
             i = last = close + 3;
         } else {
             i += i + 1 < text.size() && IsEscapable(text.at(i + 1)) ? 2 : 1;
