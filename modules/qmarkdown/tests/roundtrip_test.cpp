@@ -916,6 +916,27 @@ const PairCase kNoLossCases[] = {
     { "EmptyTitleUnderABracketInCode", "    [n](\n[a]( '')\n", "```\n[n](\n```\n\n[a]()\n", true },
     // A rule ends a paragraph: quotes above and under it make no title.
     { "QuotesOverARule", "[e]( '\n***\n')\n", "[e]( '\n\n---\n\n')\n", true },
+    // A tab may stand after a title, before its ")".
+    { "SingleQuotedTitleBeforeATab", "[e]( 'a'\t)\n", "[e]( \"a\")\n", true },
+    // md1 writes a backslash ending a title escaped: the quote after the
+    // pair still closes the title.
+    // A definition the page takes out of a link's address ends no link at
+    // its parenthesis: the link keeps its empty title.
+    { "EmptyTitleUnderATakenDefinitionOfAParenthesis", "[b]\n[a](\n[b]:)\n\"\")\n", "[b](\\))\n[a]()\n",
+        true },
+    // A line kept as text that ends in an escaped backtick opens no code
+    // span: the link under it keeps its title.
+    { "TitleUnderAKeptLineEndingInAnEscapedBacktick", "[a](x\n[]:)`\n[`y`](d\n\"\"\n\")\n",
+        "[a](x\n[]:)\\`\n[`y`](d '\"\n')\n", true },
+    // md1 writes a formula holding a dollar in backslash delimiters: that
+    // dollar ends no formula, and the link after it keeps its title.
+    { "TitleAfterAFormulaHoldingADollar", "$\n[$]:s\n$[~](\n\"\n[\")$\n", "\\\\([$]:s\\\\)[~]( '\n[')$\n",
+        true },
+    { "TitleClosedAfterAnEscapedBackslash", "[a](h \"x\"\\\")\n", "[a](h 'x\"\\\\')\n", true },
+    // A table's row is read on its own: a tag opened in the row above ends
+    // there, and the link under it keeps its empty title.
+    { "EmptyTitleUnderATagOpenedInARowAbove", "a|b\n-|-\n<m\n[>]( '')\n",
+        "| a | b | \n| --- | --- |\n| <m |  | \n| [>]() |  | \n", true },
     { "EmptyTitleUnderABracketInCodeBeforeAParenthesis", "    [n](\n[a]( \"\") x)\n",
         "```\n[n](\n```\n\n[a]() x)\n", true },
     { "RowsAfterABreakMarkInAQuotedTable", ">||\n|-\n<br/>\nm\n:-\n",

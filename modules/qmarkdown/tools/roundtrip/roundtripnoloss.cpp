@@ -2906,9 +2906,12 @@ QString WithMarkEscaped(const QString &text, QChar mark)
 }
 
 // Text where no code span, formula, emphasis or quotation opens or closes.
+// A backtick escaped already takes no second backslash, which would escape
+// the first and leave the backtick to open a code span ("[]:)\\`" over
+// "[`y`](d '\"" holds a link of a title).
 QString WithSpanMarksEscaped(QString text)
 {
-    text.replace(QLatin1Char('`'), QLatin1String("\\`"));
+    text = WithMarkEscaped(text, QLatin1Char('`'));
     text.replace(QLatin1String("\\\\("), QLatin1String("\\\\=("));
     text.replace(QLatin1String("\\\\["), QLatin1String("\\\\=["));
     // Its emphasis marks and quotes are text too ("*" over "[]:*" over "b*"
@@ -3024,6 +3027,19 @@ int MarkerGoingOnUnderADefinition(const QString &markdown, int at, int indent)
     return match.capturedStart(1) + match.capturedLength(1) + match.capturedLength(2);
 }
 
+// The address and title of a definition the page takes out, as the count
+// keeps them (see WithoutReferenceSyntax): no span opens or closes in them,
+// and a link whose address runs over the line ends at none of their
+// parentheses, which are escaped ("[a](" over "[b]:)" over "\"\")" holds
+// the title "" where "[b]" is used).
+QString TakenParts(QString parts)
+{
+    QString text = WithSpanMarksEscaped(parts.replace(QLatin1Char('`'), QLatin1String("\\=")));
+    for (const QChar mark : { QLatin1Char('('), QLatin1Char(')') })
+        text = WithMarkEscaped(text, mark);
+    return text;
+}
+
 // Reference definitions keep their address and title; full references
 // "[text][id]" lose the id, as the inline link that replaces them has none.
 // A definition's address, or its title, may stand on the line after, unless
@@ -3064,7 +3080,8 @@ QString WithoutReferenceSyntax(const QString &markdown)
         // takes ("[a]:`" over "$x$`[a]"), nor an earlier line's close in
         // them ("[a]`<br/>" over "[a]:`"): the page has taken the line out
         // by then. An escaped backtick still closes a code span, so theirs
-        // (syntax, not counted) are written as escaped "=".
+        // (syntax, not counted) are written as escaped "=". Nor does a link
+        // around the line end at its parentheses (TakenParts).
         const QString whole = markdown.mid(label, match.capturedEnd() - label);
         const int lineStart = markdown.lastIndexOf(QLatin1Char('\n'), label) + 1;
         const QStringRef containers = markdown.midRef(lineStart, label - lineStart);
@@ -3073,8 +3090,7 @@ QString WithoutReferenceSyntax(const QString &markdown)
             && !paragraph.underAnEmptyItem(lineStart) && paragraph.goesOn(lineStart, QString(), QString());
         const QString kept = line.id.isNull() ? whole
             : line.kept                       ? AsTextOfNoSpans(whole)
-                                              : WithSpanMarksEscaped(WithoutDefinitionDelimiters(match.captured(2))
-                                                                         .replace(QLatin1Char('`'), QLatin1String("\\=")));
+                                              : TakenParts(WithoutDefinitionDelimiters(match.captured(2)));
         // The lines of one that leave its item are read as lines of their
         // own, where no span is read ("-" over "[]:" over "0." is an item
         // holding "[]:", then a list's item).
@@ -3360,7 +3376,11 @@ std::vector<std::pair<int, int>> TitlesOf(const QString &text, const std::vector
         if (ClosingParenthesis(text, link.start, &quote) >= 0 || quote < 0)
             continue;
         int titleEnd = link.end - 1;
-        while (titleEnd > quote && (text.at(titleEnd) == QLatin1Char(' ') || text.at(titleEnd) == QLatin1Char('\n')))
+        // Blanks, tabs too, and a line end may stand between a title and
+        // its ")" ("( 'a'\t)" has the title "a").
+        while (titleEnd > quote
+            && (text.at(titleEnd) == QLatin1Char(' ') || text.at(titleEnd) == QLatin1Char('\t')
+                || text.at(titleEnd) == QLatin1Char('\n')))
             --titleEnd;
         if (titleEnd > quote && text.at(titleEnd) == text.at(quote))
             titles[k] = { quote, titleEnd };
@@ -3458,7 +3478,9 @@ bool IsEscapable(QChar c)
 // after a line end (past blanks and digits) stay too, but for a backslash's
 // or an "&"'s, which tell an entity: read, they would make the line a
 // heading, an item or a fence ("\\#", "1\\." over "(") that ends the
-// paragraph before the link does for later steps. The escaped characters
+// paragraph before the link does for later steps. So does an escaped
+// backslash before one of those characters: read, it would escape that
+// one (the title's closing quote of "( 'x\"\\\\')"). The escaped characters
 // count alike either way.
 QString AddressUnescaped(QStringView address)
 {
@@ -3468,8 +3490,11 @@ QString AddressUnescaped(QStringView address)
     for (int i = 0; i < address.size(); ++i) {
         const QChar c = address.at(i);
         const QChar next = i + 1 < address.size() ? address.at(i + 1) : QChar();
+        const QChar after = i + 2 < address.size() ? address.at(i + 2) : QChar();
         const bool opensLine = lineStart && next != QLatin1Char('\\') && next != QLatin1Char('&');
-        if (c == QLatin1Char('\\') && IsEscapable(next) && !structure.contains(next) && !opensLine)
+        const bool escapesStructure = next == QLatin1Char('\\') && structure.contains(after);
+        if (c == QLatin1Char('\\') && IsEscapable(next) && !structure.contains(next) && !opensLine
+            && !escapesStructure)
             ++i;
         lineStart = c == QLatin1Char('\n')
             || (lineStart && (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c.isDigit()));
@@ -3700,7 +3725,9 @@ void AppendWithFormulasInDollars(QStringView text, QString *out)
             }
             const QLatin1String dollars(closer == QLatin1String("\\\\]") ? "$$" : "$");
             out->append(text.mid(last, i - last)).append(dollars);
-            out->append(text.mid(i + 3, close - i - 3)).append(dollars);
+            // Its dollars are escaped: in dollars they would end it early
+            // ("\\([$]:s\\)[~]( '" over "[')" holds a link of a title).
+            out->append(WithMarkEscaped(text.mid(i + 3, close - i - 3).toString(), QLatin1Char('$'))).append(dollars);
             i = last = close + 3;
         } else {
             i += i + 1 < text.size() && IsEscapable(text.at(i + 1)) ? 2 : 1;
@@ -3751,8 +3778,10 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
             out += QLatin1Char('\n');
         // A text ends before the next block: the link or code span a later
         // step looks for ends there too ("`" over "- [`]( '')", "[a](" over
-        // ">" over "> u)").
-        if (open && (!blank || quoteBlank))
+        // ">" over "> u)"). So does a table's row ("<m" over "[>]( '')" in
+        // a table is text, then a link of an empty title).
+        const bool afterRow = i > 0 && kinds[i - 1] == LineKind::Row;
+        if ((open || afterRow) && (!blank || quoteBlank))
             out += QLatin1Char('\n');
         open = !blank && !underlines && (kind == LineKind::Text || kind == LineKind::Opens);
         quotes = LeadingQuoteMarkers(line);
