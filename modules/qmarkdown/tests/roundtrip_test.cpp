@@ -250,6 +250,10 @@ const PairCase kNoLossCases[] = {
     { "BreakMark", "a<br/>b <br />c\n", "a\n\nb\n\nc\n", true },
     { "TildeFence", "~~~\nc\n~~~\n", "```\nc\n```\n", true },
     { "IndentedCode", "    c\n", "```\nc\n```\n", true },
+    // Indented code holds no formula, as the fence md1 writes does not.
+    { "FormulaDelimitersInIndentedCode", "\t\\\\[\\\\]\n", "```\n\\\\[\\\\]\n```\n", true },
+    { "FormulaDelimitersInAnItemsIndentedCode", "- a\n\n      \\\\(\\\\)\n",
+        "- a\n\n    ```\n    \\\\(\\\\)\n    ```\n", true },
     { "Entity", "&amp; &copy;\n", "\\& \xc2\xa9\n", true },
     // The text "&#2;" or "&amp;", its "&" escaped: no entity, every character counts.
     { "EscapedEntitySpelling", "&amp;#2; &amp;amp; \\\\&amp;\n", "\\&#2; \\&amp; \\\\\\&\n", true },

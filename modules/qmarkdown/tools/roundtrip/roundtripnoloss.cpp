@@ -294,6 +294,10 @@ public:
 
     int item() const { return items_.empty() ? 0 : items_.back().column; }
 
+    // Whether the line followed last is a paragraph's: an indented line
+    // under it goes on with that paragraph rather than opening code.
+    bool inParagraph() const { return paragraph_; }
+
 private:
     bool follow(const QString &line)
     {
@@ -3750,6 +3754,7 @@ QString Normalised(const QString &markdown)
         start += line.size() + 1;
         const int item = continuation.item(); // of the lines above
         const bool quotedCode = QuotedIndentedCode(line.left(QuoteAndBlankPrefix(line)), continuation);
+        const bool underParagraph = continuation.inParagraph();
         const bool continues = continuation.continues(line, code);
         QString cells = line; // less the table's quote markers
         if (depth >= 0 && (code || !TakeQuoteMarkers(&cells, depth) || EndsTable(cells)))
@@ -3774,6 +3779,10 @@ QString Normalised(const QString &markdown)
             // of the line, or more of a paragraph ("    ```H", ">     ~~~L"):
             // its list markers are text ("#" over "    1.").
             const bool indentedCode = LeadingBlanks(line) >= std::min(item, continuation.item()) + 4 || quotedCode;
+            // Indented code holds no formula, as md1's fenced code does not:
+            // "\\(" in it is text ("    \\(\\)" is code).
+            if (indentedCode && !underParagraph && kind != LineKind::Row)
+                kind = LineKind::Code;
             bool lazyText = false; // past the nesting limit
             const QString text
                 = PastTheNestingLimit(row, !(continues || code || indentedCode), kind == LineKind::Text, &deep, &lazyText);
