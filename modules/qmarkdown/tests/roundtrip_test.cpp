@@ -203,6 +203,12 @@ const PairCase kNoLossCases[] = {
     // formula after it.
     { "FormulaAfterARunOfThreeMarks", "***x***$*\n[$]:s\n$\n",
         "***x***\\\\(*\n    [$]:s\\\\)\n", true },
+    // The last mark of a run of three or more opens an emphasis, and the
+    // mark closing it opens none over the formula after it.
+    { "FormulaAfterAnEmphasisOfARunsLastMark", "***x*$*\n[$]:s\n$\n", "***x*\\\\(*\n    [$]:s\\\\)\n",
+        true },
+    { "FormulaAfterAnEmphasisOfALongRunsLastMark", "******9*$*\n[$]:s\n$\n",
+        "\\******9*\\\\(*\n    [$]:s\\\\)\n", true },
     // One over a link's "](" is none: the link's text ends there.
     { "BackslashFormulaOverTheBracketOfALink", "[\\\\[]](u)\\\\]\n", "[\\\\\\[\\]](u)\\\\]\n",
         true },

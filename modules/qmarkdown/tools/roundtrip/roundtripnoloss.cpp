@@ -3568,16 +3568,21 @@ void AppendWithFormulasInDollars(QStringView text, QString *out)
             int innerStart = 0;
             int innerEnd = 0;
             int past = i;
-            if (!SpanInside(text, i, &innerStart, &innerEnd, &past) || outOfALinksText(i, innerEnd)) {
-                // A run of three marks or more is not followed, nor is any
-                // mark of it: the tail of "***x***" opens nothing ("$*" after
-                // it is a formula's).
-                int run = i;
-                while (run < text.size() && text.at(run) == c)
-                    ++run;
-                i = c != QLatin1Char('"') && run - i > 2 ? run : i + 1;
+            int run = i;
+            while (run < text.size() && text.at(run) == c)
+                ++run;
+            // Of a run of three marks or more only the last may open an
+            // emphasis, as the page steps into the run; the run of marks
+            // that closes it opens nothing then ("***x*\\(*" holds the
+            // formula "\\(*", and "***x***$*" the formula "$*").
+            const bool longRun = c != QLatin1Char('"') && run - i > 2;
+            const int opener = longRun ? run - 1 : i;
+            if (!SpanInside(text, opener, &innerStart, &innerEnd, &past) || outOfALinksText(opener, innerEnd)) {
+                i = longRun ? run : i + 1;
                 continue;
             }
+            while (longRun && past < text.size() && text.at(past) == c)
+                ++past;
             out->append(text.mid(last, innerStart - last));
             AppendWithFormulasInDollars(text.mid(innerStart, innerEnd - innerStart), out);
             last = innerEnd;
