@@ -1353,6 +1353,10 @@ const PairCase kNoLossCases[] = {
     // next line's formula keeps its dollars.
     { "FormulaUnderAKeptDefinitionHoldingAnEscapedDollar", "[.](;\n[)$]:s\n$\n[$]:s\n$\n",
         "[.](;\n[)\\$]:s\n\\\\([$]:s\\\\)\n", true },
+    // A "<" in a definition kept as text closes no tag opened above it: the
+    // formula between them stays one.
+    { "FormulaBetweenATagsOpeningAndAKeptDefinitionsAngleBracket", "(&lt;h[$\n[]:$\n$](;\n[)]:s<\n",
+        "(<h[\\\\([]:$\\\\)](;\n[)]:s\\<\n", true },
     // In a quote the markers after a line end are no text between a link's
     // "]" and its "(": the quotation mark in its text closes no quotation.
     { "FormulaAfterAQuotationMarkInAQuotedLinksText", ">\"$\n[]:[\"$]\n($",

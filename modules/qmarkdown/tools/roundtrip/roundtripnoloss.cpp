@@ -2843,12 +2843,14 @@ QString WithSpanMarksEscaped(QString text)
 
 // The text of a definition kept as text, where no span is read, nor an
 // autolink, nor a link: its "[" opens none ("[[]:](" over "'a')" is text).
-// Its pipes part no cells: the page reads one as a block of its own, never a
-// table's header ("[]:|R" over "-|-" over "-|:-" is a table of two dashes).
+// Its "<" opens no tag, and closes none opened above it either ("<h[$" over
+// "[)]:s<" holds no tag). Its pipes part no cells: the page reads one as a
+// block of its own, never a table's header ("[]:|R" over "-|-" over "-|:-"
+// is a table of two dashes).
 QString AsTextOfNoSpans(QString text)
 {
     text.replace(QLatin1Char('|'), QLatin1String("\\|"));
-    return WithMarkEscaped(WithSpanMarksEscaped(text.replace(QLatin1Char('<'), QLatin1Char('>'))), QLatin1Char('['));
+    return WithMarkEscaped(WithMarkEscaped(WithSpanMarksEscaped(text), QLatin1Char('[')), QLatin1Char('<'));
 }
 
 // A definition kept as text under a paragraph's line is more of the
@@ -2959,7 +2961,7 @@ QString WithoutReferenceSyntax(const QString &markdown)
         // "=" (syntax) keeps what follows from reading as a line's start:
         // "[1]:```T" opens no fence, nor does an address on the next line.
         // The page reads no spans in one kept as text: its "<" (syntax, not
-        // counted) is written ">", so that no autolink is read in it; "="
+        // counted) is escaped, so that no autolink or tag is read in it; "="
         // parts a backslash pair from "(" or "[", and a "$" is escaped, so
         // that no formula opens or closes in it. Nor does a later line's
         // code span or formula reach into the address and title of one it
