@@ -209,6 +209,9 @@ const PairCase kNoLossCases[] = {
         true },
     { "FormulaAfterAnEmphasisOfALongRunsLastMark", "******9*$*\n[$]:s\n$\n",
         "\\******9*\\\\(*\n    [$]:s\\\\)\n", true },
+    // When a pair closes them, the last two marks open the emphasis.
+    { "FormulaAfterAnEmphasisOfALongRunsLastTwoMarks", "****8*a$\n[$]:*\n$**\n",
+        "****8*a**\\\\([$]:*\\\\)\n", true },
     // One over a link's "](" is none: the link's text ends there.
     { "BackslashFormulaOverTheBracketOfALink", "[\\\\[]](u)\\\\]\n", "[\\\\\\[\\]](u)\\\\]\n",
         true },

@@ -3573,13 +3573,19 @@ void AppendWithFormulasInDollars(QStringView text, QString *out)
             int run = i;
             while (run < text.size() && text.at(run) == c)
                 ++run;
-            // Of a run of three marks or more only the last may open an
-            // emphasis, as the page steps into the run; the run of marks
-            // that closes it opens nothing then ("***x*\\(*" holds the
-            // formula "\\(*", and "***x***$*" the formula "$*").
+            // Of a run of three marks or more only the last two may open an
+            // emphasis, as the page steps into the run: both when a pair
+            // closes it, or else the last; the run of marks that closes it
+            // opens nothing then ("***x*\\(*\\)", "****8*a**\\(*\\)"
+            // and "***x***$*$" each end in a formula).
             const bool longRun = c != QLatin1Char('"') && run - i > 2;
-            const int opener = longRun ? run - 1 : i;
-            if (!SpanInside(text, opener, &innerStart, &innerEnd, &past) || outOfALinksText(opener, innerEnd)) {
+            int opener = longRun ? run - 2 : i;
+            bool inside = SpanInside(text, opener, &innerStart, &innerEnd, &past);
+            if (longRun && !inside) {
+                opener = run - 1;
+                inside = SpanInside(text, opener, &innerStart, &innerEnd, &past);
+            }
+            if (!inside || outOfALinksText(opener, innerEnd)) {
                 i = longRun ? run : i + 1;
                 continue;
             }
