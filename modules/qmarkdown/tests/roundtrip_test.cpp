@@ -203,6 +203,15 @@ const PairCase kNoLossCases[] = {
     // formula after it.
     { "FormulaAfterARunOfThreeMarks", "***x***$*\n[$]:s\n$\n",
         "***x***\\\\(*\n    [$]:s\\\\)\n", true },
+    // The last mark of a run of three or more opens an emphasis, and the
+    // mark closing it opens none over the formula after it.
+    { "FormulaAfterAnEmphasisOfARunsLastMark", "***x*$*\n[$]:s\n$\n", "***x*\\\\(*\n    [$]:s\\\\)\n",
+        true },
+    { "FormulaAfterAnEmphasisOfALongRunsLastMark", "******9*$*\n[$]:s\n$\n",
+        "\\******9*\\\\(*\n    [$]:s\\\\)\n", true },
+    // When a pair closes them, the last two marks open the emphasis.
+    { "FormulaAfterAnEmphasisOfALongRunsLastTwoMarks", "****8*a$\n[$]:*\n$**\n",
+        "****8*a**\\\\([$]:*\\\\)\n", true },
     // One over a link's "](" is none: the link's text ends there.
     { "BackslashFormulaOverTheBracketOfALink", "[\\\\[]](u)\\\\]\n", "[\\\\\\[\\]](u)\\\\]\n",
         true },
@@ -250,6 +259,10 @@ const PairCase kNoLossCases[] = {
     { "BreakMark", "a<br/>b <br />c\n", "a\n\nb\n\nc\n", true },
     { "TildeFence", "~~~\nc\n~~~\n", "```\nc\n```\n", true },
     { "IndentedCode", "    c\n", "```\nc\n```\n", true },
+    // Indented code holds no formula, as the fence md1 writes does not.
+    { "FormulaDelimitersInIndentedCode", "\t\\\\[\\\\]\n", "```\n\\\\[\\\\]\n```\n", true },
+    { "FormulaDelimitersInAnItemsIndentedCode", "- a\n\n      \\\\(\\\\)\n",
+        "- a\n\n    ```\n    \\\\(\\\\)\n    ```\n", true },
     { "Entity", "&amp; &copy;\n", "\\& \xc2\xa9\n", true },
     // The text "&#2;" or "&amp;", its "&" escaped: no entity, every character counts.
     { "EscapedEntitySpelling", "&amp;#2; &amp;amp; \\\\&amp;\n", "\\&#2; \\&amp; \\\\\\&\n", true },
@@ -1402,6 +1415,10 @@ const PairCase kNoLossCases[] = {
     // next line's formula keeps its dollars.
     { "FormulaUnderAKeptDefinitionHoldingAnEscapedDollar", "[.](;\n[)$]:s\n$\n[$]:s\n$\n",
         "[.](;\n[)\\$]:s\n\\\\([$]:s\\\\)\n", true },
+    // A "<" in a definition kept as text closes no tag opened above it: the
+    // formula between them stays one.
+    { "FormulaBetweenATagsOpeningAndAKeptDefinitionsAngleBracket", "(&lt;h[$\n[]:$\n$](;\n[)]:s<\n",
+        "(<h[\\\\([]:$\\\\)](;\n[)]:s\\<\n", true },
     // In a quote the markers after a line end are no text between a link's
     // "]" and its "(": the quotation mark in its text closes no quotation.
     { "FormulaAfterAQuotationMarkInAQuotedLinksText", ">\"$\n[]:[\"$]\n($",

@@ -296,6 +296,10 @@ public:
 
     int item() const { return items_.empty() ? 0 : items_.back().column; }
 
+    // Whether the line followed last is a paragraph's: an indented line
+    // under it goes on with that paragraph rather than opening code.
+    bool inParagraph() const { return paragraph_; }
+
 private:
     bool follow(const QString &line)
     {
@@ -2925,12 +2929,14 @@ QString WithSpanMarksEscaped(QString text)
 
 // The text of a definition kept as text, where no span is read, nor an
 // autolink, nor a link: its "[" opens none ("[[]:](" over "'a')" is text).
-// Its pipes part no cells: the page reads one as a block of its own, never a
-// table's header ("[]:|R" over "-|-" over "-|:-" is a table of two dashes).
+// Its "<" opens no tag, and closes none opened above it either ("<h[$" over
+// "[)]:s<" holds no tag). Its pipes part no cells: the page reads one as a
+// block of its own, never a table's header ("[]:|R" over "-|-" over "-|:-"
+// is a table of two dashes).
 QString AsTextOfNoSpans(QString text)
 {
     text.replace(QLatin1Char('|'), QLatin1String("\\|"));
-    return WithMarkEscaped(WithSpanMarksEscaped(text.replace(QLatin1Char('<'), QLatin1Char('>'))), QLatin1Char('['));
+    return WithMarkEscaped(WithMarkEscaped(WithSpanMarksEscaped(text), QLatin1Char('[')), QLatin1Char('<'));
 }
 
 // A definition kept as text under a paragraph's line is more of the
@@ -3073,7 +3079,7 @@ QString WithoutReferenceSyntax(const QString &markdown)
         // "=" (syntax) keeps what follows from reading as a line's start:
         // "[1]:```T" opens no fence, nor does an address on the next line.
         // The page reads no spans in one kept as text: its "<" (syntax, not
-        // counted) is written ">", so that no autolink is read in it; "="
+        // counted) is escaped, so that no autolink or tag is read in it; "="
         // parts a backslash pair from "(" or "[", and a "$" is escaped, so
         // that no formula opens or closes in it. Nor does a later line's
         // code span or formula reach into the address and title of one it
@@ -3700,16 +3706,27 @@ void AppendWithFormulasInDollars(QStringView text, QString *out)
             int innerStart = 0;
             int innerEnd = 0;
             int past = i;
-            if (!SpanInside(text, i, &innerStart, &innerEnd, &past) || outOfALinksText(i, innerEnd)) {
-                // A run of three marks or more is not followed, nor is any
-                // mark of it: the tail of "***x***" opens nothing ("$*" after
-                // it is a formula's).
-                int run = i;
-                while (run < text.size() && text.at(run) == c)
-                    ++run;
-                i = c != QLatin1Char('"') && run - i > 2 ? run : i + 1;
+            int run = i;
+            while (run < text.size() && text.at(run) == c)
+                ++run;
+            // Of a run of three marks or more only the last two may open an
+            // emphasis, as the page steps into the run: both when a pair
+            // closes it, or else the last; the run of marks that closes it
+            // opens nothing then ("***x*\\(*\\)", "****8*a**\\(*\\)"
+            // and "***x***$*$" each end in a formula).
+            const bool longRun = c != QLatin1Char('"') && run - i > 2;
+            int opener = longRun ? run - 2 : i;
+            bool inside = SpanInside(text, opener, &innerStart, &innerEnd, &past);
+            if (longRun && !inside) {
+                opener = run - 1;
+                inside = SpanInside(text, opener, &innerStart, &innerEnd, &past);
+            }
+            if (!inside || outOfALinksText(opener, innerEnd)) {
+                i = longRun ? run : i + 1;
                 continue;
             }
+            while (longRun && past < text.size() && text.at(past) == c)
+                ++past;
             out->append(text.mid(last, innerStart - last));
             AppendWithFormulasInDollars(text.mid(innerStart, innerEnd - innerStart), out);
             last = innerEnd;
@@ -3890,6 +3907,7 @@ QString Normalised(const QString &markdown)
         start += line.size() + 1;
         const int item = continuation.item(); // of the lines above
         const bool quotedCode = QuotedIndentedCode(line.left(QuoteAndBlankPrefix(line)), continuation);
+        const bool underParagraph = continuation.inParagraph();
         const bool continues = continuation.continues(line, code);
         QString cells = line; // less the table's quote markers
         if (depth >= 0 && (code || !TakeQuoteMarkers(&cells, depth) || EndsTable(cells)))
@@ -3914,6 +3932,10 @@ QString Normalised(const QString &markdown)
             // of the line, or more of a paragraph ("    ```H", ">     ~~~L"):
             // its list markers are text ("#" over "    1.").
             const bool indentedCode = LeadingBlanks(line) >= std::min(item, continuation.item()) + 4 || quotedCode;
+            // Indented code holds no formula, as md1's fenced code does not:
+            // "\\(" in it is text ("    \\(\\)" is code).
+            if (indentedCode && !underParagraph && kind != LineKind::Row)
+                kind = LineKind::Code;
             bool lazyText = false; // past the nesting limit
             const QString text
                 = PastTheNestingLimit(row, !(continues || code || indentedCode), kind == LineKind::Text, &deep, &lazyText);
