@@ -2303,6 +2303,9 @@ const SavedPageCase kDialectPageCases[] = {
     // Code after it takes a fence of another length than the picture's
     // backticks, or the two pair.
     { "CodeAfterAPictureHoldingABacktick", "![`](p)``*``\n", "![`](p)``*``\n\n" },
+    // Brackets whose "]" a code span holds make no picture: the text and
+    // code save as they stand.
+    { "CodeHoldingTheBracketsOfAPicture", "![[``]`](``) [a](u)\n", "![[``]`](``) [a](u)\n\n" },
     // So are the backticks of its address.
     { "BackticksInTheAddressOfAPictureHoldingOne", "![``](\n[]:``)\n", "![``]([]:\\`\\`)\n\n" },
     // Escaped, they make single backticks, which close one of the
