@@ -2424,6 +2424,10 @@ const SavedPageCase kDialectPageCases[] = {
     // open: written between the links, they parted what reads as one link.
     { "BlanksBetweenTwoLinksOfOneAddress", "[a ](/u)[b](/u) [c](/u)[ d](/u \"t\")\n",
         "[a ](/u)[b](/u) [c](/u)[ d](/u \"t\")\n\n" },
+    // So do blanks before a link of the same address opening with a line
+    // feed.
+    { "BlanksBeforeALinkOfOneAddressOpeningWithALineFeed", "[a ](/u)[\nb](/u)\n",
+        "[a ](/u)[\nb](/u)\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

@@ -910,13 +910,15 @@ private:
     // the run at `other`, next to them, is in another link to the same
     // address. Written outside both, they would part what reads as one link
     // ("[a ](u)[b](u)" and "[a](u) [b](u)" read apart). Emphasis inside the
-    // link would close after them or open before them, where it cannot.
+    // link would close after them or open before them, where it cannot. A
+    // line feed opening the other link is in it as well: the link opens
+    // before it.
     bool blanksStayInLink(const H2MStyle &style, size_t other) const
     {
         if (!style.link || style.bold || style.italic || style.strike || other >= items_.size())
             return false;
         const Item &next = items_[other];
-        return (next.kind == Kind::Text || next.kind == Kind::Atom) && next.style.link
+        return next.kind != Kind::Break && next.style.link
             && next.style.href == style.href
             && (next.style.linkOdd != style.linkOdd || next.style.title != style.title);
     }
