@@ -2308,6 +2308,9 @@ const SavedPageCase kDialectPageCases[] = {
     { "CodeHoldingTheBracketsOfAPicture", "![[``]`](``) [a](u)\n", "![[``]`](``) [a](u)\n\n" },
     // So are the backticks of its address.
     { "BackticksInTheAddressOfAPictureHoldingOne", "![``](\n[]:``)\n", "![``]([]:\\`\\`)\n\n" },
+    // An address line of "[]:" is escaped, or the emphasis after the
+    // picture on that line showed as typed.
+    { "PictureAddressLineOfNoLabelBeforeAnItalic", "![a](x\n[]:b )*c*\n", "![a](x\n\\[]:b)*c*\n\n" },
     // Escaped, they make single backticks, which close one of the
     // description as well: a run is written whole where the description
     // has none as long, else parted in two runs it has none as long.

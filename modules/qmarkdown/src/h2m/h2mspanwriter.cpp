@@ -445,9 +445,12 @@ QString markdownDestination(const QString &href, const QString &title, bool empt
 QString markdownPictureDestination(const QString &href, const QString &title,
     const QString &description, bool inCell, bool tagOpen)
 {
+    // A picture's source is written before what follows it is known: an
+    // address line of "[]:" is escaped wherever it stands, or the marks
+    // after the picture on that line showed as typed.
     QString destination = IsPlainDestination(href)
         ? href
-        : WrittenDestination(href, false, false, tagOpen || LeavesTagOpen(description));
+        : WrittenDestination(href, true, false, tagOpen || LeavesTagOpen(description));
     if (description.contains(QLatin1Char('`')))
         destination = WithBackticksApart(
             destination, BacktickRunLengths(description), UnclosedRunLength(description));
