@@ -482,6 +482,10 @@ const MarkdownCase kSpansCases[] = {
         "<p>[a <em>b <a href=\"u1\">c</a> d</em>](u2)</p>\n" },
     { "LinksNestedThreeDeep", "[[[a](u)](v)](w) [x [y [z](u)]](v)\n",
         "<p>[[<a href=\"u\">a</a>](v)](w) [x [y <a href=\"u\">z</a>]](v)</p>\n" },
+    // A "]" in a code span is code, inside inner brackets too: the code
+    // span opened after an inner "[" may run past the link's "]".
+    { "InnerBracketsEndPastCodeInLinkText", "![[``]`](``)\n\n[a [b `]` c] d](u)\n",
+        "<p>![[<code>]`](</code>)</p>\n\n<p><a href=\"u\">a [b <code>]</code> c] d</a></p>\n" },
     // After the outer text's "]" a reference label is read on its own.
     { "LinkInsideReferenceLinkText", "[a [b](u)][r], [c [d][r]][r], [[e]][r]\n\n[r]: /r\n",
         "<p>[a <a href=\"u\">b</a>]<a href=\"/r\">r</a>, [c <a href=\"/r\">d</a>]<a "

@@ -2384,8 +2384,14 @@ const SavedPageCase kDialectPageCases[] = {
     // Code after it takes a fence of another length than the picture's
     // backticks, or the two pair.
     { "CodeAfterAPictureHoldingABacktick", "![`](p)``*``\n", "![`](p)``*``\n\n" },
+    // Brackets whose "]" a code span holds make no picture: the text and
+    // code save as they stand.
+    { "CodeHoldingTheBracketsOfAPicture", "![[``]`](``) [a](u)\n", "![[``]`](``) [a](u)\n\n" },
     // So are the backticks of its address.
     { "BackticksInTheAddressOfAPictureHoldingOne", "![``](\n[]:``)\n", "![``]([]:\\`\\`)\n\n" },
+    // An address line of "[]:" is escaped, or the emphasis after the
+    // picture on that line showed as typed.
+    { "PictureAddressLineOfNoLabelBeforeAnItalic", "![a](x\n[]:b )*c*\n", "![a](x\n\\[]:b)*c*\n\n" },
     // Escaped, they make single backticks, which close one of the
     // description as well: a run is written whole where the description
     // has none as long, else parted in two runs it has none as long.
@@ -2502,6 +2508,10 @@ const SavedPageCase kDialectPageCases[] = {
     // open: written between the links, they parted what reads as one link.
     { "BlanksBetweenTwoLinksOfOneAddress", "[a ](/u)[b](/u) [c](/u)[ d](/u \"t\")\n",
         "[a ](/u)[b](/u) [c](/u)[ d](/u \"t\")\n\n" },
+    // So do blanks before a link of the same address opening with a line
+    // feed.
+    { "BlanksBeforeALinkOfOneAddressOpeningWithALineFeed", "[a ](/u)[\nb](/u)\n",
+        "[a ](/u)[\nb](/u)\n\n" },
 };
 
 INSTANTIATE_TEST_SUITE_P(

@@ -445,9 +445,12 @@ QString markdownDestination(const QString &href, const QString &title, bool empt
 QString markdownPictureDestination(const QString &href, const QString &title,
     const QString &description, bool inCell, bool tagOpen)
 {
+    // A picture's source is written before what follows it is known: an
+    // address line of "[]:" is escaped wherever it stands, or the marks
+    // after the picture on that line showed as typed.
     QString destination = IsPlainDestination(href)
         ? href
-        : WrittenDestination(href, false, false, tagOpen || LeavesTagOpen(description));
+        : WrittenDestination(href, true, false, tagOpen || LeavesTagOpen(description));
     if (description.contains(QLatin1Char('`')))
         destination = WithBackticksApart(
             destination, BacktickRunLengths(description), UnclosedRunLength(description));
@@ -910,13 +913,15 @@ private:
     // the run at `other`, next to them, is in another link to the same
     // address. Written outside both, they would part what reads as one link
     // ("[a ](u)[b](u)" and "[a](u) [b](u)" read apart). Emphasis inside the
-    // link would close after them or open before them, where it cannot.
+    // link would close after them or open before them, where it cannot. A
+    // line feed opening the other link is in it as well: the link opens
+    // before it.
     bool blanksStayInLink(const H2MStyle &style, size_t other) const
     {
         if (!style.link || style.bold || style.italic || style.strike || other >= items_.size())
             return false;
         const Item &next = items_[other];
-        return (next.kind == Kind::Text || next.kind == Kind::Atom) && next.style.link
+        return next.kind != Kind::Break && next.style.link
             && next.style.href == style.href
             && (next.style.linkOdd != style.linkOdd || next.style.title != style.title);
     }

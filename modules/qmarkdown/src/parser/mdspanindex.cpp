@@ -48,6 +48,8 @@ void MdSpanIndex::reset(const uint8_t *data, size_t size)
         chains_.clear();
     if (!linkTexts_.empty())
         linkTexts_.clear();
+    if (!nestedBrackets_.empty())
+        nestedBrackets_.clear();
     if (!linkEndsInFormula_.empty())
         linkEndsInFormula_.clear();
     idBuilt_ = false;
@@ -444,7 +446,8 @@ size_t MdSpanIndex::findEmphasisChar(size_t start, size_t limit, uint8_t c)
 // unclosed code span or bracket answers with the first unescaped c inside
 // it (an escaped one is the page's text: taken for a closer it would
 // vanish as markup).
-size_t MdSpanIndex::emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, size_t *result)
+size_t MdSpanIndex::emphasisStep(
+    size_t i, size_t limit, uint8_t c, bool *done, size_t *result, bool bracketsAsText)
 {
     // An emphasis, strike or link text is read over raw HTML, which the
     // text inside reads as one piece: a star or bracket of a tag closes
@@ -453,8 +456,9 @@ size_t MdSpanIndex::emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, 
     const bool overTags = c == '*' || c == '~' || c == ']';
     // A formula's text is not markdown: a bracket in it pairs with none
     // outside it, and no writing can escape one there.
-    const bool overFormulas = c == ']' && formulas_;
-    const size_t j = std::min({ next(c, i, limit), next('[', i, limit), next('`', i, limit),
+    const bool overFormulas = c == ']' && formulas_ && !bracketsAsText;
+    const size_t j = std::min({ next(c, i, limit),
+        bracketsAsText ? limit : next('[', i, limit), next('`', i, limit),
         overTags ? next('<', i, limit) : limit, overFormulas ? next('$', i, limit) : limit,
         overFormulas ? next('\\', i, limit) : limit });
     if (j >= limit) {
@@ -501,10 +505,12 @@ size_t MdSpanIndex::emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, 
         *done = false;
         return linkEnd != kNone ? linkEnd : j + 1;
     }
-    // In the link text's own search, a "[" is skipped to its first
-    // unescaped "]".
+    // In the link text's own search, a "[" is skipped to its first "]"
+    // outside code spans and tags: one in a code span that opens after the
+    // "[" is code (skipping to it, the search went on inside the code and
+    // made a link of text the page shows as code).
     *result = kNone;
-    const size_t closeBracket = nextUnescaped(']', j + 1, limit);
+    const size_t closeBracket = nestedBracketEnd(j + 1, limit);
     if (closeBracket >= limit)
         return limit;
     const size_t after = skipSpaceOrNewline(closeBracket + 1, limit);
@@ -558,6 +564,19 @@ size_t MdSpanIndex::tagEnd(size_t at, size_t limit)
         return at;
     const size_t g = next('>', name, limit);
     return g < limit ? g + 1 : at;
+}
+
+// The first "]" from `from` that a code span or tag does not hold, or
+// limit. A "[" there is text: the link text search skips inner brackets
+// with it one level deep, as it always did. It keeps its own chains: it
+// runs inside the other searches' steps.
+size_t MdSpanIndex::nestedBracketEnd(size_t from, size_t limit)
+{
+    const size_t end = chaseRemembered(nestedBrackets_, limit, nestedTops_, from, limit,
+        [&](size_t i, bool *done, size_t *result) {
+            return emphasisStep(i, limit, ']', done, result, true);
+        });
+    return end == kNone ? limit : end;
 }
 
 // The "]" that ends a link text starting at `from`, or limit.

@@ -146,7 +146,8 @@ private:
     template <class Step>
     size_t chaseRemembered(std::unordered_map<uint64_t, ChainMemo> &memos, uint64_t key,
         std::vector<uint32_t> &tops, size_t start, size_t limit, Step step);
-    size_t emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, size_t *result);
+    size_t emphasisStep(size_t i, size_t limit, uint8_t c, bool *done, size_t *result,
+        bool bracketsAsText = false);
     size_t inlineLinkClose(size_t from, size_t limit);
     size_t tagEnd(size_t at, size_t limit);
     size_t formulaEnd(size_t at, size_t limit);
@@ -154,6 +155,7 @@ private:
     bool linkTextEndsIn(size_t from, size_t end, size_t limit);
     bool opensUnclosedAddress(size_t close, size_t limit);
     size_t linkTextEnd(size_t from, size_t limit);
+    size_t nestedBracketEnd(size_t from, size_t limit);
     size_t bracketLinkEnd(size_t open, size_t limit);
     static int kindOfByte(uint8_t byte, bool unescaped);
     static bool usesEscapes(int kind);
@@ -191,6 +193,8 @@ private:
     std::vector<uint32_t> chainTops_;
     std::unordered_map<uint64_t, ChainMemo> linkTexts_; // the "]" search, per limit
     std::vector<uint32_t> linkTops_;
+    std::unordered_map<uint64_t, ChainMemo> nestedBrackets_; // see nestedBracketEnd, per limit
+    std::vector<uint32_t> nestedTops_;
     // Per formula holding a "](" and limit: whether the link text search
     // read on into it ends there (see formulaInLinkTextEnd).
     std::unordered_map<uint64_t, bool> linkEndsInFormula_;
