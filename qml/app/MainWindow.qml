@@ -24,6 +24,24 @@ Item {
         openSection(course_id, chapter_id, sections.length > 0 ? sections[0].id : 0)
     }
 
+    // The page open when the program last ran (or before the last sign-out);
+    // false when it is gone.
+    function openRememberedPage() {
+        var course_id = Number(AppStateRecover.getCourseId())
+        var chapter_id = Number(AppStateRecover.getChapterId())
+        var section_id = Number(AppStateRecover.getSectionId())
+        if (course_id <= 0 || section_id <= 0)
+            return false
+        var sections = bridge.getSections(course_id, chapter_id)
+        for (var i = 0; i < sections.length; ++i) {
+            if (sections[i].id === section_id) {
+                openSection(course_id, chapter_id, section_id)
+                return true
+            }
+        }
+        return false
+    }
+
     function openChapter(course_id, chapter_id) {
         var sections = bridge.getSections(course_id, chapter_id)
         openSection(course_id, chapter_id, sections.length > 0 ? sections[0].id : 0)
@@ -193,7 +211,7 @@ Item {
         forceActiveFocus()
         bridge.onMainWindowCompleted(main_window_view)
         var courses = bridge.getCourses()
-        if (courses.length > 0)
+        if (!openRememberedPage() && courses.length > 0)
             openCourse(courses[0].id)
         if (window && window.createTrayIcon)
             window.createTrayIcon()

@@ -25,6 +25,7 @@
 #include "option.h"
 #include "pathhelper.h"
 #include "processhooks.h"
+#include "qmlobjecttrees.h"
 #include "qmltypes.h"
 #include "qtawesome.h"
 #include "qmlobject.h"
@@ -54,19 +55,6 @@
 namespace pennaro {
 
 namespace {
-
-QObject *FindByUniqueId(QObject *object, qint64 id)
-{
-    const QVariant value = object->property("unique_id");
-    bool ok = false;
-    if (value.isValid() && value.toLongLong(&ok) == id && ok)
-        return object;
-    for (QObject *child : object->children()) {
-        if (QObject *found = FindByUniqueId(child, id))
-            return found;
-    }
-    return nullptr;
-}
 
 // Objects the manager keeps are handed to QML without a parent; without this
 // the first invokable returning one would let the JavaScript collector
@@ -527,26 +515,12 @@ qint64 AppManager::GenerateId(const QString &list_key)
 
 QObject *AppManager::FindQmlObject(const QString &name) const
 {
-    if (!engine_)
-        return nullptr;
-    for (QObject *root : engine_->rootObjects()) {
-        if (root->objectName() == name)
-            return root;
-        if (QObject *child = root->findChild<QObject *>(name))
-            return child;
-    }
-    return nullptr;
+    return FindQmlObjectNamed(engine_, name);
 }
 
 QObject *AppManager::FindQmlObjectByUniqueId(qint64 id) const
 {
-    if (!engine_)
-        return nullptr;
-    for (QObject *root : engine_->rootObjects()) {
-        if (QObject *found = FindByUniqueId(root, id))
-            return found;
-    }
-    return nullptr;
+    return FindQmlObjectWithUniqueId(engine_, id);
 }
 
 void AppManager::CreateStandaloneWindow(const QUrl &url)

@@ -74,7 +74,7 @@ public:
 
     static AppManager *GetInstance();
 
-    // The engine whose root objects FindQmlObject searches; not owned here
+    // The engine whose windows FindQmlObject searches; not owned here
     // until start-up hands it over.
     QQmlApplicationEngine *GetEngine() const { return engine_; }
     void SetEngine(QQmlApplicationEngine *engine) { engine_ = engine; }
@@ -224,8 +224,11 @@ public:
     QObject *GetMessagePanel() const { return message_panel_; }
     void SetMessagePanel(QObject *panel) { message_panel_ = panel; }
 
+    // In every window the current engine made (QmlObjectTrees).
     QObject *FindQmlObject(const QString &name) const;
     QObject *FindQmlObjectByUniqueId(qint64 id) const;
+    // A window of the main window, or the engine's first root object when
+    // it has none (see CreateQmlWindow).
     void CreateStandaloneWindow(const QUrl &url);
 
     void setQmlTheme(QObject *theme);

@@ -30,6 +30,7 @@
 #include "editor/shortcutadapter.h"
 #include "notecontext.h"
 #include "qmlmarkdown.h"
+#include "qmlobjecttrees.h"
 #include "snapinfo.h"
 #include "store/diff/diffhelper.h"
 #include "store/diffwatcher.h"
@@ -422,12 +423,11 @@ void Bridge::clearQmlCache()
 
 namespace {
 
-// Each object of the trees of the engine's root objects that `counts` says
-// to count.
+// Each object of the engine's windows that `counts` says to count.
 int CountObjects(QQmlApplicationEngine *engine, const std::function<bool(QObject *)> &counts)
 {
     int total = 0;
-    for (QObject *root : engine ? engine->rootObjects() : QList<QObject *>()) {
+    for (QObject *root : QmlObjectTrees(engine)) {
         total += counts(root) ? 1 : 0;
         for (QObject *child : root->findChildren<QObject *>())
             total += counts(child) ? 1 : 0;

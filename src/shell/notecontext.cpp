@@ -72,7 +72,7 @@ void NoteContext::bindMainWindow(QObject *main_window_view)
     // Not made the view's child: the application manager owns the
     // controller and would keep a dangling pointer once the view went.
     main_window_view_ = main_window_view;
-    section_id_ = 0;
+    setOpenSectionId(0);
     QObject *item
         = FindDescendant(FindDescendant(main_window_view, "markdown_root_object"), "edit_markdown");
     if (!item) {
@@ -134,16 +134,17 @@ void NoteContext::onSectionOpen(int course_id, int chapter_id, int section_id)
     attachEditor(item, true);
     course_id_ = course_id;
     chapter_id_ = chapter_id;
-    section_id_ = section_id;
-    saveOpenState();
+    setOpenSectionId(section_id);
     showPage(page, course_id, chapter_id);
 }
 
 void NoteContext::showPage(pennaro::Section *page, int course_id, int chapter_id)
 {
-    section_id_ = page ? page->GetId() : 0;
+    setOpenSectionId(page ? page->GetId() : 0);
     editor_->load(page ? page->GetContent() : QString(), section_id_);
     setSectionName(page ? page->GetName() : QString());
+    // Remembered, so that the next start (or sign-in) returns to it.
+    saveOpenState();
     if (!page)
         return;
     if (pennaro::DiffWatcher *watcher = diffWatcher())
@@ -158,7 +159,7 @@ void NoteContext::onSectionClose()
         releaseEditor();
     }
     sendCloseNotice();
-    section_id_ = 0;
+    setOpenSectionId(0);
     saveOpenState();
 }
 
@@ -168,7 +169,7 @@ void NoteContext::closeDeletedPage(qint64 section_id)
         return;
     keepOpenPage(true);
     sendCloseNotice();
-    section_id_ = 0;
+    setOpenSectionId(0);
     if (editor_)
         editor_->empty();
     setSectionName(QString());
@@ -182,6 +183,14 @@ bool NoteContext::restoreOpenPage(const QString &text)
     editor_->save();
     editor_->loadAsEdit(text, section_id_);
     return true;
+}
+
+void NoteContext::setOpenSectionId(qint64 section_id)
+{
+    const bool was_open = section_id_ != 0;
+    section_id_ = section_id;
+    if (was_open != (section_id_ != 0))
+        emit sectionOpenChanged(section_id_ != 0);
 }
 
 void NoteContext::sendCloseNotice()

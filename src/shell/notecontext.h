@@ -38,6 +38,9 @@ class NoteContext : public QObject
 {
     Q_OBJECT
     Q_PROPERTY(QString section_name READ sectionName WRITE setSectionName NOTIFY sectionNameChanged)
+    // A page is open: the main editor takes typing only then, so that
+    // nothing typed goes to no page.
+    Q_PROPERTY(bool section_open READ isSectionOpen NOTIFY sectionOpenChanged)
 public:
     NoteContext(Option *option, NoteContextServices services, QObject *parent = nullptr);
     ~NoteContext() override;
@@ -54,12 +57,14 @@ public:
 
     QString sectionName() const { return section_name_; }
     void setSectionName(const QString &name);
+    bool isSectionOpen() const { return section_id_ != 0; }
 
     // Binds the editor item "edit_markdown" below "markdown_root_object" of
     // the main window's view; no page is open afterwards.
     void bindMainWindow(QObject *main_window_view);
     // The main window's page choice: saves the open page (or keeps its
-    // unsaved text as a snapshot), closes it and loads the chosen one.
+    // unsaved text as a snapshot), closes it and loads the chosen one, which
+    // is remembered for the next start.
     void changeSection(int course_id, int chapter_id, int section_id);
     // A version of a page stored from another device (the sync client).
     void onSectionSync(pennaro::Section *page);
@@ -73,8 +78,8 @@ public:
     void reloadEditor();
     // The page is about to be deleted: when it is the open one, its unsaved
     // text is stored, the close is announced and the editor emptied (still
-    // bound), with no page open, so nothing typed afterwards goes to a page
-    // no save can reach.
+    // bound), with no page open (section_open false, so the editor takes no
+    // typing until the screens open another page).
     void closeDeletedPage(qint64 section_id);
     // Loads `text` into the editor as the open page's new text: the open
     // page's unsaved edits are stored first, and the new text is saved like
@@ -97,6 +102,7 @@ signals:
     void sectionNameChanged(QString section_name);
     void documentTextChanged(QString content);
     void sectionNewName(qlonglong section_id, QString section_name);
+    void sectionOpenChanged(bool section_open);
 
 public slots:
     // Every change of the bound editor's text: restarts the dirty check
@@ -126,6 +132,7 @@ public:
     Q_INVOKABLE int getCurrentSectionId() const { return static_cast<int>(section_id_); }
 
 private:
+    void setOpenSectionId(qint64 section_id);
     void sendCloseNotice();
     // A new page with the default name in the section (none: nothing).
     pennaro::Section *addPageTo(pennaro::Chapter *chapter);

@@ -20,20 +20,51 @@
 
 #include <algorithm>
 
+namespace {
+
+void LogCreateFailed(const QString &errors)
+{
+    qWarning() << "create standalone window failed:" << errors;
+}
+
+// With no window to belong to, the new window becomes one of the engine's
+// root objects: lookups find it, and it goes when its engine goes (at the
+// next logout), rather than outliving every engine.
+QObject *LoadAsRootObject(QQmlApplicationEngine *engine, const QUrl &url)
+{
+    // Compiled here to report its errors; the load reuses the compilation.
+    QQmlComponent component(engine, url);
+    if (component.isError()) {
+        LogCreateFailed(component.errorString());
+        return nullptr;
+    }
+    const int roots_before = engine->rootObjects().size();
+    engine->load(url);
+    const QList<QObject *> roots = engine->rootObjects();
+    if (roots.size() == roots_before) {
+        LogCreateFailed(url.toString());
+        return nullptr;
+    }
+    return roots.last();
+}
+
+} // namespace
+
 QObject *CreateQmlWindow(QQmlApplicationEngine *engine, const QUrl &url)
 {
     if (!engine)
         return nullptr;
     const QList<QObject *> roots = engine->rootObjects();
-    QObject *parent = roots.isEmpty() ? nullptr : roots.first();
+    if (roots.isEmpty())
+        return LoadAsRootObject(engine, url);
+    QObject *parent = roots.first();
     QQmlComponent component(engine, url, parent);
     QObject *object = component.create();
     if (!object) {
-        qWarning() << "create standalone window failed:" << component.errorString();
+        LogCreateFailed(component.errorString());
         return nullptr;
     }
-    if (parent)
-        object->setParent(parent);
+    object->setParent(parent);
     return object;
 }
 

@@ -14,7 +14,8 @@ class QQuickWindow;
 class QUrl;
 
 // Makes a top-level window from a QML file, its object a child of the
-// engine's first root object (the main window) where there is one. Logs
+// engine's first root object (the main window); an engine without root
+// objects (a new one, after a logout) takes the window as its first. Logs
 // "create standalone window failed:" with the component's errors and answers
 // null when it cannot be made.
 QObject *CreateQmlWindow(QQmlApplicationEngine *engine, const QUrl &url);

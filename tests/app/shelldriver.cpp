@@ -10,6 +10,14 @@
 //   autosave off       -> "autosave off" ("storage.loseFocusAutoSave" off,
 //                         the idle save ten minutes away)
 //   screenshot         -> "screenshot saved" or "screenshot failed"
+//   findany <name>     -> "findany <name> at <X window id> <x> <y>": as find,
+//                         in any shown window of the program (the login
+//                         window first), or "findany <name> none"
+//   text <name>        -> "text <name> <Base64>": the "text" of the first
+//                         shown item so named in any window ("text <name>"
+//                         when there is none)
+//   windows <name>     -> "windows <name> <n>": the top-level windows so
+//                         named that exist, shown or not
 //   shelldriver <screenshot.png>
 #include "appmanager.h"
 #include "browsermainloop.h"
@@ -30,13 +38,29 @@
 
 namespace {
 
+// The shown one, when a logout has left another behind for a moment.
 QQuickWindow *LoginWindow()
 {
+    QQuickWindow *found = nullptr;
     for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        if (window->objectName() == QLatin1String("login_window"))
-            return qobject_cast<QQuickWindow *>(window);
+        if (window->objectName() != QLatin1String("login_window"))
+            continue;
+        if (!found || window->isVisible())
+            found = qobject_cast<QQuickWindow *>(window);
     }
-    return nullptr;
+    return found;
+}
+
+// The shown windows, the login window first.
+QList<QQuickWindow *> ShownWindows()
+{
+    QList<QQuickWindow *> windows;
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (quick && quick->isVisible())
+            windows.insert(quick == LoginWindow() ? 0 : windows.size(), quick);
+    }
+    return windows;
 }
 
 // Visible items below `item` whose name passes `match`, depth first.
@@ -97,6 +121,12 @@ private:
             report(QStringLiteral("items %1%2").arg(argument, numbers(window, argument)));
         else if (command == "page")
             report(openPage());
+        else if (command == "findany")
+            report(whereInAny(argument));
+        else if (command == "text")
+            report(textInAny(argument));
+        else if (command == "windows")
+            report(QStringLiteral("windows %1 %2").arg(argument).arg(countWindows(argument)));
         else if (command == "autosave") {
             // Off: no save when the editor loses the focus, and the idle
             // save ten minutes away, so that only quitting can save.
@@ -121,6 +151,50 @@ private:
         QQuickItem *item = found.first();
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         return QStringLiteral("find %1 at %2 %3").arg(name).arg(qRound(centre.x())).arg(qRound(centre.y()));
+    }
+
+    // The first shown item of that name in any shown window, and its window.
+    static QQuickItem *findInAny(const QString &name, QQuickWindow **in)
+    {
+        for (QQuickWindow *window : ShownWindows()) {
+            QList<QQuickItem *> found;
+            CollectVisible(window->contentItem(), [&](const QString &n) { return n == name; }, &found);
+            if (!found.isEmpty()) {
+                *in = window;
+                return found.first();
+            }
+        }
+        return nullptr;
+    }
+
+    static QString whereInAny(const QString &name)
+    {
+        QQuickWindow *window = nullptr;
+        QQuickItem *item = findInAny(name, &window);
+        if (!item)
+            return QStringLiteral("findany %1 none").arg(name);
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        return QStringLiteral("findany %1 at %2 %3 %4")
+            .arg(name)
+            .arg(window->winId())
+            .arg(qRound(centre.x()))
+            .arg(qRound(centre.y()));
+    }
+
+    static QString textInAny(const QString &name)
+    {
+        QQuickWindow *window = nullptr;
+        QQuickItem *item = findInAny(name, &window);
+        const QString text = item ? item->property("text").toString() : QString();
+        return QStringLiteral("text %1 %2").arg(name, QString::fromLatin1(text.toUtf8().toBase64()));
+    }
+
+    static int countWindows(const QString &name)
+    {
+        int count = 0;
+        for (QWindow *window : QGuiApplication::topLevelWindows())
+            count += window->objectName() == name ? 1 : 0;
+        return count;
     }
 
     static QString numbers(QQuickWindow *window, const QString &prefix)

@@ -84,23 +84,9 @@ public:
 
     // The item's centre ("x y") once it is shown and has kept still (windows
     // grow and panels slide); null when it never was.
-    QString Where(const QString &name)
-    {
-        QString last;
-        bool still = false;
-        (void)QTest::qWaitFor(
-            [&] {
-                const QString answer = Ask("find " + name);
-                const QString at = answer.startsWith(name + " at ") ? answer.section(' ', 2) : QString();
-                still = !at.isEmpty() && at == last;
-                last = at;
-                if (!still)
-                    QTest::qWait(150);
-                return still;
-            },
-            20000);
-        return still ? last : QString();
-    }
+    QString Where(const QString &name) { return StillAt("find", name); }
+    // As Where, in any shown window of the program: "<window> <x> <y>".
+    QString WhereAny(const QString &name) { return StillAt("findany", name); }
     bool Click(const QString &name)
     {
         const QString at = Where(name);
@@ -111,7 +97,30 @@ public:
         QTest::qWait(300);
         return true;
     }
+    bool ClickAny(const QString &name)
+    {
+        const QString at = WhereAny(name);
+        if (at.isNull())
+            return false;
+        Xdotool({ "mousemove", "--window", at.section(' ', 0, 0), at.section(' ', 1, 1), at.section(' ', 2, 2),
+            "click", "1" });
+        QTest::qWait(300);
+        return true;
+    }
     void Type(const QString &text) { Xdotool({ "type", "--delay", "40", text }); }
+    // Keys to the window that has the keyboard ("F4", "Escape").
+    void Key(const QString &key)
+    {
+        Xdotool({ "key", key });
+        QTest::qWait(300);
+    }
+    bool Shown(const QString &name) { return Ask("findany " + name).startsWith(name + " at "); }
+    // The "text" of the first shown item of that name in any window.
+    QString TextOf(const QString &name)
+    {
+        return QString::fromUtf8(QByteArray::fromBase64(Ask("text " + name).section(' ', 1, 1).toLatin1()));
+    }
+    QString OpenPage() { return Ask("page").section(' ', 0, 0); }
 
     // The numbers of the rows named `prefix`<n>.
     QSet<QString> Rows(const QString &prefix)
@@ -151,6 +160,21 @@ public:
     {
         return started() && Click("login_guest_button") && !Where("main_window_view").isNull();
     }
+    // Through the settings window's "登出" and the dialog's confirmation back
+    // to a new login window, and in again as a guest.
+    bool SignOutAndInAgain()
+    {
+        const QString old_window = window_;
+        if (!Click("base_window_options") || !ClickAny("setting_item_logout") || !ClickAny("logout_confirm"))
+            return false;
+        const bool new_window = QTest::qWaitFor(
+            [&] {
+                window_ = Ask("window");
+                return !window_.isEmpty() && window_ != "0" && window_ != old_window;
+            },
+            20000);
+        return new_window && Click("login_guest_button") && !Where("main_window_view").isNull();
+    }
     // The section panel shown and the notebook list open.
     bool OpenNotebookList()
     {
@@ -167,6 +191,26 @@ public:
     }
 
 private:
+    // The answer to `command name` once it has kept still; null when the
+    // item was never shown.
+    QString StillAt(const QString &command, const QString &name)
+    {
+        QString last;
+        bool still = false;
+        (void)QTest::qWaitFor(
+            [&] {
+                const QString answer = Ask(command + ' ' + name);
+                const QString at = answer.startsWith(name + " at ") ? answer.section(' ', 2) : QString();
+                still = !at.isEmpty() && at == last;
+                last = at;
+                if (!still)
+                    QTest::qWait(150);
+                return still;
+            },
+            20000);
+        return still ? last : QString();
+    }
+
     QString Xdotool(const QStringList &args)
     {
         QProcess tool;
@@ -246,4 +290,123 @@ TEST(ShellPath, TextTypedInNewPagesSurvivesASwitchAnImmediateCloseAndARestart)
         ASSERT_TRUE(run.Click("base_window_close"));
         EXPECT_TRUE(run.Finished());
     }
+}
+
+namespace {
+
+// The pages of the open section once `count` rows are there; the open page
+// first.
+QStringList OpenSectionPages(DriverRun &run, int count)
+{
+    QSet<QString> rows;
+    (void)QTest::qWaitFor([&] { return (rows = run.Rows("section_row")).size() == count; }, 10000);
+    const QString open = run.OpenPage();
+    if (rows.size() != count || !rows.contains(open))
+        return {};
+    rows.remove(open);
+    return QStringList { open } + QStringList(rows.begin(), rows.end());
+}
+
+// The standalone window that came last shows the page of `title_end`; it is
+// closed again with Escape.
+bool StandaloneWindowShows(DriverRun &run, const QString &title_end)
+{
+    if (run.WhereAny("standalone_title").isNull())
+        return false;
+    const QString title = run.TextOf("standalone_title");
+    const bool shows = title.endsWith(title_end) && !run.TextOf("standalone_edit_markdown").trimmed().isEmpty();
+    EXPECT_TRUE(shows) << title.toStdString();
+    if (!run.ClickAny("standalone_edit_markdown"))
+        return false;
+    run.Key("Escape");
+    return QTest::qWaitFor([&] { return !run.Shown("standalone_title"); }, 10000) && shows;
+}
+
+} // namespace
+
+// The guest's help section has two pages; the one that is not first is
+// opened, then the user signs out and in again (twice): the same page opens,
+// and the keys, panels and windows that find the screens' objects still
+// reach the page, and no login window is left behind.
+TEST(ShellPath, AfterSigningOutAndInAgainThePageReturnsAndEveryWindowReachesIt)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    const QString shots = QStringLiteral(PENNARO_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(shots));
+    DriverRun run(display, shots + "/shellpath-signed-in-again.png");
+    ASSERT_TRUE(run.SignInAsGuest());
+    const QStringList pages = OpenSectionPages(run, 2);
+    ASSERT_EQ(pages.size(), 2);
+    ASSERT_TRUE(run.Open(pages.at(1)));
+    const QString name = run.TextOf("content_title");
+    ASSERT_FALSE(name.isEmpty());
+
+    ASSERT_TRUE(run.SignOutAndInAgain());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run.OpenPage() == pages.at(1); }, 10000)) << run.OpenPage().toStdString();
+    EXPECT_EQ(run.TextOf("content_title"), name);
+
+    // F4 hides the page panel and shows it again.
+    ASSERT_TRUE(run.Click("content_title"));
+    run.Key("F4");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !run.Shown("section_panel"); }, 5000));
+    run.Key("F4");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run.Shown("section_panel"); }, 5000));
+    // The left strip shows the section panel.
+    ASSERT_TRUE(run.Click("button_show_side"));
+    EXPECT_FALSE(run.Where("chapter_panel").isNull());
+    // F3 shows the quick-input panel; Escape hides it.
+    ASSERT_TRUE(run.Click("content_title"));
+    run.Key("F3");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run.Shown("blackhole_panel"); }, 5000));
+    run.Key("Escape");
+    // The open page in a window of its own.
+    ASSERT_TRUE(run.Click("button_standalone"));
+    EXPECT_TRUE(StandaloneWindowShows(run, '/' + name));
+    // A search hit opens in a window of its own.
+    ASSERT_TRUE(run.Click("search_input"));
+    run.Type("Markdown");
+    run.Key("Return");
+    EXPECT_TRUE(StandaloneWindowShows(run, QString()));
+    EXPECT_EQ(run.Ask("screenshot"), "saved");
+
+    ASSERT_TRUE(run.SignOutAndInAgain());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run.OpenPage() == pages.at(1); }, 10000));
+    // The windows of the engines before are gone with them.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run.Ask("windows login_window") == "login_window 1"; }, 10000))
+        << run.Ask("windows login_window").toStdString();
+    ASSERT_TRUE(run.Click("base_window_close"));
+    EXPECT_TRUE(run.Finished());
+}
+
+// The page open when the program stopped opens at the next start, and what
+// is typed then goes to it.
+TEST(ShellPath, ARestartReturnsToThePageThatWasOpen)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    const QString shots = QStringLiteral(PENNARO_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(shots));
+    QStringList pages;
+    {
+        DriverRun run(display, shots + "/shellpath-restart-first-run.png");
+        ASSERT_TRUE(run.SignInAsGuest());
+        pages = OpenSectionPages(run, 2);
+        ASSERT_EQ(pages.size(), 2);
+        ASSERT_TRUE(run.Open(pages.at(1)));
+        ASSERT_TRUE(run.Click("base_window_close"));
+        ASSERT_TRUE(run.Finished());
+    }
+    {
+        DriverRun run(display, shots + "/shellpath-restart-second-run.png");
+        ASSERT_TRUE(run.SignInAsGuest());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run.OpenPage() == pages.at(1); }, 10000))
+            << run.OpenPage().toStdString();
+        ASSERT_TRUE(run.Click("edit_markdown"));
+        run.Type("typed after the restart");
+        ASSERT_TRUE(run.Click("base_window_close"));
+        ASSERT_TRUE(run.Finished());
+    }
+    EXPECT_TRUE(StoredContent(pages.at(1)).contains("typed after the restart"));
+    EXPECT_FALSE(StoredContent(pages.at(0)).contains("typed after the restart"));
 }

@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -149,20 +150,42 @@ TEST(AppManager, StandaloneWindowIsParentedToTheFirstRootObject)
     AppManager::GetInstance()->SetEngine(nullptr);
 }
 
-TEST(AppManager, StandaloneWindowWithoutARootObjectHasNoParent)
+// After a logout the engine is new: the window it makes becomes its root
+// object, found by the lookups and gone with the engine.
+TEST(AppManager, StandaloneWindowWithoutARootObjectBecomesTheRootObject)
+{
+    auto *engine = new QQmlApplicationEngine;
+    AppManager::GetInstance()->SetEngine(engine);
+    AppManager::GetInstance()->CreateStandaloneWindow(
+        QUrl("data:text/plain,import QtQuick 2.15\nItem { Item { objectName: \"inside\"; property int unique_id: 9 } }"));
+    ASSERT_EQ(engine->rootObjects().size(), 1);
+    QPointer<QObject> made = engine->rootObjects().first();
+    EXPECT_EQ(made->parent(), nullptr);
+    QObject *inside = AppManager::GetInstance()->FindQmlObject("inside");
+    ASSERT_TRUE(inside);
+    EXPECT_EQ(inside->parent(), made);
+    EXPECT_EQ(AppManager::GetInstance()->FindQmlObjectByUniqueId(9), inside);
+    AppManager::GetInstance()->SetEngine(nullptr);
+    delete engine;
+    EXPECT_TRUE(made.isNull());
+}
+
+// A window that a screen made without a parent is no root object, yet its
+// objects are found.
+TEST(AppManager, FindQmlObjectSearchesWindowsMadeOutsideTheRootObjects)
 {
     QQmlApplicationEngine engine;
+    ASSERT_TRUE(LoadRoot(engine, "import QtQuick 2.15\nItem { objectName: \"root\" }"));
+    QQmlComponent component(&engine);
+    component.setData("import QtQuick 2.15\nimport QtQuick.Window 2.15\n"
+                      "Window { Item { objectName: \"in_window\"; property int unique_id: 11 } }",
+        QUrl());
+    std::unique_ptr<QObject> window(component.create());
+    ASSERT_TRUE(window) << component.errorString().toStdString();
     AppManager::GetInstance()->SetEngine(&engine);
-    // The created object reports itself here: the manager keeps no reference.
-    QQmlPropertyMap probe;
-    probe.insert("made", QVariant::fromValue<QObject *>(nullptr));
-    engine.rootContext()->setContextProperty("probe", &probe);
-    AppManager::GetInstance()->CreateStandaloneWindow(QUrl(
-        "data:text/plain,import QtQuick 2.15\nItem { Component.onCompleted: probe.made = this }"));
-    QObject *made = probe.value("made").value<QObject *>();
-    ASSERT_TRUE(made);
-    EXPECT_EQ(made->parent(), nullptr);
-    delete made;
+    QObject *found = AppManager::GetInstance()->FindQmlObject("in_window");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(AppManager::GetInstance()->FindQmlObjectByUniqueId(11), found);
     AppManager::GetInstance()->SetEngine(nullptr);
 }
 
