@@ -90,6 +90,14 @@ Rectangle {
         }
     }
 
+    // A rename of the open notebook shows at once.
+    Connections {
+        target: bridge
+        function onNotebooksChanged() {
+            title_name.text = bridge.getCourseName(chapter_panel.course_id)
+        }
+    }
+
     CourseList {
         id: course_list
         anchors.top: title_bar.bottom

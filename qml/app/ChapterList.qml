@@ -121,11 +121,32 @@ BaseListView {
         currentIndex = rowOf(chapter_id)
     }
 
-    // A new section goes to the top, selected.
+    // A new section goes to the top, selected and open, so that the next
+    // page added goes into it.
     function insertChapter(chapter) {
         chapter_model.insert(0, { "id": chapter.id, "name": chapter.name,
                                   "section_count": chapter.section_count })
         currentIndex = 0
+        main_window_view.openChapter(course_id, chapter.id)
+    }
+
+    // Names and page counts as the notebook holds them now.
+    function refreshCounts() {
+        var chapters = bridge.getChapters(course_id)
+        for (var i = 0; i < chapters.length; ++i) {
+            var row = rowOf(chapters[i].id)
+            if (row < 0)
+                continue
+            chapter_model.setProperty(row, "name", chapters[i].name)
+            chapter_model.setProperty(row, "section_count", chapters[i].section_count)
+        }
+    }
+
+    Connections {
+        target: bridge
+        function onNotebooksChanged() {
+            chapter_list.refreshCounts()
+        }
     }
 
     function moveRow(visual_index) {
@@ -151,6 +172,7 @@ BaseListView {
             "delete_title": qsTr("删除分区"),
             "row_name": name,
             "owner": chapter_list,
+            "may_delete": function() { return bridge.mayDeleteChapter(chapter_id) },
             "on_delete": function() {
                 if (!bridge.deleteChapter(chapter_id))
                     return

@@ -87,6 +87,7 @@ BaseListView {
             "delete_title": qsTr("删除笔记本"),
             "row_name": name,
             "owner": course_list,
+            "may_delete": function() { return bridge.mayDeleteCourse(course_id) },
             "on_delete": function() {
                 if (!bridge.deleteCourse(course_id))
                     return

@@ -3,7 +3,8 @@ import "../base"
 import "../js/basetimer.js" as BaseTimer
 
 // The right-click menu of a notebook, section or page row: delete after a
-// confirmation, or rename. Made for one click, destroyed when it closes.
+// confirmation (a notebook or section that is not empty is refused before
+// anything is asked), or rename. Made for one click, destroyed when it closes.
 BaseMenu {
     id: row_menu
     objectName: "list_row_menu"
@@ -16,12 +17,17 @@ BaseMenu {
     // Called with nothing; the list does the facade's work.
     property var on_rename: null
     property var on_delete: null
+    // Asked before the confirmation (none: always); a refusal shows its
+    // reason itself, and nothing is asked then.
+    property var may_delete: null
 
     BaseMenuItem {
         objectName: "list_row_menu_delete"
         text: row_menu.delete_title
         onTriggered: {
             var remove = row_menu.on_delete
+            if (row_menu.may_delete && !row_menu.may_delete())
+                return
             bridge.askConfirm(row_menu.delete_title, "确定删除" + row_menu.row_name + "?",
                               function(ok) {
                                   if (ok)

@@ -87,6 +87,8 @@ Rectangle {
                 MarkdownEditor {
                     id: edit_markdown
                     width: flickable.width
+                    // Typing with no page open would reach no page.
+                    enabled: NoteContext ? NoteContext.section_open : false
                     onCursorRectangleChanged: flickable.ensureVisible(cursorRectangle)
                     onCursorPositionChanged: {
                         qmlSignal_onCursorPositionChanged(cursorPosition)

@@ -133,6 +133,14 @@ BaseListView {
         openRow(0)
     }
 
+    // The open page at `row` was deleted: the page that takes its place, or
+    // the one above it, opens; none when the section is empty now.
+    function openInstead(row) {
+        var pages = bridge.getSections(course_id, chapter_id)
+        var next = pages.length === 0 ? 0 : pages[Math.max(0, Math.min(row, pages.length - 1))].id
+        main_window_view.openSection(course_id, chapter_id, next)
+    }
+
     function moveRow(visual_index) {
         var moved = shownIdAt(visual_index)
         var up = shownIdAt(visual_index - 1)
@@ -161,10 +169,15 @@ BaseListView {
             "row_name": name,
             "owner": section_list,
             "on_delete": function() {
+                var was_open = page_id === NoteContext.getCurrentSectionId()
                 var deleted = bridge.deleteSection(page_id)
                 var row = rowOf(page_id)
                 console.log("remove section:", row)
-                if (deleted && row >= 0)
+                if (!deleted)
+                    return
+                if (was_open)
+                    section_list.openInstead(row)
+                else if (row >= 0)
                     section_model.remove(row)
             },
             "on_rename": function() { section_list.rename(page_id) }

@@ -7,7 +7,8 @@ SettingPage {
     id: page
     objectName: "setting_my_account"
 
-    // Read once at completion: the records do not announce changes.
+    // Read at completion and again whenever the notebooks change: the
+    // records do not announce changes themselves.
     property string user_id: "0"
     property var rows: []
 
@@ -44,7 +45,7 @@ SettingPage {
         }
     }
 
-    Component.onCompleted: {
+    function fill() {
         var user = bridge.getUser()
         var ext = bridge.getUserExt()
         user_id = user ? String(user.id) : "0"
@@ -56,4 +57,13 @@ SettingPage {
                             + grouped(user.sectionCount) + qsTr(" 总字数 ") + grouped(user.wordCount) : "" }
         ]
     }
+
+    Connections {
+        target: bridge
+        function onNotebooksChanged() {
+            page.fill()
+        }
+    }
+
+    Component.onCompleted: fill()
 }

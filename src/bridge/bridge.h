@@ -17,6 +17,7 @@ class SettingStore;
 class SignInRetry;
 
 namespace pennaro {
+class Chapter;
 class SectionLog;
 }
 
@@ -121,6 +122,11 @@ public:
     // closed first.
     Q_INVOKABLE bool deleteCourse(int course_id);
     Q_INVOKABLE bool deleteChapter(int chapter_id);
+    // Whether deleteCourse or deleteChapter would delete the record; when it
+    // is not empty the box says why, so that the screens refuse before they
+    // ask for a confirmation. False for an unknown record, without a box.
+    Q_INVOKABLE bool mayDeleteCourse(int course_id);
+    Q_INVOKABLE bool mayDeleteChapter(int chapter_id);
     Q_INVOKABLE bool deleteSection(int section_id);
     // Asks OK or Cancel through the notifier seam and calls `answer` with
     // true or false once the user has answered, always after this returns;
@@ -267,9 +273,14 @@ signals:
     // the loading screen opens the main window on the end.
     void doNetSyncOver();
     void doNetSyncProgress(uint done, uint total);
+    // A notebook, section or page was added, deleted, renamed or moved here:
+    // the counts and names the screens show may have changed.
+    void notebooksChanged();
 
 private:
     NoteContext *noteContext() const;
+    // The section of the open notebook, where the section list shows it.
+    pennaro::Chapter *chapterOfOpenNotebook(int chapter_id) const;
     BaseTextEdit *mainEditor() const;
     // Asks for a new name (the text table's `label_key`), starting from
     // `current`; `apply` runs with a non-empty confirmed name. Returns that

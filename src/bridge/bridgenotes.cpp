@@ -145,14 +145,20 @@ QObject *Bridge::addCourse()
 {
     NoteContext *context = noteContext();
     Course *course = context ? context->addCourse() : nullptr;
-    return course ? pennaro::HandToQml(new pennaro::CourseObj(*course)) : nullptr;
+    if (!course)
+        return nullptr;
+    emit notebooksChanged();
+    return pennaro::HandToQml(new pennaro::CourseObj(*course));
 }
 
 QObject *Bridge::addChapter()
 {
     NoteContext *context = noteContext();
     Chapter *chapter = context ? context->addChapter() : nullptr;
-    return chapter ? pennaro::HandToQml(new pennaro::ChapterObj(*chapter)) : nullptr;
+    if (!chapter)
+        return nullptr;
+    emit notebooksChanged();
+    return pennaro::HandToQml(new pennaro::ChapterObj(*chapter));
 }
 
 QObject *Bridge::addSection()
@@ -170,6 +176,7 @@ QObject *Bridge::addSection(const QString &title, const QString &content)
         page->SetContent(content);
         StoreName(page, title);
     }
+    emit notebooksChanged();
     return pennaro::HandToQml(new pennaro::SectionObj(*page, context->getCurrentCourseId()));
 }
 
@@ -178,12 +185,15 @@ QObject *Bridge::addQuickSection()
     NoteContext *context = noteContext();
     int course_id = 0;
     Section *page = context ? context->addQuickSection(&course_id) : nullptr;
-    return page ? pennaro::HandToQml(new pennaro::SectionObj(*page, course_id)) : nullptr;
+    if (!page)
+        return nullptr;
+    emit notebooksChanged();
+    return pennaro::HandToQml(new pennaro::SectionObj(*page, course_id));
 }
 
 // ---- Deleting -----------------------------------------------------------------
 
-bool Bridge::deleteCourse(int course_id)
+bool Bridge::mayDeleteCourse(int course_id)
 {
     Course *course = FindCourse(course_id);
     if (!course)
@@ -192,22 +202,44 @@ bool Bridge::deleteCourse(int course_id)
         ShowBox("course_not_empty");
         return false;
     }
-    pennaro::ContextModel()->DeleteCourse(course_id);
     return true;
 }
 
-bool Bridge::deleteChapter(int chapter_id)
+Chapter *Bridge::chapterOfOpenNotebook(int chapter_id) const
 {
     NoteContext *context = noteContext();
     Course *course = context ? FindCourse(context->getCurrentCourseId()) : nullptr;
-    Chapter *chapter = course ? course->FindChapter(chapter_id) : nullptr;
+    return course ? course->FindChapter(chapter_id) : nullptr;
+}
+
+bool Bridge::mayDeleteChapter(int chapter_id)
+{
+    Chapter *chapter = chapterOfOpenNotebook(chapter_id);
     if (!chapter)
         return false;
     if (!chapter->ListedSections().empty()) {
         ShowBox("chapter_not_empty");
         return false;
     }
-    course->DeleteChapter(chapter_id);
+    return true;
+}
+
+bool Bridge::deleteCourse(int course_id)
+{
+    if (!mayDeleteCourse(course_id))
+        return false;
+    pennaro::ContextModel()->DeleteCourse(course_id);
+    emit notebooksChanged();
+    return true;
+}
+
+bool Bridge::deleteChapter(int chapter_id)
+{
+    if (!mayDeleteChapter(chapter_id))
+        return false;
+    Chapter *chapter = chapterOfOpenNotebook(chapter_id);
+    FindCourse(static_cast<int>(chapter->GetCourseId()))->DeleteChapter(chapter_id);
+    emit notebooksChanged();
     return true;
 }
 
@@ -223,6 +255,7 @@ bool Bridge::deleteSection(int section_id)
     // No typing may go on into a page no save can reach.
     context->closeDeletedPage(section_id);
     chapter->DeleteSection(section_id);
+    emit notebooksChanged();
     return true;
 }
 
@@ -269,7 +302,10 @@ QString Bridge::renameCourse(int course_id)
     if (!course)
         return QString();
     return askName(QStringLiteral("modify_course_title"), course->GetName(),
-        [course](const QString &name) { StoreName(course, name); });
+        [this, course](const QString &name) {
+            StoreName(course, name);
+            emit notebooksChanged();
+        });
 }
 
 QString Bridge::renameChapter(int chapter_id)
@@ -279,7 +315,10 @@ QString Bridge::renameChapter(int chapter_id)
     if (!chapter)
         return QString();
     return askName(QStringLiteral("modify_chapter_title"), chapter->GetName(),
-        [chapter](const QString &name) { StoreName(chapter, name); });
+        [this, chapter](const QString &name) {
+            StoreName(chapter, name);
+            emit notebooksChanged();
+        });
 }
 
 QString Bridge::renameSection(int section_id)
@@ -295,6 +334,7 @@ QString Bridge::renameSection(int section_id)
             NoteContext *context = noteContext();
             if (context && context->getCurrentSectionId() == page->GetId())
                 context->setSectionName(name);
+            emit notebooksChanged();
         });
 }
 
@@ -348,6 +388,7 @@ void Bridge::moveChapter(int chapter_id, int chapter_up_id, int chapter_down_id)
     ChapterList list { moved ? model->FindCourse(static_cast<int>(moved->GetCourseId())) : nullptr };
     MoveRecord("moveChapter", moved, find(chapter_up_id), find(chapter_down_id),
         list.course ? &list : nullptr, [](Chapter *c) { return c->GetCourseId(); });
+    emit notebooksChanged();
 }
 
 void Bridge::moveSection(int section_id, int section_up_id, int section_down_id)
@@ -360,4 +401,5 @@ void Bridge::moveSection(int section_id, int section_up_id, int section_down_id)
     PageList list { moved ? model->FindChapter(moved->GetChapterId()) : nullptr };
     MoveRecord("moveSection", moved, find(section_up_id), find(section_down_id),
         list.chapter ? &list : nullptr, [](Section *s) { return s->GetChapterId(); });
+    emit notebooksChanged();
 }

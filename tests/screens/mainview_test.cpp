@@ -20,6 +20,7 @@
 #include "appmanager.h"
 #include "appscreen.h"
 #include "bridge.h"
+#include "core/languagetable.h"
 #include "core/notifier.h"
 #include "language.h"
 #include "course/chapter.h"
@@ -55,9 +56,16 @@ struct QuestionRecorder
     QList<TextQuestion> renames;
     // The rename dialog's answer, given at once; none is a cancel.
     std::optional<QString> rename_answer;
+    // The refusals shown, each closed at once.
+    QList<Notice> notices;
 
     QuestionRecorder()
     {
+        SetNoticePresenter([this](const Notice &notice, std::function<void()> closed) {
+            notices << notice;
+            if (closed)
+                closed();
+        });
         SetConfirmAsker([this](const Confirmation &question, ConfirmAnswer answer) {
             confirmations.emplace_back(question, std::move(answer));
         });
@@ -68,6 +76,7 @@ struct QuestionRecorder
     }
     ~QuestionRecorder()
     {
+        SetNoticePresenter(nullptr);
         SetConfirmAsker(nullptr);
         SetTextAsker(nullptr);
     }
@@ -158,6 +167,13 @@ public:
             return false;
         QTest::qWait(300);
         return screen->click(menu_item);
+    }
+    // The notebook list shown (a press on the title bar opens it).
+    bool openNotebookList()
+    {
+        if (!item("course_list")->isVisible() && !screen->click("chapter_title_bar"))
+            return false;
+        return QTest::qWaitFor([this] { return item("course_list")->isVisible(); }, 2000);
     }
     // Presses, holds until the row is picked up, and drags it to `to`.
     void drag(const QString &row, QPoint to)
@@ -481,11 +497,13 @@ TEST(MainView, AddsRenamesAndDeletesNotebooksSectionsAndPagesAsTheUserAnswers)
     EXPECT_FALSE(Model()->FindSection(pages.at(1)));
     EXPECT_EQ(main.intOf("section_list", "count"), 1);
 
-    // A section that still has pages: the facade refuses, the row stays.
+    // A section that still has pages: refused with the reason before
+    // anything is asked; the row stays.
     const QString chapter_row = "chapter_item" + QString::number(chapter_id);
     ASSERT_TRUE(main.menu(chapter_row, "list_row_menu_delete"));
-    EXPECT_EQ(questions.confirmations.front().first.title, QString::fromUtf8("删除分区"));
-    questions.answer(true);
+    EXPECT_TRUE(questions.confirmations.empty());
+    ASSERT_EQ(questions.notices.size(), 1);
+    EXPECT_EQ(questions.notices.back().text, silk::LanguageGet("chapter_not_empty"));
     EXPECT_TRUE(course->FindChapter(chapter_id));
     EXPECT_EQ(main.intOf("chapter_list", "count"), 2);
 
@@ -534,12 +552,17 @@ TEST(MainView, AddsRenamesAndDeletesNotebooksSectionsAndPagesAsTheUserAnswers)
     EXPECT_EQ(questions.confirmations.front().first.title, QString::fromUtf8("删除笔记本"));
     questions.answer(false);
     EXPECT_EQ(main.intOf("course_list", "count"), courses_before + 1);
+    // The row menu took the focus from the title bar, which closed the list.
+    ASSERT_TRUE(main.openNotebookList());
     ASSERT_TRUE(main.menu("course_item" + QString::number(added->GetId()), "list_row_menu_delete"));
     questions.answer(true);
     EXPECT_EQ(static_cast<int>(Model()->GetCourses().size()), courses_before);
     EXPECT_EQ(main.intOf("course_list", "count"), courses_before);
+    ASSERT_TRUE(main.openNotebookList());
     ASSERT_TRUE(main.menu("course_item" + QString::number(course->GetId()), "list_row_menu_delete"));
-    questions.answer(true);
+    EXPECT_TRUE(questions.confirmations.empty());
+    ASSERT_EQ(questions.notices.size(), 2);
+    EXPECT_EQ(questions.notices.back().text, silk::LanguageGet("course_not_empty"));
     EXPECT_TRUE(Model()->FindCourse(course->GetId()));
     EXPECT_EQ(main.intOf("course_list", "count"), courses_before);
 }
@@ -603,6 +626,114 @@ TEST(MainView, SearchShowsHitsOfEveryKindWhileTypedAndOpensThemByKeys)
     // The box lost the focus: the results went, the text stays.
     EXPECT_FALSE(main.item("search_list")->isVisible());
     EXPECT_EQ(main.item("search_input")->property("text").toString(), "zebra");
+}
+
+// The text of the named child of a list row (its "name" or "count").
+QString RowText(const MainView &main, const QString &row, const char *child)
+{
+    QQuickItem *item = main.item(row);
+    QQuickItem *part = item ? item->findChild<QQuickItem *>(QLatin1String(child)) : nullptr;
+    return part ? part->property("text").toString() : QString();
+}
+
+int OpenPageId()
+{
+    return AppManager::GetInstance()->GetNoteContext()->getCurrentSectionId();
+}
+
+// Deleting the open page stores what was typed into it and opens the page
+// that takes its place (the one above, for the last row); with no page left
+// none is open and the editor takes no typing.
+TEST(MainView, DeletingTheOpenPageOpensItsNeighbourAndLosesNothingTyped)
+{
+    MainView main;
+    Course *course = nullptr;
+    ASSERT_TRUE(main.start([&] { course = AddCourse("deleting", 1, 3); }));
+    main.call("openCourse", course->GetId());
+    QuestionRecorder questions;
+    const int chapter_id = main.view->property("current_chapter_id").toInt();
+    const QList<int> pages = IdsOf(AppManager::GetInstance()->GetBridge()->getSections(course->GetId(), chapter_id));
+    ASSERT_EQ(pages.size(), 3);
+    const auto row = [](int page) { return "section_row" + QString::number(page); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main.item(row(pages.at(2))); }, 5000));
+    ASSERT_TRUE(main.screen->click(row(pages.at(1))));
+    ASSERT_EQ(OpenPageId(), pages.at(1));
+    Section *middle = Model()->FindSection(pages.at(1));
+    QQuickItem *edit = main.item("edit_markdown");
+    ASSERT_TRUE(main.screen->type("edit_markdown", "typed before the delete"));
+
+    ASSERT_TRUE(main.menu(row(pages.at(1)), "list_row_menu_delete"));
+    questions.answer(true);
+    EXPECT_FALSE(Model()->FindSection(pages.at(1)));
+    EXPECT_TRUE(middle->GetContent().contains("typed before the delete")) << middle->GetContent().toStdString();
+    EXPECT_EQ(OpenPageId(), pages.at(2));
+    EXPECT_EQ(main.view->property("current_section_id").toInt(), pages.at(2));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !main.item(row(pages.at(1))); }, 5000));
+    EXPECT_EQ(main.intOf("section_list", "currentIndex"), 1);
+    EXPECT_FALSE(edit->property("text").toString().contains("typed before the delete"));
+    ASSERT_TRUE(main.screen->type("edit_markdown", "typed after"));
+    main.screen->keyClick(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(Model()->FindSection(pages.at(2))->GetContent().contains("typed after"));
+
+    // The last row: the one above opens.
+    ASSERT_TRUE(main.menu(row(pages.at(2)), "list_row_menu_delete"));
+    questions.answer(true);
+    EXPECT_EQ(OpenPageId(), pages.at(0));
+    EXPECT_TRUE(edit->isEnabled());
+    // None left: no page, and typing reaches nothing.
+    ASSERT_TRUE(main.menu(row(pages.at(0)), "list_row_menu_delete"));
+    questions.answer(true);
+    EXPECT_EQ(OpenPageId(), 0);
+    EXPECT_EQ(main.intOf("section_list", "count"), 0);
+    EXPECT_FALSE(edit->isEnabled());
+    main.screen->click("edit_markdown");
+    for (const QChar c : QStringLiteral("nowhere"))
+        main.screen->keyClick(c.toUpper().unicode());
+    EXPECT_FALSE(edit->property("text").toString().contains("nowhere"));
+}
+
+// "添加页面" right after "添加分区" adds the page to the new section; the
+// page counts of the section rows follow adds and deletes, and a renamed
+// notebook shows its name in the header at once.
+TEST(MainView, APageAddedAfterASectionGoesIntoItAndCountsAndNamesFollow)
+{
+    MainView main;
+    Course *course = nullptr;
+    ASSERT_TRUE(main.start([&] { course = AddCourse("counting", 1, 2); }));
+    main.call("openCourse", course->GetId());
+    ASSERT_TRUE(main.showSectionPanel());
+    QuestionRecorder questions;
+    Chapter *first = course->GetChapters(true).at(0);
+    const QString first_row = "chapter_item" + QString::number(first->GetId());
+    EXPECT_EQ(RowText(main, first_row, "count"), "2");
+    ASSERT_TRUE(main.screen->click("add_section_bar"));
+    EXPECT_EQ(RowText(main, first_row, "count"), "3");
+
+    ASSERT_TRUE(main.screen->click("add_chapter_bar"));
+    ASSERT_EQ(course->GetChapters(true).size(), 2u);
+    Chapter *added = course->GetChapters(true).at(0) == first ? course->GetChapters(true).at(1)
+                                                              : course->GetChapters(true).at(0);
+    const QString added_row = "chapter_item" + QString::number(added->GetId());
+    EXPECT_EQ(main.view->property("current_chapter_id").toInt(), added->GetId());
+    EXPECT_EQ(main.intOf("section_list", "count"), 0);
+    ASSERT_TRUE(main.screen->click("add_section_bar"));
+    ASSERT_EQ(added->ListedSections().size(), 1u);
+    EXPECT_EQ(first->ListedSections().size(), 3u);
+    EXPECT_EQ(main.intOf("section_list", "count"), 1);
+    EXPECT_EQ(OpenPageId(), static_cast<int>(added->ListedSections().front()->GetId()));
+    EXPECT_EQ(RowText(main, added_row, "count"), "1");
+    EXPECT_EQ(RowText(main, first_row, "count"), "3");
+
+    ASSERT_TRUE(main.menu("section_row" + QString::number(OpenPageId()), "list_row_menu_delete"));
+    questions.answer(true);
+    EXPECT_EQ(RowText(main, added_row, "count"), "0");
+
+    questions.rename_answer = QString::fromUtf8("改名的笔记本");
+    ASSERT_TRUE(main.openNotebookList());
+    ASSERT_TRUE(main.menu("course_item" + QString::number(course->GetId()), "list_row_menu_rename"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return questions.renames.size() == 1; }, 2000));
+    QTest::qWait(50);
+    EXPECT_EQ(main.item("chapter_title_name")->property("text").toString(), QString::fromUtf8("改名的笔记本"));
 }
 
 } // namespace
