@@ -298,10 +298,17 @@ namespace {
 // first.
 QStringList OpenSectionPages(DriverRun &run, int count)
 {
+    // The open page is unknown ("0") while the editor still loads it.
     QSet<QString> rows;
-    (void)QTest::qWaitFor([&] { return (rows = run.Rows("section_row")).size() == count; }, 10000);
-    const QString open = run.OpenPage();
-    if (rows.size() != count || !rows.contains(open))
+    QString open;
+    const bool loaded = QTest::qWaitFor(
+        [&] {
+            rows = run.Rows("section_row");
+            open = run.OpenPage();
+            return rows.size() == count && rows.contains(open);
+        },
+        20000);
+    if (!loaded)
         return {};
     rows.remove(open);
     return QStringList { open } + QStringList(rows.begin(), rows.end());
