@@ -7,8 +7,9 @@ Rectangle {
     id: content
     objectName: "content_panel"
 
-    // Follows the page controller's sectionNameChanged.
-    readonly property string section_name: NoteContext.section_name
+    // Follows the page controller's sectionNameChanged; a logout takes the
+    // controller from these screens before they go.
+    readonly property string section_name: NoteContext ? NoteContext.section_name : ""
 
     color: Th.colorMainEditor
 
