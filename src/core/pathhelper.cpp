@@ -58,6 +58,12 @@ bool PathHelper::CreateWriteDirectory(const QString &name)
 
 QString PathHelper::GetInstalledDataLocation()
 {
+    if (QCoreApplication::instance()) {
+        const QString beside = QDir::cleanPath(QCoreApplication::applicationDirPath() + "/"
+                                               + QStringLiteral(PENNARO_DATADIR_FROM_PROGRAM));
+        if (QFileInfo(beside).isDir())
+            return beside;
+    }
     return QStringLiteral(PENNARO_INSTALL_DATADIR);
 }
 

@@ -26,7 +26,8 @@ public:
     // the directory a user starts the program from must not supply resources.
     static QString GetResourcePath(const QString &name);
 
-    // The read-only data directory of an installed program.
+    // The read-only data directory of an installed program: "share/pennaro"
+    // of the tree the program was installed into, or of the configured prefix.
     static QString GetInstalledDataLocation();
 
     // The text after the last "." of the URL's decoded file name; empty when
