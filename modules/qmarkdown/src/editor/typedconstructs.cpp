@@ -260,8 +260,9 @@ bool TypedConstructs::takeItemMarker(const QTextBlock &block, const QString &typ
 
 void TypedConstructs::onTextTyped(int position) const
 {
+    // Asked at every key: only lines of a list or a quote go on.
     const QTextBlock block = document_->findBlock(position);
-    if (!MEventContext::isSourceBlock(block))
+    if (!MEventContext::isSourceBlock(block) || (!block.textList() && !InQuote(block)))
         return;
     const QString typed = block.text().left(position - block.position());
     if (!takeItemMarker(block, typed))
