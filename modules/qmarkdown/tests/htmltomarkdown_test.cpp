@@ -218,7 +218,7 @@ std::vector<H2MCase> ContractCases()
         { "ItalicAndBold", P(Span(kBold + kItalic, "x")), QStringLiteral("***x***") + "\n\n" },
         { "CodeFrame", CodeFrame("js", { "a", "b" }), QStringLiteral("``` js\na\nb\n```\n\n") },
         { "QuoteFrame", Quote(P("text")), QStringLiteral("> text\n\n") },
-        { "EmptyParagraphBeforeText", EmptyP() + P("b"), QStringLiteral("<br/>b\n\n") },
+        { "EmptyParagraphBeforeText", EmptyP() + P("b"), QStringLiteral("<br/>\n\nb\n\n") },
         { "EmptyParagraphInCode", CodeFrame("js", { "a", "", "b" }),
             QStringLiteral("``` js\na\n\nb\n```\n\n") },
         { "Table", Table({ { "a", "b" }, { "c", "d" } }),
@@ -738,7 +738,7 @@ TEST(HtmlToMarkdown, EmptyBlocksAfterTheLastNonParagraphOfAQuoteAreKept)
 
 TEST(HtmlToMarkdown, EmptyParagraphInsideAQuoteIsKept)
 {
-    EXPECT_EQ(Convert(Quote(P("a") + EmptyP() + P("b"))), QStringLiteral("> a\n>\n> <br/>b\n\n"));
+    EXPECT_EQ(Convert(Quote(P("a") + EmptyP() + P("b"))), QStringLiteral("> a\n>\n> <br/>\n>\n> b\n\n"));
 }
 
 // --- Tables ------------------------------------------------------------------
@@ -1054,7 +1054,7 @@ QString EmptyH(int level)
 TEST(HtmlToMarkdown, EmptyHeadingIsWrittenAsTheEmptyBlockItIs)
 {
     // "## " alone would read back as nothing at all.
-    EXPECT_EQ(Convert(EmptyH(2) + P("b")), QStringLiteral("<br/>b\n\n"));
+    EXPECT_EQ(Convert(EmptyH(2) + P("b")), QStringLiteral("<br/>\n\nb\n\n"));
     EXPECT_EQ(Convert(EmptyP() + EmptyH(3) + H(1, "T")), QStringLiteral("<br/><br/>\n\n# T\n\n"));
 }
 

@@ -2472,7 +2472,7 @@ const SavedPageCase kDialectPageCases[] = {
     // A break mark in a reference's text, whose label another reader
     // takes for a definition's: the part after the mark, a tab's blanks,
     // keeps its address.
-    { "TabAfterABreakMarkInAReference", "[<br/>\t][a]\n[a]:a", "<br/>[&#32; ](a)\n\n" },
+    { "TabAfterABreakMarkInAReference", "[<br/>\t][a]\n[a]:a", "<br/>\n\n[&#32; ](a)\n\n" },
     // A backslash ending a link's text on its line stays as typed only
     // where the line feed follows it; where the link closes before the line
     // feed, its "]" follows, which the backslash would escape: it is
@@ -2500,7 +2500,7 @@ const SavedPageCase kDialectPageCases[] = {
     // marks as breaks in a link.
     { "BreakMarkAloneInLinkText", "x [<br/>](a) y\n", "x [\n\n](a) y\n\n" },
     { "BreakMarkInAnItalicAloneInLinkText", "[*<br/>*](a \"t\")\n", "[\n\n](a \"t\")\n\n" },
-    { "BreakMarkAndLineFeedAloneInLinkText", "[\n<br/>\n<br />](a)\n", "[\n\n<br/>](a)\n\n" },
+    { "BreakMarkAndLineFeedAloneInLinkText", "[\n<br/>\n<br />](a)\n", "[\n\n<br/>\n\n](a)\n\n" },
     // Link text of a break mark alone would part its block with no
     // character left to hold the address: the brackets stay text.
     { "LinkTextOfABreakMarkAlone", ":[<br/>](u)\n", ":[\n\n](u)\n\n" },
@@ -2579,7 +2579,7 @@ const SavedPageCase kLinkOfBlanksCases[] = {
     { "TabThenBlankWithATitle", "x [&#9;&#32;](a \"t\") y\n", "x [&#9; ](a \"t\") y\n\n" },
     // A break mark in a link's text parts it in two blocks: the part after
     // the mark holds the blanks of a tab alone, and the part before nothing.
-    { "TabAfterABreakMark", "[<br/>\t](a)\n", "<br/>[&#32; ](a)\n\n" },
+    { "TabAfterABreakMark", "[<br/>\t](a)\n", "<br/>\n\n[&#32; ](a)\n\n" },
     { "BlankAfterABreakMark", "[y<br/> ](a)\n", "[y](a)\n\n[&#32;](a)\n\n" },
     { "BreakMarkInAReferencesText", "x [ <br/>\t][r]\n\n[r]: /u\n",
         "x [&#32;](/u)\n\n[&#32;  ](/u)\n\n" },

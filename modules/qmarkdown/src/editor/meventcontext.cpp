@@ -10,6 +10,7 @@
 #include "render/mrenderertree.h"
 #include "textformat/mtextformatproperty.h"
 #include "theme/mtheme.h"
+#include "typedconstructs.h"
 
 #include <QDebug>
 #include <QKeyEvent>
@@ -115,6 +116,38 @@ MNode *CellTextTree(const QString &text)
     return root;
 }
 
+bool IsPlainReturn(const QKeyEvent *event)
+{
+    const bool key = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    return key && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// The cells of a typed table row: the text between its unescaped bars,
+// without the bars that open and close the line.
+QStringList RowCells(const QString &line)
+{
+    QString text = line.trimmed();
+    if (text.startsWith(QLatin1Char('|')))
+        text.remove(0, 1);
+    if (text.endsWith(QLatin1Char('|')) && !text.endsWith(QLatin1String("\\|")))
+        text.chop(1);
+    QStringList cells;
+    QString cell;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\\') && i + 1 < text.size()) {
+            cell += text.mid(i, 2);
+            ++i;
+        } else if (text.at(i) == QLatin1Char('|')) {
+            cells << cell.trimmed();
+            cell.clear();
+        } else {
+            cell += text.at(i);
+        }
+    }
+    cells << cell.trimmed();
+    return cells;
+}
+
 bool LeavesSourceAlone(const QKeyEvent *event)
 {
     const bool control = event->modifiers().testFlag(Qt::ControlModifier);
@@ -154,6 +187,7 @@ MEventContext::MEventContext(QTextDocument *document, BaseTextEdit *editor)
     : document_(document)
     , editor_(editor)
     , codeAids_(std::make_shared<silk::CodeEditorAI>())
+    , typed_(std::make_unique<TypedConstructs>(document, editor))
 {
     filters_.append(new MEventImageFilter);
     for (MEventFilter *filter : qAsConst(filters_))
@@ -167,7 +201,10 @@ MEventContext::~MEventContext()
 
 void MEventContext::onTextChanged(int) { }
 
-void MEventContext::onTextInput(int, QString) { }
+void MEventContext::onTextInput(int position, QString)
+{
+    typed_->onTextTyped(position);
+}
 
 void MEventContext::onMousePress(int) { }
 
@@ -224,8 +261,13 @@ void MEventContext::onBlockEnter(int position)
     if (editor_->getLoadingObject() > 0)
         return;
     const QTextBlock block = cursorAt(position).block();
-    if (!block.isValid() || (hasSourceBlock() && block == sourceBlock()))
+    if (!block.isValid())
         return;
+    if (hasSourceBlock() && block == sourceBlock()) {
+        // Text typed at the end went in before the mark.
+        sourceCursor_.movePosition(QTextCursor::EndOfBlock);
+        return;
+    }
     const EditStep step(document_, editor_);
     // The entered block moves by what rendering the one before changed.
     QTextCursor entered(block);
@@ -234,7 +276,14 @@ void MEventContext::onBlockEnter(int position)
     const QTextBlock now = entered.block();
     showBlockSource(now, now.position() + offset);
     sourceEntryPosition_ = position;
+    // The mark stands at the block's end and stays before what is inserted
+    // there: a Return at the end (or typed into a block entered empty) would
+    // carry a mark at the start into the block it opened, and a block opened
+    // above would take a mark kept at the start; either way the block left
+    // would never be rendered.
     sourceCursor_ = QTextCursor(now);
+    sourceCursor_.movePosition(QTextCursor::EndOfBlock);
+    sourceCursor_.setKeepPositionOnInsert(true);
 }
 
 void MEventContext::renderSourceBlock()
@@ -244,7 +293,74 @@ void MEventContext::renderSourceBlock()
     const QTextBlock block = sourceBlock();
     sourceEntryPosition_ = -1;
     sourceCursor_ = QTextCursor();
-    renderBlock(block);
+    switch (typed_->onLeave(block)) {
+    case TypedConstructs::Leave::KeepSource:
+        return;
+    case TypedConstructs::Leave::RenderRun:
+        renderRun(block);
+        return;
+    case TypedConstructs::Leave::Render:
+        renderBlock(block);
+        return;
+    }
+}
+
+void MEventContext::renderRun(const QTextBlock &last)
+{
+    const QTextBlock first = typed_->runStart(last);
+    if (QTextTable *table = QTextCursor(first).currentTable()) {
+        appendTableRow(table, last);
+        return;
+    }
+    QString markdown;
+    for (QTextBlock block = first; block.isValid(); block = block.next()) {
+        markdown += block.text() + QLatin1Char('\n');
+        if (block == last)
+            break;
+    }
+    QTextCursor cursor(first);
+    cursor.setPosition(last.position() + last.length() - 1, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    renderFrameInPlace(&cursor, markdown);
+}
+
+// Markdown that makes a frame (a quote, code, a table) or a display formula
+// is rendered as a page is: the snippet path keeps to the one block it
+// replaces. The empty block the frame leaves after it goes when a block
+// follows it anyway.
+void MEventContext::renderFrameInPlace(QTextCursor *cursor, const QString &markdown)
+{
+    QTextBlockFormat format = MTheme::markdownBlockFormat();
+    cursor->setBlockFormat(format);
+    cursor->setBlockCharFormat(MTheme::markdownCharFormat());
+    insertRendered(cursor, markdown, true);
+    TypedConstructs::pullNextBlockInto(cursor->block());
+}
+
+// The row's cells are rendered as cells are; its line goes, and with it the
+// empty line a Return opened under it.
+void MEventContext::appendTableRow(QTextTable *table, const QTextBlock &line)
+{
+    const QStringList cells = RowCells(line.text());
+    const int row = table->rows();
+    table->appendRows(1);
+    for (int column = 0; column < std::min(int(cells.size()), table->columns()); ++column) {
+        if (cells.at(column).isEmpty())
+            continue;
+        QTextCursor cell = table->cellAt(row, column).firstCursorPosition();
+        insertNodeTreeSnippet(editor_->currentTextId(), editor_, &cell, CellTextTree(cells.at(column)));
+    }
+    QTextCursor cursor(line);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    QTextBlockFormat format = cursor.blockFormat();
+    format.clearProperty(silk::SourceBlockProperty);
+    cursor.setBlockFormat(format);
+    const QTextBlock opened = cursor.block().next();
+    if (opened.isValid() && opened.length() == 1) {
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.deleteChar();
+    }
 }
 
 void MEventContext::showBlockSource(const QTextBlock &block, int position)
@@ -325,6 +441,8 @@ void MEventContext::renderBlock(const QTextBlock &block)
 {
     if (!isSourceBlock(block) || block.text().isEmpty() || isInCodeBlock(block))
         return;
+    const int listLevel = TypedConstructs::typedListLevel(block.text());
+    const int start = block.position();
     QTextCursor cursor(block);
     static const QRegularExpression headingMarker(QStringLiteral("^#+ "));
     QTextBlockFormat format = block.blockFormat();
@@ -342,6 +460,10 @@ void MEventContext::renderBlock(const QTextBlock &block)
     }
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    if (TypedConstructs::makesFrame(markdown) && !cursor.currentTable()) {
+        renderFrameInPlace(&cursor, markdown);
+        return;
+    }
     format = cursor.blockFormat();
     format.clearProperty(silk::SourceBlockProperty);
     cursor.setBlockFormat(format);
@@ -353,6 +475,9 @@ void MEventContext::renderBlock(const QTextBlock &block)
     const int spaces = TrailingSpaces(markdown);
     if (spaces > 0)
         cursor.insertText(QString(spaces, QLatin1Char(' ')));
+    // The snippet's cursor may end after the item; the item starts where
+    // the block did.
+    typed_->joinList(document_->findBlock(start), listLevel);
     QTextBlock rendered = cursor.block();
     if (!rendered.isValid()) {
         qWarning() << "[MEventContext] block is invalid";
@@ -395,6 +520,12 @@ void MEventContext::reset()
 
 void MEventContext::preKeyPress(QKeyEvent *event, int position)
 {
+    // A key in a block never entered (a new page's first, the caret set
+    // from outside) enters it first: what it types is source.
+    if (!hasSourceBlock() && !LeavesSourceAlone(event)) {
+        onBlockEnter(position);
+        position = editor_->cursorPosition();
+    }
     const QTextBlock block = cursorAt(position).block();
     QTextCursor cursor(block);
     const bool tab = event->key() == Qt::Key_Tab && event->modifiers() == Qt::NoModifier;
@@ -405,6 +536,14 @@ void MEventContext::preKeyPress(QKeyEvent *event, int position)
         event->accept();
         return;
     }
+    if (IsPlainReturn(event) && !hasSelection()) {
+        const EditStep step(document_, editor_);
+        if (typed_->takeReturn(position)) {
+            event->accept();
+            onBlockEnter(editor_->cursorPosition());
+            return;
+        }
+    }
     if (isInCodeBlock(block))
         codeAids_->preKeyPress(editor_, event, document_, block, position);
 }
@@ -414,6 +553,11 @@ void MEventContext::postKeyPress(QKeyEvent *event, int position)
     if (LeavesSourceAlone(event))
         return;
     onBlockEnter(position);
+    if (IsPlainReturn(event)) {
+        const EditStep step(document_, editor_);
+        typed_->continueAfterReturn(editor_->cursorPosition());
+        onBlockEnter(editor_->cursorPosition());
+    }
     // Switching may have moved the caret's text; the editor's caret follows.
     const int caret = editor_->cursorPosition();
     const QTextBlock block = cursorAt(caret).block();

@@ -11,6 +11,10 @@
 // code, formula and picture popups the page declares ("popup_code",
 // "popup_math", "popup_image"); missing popups are skipped.
 //
+// Markdown typed line by line becomes the construct it spells: the lines of
+// a list, a quote, a code fence, a display formula or a table are tied
+// together by TypedConstructs as they are left or ended with Return.
+//
 // Showing a block as source and rendering it again leaves the page's
 // markdown as it was, and each switch is one undo step. Blocks are not
 // switched while text is selected or the page's pictures are loading.
@@ -29,6 +33,7 @@
 
 class BaseTextEdit;
 class MEventFilter;
+class TypedConstructs;
 class QKeyEvent;
 class QMouseEvent;
 class QTextDocument;
@@ -48,7 +53,8 @@ public:
 
     // After every text change, with the caret position; nothing to do.
     virtual void onTextChanged(int position);
-    // After committed text input; nothing to do.
+    // After committed text input: a list or quote marker typed where one
+    // is shown already goes.
     virtual void onTextInput(int position, QString text);
     // Before the editor's key handling: Tab and Backtab move between table
     // cells (and accept the event); in a code block the code aids run.
@@ -141,6 +147,10 @@ public:
 private:
     bool hasSelection() const;
     void renderSourceBlock();
+    // Renders the source lines that `last` ends as one construct.
+    void renderRun(const QTextBlock &last);
+    void appendTableRow(QTextTable *table, const QTextBlock &line);
+    void renderFrameInPlace(QTextCursor *cursor, const QString &markdown);
     void insertRendered(QTextCursor *cursor, const QString &markdown, bool deletePrevious);
     QObject *findObject(const char *name) const;
     QTextCursor cursorAtPoint(int x, int y, bool blockStart);
@@ -150,13 +160,14 @@ private:
     bool changeTable(int x, int y, TableChange change, int after);
 
     int sourceEntryPosition_ = -1;
-    // At the start of the block shown as source and of the formula's
-    // block: cursors follow edits where stored positions and blocks go
-    // stale.
+    // In the block shown as source (at its end) and at the start of the
+    // formula's block: cursors follow edits where stored positions and
+    // blocks go stale.
     QTextCursor sourceCursor_;
     QTextCursor formulaCursor_;
     QTextDocument *document_;
     BaseTextEdit *editor_;
     QList<MEventFilter *> filters_;
     std::shared_ptr<silk::CodeEditorAI> codeAids_;
+    std::unique_ptr<TypedConstructs> typed_;
 };

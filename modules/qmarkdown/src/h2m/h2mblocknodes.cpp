@@ -271,8 +271,14 @@ public:
         if (!state.inlineContent.isEmpty())
             state.closeLooseContent();
         listBlock_.enter(state, htmlNode());
-        // Empty blocks before a paragraph are written as breaks leading it.
-        state.writeLeadingBreaks();
+        // Empty blocks before a paragraph of an item lead its text as
+        // breaks (see H2MListBlock). Elsewhere they are a line of their own:
+        // glued to the text they would change what it reads as ("<br/>---"
+        // is no rule).
+        if (listBlock_.entered())
+            state.writeLeadingBreaks();
+        else
+            state.closePendingBreaks();
         markSource(state);
     }
 
