@@ -18,15 +18,24 @@
 //                         when there is none)
 //   windows <name>     -> "windows <name> <n>": the top-level windows so
 //                         named that exist, shown or not
+//   clipboard <base64> -> "clipboard set" (the text, Base64 of UTF-8, put on
+//                         the clipboard: a test's set-up before a paste)
+//   shape              -> "shape <revision> <loading> <words>": the open
+//                         editor document's revision, its loading counter and
+//                         what it shows (shownshape.h); "shape none" without
+//                         an editor
 //   shelldriver <screenshot.png>
 #include "appmanager.h"
+#include "basetextedit.h"
 #include "browsermainloop.h"
 #include "logging.h"
 #include "notecontext.h"
 #include "option.h"
 #include "qmlmarkdown.h"
 #include "sandbox.h"
+#include "shownshape.h"
 
+#include <QClipboard>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -135,7 +144,12 @@ private:
                 option->setNoActionAutoSaveInterval(argument != "off" ? 2 : 600);
             }
             report(QStringLiteral("autosave %1").arg(argument));
-        } else if (command == "screenshot")
+        } else if (command == "clipboard") {
+            QGuiApplication::clipboard()->setText(QString::fromUtf8(QByteArray::fromBase64(argument.toLatin1())));
+            report("clipboard set");
+        } else if (command == "shape")
+            report(shape());
+        else if (command == "screenshot")
             report(window && window->grabWindow().save(screenshot_) ? "screenshot saved" : "screenshot failed");
         else
             report(QStringLiteral("unknown %1").arg(command));
@@ -221,6 +235,18 @@ private:
         return QStringLiteral("page %1 %2")
             .arg(context->getCurrentSectionId())
             .arg(QString::fromLatin1(markdown.toUtf8().toBase64()));
+    }
+
+    static QString shape()
+    {
+        NoteContext *context = pennaro::AppManager::GetInstance()->GetNoteContext();
+        BaseTextEdit *edit = context && context->editor() ? context->editor()->editor() : nullptr;
+        if (!edit)
+            return QStringLiteral("shape none");
+        return QStringLiteral("shape %1 %2 %3")
+            .arg(edit->document()->revision())
+            .arg(edit->getLoadingObject())
+            .arg(pennaro::test::ShownShape(edit->document(), edit->cursorPosition()));
     }
 
     QString screenshot_;
