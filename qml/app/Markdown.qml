@@ -141,6 +141,10 @@ Rectangle {
             MarkdownSearch {
                 anchors.fill: parent
             }
+
+            PageNotStoredNotice {
+                edit: edit_markdown
+            }
         }
     }
 
