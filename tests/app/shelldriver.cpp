@@ -10,6 +10,13 @@
 //   autosave off       -> "autosave off" ("storage.loseFocusAutoSave" off,
 //                         the idle save ten minutes away)
 //   screenshot         -> "screenshot saved" or "screenshot failed"
+//   findin <window> <name>
+//                      -> "findin <window> <name> at <X window id> <x> <y>"
+//                         for a visible item of the top-level window with
+//                         that object name, or "findin <window> <name> none"
+//   prop <window> <name> <property>
+//                      -> "prop <window> <name> <property> <value as text>"
+//                         ("<none>" when the window or item is missing)
 //   shelldriver <screenshot.png>
 #include "appmanager.h"
 #include "browsermainloop.h"
@@ -30,13 +37,18 @@
 
 namespace {
 
-QQuickWindow *LoginWindow()
+QQuickWindow *WindowNamed(const QString &name)
 {
     for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        if (window->objectName() == QLatin1String("login_window"))
+        if (window->objectName() == name)
             return qobject_cast<QQuickWindow *>(window);
     }
     return nullptr;
+}
+
+QQuickWindow *LoginWindow()
+{
+    return WindowNamed(QStringLiteral("login_window"));
 }
 
 // Visible items below `item` whose name passes `match`, depth first.
@@ -105,7 +117,12 @@ private:
                 option->setNoActionAutoSaveInterval(argument != "off" ? 2 : 600);
             }
             report(QStringLiteral("autosave %1").arg(argument));
-        } else if (command == "screenshot")
+        } else if (command == "findin")
+            report(whereIn(argument.section(' ', 0, 0), argument.section(' ', 1, 1)));
+        else if (command == "prop")
+            report(QStringLiteral("prop %1 %2").arg(argument, property(argument.section(' ', 0, 0),
+                argument.section(' ', 1, 1), argument.section(' ', 2, 2))));
+        else if (command == "screenshot")
             report(window && window->grabWindow().save(screenshot_) ? "screenshot saved" : "screenshot failed");
         else
             report(QStringLiteral("unknown %1").arg(command));
@@ -121,6 +138,23 @@ private:
         QQuickItem *item = found.first();
         const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
         return QStringLiteral("find %1 at %2 %3").arg(name).arg(qRound(centre.x())).arg(qRound(centre.y()));
+    }
+
+    static QString whereIn(const QString &window_name, const QString &name)
+    {
+        QQuickWindow *window = WindowNamed(window_name);
+        const QString at = where(window, name).section(' ', 2);
+        const QString head = QStringLiteral("findin %1 %2").arg(window_name, name);
+        if (!window || !at.startsWith("at "))
+            return head + " none";
+        return QStringLiteral("%1 at %2 %3").arg(head).arg(window->winId()).arg(at.mid(3));
+    }
+
+    static QString property(const QString &window_name, const QString &name, const QString &property)
+    {
+        QQuickWindow *window = WindowNamed(window_name);
+        QObject *item = window ? window->findChild<QObject *>(name) : nullptr;
+        return item ? item->property(property.toUtf8().constData()).toString() : QStringLiteral("<none>");
     }
 
     static QString numbers(QQuickWindow *window, const QString &prefix)

@@ -6,6 +6,8 @@
 // where the screens' items are and which page is open. Each run leaves a
 // picture of its window in the build directory.
 #include <QDir>
+#include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QtTest/QTest>
@@ -112,6 +114,50 @@ public:
         return true;
     }
     void Type(const QString &text) { Xdotool({ "type", "--delay", "40", text }); }
+    void Key(const QString &keys) { Xdotool({ "key", keys }); }
+    // Clicks the item of a top-level window (by object names), raising the
+    // window and giving it the keyboard first.
+    bool ClickIn(const QString &window, const QString &name)
+    {
+        QString at;
+        (void)QTest::qWaitFor(
+            [&] {
+                const QString answer = Ask(QStringLiteral("findin %1 %2").arg(window, name));
+                at = answer.section(" at ", 1);
+                return !at.isEmpty() || (QTest::qWait(150), false);
+            },
+            20000);
+        if (at.isEmpty())
+            return false;
+        // As a window manager does on a click: on top, with the keyboard.
+        const QString id = at.section(' ', 0, 0);
+        Xdotool({ "windowraise", id, "windowfocus", "--sync", id });
+        Xdotool({ "mousemove", "--window", id, at.section(' ', 1, 1), at.section(' ', 2, 2), "click", "1" });
+        QTest::qWait(300);
+        return true;
+    }
+    // A property of an item of a top-level window, as text.
+    QString Property(const QString &window, const QString &name, const QString &property)
+    {
+        const QString head = QStringLiteral("%1 %2 %3").arg(window, name, property);
+        return Ask("prop " + head).mid(head.size() + 1);
+    }
+    // A new page in a new section of a new notebook, open in the editor.
+    QString OpenNewPage()
+    {
+        if (!OpenNotebookList())
+            return QString();
+        const QString notebook = Add("add_course_bar", "course_item");
+        if (notebook.isEmpty() || !Click("course_item" + notebook))
+            return QString();
+        const QString section = Add("add_chapter_bar", "chapter_item");
+        if (section.isEmpty() || !Click("chapter_item" + section))
+            return QString();
+        const QString page = Add("add_section_bar", "section_row");
+        return !page.isEmpty() && Open(page) ? page : QString();
+    }
+    // The end of the program as the desktop session asks for it.
+    void Terminate() { process_.terminate(); }
 
     // The numbers of the rows named `prefix`<n>.
     QSet<QString> Rows(const QString &prefix)
@@ -246,4 +292,117 @@ TEST(ShellPath, TextTypedInNewPagesSurvivesASwitchAnImmediateCloseAndARestart)
         ASSERT_TRUE(run.Click("base_window_close"));
         EXPECT_TRUE(run.Finished());
     }
+}
+
+namespace {
+
+// The program's log file in the driver's home.
+QString LogText()
+{
+    QFile file(pennaro::test::TestHomePath() + "/data/shelldriver/pennaro.log");
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// How often the most frequent message of the log text occurs (lines
+// compared without their time stamps). The connection's retries (no server
+// here) run on a clock of their own and are left out.
+int MostRepeatedLine(const QString &log)
+{
+    QMap<QString, int> counts;
+    int most = 0;
+    for (const QString &line : log.split('\n', Qt::SkipEmptyParts)) {
+        if (!line.contains("[Net"))
+            most = qMax(most, ++counts[line.section("] ", 1)]);
+    }
+    return most;
+}
+
+// The shared text with the ends of its lines and paragraphs trimmed.
+QString Words(const QString &text)
+{
+    return text.simplified();
+}
+
+} // namespace
+
+// One page in the main editor and in a window of its own, typed into in turn
+// with saving on focus loss and on idleness off: both show one text, and
+// every character typed in either reaches the page. Typing writes no log
+// line per keystroke or frame.
+TEST(ShellPath, APageTypedInTwoEditorsInTurnKeepsEveryCharacter)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    const QString shots = QStringLiteral(PENNARO_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(shots));
+    DriverRun run(display, shots + "/shellpath-two-editors.png");
+    ASSERT_TRUE(run.SignInAsGuest());
+    ASSERT_EQ(run.Ask("autosave off"), "off");
+    const QString page = run.OpenNewPage();
+    ASSERT_FALSE(page.isEmpty());
+    ASSERT_TRUE(run.Click("edit_markdown"));
+    run.Type("alpha ");
+    ASSERT_TRUE(run.Click("button_standalone"));
+
+    const qint64 log_before = LogText().size();
+    const QString words[] = { "beta ", "gamma ", "delta ", "epsilon" };
+    QString typed = "alpha ";
+    for (int i = 0; i < 4; ++i) {
+        const bool alone = i % 2 == 0;
+        ASSERT_TRUE(run.ClickIn(alone ? "standalone_window" : "login_window",
+            alone ? "standalone_edit_markdown" : "edit_markdown"))
+            << i;
+        run.Key("ctrl+End");
+        run.Type(words[i]);
+        typed += words[i];
+    }
+    const QString typing_log = LogText().mid(log_before);
+    // Into the window and back: each editor's typing reaches the other.
+    ASSERT_TRUE(run.ClickIn("standalone_window", "standalone_edit_markdown"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Words(run.Property("standalone_window", "standalone_edit_markdown", "text")) == typed; },
+        10000))
+        << run.Property("standalone_window", "standalone_edit_markdown", "text").toStdString();
+    ASSERT_TRUE(run.ClickIn("login_window", "edit_markdown"));
+    QString shown;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QString open = run.Ask("page");
+            shown = QString::fromUtf8(QByteArray::fromBase64(open.section(' ', 1, 1).toLatin1()));
+            return Words(shown) == typed;
+        },
+        10000))
+        << shown.toStdString();
+    EXPECT_EQ(run.Ask("screenshot"), "saved");
+    ASSERT_TRUE(run.ClickIn("login_window", "base_window_close"));
+    ASSERT_TRUE(run.Finished());
+    EXPECT_EQ(Words(StoredContent(page)), typed);
+
+    // About thirty keys and a dozen frames each: no message comes anywhere
+    // near once per key.
+    EXPECT_EQ(typing_log.count("toPlainText error state"), 0) << typing_log.toStdString();
+    EXPECT_LE(typing_log.count("updatePaintNode"), 3) << typing_log.toStdString();
+    EXPECT_LT(MostRepeatedLine(typing_log), typed.size() / 3) << typing_log.toStdString();
+}
+
+// SIGTERM (the session ending, a shutdown, kill) quits as the program's own
+// quit does: the typed page is saved, and the program ends normally.
+TEST(ShellPath, TermSignalSavesTheTypedPageAndQuits)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    const QString shots = QStringLiteral(PENNARO_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(shots));
+    DriverRun run(display, shots + "/shellpath-term.png");
+    ASSERT_TRUE(run.SignInAsGuest());
+    ASSERT_EQ(run.Ask("autosave off"), "off");
+    const QString page = run.OpenNewPage();
+    ASSERT_FALSE(page.isEmpty());
+    ASSERT_TRUE(run.Click("edit_markdown"));
+    run.Type("typed before the session ended");
+    QTest::qWait(300);
+    EXPECT_FALSE(StoredContent(page).contains("typed"));
+    run.Terminate();
+    ASSERT_TRUE(run.Finished());
+    EXPECT_EQ(Words(StoredContent(page)), "typed before the session ended");
 }
