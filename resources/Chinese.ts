@@ -357,6 +357,13 @@
     </message>
 </context>
 <context>
+    <name>PageNotStoredNotice</name>
+    <message>
+        <source>这一页有 %1 字节，超过了一页能保存的 %2 字节（UTF-8），没有保存。文字仍在编辑器里，也已存为历史快照；删减到上限以内后会照常保存。</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>Section</name>
     <message>
         <source>搜索</source>
@@ -379,6 +386,14 @@
     </message>
     <message>
         <source>恢复</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>当前打开的笔记已不是「%1」，没有打开快照</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>历史快照</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

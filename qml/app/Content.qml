@@ -31,8 +31,9 @@ Rectangle {
             color: Th.colorNormalTitle
             font.pixelSize: Theme.fontSize(12)
             textFormat: Text.PlainText
-            text: content.section_name
-                  + (page.edit.modified && !Option.isSaveNoSence ? "*" : "")
+            // Whatever the save settings: a page saved when idle still
+            // has unsaved typing until then.
+            text: content.section_name + (page.edit.modified ? "*" : "")
         }
     }
 

@@ -143,6 +143,10 @@ Rectangle {
             MarkdownSearch {
                 anchors.fill: parent
             }
+
+            PageNotStoredNotice {
+                edit: edit_markdown
+            }
         }
     }
 

@@ -9,6 +9,10 @@ MarkdownTextEdit {
 
     property color caretColor: "black"
     property real caretWidth: Theme.pixelRelative(2)
+    // Set by the page's save path: the UTF-8 size of a text too large to
+    // store (0 while none was refused), and the most a page may hold.
+    property int notStoredBytes: 0
+    property int storeLimitBytes: 0
 
     textFormat: TextEdit.PlainText
     selectionColor: "#add6ff"

@@ -30,6 +30,14 @@ BaseWindow {
         bridge.restoreSectionContent(section_id, diff_model.get(index).content)
     }
 
+    function openSnapshots() {
+        if (NoteContext.getCurrentSectionId() !== section_id) {
+            error_tip.show(qsTr("当前打开的笔记已不是「%1」，没有打开快照").arg(section_name), false)
+            return
+        }
+        NoteContext.openSectionHistory()
+    }
+
     function fill() {
         var diffs = bridge.getSectionDiffs()
         for (var i = 0; i < diffs.length; ++i) {
@@ -82,10 +90,25 @@ BaseWindow {
                 objectName: "section_diffs_name"
                 anchors.left: parent.left
                 anchors.leftMargin: Theme.pixelRelative(10)
-                anchors.right: restore_button.left
+                anchors.right: snapshots_button.left
                 anchors.verticalCenter: parent.verticalCenter
                 text: section_diffs_window.section_name
                 color: "#333"
+            }
+
+            // The texts the program kept aside for this page (edits that
+            // could not be stored or merged) are in its snapshots.
+            BaseButton {
+                id: snapshots_button
+                objectName: "section_diffs_snapshots"
+                anchors.right: restore_button.left
+                anchors.rightMargin: Theme.pixelRelative(10)
+                anchors.verticalCenter: parent.verticalCenter
+                height: Theme.pixelRelative(25)
+                color: "#42bf95"
+                font_size: Theme.fontSize(9)
+                text: qsTr("历史快照")
+                onClicked: section_diffs_window.openSnapshots()
             }
 
             BaseButton {

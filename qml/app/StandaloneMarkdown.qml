@@ -101,6 +101,10 @@ Item {
             anchors.fill: flickable
             acceptedButtons: Qt.RightButton
         }
+
+        PageNotStoredNotice {
+            edit: page_edit
+        }
     }
 
     EditorScrollBar {

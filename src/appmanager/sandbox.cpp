@@ -8,6 +8,7 @@
 #include "note/notetcpthread.h"
 #include "pathhelper.h"
 #include "privatefiles.h"
+#include "quitsignals.h"
 #include "settingstore.h"
 
 #include <QDateTime>
@@ -40,6 +41,7 @@ int Sandbox::start()
         PathHelper::GetWritePath("pennaro.log"));
     setQuitOnLastWindowClosed(false);
     CrashHandler::InstallAbortHandler();
+    WatchQuitSignals();
     const qint64 started_ms = QDateTime::currentMSecsSinceEpoch();
 
     auto *engine = new QQmlApplicationEngine;
@@ -64,6 +66,17 @@ int Sandbox::start()
     BrowserMainLoop::GetInstance()->CreateThreads();
     silk::NoteTcpThread::Create();
     return exec();
+}
+
+void Sandbox::WatchQuitSignals()
+{
+    if (quit_signals_)
+        return;
+    quit_signals_ = std::make_unique<QuitSignals>();
+    connect(quit_signals_.get(), &QuitSignals::quitRequested, this, [](int signal_number) {
+        qInfo() << "[Sandbox] quit by signal" << signal_number;
+        pennaro::AppManager::GetInstance()->Exit();
+    });
 }
 
 void Sandbox::LoadMainScreen(QQmlApplicationEngine *engine)

@@ -11,6 +11,8 @@ class QQmlApplicationEngine;
 
 namespace Core {
 
+class QuitSignals;
+
 // An empty object that lives from the end of start-up until the application
 // object goes; owned by the sandbox.
 class Application : public QObject
@@ -36,16 +38,19 @@ public:
     // new engine (settings store and text table in between), loads the main
     // screen, starts the worker threads and runs the event loop. Returns the
     // loop's code: 0 after an exit requested at any time (also during these
-    // steps), -1 when the main screen yields no root object.
+    // steps, and by SIGTERM or SIGHUP, which quit as the program's own quit
+    // does), -1 when the main screen yields no root object.
     int start();
 
     // The main screen; "qrc:/qml/main.qml" unless a test points elsewhere.
     void SetMainUrlForTesting(const QUrl &url) { main_url_ = url; }
 
 private:
+    void WatchQuitSignals();
     void LoadMainScreen(QQmlApplicationEngine *engine);
 
     std::unique_ptr<Application> application_;
+    std::unique_ptr<QuitSignals> quit_signals_;
     QUrl main_url_;
 };
 

@@ -42,15 +42,31 @@ namespace {
 
 const char kOpenFailed[] = "[SetupDB]db note setup error.";
 
-// Databases from before the status column gain it with 0 in every row; on
-// newer ones all three fail, which is expected and only noted.
-void AddStatusColumns(const SqlConnection &db)
+bool HasColumn(const SqlConnection &db, const QString &table, const QString &column)
 {
     SqlQuery query(db);
-    if (!query.exec(QStringLiteral("alter table section add status integer default 0")))
-        qDebug() << "add status failed";
-    query.exec(QStringLiteral("alter table chapter add status integer default 0"));
-    query.exec(QStringLiteral("alter table course add status integer default 0"));
+    if (!query.exec(QStringLiteral("pragma table_info(%1)").arg(table)))
+        return false;
+    while (query.next()) {
+        if (query.value(QStringLiteral("name")).toString() == column)
+            return true;
+    }
+    return false;
+}
+
+// Databases from before the status column gain it with 0 in every row. The
+// step runs at every sign-in: a table that has the column is left alone, so
+// that no sign-in reports an error that is none.
+void AddStatusColumns(const SqlConnection &db)
+{
+    for (const char *table : { "section", "chapter", "course" }) {
+        const QString name = QLatin1String(table);
+        if (HasColumn(db, name, QStringLiteral("status")))
+            continue;
+        SqlQuery query(db);
+        if (!query.exec(QStringLiteral("alter table %1 add status integer default 0").arg(name)))
+            qWarning().noquote() << "add status failed:" << name;
+    }
 }
 
 // A help page named by the text-table key, holding the resource's text (an

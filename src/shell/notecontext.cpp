@@ -141,7 +141,10 @@ void NoteContext::onSectionOpen(int course_id, int chapter_id, int section_id)
 void NoteContext::showPage(pennaro::Section *page, int course_id, int chapter_id)
 {
     setOpenSectionId(page ? page->GetId() : 0);
-    editor_->load(page ? page->GetContent() : QString(), section_id_);
+    if (page)
+        editor_->open(page);
+    else
+        editor_->load(QString(), 0);
     setSectionName(page ? page->GetName() : QString());
     // Remembered, so that the next start (or sign-in) returns to it.
     saveOpenState();
@@ -230,6 +233,7 @@ void NoteContext::onSectionSync(pennaro::Section *page)
         // Unsaved edits win over the other device's version, which stays
         // reachable as the newest snapshot.
         editor_->keepAsSnapshot(page->GetId(), page->GetContent(), "arrived over unsaved edits and is kept");
+        editor_->giveWayToEdits(page);
         editor_->save();
         return;
     }

@@ -7,6 +7,7 @@
 #include "notecontext.h"
 #include "option.h"
 #include "qmlmarkdown.h"
+#include "store/diff/diffhelper.h"
 #include "store/diffwatcher.h"
 #include "store/storecontext.h"
 
@@ -34,6 +35,10 @@ pennaro::Section *FindPage(qint64 section_id)
     return model && section_id != 0 ? model->FindSection(section_id) : nullptr;
 }
 
+// What the database and the server take: a page whose Base64 text stays
+// within the limit.
+constexpr int kMaxStoredBytes = pennaro::Section::kMaxEncodedContent / 4 * 3;
+
 } // namespace
 
 PageEditor::PageEditor(QObject *item, bool chinese_highlight, Option *option,
@@ -59,6 +64,8 @@ PageEditor::PageEditor(QObject *item, bool chinese_highlight, Option *option,
             if (read_only)
                 return;
             takeBaseline();
+            // Checks what the load left: a restored text is an edit.
+            dirty_timer_.start();
             // After the loader has put the caret at the start.
             QMetaObject::invokeMethod(this, [this, edit, text_id = markdown_->textId()] {
                 if (pending_caret_ < 0 || markdown_->textId() != text_id)
@@ -68,7 +75,9 @@ PageEditor::PageEditor(QObject *item, bool chinese_highlight, Option *option,
             }, Qt::QueuedConnection);
         });
     }
+    item->setProperty("storeLimitBytes", kMaxStoredBytes);
     connect(item, SIGNAL(textChanged()), this, SLOT(onDocumentDirty()));
+    connect(item, SIGNAL(activeFocusChanged(bool)), this, SLOT(onActiveFocusChanged(bool)));
     LiveEditors().push_back(this);
 }
 
@@ -86,11 +95,23 @@ PageEditor::~PageEditor()
 void PageEditor::load(const QString &text, qint64 section_id)
 {
     baseline_pending_ = true;
+    baseline_source_ = text;
     pending_caret_ = -1;
+    showNotStored(0);
+    setModified(false);
     markdown_->setPlainText(text, section_id);
     baseline_text_id_ = markdown_->textId();
-    // An empty page is in at once; others once the editor turns writable.
-    takeBaseline();
+    // An empty page (or one rendered here) is in at once; others once the
+    // editor turns writable.
+    if (!loading())
+        takeBaseline();
+}
+
+void PageEditor::open(pennaro::Section *page)
+{
+    storeUnsavedEdits(page, this);
+    reloadOthers(page);
+    load(page->GetContent(), page->GetId());
 }
 
 void PageEditor::empty()
@@ -160,57 +181,111 @@ PageEditor::SaveResult PageEditor::save()
                              << " text_id:" << markdown_->textId();
         return SaveResult::NotSaved;
     }
-    storeOthersFirst(page);
-    const SaveResult stored = store(page, markdown);
-    if (stored == SaveResult::Saved)
-        reloadOthers(page);
+    storeUnsavedEdits(page, this);
+    bool merged = false;
+    const SaveResult stored = store(page, markdown, &merged);
+    if (stored != SaveResult::Saved)
+        return stored;
+    // Shows what the other editors stored as well.
+    if (merged)
+        reloadKeepingCaret(page);
+    reloadOthers(page);
     return stored;
 }
 
-PageEditor::SaveResult PageEditor::store(pennaro::Section *page, const QString &markdown)
+PageEditor::SaveResult PageEditor::store(pennaro::Section *page, const QString &markdown, bool *merged)
 {
-    const int encoded = 4 * ((markdown.toUtf8().size() + 2) / 3);
-    if (encoded > pennaro::Section::kMaxEncodedContent) {
-        // The page keeps its stored text and the editor stays "modified":
-        // the user can shorten the page and save again.
-        qWarning().noquote() << QStringLiteral("[NoteContext] page %1 not saved: %2 encoded bytes "
-                                               "exceed the limit of %3")
-                                    .arg(page->GetId())
-                                    .arg(encoded)
-                                    .arg(pennaro::Section::kMaxEncodedContent);
+    const QString text = mergedOntoPage(page, markdown);
+    *merged = text != markdown;
+    if (refuseTooLarge(page, text))
         return SaveResult::NotSaved;
-    }
-    page->SetContent(markdown);
+    page->SetContent(text);
     if (services_.diffWatcher) {
         if (pennaro::DiffWatcher *watcher = services_.diffWatcher())
-            watcher->onSectionContentSaved(page->GetId(), markdown);
+            watcher->onSectionContentSaved(page->GetId(), text);
     }
     setModified(false);
-    baseline_ = markdown;
+    baseline_ = text;
     baseline_pending_ = false;
+    baseline_source_ = text;
     page->SaveWithThread();
     page->Sync();
     return SaveResult::Saved;
 }
 
-void PageEditor::storeOthersFirst(pennaro::Section *page)
+void PageEditor::giveWayToEdits(const pennaro::Section *page)
+{
+    baseline_source_ = page->GetContent();
+}
+
+QString PageEditor::mergedOntoPage(const pennaro::Section *page, const QString &markdown) const
+{
+    const QString &now = page->GetContent();
+    if (baseline_pending_ || now == baseline_source_)
+        return markdown;
+    bool clean = false;
+    const QString merged = pennaro::DiffHelper::applyPatch(
+        now, pennaro::DiffHelper::makePatch(baseline_, markdown), &clean);
+    if (!clean) {
+        // Part of this editor's edit met another's: the page takes what
+        // applied, the whole edit stays reachable.
+        keepAsSnapshot(page->GetId(), markdown, "did not merge cleanly with the page stored meanwhile");
+    }
+    return merged;
+}
+
+bool PageEditor::refuseTooLarge(const pennaro::Section *page, const QString &text)
+{
+    const int bytes = text.toUtf8().size();
+    showNotStored(bytes > kMaxStoredBytes ? bytes : 0);
+    if (bytes <= kMaxStoredBytes)
+        return false;
+    // The page keeps its stored text; the editor keeps the text and stays
+    // "modified", and tells the user: shortened, the page saves again.
+    qWarning().noquote() << QStringLiteral("[NoteContext] page %1 not saved: %2 UTF-8 bytes "
+                                           "exceed the limit of %3")
+                                .arg(page->GetId())
+                                .arg(bytes)
+                                .arg(kMaxStoredBytes);
+    setModified(true);
+    keepUnstored(page->GetId(), text, "it is too large to store");
+    return true;
+}
+
+void PageEditor::storeUnsavedEdits(pennaro::Section *page, const PageEditor *except)
 {
     // A copy: storing never adds or removes editors, but stay safe.
     const std::vector<PageEditor *> editors = LiveEditors();
-    for (PageEditor *other : editors) {
+    for (PageEditor *editor : editors) {
         QString theirs;
-        if (other == this || !other->unsavedText(page, &theirs))
-            continue;
-        if (other->store(page, theirs) == SaveResult::Saved)
-            other->keepAsSnapshot(page->GetId(), theirs, "was saved over from another editor");
+        bool merged = false;
+        if (editor != except && editor->unsavedText(page, &theirs))
+            editor->store(page, theirs, &merged);
     }
+}
+
+bool PageEditor::pageOpenElsewhere() const
+{
+    const qint64 section_id = markdown_->sectionId();
+    const std::vector<PageEditor *> &editors = LiveEditors();
+    return section_id != 0 && std::any_of(editors.begin(), editors.end(), [&](const PageEditor *other) {
+        return other != this && other->markdown_->sectionId() == section_id;
+    });
+}
+
+void PageEditor::onActiveFocusChanged(bool focused)
+{
+    if (!focused && pageOpenElsewhere())
+        save();
 }
 
 void PageEditor::reloadOthers(const pennaro::Section *page)
 {
     const std::vector<PageEditor *> editors = LiveEditors();
     for (PageEditor *other : editors) {
-        if (other != this && other->markdown_->sectionId() == page->GetId())
+        // One that stored the page last shows it already.
+        if (other != this && other->markdown_->sectionId() == page->GetId()
+            && other->baseline_source_ != page->GetContent())
             other->reloadKeepingCaret(page);
     }
 }
@@ -236,7 +311,13 @@ void PageEditor::keepOpenPage(bool may_save)
     QString markdown;
     if (markdown_->toPlainText(&markdown) != 0 || isUnchanged(markdown, page))
         return;
-    keepAsSnapshot(page->GetId(), markdown, may_save ? "it could not be saved" : "saving on switch is off");
+    keepUnstored(page->GetId(), markdown, may_save ? "it could not be saved" : "saving on switch is off");
+}
+
+void PageEditor::keepUnstored(qint64 section_id, const QString &text, const char *why)
+{
+    if (text != last_kept_ && keepAsSnapshot(section_id, text, why))
+        last_kept_ = text;
 }
 
 bool PageEditor::keepAsSnapshot(qint64 section_id, const QString &text, const char *why) const
@@ -274,10 +355,17 @@ void PageEditor::restartAutoSave()
         auto_save_timer_.start(seconds * 1000);
 }
 
+bool PageEditor::loading() const
+{
+    const BaseTextEdit *edit = markdown_->editor();
+    return edit && edit->isReadOnly();
+}
+
 void PageEditor::runDirtyCheck()
 {
+    // A load's own changes; the load takes its baseline when it ends.
     QString markdown;
-    if (markdown_->toPlainText(&markdown) != 0)
+    if (loading() || markdown_->toPlainText(&markdown) != 0)
         return;
     const pennaro::Section *page = FindPage(page_id_ ? page_id_() : 0);
     if (!page || isUnchanged(markdown, page)) {
@@ -286,6 +374,12 @@ void PageEditor::runDirtyCheck()
     }
     setModified(true);
     emit edited(markdown);
+}
+
+void PageEditor::showNotStored(int bytes)
+{
+    if (item_)
+        item_->setProperty("notStoredBytes", bytes);
 }
 
 void PageEditor::setModified(bool modified)

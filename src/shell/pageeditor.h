@@ -48,11 +48,16 @@ struct NoteContextServices
 // and whenever its owner asks. The main window's editor and every standalone
 // page window have one.
 //
-// Editors of the same page stay coherent, so that nothing typed in either is
-// lost: before one stores its edits, every other editor of the page that
-// holds unsaved edits stores them first and they are kept as the page's
-// newest snapshot (the later save wins the page); afterwards every other
-// editor of the page loads it again, the caret kept where it can be.
+// Editors of the same page show one text and lose nothing typed in either:
+// an editor opening a page has every other editor of it store its unsaved
+// edits first; an editor stores its edits onto the page as it is now (a
+// three-way merge with the text it loaded, when another editor stored since),
+// after every other editor of the page has stored its own; afterwards every
+// other editor loads the page again, the caret kept where it can be. An
+// editor whose page is open elsewhere too stores its edits as it loses the
+// keyboard, so the one typed in next already shows them. An edit that does
+// not merge cleanly, and a page too large to store (the editor then shows
+// "notStoredBytes"), are kept as the page's newest snapshot.
 //
 // Main thread only.
 class PageEditor : public QObject
@@ -73,6 +78,8 @@ public:
 
     // Loads text into the editor; its baseline is taken once it is in.
     void load(const QString &text, qint64 section_id);
+    // Loads the page once every other editor of it has stored its edits.
+    void open(pennaro::Section *page);
     // Empties the editor for no page; nothing is checked or saved after.
     void empty();
     // Loads text as an edit of the page: it is not the baseline, so the next
@@ -80,6 +87,10 @@ public:
     void loadAsEdit(const QString &text, qint64 section_id);
     // Stores the editor's markdown in the open page when it holds edits.
     SaveResult save();
+    // The page's text stored from elsewhere since the editor loaded it gives
+    // way to the editor's edits at the next save instead of taking them in
+    // (the caller keeps that text, a version from another device, aside).
+    void giveWayToEdits(const pennaro::Section *page);
     // Before the editor shows another page: saves (or, with `may_save`
     // false or a failed save, keeps unsaved text as the newest snapshot).
     void keepOpenPage(bool may_save);
@@ -91,10 +102,16 @@ public:
     // Postpones the idle save.
     void pushUpdate();
 
+    // Every editor of `page` but `except` stores its unsaved edits.
+    static void storeUnsavedEdits(pennaro::Section *page, const PageEditor *except);
+
 public slots:
     // Every change of the item's text: restarts the dirty check and the
     // idle save.
     void onDocumentDirty();
+
+private slots:
+    void onActiveFocusChanged(bool focused);
 
 signals:
     // The dirty check found edits (the page's markdown as the editor has it).
@@ -106,15 +123,27 @@ private:
     // The editor's text when it holds edits of `page` not stored in it.
     bool unsavedText(const pennaro::Section *page, QString *markdown);
     bool isUnchanged(const QString &markdown, const pennaro::Section *page) const;
-    SaveResult store(pennaro::Section *page, const QString &markdown);
-    // Other editors of `page`: store what they hold first, reload after.
-    void storeOthersFirst(pennaro::Section *page);
+    // Stores the editor's edits onto the page; `merged` tells whether the
+    // stored text took in another editor's, so that this one shows it too.
+    SaveResult store(pennaro::Section *page, const QString &markdown, bool *merged);
+    // The editor's edits applied to the page's text as it is now.
+    QString mergedOntoPage(const pennaro::Section *page, const QString &markdown) const;
+    bool refuseTooLarge(const pennaro::Section *page, const QString &text);
+    // Keeps text that could not be stored as the newest snapshot, once.
+    void keepUnstored(qint64 section_id, const QString &text, const char *why);
+    // Other editors of `page` that do not show its text load it again.
     void reloadOthers(const pennaro::Section *page);
+    // Another editor shows this editor's page.
+    bool pageOpenElsewhere() const;
     void reloadKeepingCaret(const pennaro::Section *page);
     void takeBaseline();
+    // The editor is still taking in a load (read-only until then).
+    bool loading() const;
     void restartAutoSave();
     void runDirtyCheck();
     void setModified(bool modified);
+    // The editor's notice of a page too large to store (0: none).
+    void showNotStored(int bytes);
 
     Option *option_;
     const NoteContextServices services_;
@@ -130,6 +159,12 @@ private:
     // current load has ended.
     QString baseline_;
     bool baseline_pending_ = true;
+    // The page's stored text that the baseline stands for: the page holding
+    // anything else has been stored from elsewhere since.
+    QString baseline_source_;
+    // The text this editor last kept as a snapshot, so that idle saves of a
+    // page too large to store keep it once.
+    QString last_kept_;
     // The editor's text id of the load the baseline is taken from: a text
     // another caller loads into the editor meanwhile is no baseline.
     qint64 baseline_text_id_ = 0;

@@ -133,7 +133,7 @@ void StandaloneWindowManager::fill(Entry &entry, NoteContext *controller)
     const qint64 section_id = entry.section_id;
     entry.editor = std::make_unique<PageEditor>(item, option && option->isChineseHighlight(),
         option, controller->services(), [section_id] { return section_id; });
-    entry.editor->load(page->GetContent(), section_id);
+    entry.editor->open(page);
 }
 
 bool StandaloneWindowManager::eventFilter(QObject *watched, QEvent *event)

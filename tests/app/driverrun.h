@@ -106,6 +106,33 @@ public:
         Xdotool({ "key", "--repeat", QString::number(times), "--delay", "40", name });
     }
 
+    // Clicks the item of a top-level window (by object names), raising the
+    // window and giving it the keyboard first.
+    bool ClickIn(const QString &window, const QString &name)
+    {
+        QString at;
+        (void)QTest::qWaitFor(
+            [&] {
+                const QString answer = Ask(QStringLiteral("findin %1 %2").arg(window, name));
+                at = answer.section(" at ", 1);
+                return !at.isEmpty() || (QTest::qWait(150), false);
+            },
+            20000);
+        if (at.isEmpty())
+            return false;
+        // As a window manager does on a click: on top, with the keyboard.
+        const QString id = at.section(' ', 0, 0);
+        Xdotool({ "windowraise", id, "windowfocus", "--sync", id });
+        Xdotool({ "mousemove", "--window", id, at.section(' ', 1, 1), at.section(' ', 2, 2), "click", "1" });
+        QTest::qWait(300);
+        return true;
+    }
+    // A property of an item of a top-level window, as text.
+    QString Property(const QString &window, const QString &name, const QString &property)
+    {
+        const QString head = QStringLiteral("%1 %2 %3").arg(window, name, property);
+        return Ask("prop " + head).mid(head.size() + 1);
+    }
     bool Shown(const QString &name) { return Ask("findany " + name).startsWith(name + " at "); }
     // The "text" of the first shown item of that name in any window.
     QString TextOf(const QString &name)
@@ -173,6 +200,23 @@ public:
             20000);
         return new_window && Click("login_guest_button") && !Where("main_window_view").isNull();
     }
+
+    // A new page in a new section of a new notebook, open in the editor.
+    QString OpenNewPage()
+    {
+        if (!OpenNotebookList())
+            return QString();
+        const QString notebook = Add("add_course_bar", "course_item");
+        if (notebook.isEmpty() || !Click("course_item" + notebook))
+            return QString();
+        const QString section = Add("add_chapter_bar", "chapter_item");
+        if (section.isEmpty() || !Click("chapter_item" + section))
+            return QString();
+        const QString page = Add("add_section_bar", "section_row");
+        return !page.isEmpty() && Open(page) ? page : QString();
+    }
+    // The end of the program as the desktop session asks for it.
+    void Terminate() { process_.terminate(); }
 
     // The program may already have ended while the last click waited:
     // waitForFinished answers false for a process that is no longer running.

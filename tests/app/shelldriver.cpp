@@ -24,6 +24,13 @@
 //                         editor document's revision, its loading counter and
 //                         what it shows (shownshape.h); "shape none" without
 //                         an editor
+//   findin <window> <name>
+//                      -> "findin <window> <name> at <X window id> <x> <y>"
+//                         for a visible item of the top-level window with
+//                         that object name, or "findin <window> <name> none"
+//   prop <window> <name> <property>
+//                      -> "prop <window> <name> <property> <value as text>"
+//                         ("<none>" when the window or item is missing)
 //   shelldriver <screenshot.png>
 #include "appmanager.h"
 #include "basetextedit.h"
@@ -70,6 +77,15 @@ QList<QQuickWindow *> ShownWindows()
             windows.insert(quick == LoginWindow() ? 0 : windows.size(), quick);
     }
     return windows;
+}
+
+QQuickWindow *WindowNamed(const QString &name)
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->objectName() == name)
+            return qobject_cast<QQuickWindow *>(window);
+    }
+    return nullptr;
 }
 
 // Visible items below `item` whose name passes `match`, depth first.
@@ -149,6 +165,11 @@ private:
             report("clipboard set");
         } else if (command == "shape")
             report(shape());
+        else if (command == "findin")
+            report(whereIn(argument.section(' ', 0, 0), argument.section(' ', 1, 1)));
+        else if (command == "prop")
+            report(QStringLiteral("prop %1 %2").arg(argument, property(argument.section(' ', 0, 0),
+                argument.section(' ', 1, 1), argument.section(' ', 2, 2))));
         else if (command == "screenshot")
             report(window && window->grabWindow().save(screenshot_) ? "screenshot saved" : "screenshot failed");
         else
@@ -209,6 +230,23 @@ private:
         for (QWindow *window : QGuiApplication::topLevelWindows())
             count += window->objectName() == name ? 1 : 0;
         return count;
+    }
+
+    static QString whereIn(const QString &window_name, const QString &name)
+    {
+        QQuickWindow *window = WindowNamed(window_name);
+        const QString at = where(window, name).section(' ', 2);
+        const QString head = QStringLiteral("findin %1 %2").arg(window_name, name);
+        if (!window || !at.startsWith("at "))
+            return head + " none";
+        return QStringLiteral("%1 at %2 %3").arg(head).arg(window->winId()).arg(at.mid(3));
+    }
+
+    static QString property(const QString &window_name, const QString &name, const QString &property)
+    {
+        QQuickWindow *window = WindowNamed(window_name);
+        QObject *item = window ? window->findChild<QObject *>(name) : nullptr;
+        return item ? item->property(property.toUtf8().constData()).toString() : QStringLiteral("<none>");
     }
 
     static QString numbers(QQuickWindow *window, const QString &prefix)

@@ -6,6 +6,8 @@
 // where the screens' items are and which page is open. Each run leaves a
 // picture of its window in the build directory.
 #include <QDir>
+#include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QSet>
 #include <QtTest/QTest>
@@ -213,4 +215,117 @@ TEST(ShellPath, ARestartReturnsToThePageThatWasOpen)
     }
     EXPECT_TRUE(StoredContent(pages.at(1)).contains("typed after the restart"));
     EXPECT_FALSE(StoredContent(pages.at(0)).contains("typed after the restart"));
+}
+
+namespace {
+
+// The program's log file in the driver's home.
+QString LogText()
+{
+    QFile file(pennaro::test::TestHomePath() + "/data/shelldriver/pennaro.log");
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// How often the most frequent message of the log text occurs (lines
+// compared without their time stamps). The connection's retries (no server
+// here) run on a clock of their own and are left out.
+int MostRepeatedLine(const QString &log)
+{
+    QMap<QString, int> counts;
+    int most = 0;
+    for (const QString &line : log.split('\n', Qt::SkipEmptyParts)) {
+        if (!line.contains("[Net"))
+            most = qMax(most, ++counts[line.section("] ", 1)]);
+    }
+    return most;
+}
+
+// The shared text with the ends of its lines and paragraphs trimmed.
+QString Words(const QString &text)
+{
+    return text.simplified();
+}
+
+} // namespace
+
+// One page in the main editor and in a window of its own, typed into in turn
+// with saving on focus loss and on idleness off: both show one text, and
+// every character typed in either reaches the page. Typing writes no log
+// line per keystroke or frame.
+TEST(ShellPath, APageTypedInTwoEditorsInTurnKeepsEveryCharacter)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    const QString shots = QStringLiteral(PENNARO_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(shots));
+    DriverRun run(display, shots + "/shellpath-two-editors.png");
+    ASSERT_TRUE(run.SignInAsGuest());
+    ASSERT_EQ(run.Ask("autosave off"), "off");
+    const QString page = run.OpenNewPage();
+    ASSERT_FALSE(page.isEmpty());
+    ASSERT_TRUE(run.Click("edit_markdown"));
+    run.Type("alpha ");
+    ASSERT_TRUE(run.Click("button_standalone"));
+
+    const qint64 log_before = LogText().size();
+    const QString words[] = { "beta ", "gamma ", "delta ", "epsilon" };
+    QString typed = "alpha ";
+    for (int i = 0; i < 4; ++i) {
+        const bool alone = i % 2 == 0;
+        ASSERT_TRUE(run.ClickIn(alone ? "standalone_window" : "login_window",
+            alone ? "standalone_edit_markdown" : "edit_markdown"))
+            << i;
+        run.Key("ctrl+End");
+        run.Type(words[i]);
+        typed += words[i];
+    }
+    const QString typing_log = LogText().mid(log_before);
+    // Into the window and back: each editor's typing reaches the other.
+    ASSERT_TRUE(run.ClickIn("standalone_window", "standalone_edit_markdown"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return Words(run.Property("standalone_window", "standalone_edit_markdown", "text")) == typed; },
+        10000))
+        << run.Property("standalone_window", "standalone_edit_markdown", "text").toStdString();
+    ASSERT_TRUE(run.ClickIn("login_window", "edit_markdown"));
+    QString shown;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QString open = run.Ask("page");
+            shown = QString::fromUtf8(QByteArray::fromBase64(open.section(' ', 1, 1).toLatin1()));
+            return Words(shown) == typed;
+        },
+        10000))
+        << shown.toStdString();
+    EXPECT_EQ(run.Ask("screenshot"), "saved");
+    ASSERT_TRUE(run.ClickIn("login_window", "base_window_close"));
+    ASSERT_TRUE(run.Finished());
+    EXPECT_EQ(Words(StoredContent(page)), typed);
+
+    // About thirty keys and a dozen frames each: no message comes anywhere
+    // near once per key.
+    EXPECT_EQ(typing_log.count("toPlainText error state"), 0) << typing_log.toStdString();
+    EXPECT_LE(typing_log.count("updatePaintNode"), 3) << typing_log.toStdString();
+    EXPECT_LT(MostRepeatedLine(typing_log), typed.size() / 3) << typing_log.toStdString();
+}
+
+// SIGTERM (the session ending, a shutdown, kill) quits as the program's own
+// quit does: the typed page is saved, and the program ends normally.
+TEST(ShellPath, TermSignalSavesTheTypedPageAndQuits)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    const QString shots = QStringLiteral(PENNARO_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(shots));
+    DriverRun run(display, shots + "/shellpath-term.png");
+    ASSERT_TRUE(run.SignInAsGuest());
+    ASSERT_EQ(run.Ask("autosave off"), "off");
+    const QString page = run.OpenNewPage();
+    ASSERT_FALSE(page.isEmpty());
+    ASSERT_TRUE(run.Click("edit_markdown"));
+    run.Type("typed before the session ended");
+    QTest::qWait(300);
+    EXPECT_FALSE(StoredContent(page).contains("typed"));
+    run.Terminate();
+    ASSERT_TRUE(run.Finished());
+    EXPECT_EQ(Words(StoredContent(page)), "typed before the session ended");
 }

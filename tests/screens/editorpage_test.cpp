@@ -505,8 +505,9 @@ QString NewestSnapshot(qint64 page_id)
     return text;
 }
 
-// The page typed in the main editor and in its own window, in either order:
-// the database keeps one text and the newest snapshot the other.
+// The page typed in the main editor and in its own window, in either order,
+// with nothing saving but the window's close: the page holds both texts and
+// the main editor shows it.
 void TypeInBothEditors(bool main_first)
 {
     EditorPage editor;
@@ -523,17 +524,83 @@ void TypeInBothEditors(bool main_first)
         editor.typeAtEnd(" main");
     page.key(Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.window.isNull(); }, 3000));
-    editor.key(Qt::Key_S, Qt::ControlModifier);
     const qint64 id = editor.page->GetId();
-    QStringList kept;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            kept = QStringList { AppScreen::storedPageContent(id).trimmed(), NewestSnapshot(id).trimmed() };
-            kept.sort();
-            return kept == QStringList { "shared main", "shared side" };
-        },
-        5000))
-        << "main first " << main_first << ": " << kept.join(" | ").toStdString();
+    const auto both = [](const QString &text) { return text.contains(" main") && text.contains(" side"); };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return both(AppScreen::storedPageContent(id)); }, 5000))
+        << "main first " << main_first << ": " << AppScreen::storedPageContent(id).toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return both(editor.text()); }, 5000))
+        << "main first " << main_first << ": " << editor.text().toStdString();
+    editor.key(Qt::Key_S, Qt::ControlModifier);
+    QTest::qWait(200);
+    EXPECT_TRUE(both(AppScreen::storedPageContent(id))) << AppScreen::storedPageContent(id).toStdString();
+}
+
+// With the program's own settings (saved when idle and when the editor
+// loses the keyboard) the title's "*" shows while typing is unsaved and goes
+// with each save, Ctrl+S or idle.
+TEST(EditorPage, TheUnsavedMarkFollowsTypingAndSaving)
+{
+    EditorPage editor;
+    ASSERT_TRUE(editor.start("marked"));
+    const QString title = editor.textOf("content_title");
+    ASSERT_FALSE(title.endsWith("*"));
+    const auto titled = [&](const QString &expected) {
+        return QTest::qWaitFor([&] { return editor.textOf("content_title") == expected; }, 5000);
+    };
+    editor.typeAtEnd(" typed");
+    EXPECT_TRUE(titled(title + "*"));
+    editor.key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(titled(title));
+    editor.typeAtEnd(" again");
+    EXPECT_TRUE(titled(title + "*"));
+    // The idle save (two seconds) clears it.
+    EXPECT_TRUE(titled(title));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return AppScreen::storedPageContent(editor.page->GetId()).contains("marked typed again"); }, 5000))
+        << AppScreen::storedPageContent(editor.page->GetId()).toStdString();
+}
+
+// A page pushed past what a page may hold (786,432 UTF-8 bytes) by typing:
+// Ctrl+S stores nothing, the editor page says so and names the limit, the
+// "*" stays, the text stays in the editor and is the newest snapshot.
+// Shortened, it saves again and the notice goes.
+TEST(EditorPage, APageTooLargeToStoreSaysSoAndKeepsTheTextAsASnapshot)
+{
+    const int limit = 786432;
+    const QString paragraph = QString("word ").repeated(199) + "word\n\n";
+    QString content;
+    while (content.size() + paragraph.size() <= limit - 10)
+        content += paragraph;
+    content += QString(limit - 10 - content.size(), QChar('x'));
+    EditorPage editor;
+    ASSERT_TRUE(editor.start(content));
+    const qint64 id = editor.page->GetId();
+    const QString title = editor.textOf("content_title");
+    const QString typed = " tail past the limit";
+    editor.typeAtEnd(typed);
+    editor.key(Qt::Key_S, Qt::ControlModifier);
+
+    QQuickItem *notice = editor.item("page_not_stored_notice");
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return notice->isVisible(); }, 10000));
+    QString said = editor.textOf("page_not_stored_text");
+    said.remove(',').remove(' ').remove(QChar(0xa0));
+    EXPECT_TRUE(said.contains("786432")) << said.toStdString();
+    editor.screen->screenshot("editor_page_too_large");
+    EXPECT_TRUE(editor.edit->property("modified").toBool());
+    EXPECT_EQ(editor.textOf("content_title"), title + "*");
+    EXPECT_TRUE(editor.text().endsWith("xx" + typed)) << editor.text().right(40).toStdString();
+    EXPECT_TRUE(NewestSnapshot(id).trimmed().endsWith("xx" + typed)) << NewestSnapshot(id).right(40).toStdString();
+    EXPECT_FALSE(AppScreen::storedPageContent(id).contains(typed));
+
+    editor.key(Qt::Key_A, Qt::ControlModifier);
+    editor.typeFocused("short");
+    editor.key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return AppScreen::storedPageContent(id).trimmed() == "short"; }, 10000))
+        << AppScreen::storedPageContent(id).left(40).toStdString();
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_FALSE(editor.edit->property("modified").toBool());
+    EXPECT_EQ(editor.textOf("content_title"), title);
 }
 
 TEST(StandalonePage, APageTypedInTheMainEditorThenInItsWindowLosesNeitherText)

@@ -254,12 +254,25 @@ protected:
         }
         return -1;
     }
+    // Opens the dialog as a user does: the editor's history button, then
+    // the history window's "历史快照".
+    bool openDialogFromHistory()
+    {
+        if (!QTest::qWaitFor([this] { return main->click("button_history"); }, 10000))
+            return false;
+        history = app.opened("section_diffs_window");
+        if (!history || !history->click("section_diffs_snapshots"))
+            return false;
+        dialog = app.opened("section_snapshot_dialog");
+        return dialog != nullptr;
+    }
     QList<QQuickWindow *> previews() const
     {
         return dialog->window()->findChildren<QQuickWindow *>("section_snap_preview");
     }
 
     ScreenWindow *dialog = nullptr;
+    ScreenWindow *history = nullptr;
 };
 
 TEST_F(SnapshotDialog, ShowsLocalTimeAndPreviewsCopyReadOnly)
@@ -346,6 +359,25 @@ TEST_F(SnapshotDialog, TheServerTextKeptOverUnsavedEditsIsListedAndRestorable)
     ASSERT_TRUE(dialog->click("section_snapshot_restore_" + QString::number(row)));
     EXPECT_TRUE(QTest::qWaitFor([this] { return editorText() == "from the server"; }, 5000));
     EXPECT_TRUE(savedAs(first, "from the server"));
+}
+
+// A text the program kept aside is reached from the history window.
+TEST_F(SnapshotDialog, TheHistoryWindowOpensItAndItsSnapshotRestores)
+{
+    ASSERT_TRUE(Context()->backup()->addSnapshot(first->GetId(), "kept aside", 1600000000));
+    ASSERT_TRUE(openDialogFromHistory()) << app.errorText().toStdString();
+    const int row = rowOf("kept aside");
+    ASSERT_GE(row, 0) << rows();
+    history->screenshot("history_window_snapshots_button");
+    ASSERT_TRUE(dialog->click("section_snapshot_restore_" + QString::number(row)));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return editorText() == "kept aside"; }, 5000));
+    EXPECT_TRUE(savedAs(first, "kept aside"));
+
+    // Once another page is open, the window opens no dialog and says why.
+    ASSERT_TRUE(open(second, "page two now"));
+    ASSERT_TRUE(history->click("section_diffs_snapshots"));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return history->find("section_diffs_tip")->isVisible(); }, 3000));
+    EXPECT_TRUE(Text(history->find("error_tip_text")).contains("page one"));
 }
 
 TEST_F(SnapshotDialog, ASnapshotOfAnotherPageIsNotRestoredIntoTheOpenOne)

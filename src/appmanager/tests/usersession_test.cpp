@@ -121,8 +121,10 @@ TEST_F(UserSession, FirstGuestSignInMakesTheDatabaseAndSeedsItAfterTheSyncStep)
     EXPECT_EQ(app->GetUser()->nickname(), "Guest");
     EXPECT_EQ(app->GetUser()->create_time(), 0);
     EXPECT_EQ(Tables(DbPath(0)), kAllTables);
-    // Made from the current script: the status columns exist already.
-    EXPECT_EQ(log.count("add status failed"), 1);
+    // Made from the current script: the status columns exist already, and
+    // the step that adds them to older files checks first.
+    EXPECT_FALSE(log.contains("add status failed"));
+    EXPECT_FALSE(log.contains("duplicate column"));
     EXPECT_TRUE(QDir(PathHelper::GetWritePath("cache_image")).exists());
     ASSERT_TRUE(app->GetCourseManager() && app->GetBackup() && app->GetUserStore());
     EXPECT_TRUE(app->GetCourseManager()->GetCourses().empty());
@@ -256,7 +258,8 @@ TEST_P(TablelessFiles, GetTheirTablesAndTakeSaves)
     app->InitUserData(user);
 
     EXPECT_EQ(Tables(DbPath(user)), kAllTables);
-    EXPECT_EQ(log.count("add status failed"), 1);
+    EXPECT_FALSE(log.contains("add status failed"));
+    EXPECT_FALSE(log.contains("duplicate column"));
     ASSERT_TRUE(app->GetCourseManager());
     app->SetIdGeneratorForTesting([](const QString &) { return 11; });
     ASSERT_TRUE(app->GetCourseManager()->AddCourse("saved"));

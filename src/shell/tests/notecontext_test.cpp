@@ -613,6 +613,8 @@ TEST_F(StandaloneWindowTest, TheDesktopsCloseSaves)
     EXPECT_EQ(Stored(second), "second page!\n\n");
 }
 
+// Typed in both editors before either saved: the later save merges its edit
+// into the page the first one stored, and both editors show that page.
 TEST_F(StandaloneWindowTest, MainEditorFirstThenTheWindowLosesNeitherText)
 {
     Open(first);
@@ -622,16 +624,16 @@ TEST_F(StandaloneWindowTest, MainEditorFirstThenTheWindowLosesNeitherText)
     TypeAtEndOf(AloneEdit(window), " alone");
     Edit()->setCursorPosition(3);
     CloseAlone(window);
-    // The later save holds the page, the other text is its newest snapshot.
-    EXPECT_EQ(Stored(first), "first page alone\n\n");
-    EXPECT_EQ(NewestSnapshot(first), "first page main\n\n");
+    const QString stored = Stored(first);
+    EXPECT_TRUE(stored.contains(" main") && stored.contains(" alone")) << stored.toStdString();
+    EXPECT_TRUE(stored.startsWith("first page ")) << stored.toStdString();
     // The main editor shows the page as saved, its caret where it was.
     ASSERT_TRUE(Loaded());
-    EXPECT_EQ(EditorText(), "first page alone\n\n");
+    EXPECT_EQ(EditorText(), stored);
     EXPECT_TRUE(QTest::qWaitFor([&] { return Edit()->cursorPosition() == 3; }, 2000))
         << Edit()->cursorPosition();
     context->saveSectionContent();
-    EXPECT_EQ(Stored(first), "first page alone\n\n");
+    EXPECT_EQ(Stored(first), stored);
 }
 
 TEST_F(StandaloneWindowTest, TheWindowFirstThenTheMainEditorLosesNeitherText)
@@ -642,13 +644,54 @@ TEST_F(StandaloneWindowTest, TheWindowFirstThenTheMainEditorLosesNeitherText)
     TypeAtEndOf(AloneEdit(window), " alone");
     TypeAtEnd(" main");
     context->saveSectionContent();
-    EXPECT_EQ(Stored(first), "first page main\n\n");
-    EXPECT_EQ(NewestSnapshot(first), "first page alone\n\n");
-    // The window shows the page as saved; closing it stores nothing over it.
+    const QString stored = Stored(first);
+    EXPECT_TRUE(stored.contains(" main") && stored.contains(" alone")) << stored.toStdString();
+    // Both editors show the page as saved; closing the window stores
+    // nothing over it.
+    ASSERT_TRUE(AloneLoaded(window) && Loaded());
+    EXPECT_EQ(AloneEdit(window)->document()->toPlainText() + "\n\n", stored);
+    EXPECT_EQ(EditorText(), stored);
+    CloseAlone(window);
+    EXPECT_EQ(Stored(first), stored);
+}
+
+// A window opened on a page the main editor holds edits of shows them: they
+// are stored first. Each later save reaches the other editor.
+TEST_F(StandaloneWindowTest, BothEditorsShowOneTextFromOpeningOn)
+{
+    // Nothing is saved by idleness here.
+    option.setNoActionAutoSaveInterval(0);
+    Open(first);
+    TypeAtEnd(" main");
+    QQuickWindow *window = OpenAlone(first->GetId());
     ASSERT_TRUE(AloneLoaded(window));
     EXPECT_EQ(AloneEdit(window)->document()->toPlainText(), "first page main");
-    CloseAlone(window);
     EXPECT_EQ(Stored(first), "first page main\n\n");
+
+    TypeAtEndOf(AloneEdit(window), " alone");
+    CloseAlone(window);
+    EXPECT_EQ(Stored(first), "first page main alone\n\n");
+    ASSERT_TRUE(Loaded());
+    EXPECT_EQ(EditorText(), "first page main alone\n\n");
+}
+
+// Two edits of one spot cannot both go in: the window's edit, stored first,
+// holds the page; the main editor's, which does not merge, is the newest
+// snapshot.
+TEST_F(StandaloneWindowTest, AnEditThatDoesNotMergeIsKeptAsTheNewestSnapshot)
+{
+    Open(first);
+    QQuickWindow *window = OpenAlone(first->GetId());
+    ASSERT_TRUE(AloneLoaded(window));
+    Edit()->document()->setPlainText("replaced entirely by the main editor");
+    AloneEdit(window)->document()->setPlainText("rewritten in the window instead");
+    context->saveSectionContent();
+    EXPECT_EQ(NewestSnapshot(first), "replaced entirely by the main editor\n\n");
+    const QString stored = Stored(first);
+    EXPECT_EQ(stored, "rewritten in the window instead\n\n");
+    ASSERT_TRUE(AloneLoaded(window) && Loaded());
+    EXPECT_EQ(EditorText(), stored);
+    EXPECT_EQ(AloneEdit(window)->document()->toPlainText() + "\n\n", stored);
 }
 
 TEST_F(StandaloneWindowTest, AMissingScreenFileIsLogged)

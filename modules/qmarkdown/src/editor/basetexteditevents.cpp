@@ -16,6 +16,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 
+#include <atomic>
+
 namespace {
 
 // Above these a handler's time is logged.
@@ -32,6 +34,20 @@ bool isReturn(const QKeyEvent *event)
 bool isControlD(const QKeyEvent *event)
 {
     return (event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_D;
+}
+
+// Whether a paint of `ms` is worth a log line: slow, and half as slow again
+// as the last one logged. On a machine that paints every frame slowly (a
+// software renderer) the log gets a few lines, not one at every frame.
+bool isNewSlowestPaint(double ms)
+{
+    static std::atomic<double> next_logged { kSlowPaintMs };
+    double threshold = next_logged.load();
+    while (ms >= threshold) {
+        if (next_logged.compare_exchange_weak(threshold, ms * 1.5))
+            return true;
+    }
+    return false;
 }
 
 // Runs work under the named process-wide stopwatch; its milliseconds.
@@ -247,7 +263,7 @@ QSGNode *BaseTextEdit::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *da
     QSGNode *node = nullptr;
     const double ms = timedMs(
         QStringLiteral("updatePaintNode"), [&] { node = QuickTextEdit::updatePaintNode(oldNode, data); });
-    if (ms >= kSlowPaintMs)
+    if (isNewSlowestPaint(ms))
         qWarning() << "[BaseTextEdit][updatePaintNode] update paint node time(ms):" << ms;
     return node;
 }
