@@ -166,7 +166,7 @@ TEST(ThreadAsyncKFifo, MillionClosuresFromAnotherThreadArriveInOrder)
 // Several producers post in bursts while the consumer is fast now and slow
 // now, so the ring is full at times and the overflow is used again and
 // again: each producer's closures all arrive, in the order it posted them.
-TEST(ThreadAsyncKFifo, EachProducersClosuresRunInItsOrderUnderAFullRing)
+static void PostFromSeveralThreadsAndCheckEachOnesOrder()
 {
     constexpr int kProducers = 4;
     constexpr int kEach = 200000;
@@ -202,6 +202,17 @@ TEST(ThreadAsyncKFifo, EachProducersClosuresRunInItsOrderUnderAFullRing)
         ASSERT_EQ(seen[p].size(), static_cast<size_t>(kEach)) << "producer " << p;
         for (int i = 0; i < kEach; ++i)
             ASSERT_EQ(seen[p][i], i) << "producer " << p;
+    }
+}
+
+TEST(ThreadAsyncKFifo, EachProducersClosuresRunInItsOrderUnderAFullRing)
+{
+    // A mix-up needs an unlucky moment: three rounds make one likely.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        PostFromSeveralThreadsAndCheckEachOnesOrder();
+        if (HasFatalFailure())
+            return;
     }
 }
 
