@@ -74,8 +74,12 @@ function(pennaro_add_gtest name)
   # script, and only its first variable would be set.
   _pennaro_test_launcher(launcher "${T_LABELS}" ${T_ENV})
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+  # Parameterised rows are named by their suite's name generator; without
+  # NO_PRETTY_VALUES each name would carry the parameter as printed, bytes
+  # of a struct included ("# GetParam() = 24-byte object <...>").
   gtest_discover_tests(${name}
     TEST_PREFIX "${T_PREFIX}"
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${PENNARO_TEST_TIMEOUT})

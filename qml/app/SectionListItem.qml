@@ -32,9 +32,22 @@ Rectangle {
         color: section_item.current ? Th.colorMainSectionTitleSelect : Th.colorMainSectionTitleNormal
         textFormat: Text.PlainText
 
-        ToolTip.visible: section_item.hovered && name_hover.containsMouse
-        ToolTip.delay: 1000
-        ToolTip.text: section_item.name
+        // Its own tip: the shared one renders markup, and a name synced
+        // from elsewhere is shown as the text it is.
+        ToolTip {
+            id: name_tip
+            objectName: "name_tip"
+            visible: section_item.hovered && name_hover.containsMouse
+            delay: 1000
+            text: section_item.name
+            contentItem: Text {
+                text: name_tip.text
+                font: name_tip.font
+                wrapMode: Text.Wrap
+                color: name_tip.palette.toolTipText
+                textFormat: Text.PlainText
+            }
+        }
 
         MouseArea {
             id: name_hover

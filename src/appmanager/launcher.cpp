@@ -22,6 +22,9 @@ namespace Core {
 
 namespace {
 
+// How long a second start waits for the first to take its message.
+constexpr int kHandOverMs = 10000;
+
 QString AllocatorVersion()
 {
     if (!tc_version)
@@ -62,7 +65,9 @@ int Launcher::Main()
 
     Sandbox sandbox(app_argc_, app_argv_);
     if (sandbox.isSecondary()) {
-        sandbox.sendMessage(sandbox.primaryUser().toUtf8(), 100);
+        // The primary may be starting up still, on a busy machine.
+        if (!sandbox.sendMessage(sandbox.primaryUser().toUtf8(), kHandOverMs))
+            qWarning() << "[Launcher] the running instance did not take the message in time";
         return 0;
     }
     // Kept for the life of the process.

@@ -16,6 +16,9 @@ void ShowNoticeBox(const Notice &notice, std::function<void()> closed)
         return;
     }
     auto *box = new QMessageBox(QMessageBox::NoIcon, notice.title, notice.text, QMessageBox::Ok);
+    // Texts carry names from other devices and servers: shown as they are,
+    // never rendered as markup (no pictures fetched, no links).
+    box->setTextFormat(Qt::PlainText);
     box->setDefaultButton(QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QMessageBox::finished, box, [closed = std::move(closed)] {
@@ -35,6 +38,7 @@ void AskConfirmInBox(const Confirmation &question, ConfirmAnswer answer)
     }
     auto *box = new QMessageBox(QMessageBox::Warning, question.title, question.text,
         QMessageBox::Ok | QMessageBox::Cancel);
+    box->setTextFormat(Qt::PlainText);
     box->setDefaultButton(QMessageBox::Cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(box, &QMessageBox::finished, box, [answer = std::move(answer)](int result) {

@@ -32,21 +32,30 @@
 #include "qmlmarkdown.h"
 #include "qmlobjecttrees.h"
 #include "snapinfo.h"
+#include "textformat/mtextformatproperty.h"
 #include "store/diff/diffhelper.h"
 #include "store/diffwatcher.h"
 #include "viewrecords.h"
 
 namespace {
 
-// The frame holding the block at `position`, or null for a position outside
-// the document.
-QTextFrame *FrameAt(QTextDocument *document, int position)
+// The code block holding `position`; null, with a log line naming `caller`,
+// for any other position: outside code the frame is the page's root frame,
+// a quote or a table, which must never be copied or formatted as code.
+QTextFrame *CodeFrameAt(QTextDocument *document, int position, const char *caller)
 {
-    if (!document || position < 0 || position >= document->characterCount())
+    if (!document)
         return nullptr;
-    QTextCursor cursor(document);
-    cursor.setPosition(position);
-    return cursor.currentFrame();
+    QTextFrame *frame = nullptr;
+    if (position >= 0 && position < document->characterCount()) {
+        QTextCursor cursor(document);
+        cursor.setPosition(position);
+        frame = cursor.currentFrame();
+    }
+    if (frame && frame->frameFormat().property(silk::FrameTypeProperty).toString() == QLatin1String("blockcode"))
+        return frame;
+    qWarning().noquote() << "[Bridge]" << caller << "position" << position << "is in no code block; nothing done";
+    return nullptr;
 }
 
 // The frame's blocks in order, each followed by a line feed.
@@ -189,7 +198,7 @@ void Bridge::copyRawMarkdown()
 void Bridge::copyFrameText(QObject *text_edit, int frame_position)
 {
     auto *edit = qobject_cast<BaseTextEdit *>(text_edit);
-    QTextFrame *frame = edit ? FrameAt(edit->document(), frame_position) : nullptr;
+    QTextFrame *frame = edit ? CodeFrameAt(edit->document(), frame_position, "copyFrameText:") : nullptr;
     if (frame)
         PutOnClipboard(FrameText(frame).trimmed());
 }
@@ -197,7 +206,7 @@ void Bridge::copyFrameText(QObject *text_edit, int frame_position)
 void Bridge::formatCodeText(QObject *text_edit, int frame_position)
 {
     auto *edit = qobject_cast<BaseTextEdit *>(text_edit);
-    QTextFrame *frame = edit ? FrameAt(edit->document(), frame_position) : nullptr;
+    QTextFrame *frame = edit ? CodeFrameAt(edit->document(), frame_position, "formatCodeText:") : nullptr;
     if (!frame)
         return;
     std::optional<QString> formatted = FormattedCode(FrameText(frame));

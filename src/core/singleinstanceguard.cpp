@@ -3,12 +3,16 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QThread>
+
+#include <algorithm>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -18,6 +22,30 @@ namespace Core {
 namespace {
 
 constexpr int kHeaderSize = 4;
+// How often a secondary looks again for a primary that does not listen yet.
+constexpr int kRetryMs = 20;
+
+int RemainingMs(const QDeadlineTimer &deadline)
+{
+    return static_cast<int>(std::max<qint64>(0, deadline.remainingTime()));
+}
+
+// The primary holds the lock from its first moment but listens a moment
+// later, and it replaces a dead primary's socket file then: a secondary
+// started in between finds no server or a dead one, and tries again until
+// the deadline.
+bool ConnectBefore(QLocalSocket *socket, const QDeadlineTimer &deadline, const QString &path)
+{
+    for (;;) {
+        socket->connectToServer(path);
+        if (socket->waitForConnected(RemainingMs(deadline)))
+            return true;
+        socket->abort();
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(static_cast<unsigned long>(std::min(kRetryMs, RemainingMs(deadline))));
+    }
+}
 
 // Reads one frame (a 32-bit big-endian length, then the bytes) from a
 // secondary; the connection is dropped after it or on a bad length.
@@ -132,19 +160,19 @@ bool SingleInstanceGuard::SendMessage(const QByteArray &message, int timeout_ms)
 {
     if (primary_ || static_cast<quint32>(message.size()) > kMaxMessage)
         return false;
+    const QDeadlineTimer deadline(timeout_ms);
     QLocalSocket socket;
-    socket.connectToServer(socket_path_);
-    if (!socket.waitForConnected(timeout_ms))
+    if (!ConnectBefore(&socket, deadline, socket_path_))
         return false;
     QByteArray frame;
     QDataStream stream(&frame, QIODevice::WriteOnly);
     stream << static_cast<quint32>(message.size());
     frame += message;
     socket.write(frame);
-    const bool written = socket.waitForBytesWritten(timeout_ms);
+    const bool written = socket.waitForBytesWritten(RemainingMs(deadline));
     socket.disconnectFromServer();
     if (socket.state() != QLocalSocket::UnconnectedState)
-        socket.waitForDisconnected(timeout_ms);
+        socket.waitForDisconnected(RemainingMs(deadline));
     return written;
 }
 

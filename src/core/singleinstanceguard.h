@@ -40,8 +40,9 @@ public:
     // caller's own user name.
     QString PrimaryUser() const { return UserName(); }
 
-    // Secondary only: delivers the message to the primary. False when no
-    // primary listens or the write does not finish within the time-out.
+    // Secondary only: delivers the message to the primary, waiting for a
+    // primary that is still starting up to listen. False when none listens
+    // or the write does not finish within the time-out.
     bool SendMessage(const QByteArray &message, int timeout_ms);
 
 signals:

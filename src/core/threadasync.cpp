@@ -34,6 +34,7 @@ ThreadAsyncKFifo::~ThreadAsyncKFifo() = default;
 
 void ThreadAsyncKFifo::Dispatch(std::function<void()> task)
 {
+    std::lock_guard<std::mutex> producer(producer_mutex_);
     if (overflowing_.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> lock(overflow_mutex_);
         if (overflowing_.load(std::memory_order_relaxed)) {
@@ -55,8 +56,12 @@ void ThreadAsyncKFifo::Dispatch(std::function<void()> task)
 
 int ThreadAsyncKFifo::Process()
 {
-    const unsigned count = RingCount();
+    // The overflow first: while it holds closures no producer writes the
+    // ring, so the ring counted after it holds every closure dispatched
+    // before them. Counted the other way round, a ring found empty could
+    // fill up and overflow in between, and the overflow would run first.
     const size_t overflow = OverflowCount();
+    const unsigned count = RingCount();
     if (count == 0 && overflow == 0)
         return 0;
     NotePeak(count + static_cast<unsigned>(overflow));

@@ -30,12 +30,14 @@ private:
     const std::string name_;
 };
 
-// A ring of 1024 closures for exactly one producer thread (Dispatch) and one
-// consumer thread (Process). The producer publishes a slot by storing the
-// write index with release order after the closure is in place; the consumer
-// publishes the read index the same way once the closures are done, so a slot
-// is never refilled while it is in use. Neither side locks while the ring has
-// room.
+// A ring of 1024 closures for any number of producer threads (Dispatch) and
+// one consumer thread (Process). Producers take turns under a mutex of their
+// own; the one in turn publishes a slot by storing the write index with
+// release order after the closure is in place; the consumer publishes the
+// read index the same way once the closures are done, so a slot is never
+// refilled while it is in use. The consumer does not lock while the ring has
+// room. Closures dispatched by one thread run in the order it dispatched
+// them.
 //
 // The ring holds at most 1023 waiting closures. When it is full, Dispatch
 // puts further closures in an overflow queue under a mutex, and keeps doing so
@@ -68,7 +70,9 @@ private:
     // Constant after construction (the slots are handed over by the indices).
     const std::unique_ptr<std::function<void()>[]> ring_;
 
-    // Written by the producer only.
+    // One producer at a time.
+    std::mutex producer_mutex_;
+    // Written by the producer in turn only.
     std::atomic<unsigned> write_index_ { 0 };
     // Written by the consumer only.
     std::atomic<unsigned> read_index_ { 0 };

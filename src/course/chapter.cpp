@@ -19,8 +19,11 @@ const QString kLoadSections = QStringLiteral("select * from section where chapte
 Section *ReadSection(const SqlQuery &query)
 {
     const QByteArray encoded = query.value("content").toString().toUtf8();
+    // Decoded with its size: the byte array overload ends at the first NUL,
+    // and the next save would store the page cut there.
+    const QByteArray bytes = QByteArray::fromBase64(encoded);
     auto *section = new Section(query.value("id").toLongLong(), query.value("chapter_id").toInt(),
-        query.value("name").toString(), QString::fromUtf8(QByteArray::fromBase64(encoded)));
+        query.value("name").toString(), QString::fromUtf8(bytes.constData(), bytes.size()));
     section->SetSortId(query.value("sort_id").toInt());
     modelstore::ReadBookkeeping(query, section);
     section->SetStatus(query.value("status").toInt());

@@ -178,10 +178,25 @@ int GetProperties(lua_State *L)
     });
 }
 
+// The first name scripts may not set, or empty.
+QByteArray ReservedName(const QList<QByteArray> &names)
+{
+    for (const QByteArray &name : names) {
+        if (IsReservedQmlProperty(name))
+            return name;
+    }
+    return {};
+}
+
 // Posted: sets the i-th name to the i-th value, for as many names as there
-// are values.
+// are values. A call naming a reserved property sets nothing.
 void SetPropertiesLater(qint64 id, QList<QByteArray> names, QVariantList values)
 {
+    const QByteArray reserved = ReservedName(names);
+    if (!reserved.isEmpty()) {
+        qWarning().noquote() << "[qml_setProperty] refused: scripts may not set" << reserved;
+        return;
+    }
     RunOnUiThread([id, names = std::move(names), values = std::move(values)] {
         QObject *object = FindQmlObjectById(id);
         if (!object) {

@@ -72,6 +72,11 @@ bool IsMadeByExtension(const QObject *object)
     return object && object->property(kMadeByExtensionProperty).toBool();
 }
 
+bool IsReservedQmlProperty(const QByteArray &name)
+{
+    return name == kMadeByExtensionProperty || name == kUniqueIdProperty;
+}
+
 void SetQmlObjectFinder(QmlObjectFinder finder)
 {
     Finder() = std::move(finder);

@@ -39,6 +39,11 @@ std::string QmlTypeName(const QObject *object);
 // plain pointers to the program's own. UI thread.
 void MarkMadeByExtension(QObject *object);
 bool IsMadeByExtension(const QObject *object);
+// True for the properties this file keeps itself, the mark above and the
+// "unique_id": a script that set them could pass the program's objects off
+// as its own and delete them, or make one object answer for another. Any
+// thread.
+bool IsReservedQmlProperty(const QByteArray &name);
 
 // The lookups the UI closures use; the application manager fills them at
 // start-up. Both give null when nothing matches or nothing was filled.

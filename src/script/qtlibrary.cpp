@@ -11,6 +11,7 @@
 #include "qmlmarkdown.h"
 #include "qtlibrary_p.h"
 #include "scriptargs_p.h"
+#include "scriptfiles.h"
 #include "scripthost.h"
 #include "scriptlibraries_p.h"
 #include "scriptvalues.h"
@@ -143,12 +144,15 @@ int WriteText(lua_State *L)
     return 1;
 }
 
+// Read as a text file is: carriage returns dropped, decoded in the locale's
+// encoding.
 CompletionPush ReadFileText(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    std::optional<QByteArray> bytes = ReadScriptFile(path, "[qt.readText]");
+    if (!bytes)
         return {};
-    QTextStream stream(&file);
+    bytes->replace('\r', QByteArray());
+    QTextStream stream(*bytes);
     return StringResult(stream.readAll().toUtf8());
 }
 

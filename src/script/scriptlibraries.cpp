@@ -18,9 +18,28 @@ std::vector<ScriptLibrary> BuiltinScriptLibraries()
     };
 }
 
+namespace {
+
+// The count hook is how the program stops a runaway extension (see
+// scriptextention.cpp): a script that replaced or cleared it could never be
+// stopped. Scripts keep the rest of the debug library.
+void RemoveHookFunctions(lua_State *L)
+{
+    if (lua_getglobal(L, LUA_DBLIBNAME) == LUA_TTABLE) {
+        lua_pushnil(L);
+        lua_setfield(L, -2, "sethook");
+        lua_pushnil(L);
+        lua_setfield(L, -2, "gethook");
+    }
+    lua_pop(L, 1);
+}
+
+} // namespace
+
 void OpenScriptLibraries(lua_State *L, const std::vector<ScriptLibrary> &libraries)
 {
     luaL_openlibs(L);
+    RemoveHookFunctions(L);
     OpenFunctionRefTables(L);
     for (const ScriptLibrary &library : libraries) {
         if (library.name.isEmpty()) {

@@ -1,9 +1,13 @@
 // The library `system`: the platform, files, the clock and processes.
 #include "scriptextention.h"
+#include "scriptfiles.h"
 #include "scriptlibraries_p.h"
+#include "scriptvalues.h"
+#include "uicall.h"
+
+#include <QFile>
 
 #include <chrono>
-#include <cstdio>
 #include <thread>
 
 #include <signal.h>
@@ -13,7 +17,6 @@ namespace silk::script {
 
 namespace {
 
-constexpr const char *kFileBox = "pennaro.system.file";
 // A sleeping extension thread looks this often whether it should stop.
 constexpr auto kSleepSlice = std::chrono::milliseconds(20);
 
@@ -23,40 +26,19 @@ int Type(lua_State *L)
     return 1;
 }
 
-// The open file lives in a box with a collector, so that an error raised
-// while reading (memory) still closes it.
-int CloseFileBox(lua_State *L)
-{
-    auto **file = static_cast<FILE **>(luaL_checkudata(L, 1, kFileBox));
-    if (*file)
-        std::fclose(*file);
-    *file = nullptr;
-    return 0;
-}
-
 int File(lua_State *L)
 {
     if (lua_type(L, 1) != LUA_TSTRING)
         return 0;
-    auto **file = static_cast<FILE **>(lua_newuserdata(L, sizeof(FILE *)));
-    *file = nullptr;
-    luaL_setmetatable(L, kFileBox);
-    *file = std::fopen(lua_tostring(L, 1), "rb");
-    if (!*file)
-        return 0;
-    luaL_Buffer buffer;
-    luaL_buffinit(L, &buffer);
-    std::size_t read = 0;
-    while ((read = std::fread(luaL_prepbuffer(&buffer), 1, LUAL_BUFFERSIZE, *file)) > 0)
-        luaL_addsize(&buffer, read);
-    // A directory opens but cannot be read: nothing, as for a missing file.
-    const bool failed = std::ferror(*file) != 0;
-    std::fclose(*file);
-    *file = nullptr;
-    if (failed)
-        return 0;
-    luaL_pushresult(&buffer);
-    return 1;
+    // Pushing may raise (memory): the bytes are held by the result only,
+    // which ReturnResults releases first.
+    CompletionPush result;
+    {
+        std::optional<QByteArray> bytes = ReadScriptFile(QFile::decodeName(lua_tostring(L, 1)), "[system.file]");
+        if (bytes)
+            result = StringResult(std::move(*bytes));
+    }
+    return ReturnResults(L, std::move(result));
 }
 
 // True and the value when argument `index` is a number with an exact
@@ -142,11 +124,6 @@ int OpenSystemLibrary(lua_State *L)
         { "hide_console", HideConsole },
         { nullptr, nullptr },
     };
-    if (luaL_newmetatable(L, kFileBox)) {
-        lua_pushcfunction(L, &CloseFileBox);
-        lua_setfield(L, -2, "__gc");
-    }
-    lua_pop(L, 1);
     luaL_newlib(L, functions);
     return 1;
 }

@@ -15,6 +15,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 namespace {
@@ -351,8 +352,9 @@ void PageEditor::restartAutoSave()
 {
     const int seconds = option_ ? option_->noActionAutoSaveInterval() : 0;
     auto_save_timer_.stop();
+    // In 64 bits and within a timer's range, whatever the option answers.
     if (seconds > 0)
-        auto_save_timer_.start(seconds * 1000);
+        auto_save_timer_.start(static_cast<int>(std::min<qint64>(qint64(seconds) * 1000, INT_MAX)));
 }
 
 bool PageEditor::loading() const

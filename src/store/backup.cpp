@@ -64,10 +64,14 @@ QString Backup::entry(int section_id, int slot) const
     return QString::fromStdString(store_->get(slotKey(section_id, slot).constData()));
 }
 
+int Backup::positionSlot(int section_id) const
+{
+    return ((currentIndex(section_id) % ring_size_) + ring_size_) % ring_size_;
+}
+
 bool Backup::addSnapshot(int section_id, const QString &text, qint64 time)
 {
-    // A position read from the store is peer-reachable data: keep it a slot.
-    const int index = ((currentIndex(section_id) % ring_size_) + ring_size_) % ring_size_;
+    const int index = positionSlot(section_id);
     QJsonObject snapshot;
     snapshot.insert(QLatin1String("text"), QString::fromLatin1(text.toUtf8().toBase64()));
     snapshot.insert(QLatin1String("time"), static_cast<double>(time));
@@ -79,7 +83,7 @@ bool Backup::addSnapshot(int section_id, const QString &text, qint64 time)
 QList<SnapInfo *> Backup::getSnapshots(int section_id) const
 {
     QList<SnapInfo *> snapshots;
-    const int index = currentIndex(section_id);
+    const int index = positionSlot(section_id);
     for (int i = 0; i < ring_size_; ++i) {
         const int slot = (ring_size_ + index - i - 1) % ring_size_;
         const QString text = entry(section_id, slot);
@@ -111,5 +115,7 @@ SnapInfo *Backup::parseSnapshot(const QString &entry, int section_id, int slot) 
         return nullptr;
     }
     const QByteArray base64 = doc.object().value(QLatin1String("text")).toString().toUtf8();
-    return new SnapInfo(QString::fromUtf8(QByteArray::fromBase64(base64)), *time, section_id);
+    // With its size: the byte array overload ends at the first NUL.
+    const QByteArray bytes = QByteArray::fromBase64(base64);
+    return new SnapInfo(QString::fromUtf8(bytes.constData(), bytes.size()), *time, section_id);
 }

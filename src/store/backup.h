@@ -54,6 +54,9 @@ private:
     QByteArray indexKey(int section_id) const;
     QByteArray slotKey(int section_id, int slot) const;
     SnapInfo *parseSnapshot(const QString &entry, int section_id, int slot) const;
+    // The ring position as a slot: a position read from the store is
+    // peer-reachable data and may be any int.
+    int positionSlot(int section_id) const;
 
     std::unique_ptr<LeveldbStore> store_;
     const int ring_size_ = 100;

@@ -280,7 +280,9 @@ bool Option::isLoseFocusAutoSave() const
 
 int Option::noActionAutoSaveInterval() const
 {
-    return getIntKey(kAutoSaveInterval, 2);
+    constexpr qlonglong kLongest = 120;
+    const QString value = getKey(kAutoSaveInterval);
+    return value.isEmpty() ? 2 : static_cast<int>(qBound(0LL, value.toLongLong(), kLongest));
 }
 
 bool Option::isSaveNoSence() const

@@ -99,6 +99,8 @@ public:
     virtual void setIsCloseToTray(bool on);
     // The stored setting, honoured only while a system tray is available.
     virtual bool isCloseToTray() const;
+    // Seconds, 0 (off) to 120, the range the settings screen offers: the
+    // page is synced, and a number from another device could be any text.
     virtual int noActionAutoSaveInterval() const;
     virtual void setIsLoseFocusAutoSave(bool on);
     virtual void setIsSwitchNoteAutoSave(bool on);

@@ -251,9 +251,7 @@ private:
     QString Xdotool(const QStringList &args)
     {
         QProcess tool;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display_.name());
-        tool.setProcessEnvironment(env);
+        tool.setProcessEnvironment(display_.environment());
         tool.start("xdotool", args);
         tool.waitForFinished(20000);
         return QString::fromUtf8(tool.readAllStandardOutput());

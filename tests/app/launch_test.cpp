@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <memory>
+#include <string>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -41,6 +42,18 @@ QByteArray LogFile()
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The running instance's log: it received the user name of a second start,
+// once, and only one instance ran the program's start.
+void ExpectTheUserNameHandedOverOnce()
+{
+    const QByteArray user = getpwuid(getuid())->pw_name;
+    const QByteArray received = "[MessageReceiver] recv second app message: \"" + user + "\"";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return LogFile().contains(received); }, kStartMs))
+        << LogFile().constData();
+    EXPECT_EQ(LogFile().count("[MessageReceiver] recv second app message:"), 1);
+    EXPECT_EQ(LogFile().count("[Launcher] Pennaro main begin."), 1);
+}
+
 } // namespace
 
 TEST(Launch, ProgramShowsItsWindowAndCanBeCaptured)
@@ -55,10 +68,12 @@ TEST(Launch, ProgramShowsItsWindowAndCanBeCaptured)
     EXPECT_TRUE(QTest::qWaitFor([&] { return display.HasWindowTitled("Pennaro"); }, kStartMs));
     const QString shot = pennaro::test::TestHomePath() + "/screen.xwd";
     QProcess xwd;
+    xwd.setProcessEnvironment(display.environment());
     xwd.setStandardOutputFile(shot);
     xwd.start("xwd", { "-display", display.name(), "-root", "-silent" });
-    ASSERT_TRUE(xwd.waitForFinished(10000));
-    EXPECT_EQ(xwd.exitCode(), 0);
+    ASSERT_TRUE(xwd.waitForFinished(30000));
+    EXPECT_EQ(xwd.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(xwd.exitCode(), 0) << xwd.readAllStandardError().constData();
     // 1024x768 at 32 bits per pixel plus the header.
     EXPECT_GT(QFileInfo(shot).size(), 1024 * 768 * 4);
     EXPECT_EQ(app.state(), QProcess::Running) << "the program ended by itself";
@@ -80,17 +95,47 @@ TEST(Launch, SecondStartHandsItsUserNameToTheFirstAndExitsZero)
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
 
-    const QByteArray user = getpwuid(getuid())->pw_name;
-    const QByteArray received = "[MessageReceiver] recv second app message: \"" + user + "\"";
-    EXPECT_TRUE(QTest::qWaitFor([&] { return LogFile().contains(received); }, 10000))
-        << LogFile().constData();
-    EXPECT_EQ(LogFile().count("[MessageReceiver] recv second app message:"), 1);
     // The second start brought up nothing of its own.
-    EXPECT_EQ(LogFile().count("[Launcher] Pennaro main begin."), 1);
+    ExpectTheUserNameHandedOverOnce();
     EXPECT_EQ(display.CountWindowsTitled("Pennaro"), 1);
     EXPECT_EQ(first.state(), QProcess::Running);
     Stop(first);
 }
+
+// A second start at any moment of the first one's start-up, also before the
+// first listens or has even taken the lock: whichever of the two comes
+// first stays, the other hands it the user name and ends with 0.
+class SecondStartDuringStartUp : public testing::TestWithParam<int>
+{
+};
+
+TEST_P(SecondStartDuringStartUp, HandsItsUserNameOverAndExitsZero)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    QProcess first;
+    QProcess second;
+    StartOnDisplay(first, display, QStringLiteral(PENNARO_EXE));
+    ASSERT_TRUE(first.waitForStarted(10000));
+    QTest::qWait(GetParam());
+    StartOnDisplay(second, display, QStringLiteral(PENNARO_EXE));
+    ASSERT_TRUE(second.waitForStarted(10000));
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return first.state() == QProcess::NotRunning || second.state() == QProcess::NotRunning; },
+        kStartMs));
+    QProcess &ended = first.state() == QProcess::NotRunning ? first : second;
+    QProcess &stays = &ended == &first ? second : first;
+    EXPECT_EQ(ended.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(ended.exitCode(), 0);
+    ExpectTheUserNameHandedOverOnce();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return display.HasWindowTitled("Pennaro"); }, kStartMs));
+    EXPECT_EQ(stays.state(), QProcess::Running);
+    Stop(stays);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, SecondStartDuringStartUp, testing::Values(0, 150, 1000),
+    [](const testing::TestParamInfo<int> &info) { return "After" + std::to_string(info.param) + "ms"; });
 
 TEST(Launch, SettingsStoreInUseEndsStartUpPromptlyWithZero)
 {

@@ -3,12 +3,17 @@
 // renaming and deleting rows of the three lists (questions answered through
 // the notifier's recorders), and the search box. Results are read from the
 // model the facade keeps and from what the screen shows.
+#include <QApplication>
 #include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QTemporaryDir>
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
@@ -28,6 +33,7 @@
 #include "course/coursemanager.h"
 #include "course/section.h"
 #include "logcapture.h"
+#include "noticebox.h"
 #include "notecontext.h"
 
 namespace pennaro::test {
@@ -467,6 +473,127 @@ TEST(MainView, DraggingAPageCallsTheMoveWithItsNeighboursShown)
     EXPECT_EQ(stored(), moved);
     ASSERT_TRUE(QTest::qWaitFor([&] { return main.intOf("section_list", "count") == 3; }, 5000));
     EXPECT_EQ(main.shownIds("section_item", stored()), moved);
+}
+
+// The program's box open on the screen; null when none came.
+QMessageBox *OpenMessageBox()
+{
+    QMessageBox *found = nullptr;
+    QTest::qWaitFor([&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+                found = box;
+        }
+        return found != nullptr;
+    }, 5000);
+    return found;
+}
+
+int CountRedPixels(const QImage &image)
+{
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            red += colour.red() > 200 && colour.green() < 60 && colour.blue() < 60;
+        }
+    }
+    return red;
+}
+
+// Page names that look like markup, synced from another device: a red
+// picture, a link, bold and coloured text.
+class MarkupNamedPages
+{
+public:
+    MarkupNamedPages()
+    {
+        QImage red(48, 48, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        red.save(dir_.filePath("red.png"));
+        names_ = QStringList {
+            QString("<img src=\"file://%1\" width=48 height=48>").arg(dir_.filePath("red.png")),
+            "<a href=\"https://example.com/\">link</a>",
+            "<b>bold</b> &amp; <font color=red>more</font>",
+        };
+    }
+    // Starts the main view with one section of those pages, shown.
+    bool start(MainView &main)
+    {
+        Course *course = nullptr;
+        const bool started = main.start([&] {
+            course = Model()->AddCourse("names");
+            Chapter *chapter = course->AddChapter("names");
+            for (const QString &name : names_)
+                chapter->AddSection(name);
+        });
+        if (!started)
+            return false;
+        main.call("openCourse", course->GetId());
+        if (!main.showSectionPanel())
+            return false;
+        const int chapter_id = main.view->property("current_chapter_id").toInt();
+        pages_ = IdsOf(AppManager::GetInstance()->GetBridge()->getSections(course->GetId(), chapter_id));
+        return pages_.size() == names_.size();
+    }
+    const QList<int> &pages() const { return pages_; }
+
+private:
+    QTemporaryDir dir_;
+    QStringList names_;
+    QList<int> pages_;
+};
+
+// In the real delete box a name that looks like markup is the text it is:
+// no picture drawn, no link, no bold.
+TEST(MainView, TheDeleteBoxShowsAPagesNameAsPlainText)
+{
+    MainView main;
+    MarkupNamedPages named;
+    ASSERT_TRUE(named.start(main));
+    SetConfirmAsker(&AskConfirmInBox);
+    for (const int page : named.pages()) {
+        const QString name = Model()->FindSection(page)->GetName();
+        ASSERT_TRUE(main.menu("section_row" + QString::number(page), "list_row_menu_delete")) << name.toStdString();
+        QPointer<QMessageBox> box = OpenMessageBox();
+        ASSERT_TRUE(box) << name.toStdString();
+        auto *label = box->findChild<QLabel *>("qt_msgbox_label");
+        ASSERT_TRUE(label);
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << name.toStdString();
+        EXPECT_EQ(label->text(), QString::fromUtf8("确定删除") + name + "?");
+        EXPECT_EQ(CountRedPixels(label->grab().toImage()), 0) << name.toStdString();
+        box->reject();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }, 5000));
+        EXPECT_TRUE(Model()->FindSection(page)) << name.toStdString();
+    }
+}
+
+// The tip that shows a page's whole name, under the mouse, shows it as text.
+TEST(MainView, APagesNameTipShowsItAsPlainText)
+{
+    MainView main;
+    MarkupNamedPages named;
+    ASSERT_TRUE(named.start(main));
+    for (const int page : named.pages()) {
+        const QString name = Model()->FindSection(page)->GetName();
+        QQuickItem *row = main.item("section_row" + QString::number(page));
+        ASSERT_TRUE(row);
+        auto *title = row->findChild<QQuickItem *>("name");
+        auto *tip = row->findChild<QObject *>("name_tip");
+        ASSERT_TRUE(title && tip);
+        const QPoint over = title->mapToScene(QPointF(4, title->height() / 2)).toPoint();
+        QTest::mouseMove(main.screen->window(), over - QPoint(0, 1));
+        QTest::mouseMove(main.screen->window(), over);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tip->property("opened").toBool(); }, 10000)) << name.toStdString();
+        auto *shown = tip->property("contentItem").value<QQuickItem *>();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(shown->property("text").toString(), name);
+        const QRect area = shown->mapRectToScene(QRectF(0, 0, shown->width(), shown->height())).toAlignedRect();
+        ASSERT_FALSE(area.isEmpty());
+        EXPECT_EQ(CountRedPixels(main.screen->window()->grabWindow().copy(area)), 0) << name.toStdString();
+        QTest::mouseMove(main.screen->window(), QPoint(1, 1));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !tip->property("visible").toBool(); }, 10000));
+    }
 }
 
 TEST(MainView, AddsRenamesAndDeletesNotebooksSectionsAndPagesAsTheUserAnswers)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "mathparser.h"
 
 namespace {
@@ -29,6 +31,9 @@ const Case kCases[] = {
     { "x^2_i", true },
     { "x_i^2", true },
     { "f''(x)", true },
+    { "x_1'", true },
+    { "x_1''' + y_2''", true },
+    { "x_1'^2", true },
     { "x'^2", true },
     { "^2", true },
     { "\\sqrt[3]{x}", true },
@@ -71,6 +76,8 @@ const Case kCases[] = {
     { "x^1^2", false },
     { "x_1_2", false },
     { "x^2'", false },
+    { "x_1^2'", false },
+    { "x_1'^2^3", false },
     { "\\begin{matrix} a \\end{pmatrix}", false },
     { "\\begin{matrix} a", false },
     { "\\end{matrix}", false },
@@ -95,7 +102,22 @@ TEST_P(ParserCase, AcceptsOrRejects)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sources, ParserCase, testing::ValuesIn(kCases));
+// The row's number and its source in letters and digits ("7_x_2_i" for
+// "x^2_i"): test names allow nothing else.
+std::string CaseName(const testing::TestParamInfo<Case> &info)
+{
+    std::string name = std::to_string(info.index) + "_" + (info.param.accepted ? "Accepted" : "Rejected");
+    bool gap = true;
+    for (const char *c = info.param.source; *c && name.size() < 48; ++c) {
+        const bool word = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+        if (word)
+            name += (gap ? "_" : "") + std::string(1, *c);
+        gap = !word;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ParserCase, testing::ValuesIn(kCases), CaseName);
 
 TEST(MathParser, UnknownCommandKeepsItsName)
 {

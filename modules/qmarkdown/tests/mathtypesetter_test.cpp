@@ -8,8 +8,11 @@
 #include <QRandomGenerator>
 #include <QRawFont>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "mathfont.h"
 #include "mathpainter.h"
@@ -194,6 +197,77 @@ TEST_F(MathTypesetterTest, SuperscriptIsWiderSmallerAndRaised)
     EXPECT_GT(leaves(*xi)[1].origin.y(), 0); // subscript lowered
 }
 
+// A prime after a subscript is the base's superscript: it stands over the
+// subscript, not after it at the subscript's level.
+TEST_F(MathTypesetterTest, APrimeBesideASubscriptStandsOverIt)
+{
+    for (const char *source : { "x_1'", "x_1''", "x_{12}'" }) {
+        auto render = typeset(source);
+        ASSERT_TRUE(render);
+        const auto ls = leaves(*render);
+        // After the base: the subscript's glyphs lowered, the prime raised.
+        QRectF sub;
+        std::vector<Leaf> raised;
+        for (size_t i = 1; i < ls.size(); ++i) {
+            if (ls[i].origin.y() > 0)
+                sub = sub.isNull() ? ls[i].rect() : sub.united(ls[i].rect());
+            else
+                raised.push_back(ls[i]);
+        }
+        ASSERT_FALSE(sub.isNull()) << source;
+        ASSERT_EQ(raised.size(), 1u) << source;
+        const Leaf &prime = raised.front();
+        EXPECT_LT(prime.origin.y(), 0) << source;
+        EXPECT_LT(prime.box.size, kSize) << source; // at script size
+        EXPECT_LT(prime.origin.x(), sub.right()) << source; // over the subscript, not after it
+        EXPECT_LT(prime.rect().bottom(), sub.top()) << source;
+    }
+    // A superscript after the primes joins them.
+    auto joined = typeset("x_1'^2");
+    ASSERT_TRUE(joined);
+    EXPECT_EQ(leaves(*joined).size(), 4u);
+}
+
+// The README's promise: 64 levels of nesting typeset, of every kind of
+// nesting, the 65th is refused. Typesetting runs on worker threads, so it is
+// done here on a thread with an eighth of a worker thread's usual stack.
+TEST_F(MathTypesetterTest, SixtyFourLevelsTypesetOnASmallStackAndTheNextIsRefused)
+{
+    const struct
+    {
+        const char *open;
+        const char *close;
+    } kinds[] = { { "{", "}" }, { "\\sqrt{", "}" }, { "\\sqrt ", "" }, { "x^{", "}" },
+        { "\\frac{1}{", "}" }, { "\\left(", "\\right)" }, { "\\begin{pmatrix}", "\\end{pmatrix}" },
+        { "\\overline{", "}" }, { "\\not ", "" }, { "\\text{$", "$}" } };
+    for (const auto &kind : kinds) {
+        for (const int levels : { 64, 65 }) {
+            const QString source = QString::fromLatin1(kind.open).repeated(levels) + "x"
+                + QString::fromLatin1(kind.close).repeated(levels);
+            bool ok = false;
+            QString error;
+            std::unique_ptr<QThread> worker(QThread::create([&] {
+                auto result = MathTypesetter::Parse(source, kSize);
+                ok = result.ok();
+                error = result.error;
+                if (ok) {
+                    QImage image(result.render->width() + 1, result.render->height() + 1,
+                        QImage::Format_ARGB32_Premultiplied);
+                    QPainter painter(&image);
+                    result.render->draw(painter, 0, 0);
+                }
+            }));
+            worker->setStackSize(1024 * 1024);
+            worker->start();
+            ASSERT_TRUE(worker->wait(120000));
+            EXPECT_EQ(ok, levels == 64) << kind.open << " x" << levels << ": " << error.toStdString();
+            if (levels == 65) {
+                EXPECT_TRUE(error.contains("nested too deeply")) << kind.open << ": " << error.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(MathTypesetterTest, RootHasARuleAboveItsBody)
 {
     auto root = typeset("\\sqrt{x}");
@@ -236,6 +310,68 @@ TEST_F(MathTypesetterTest, MatrixGrowsWithItsRows)
     auto two = typeset("\\begin{matrix} a & b \\\\ c & d \\end{matrix}");
     EXPECT_GT(two->height(), 1.5 * one->height());
     EXPECT_NEAR(two->width(), one->width(), 0.1 * one->width());
+}
+
+// The first vertical list of the tree, depth first, whose boxes are `rows`
+// horizontal lists: an array's rows (a fraction has its rule among them, a
+// delimiter built of parts its glyphs).
+const Box *RowList(const Box &box, size_t rows)
+{
+    if (box.kind == Box::VList) {
+        size_t lines = 0;
+        bool onlyLines = true;
+        for (const Box &child : box.children) {
+            lines += child.kind == Box::HList;
+            onlyLines = onlyLines && (child.kind == Box::HList || child.kind == Box::Kern);
+        }
+        if (onlyLines && lines == rows)
+            return &box;
+    }
+    for (const Box &child : box.children) {
+        if (const Box *found = RowList(child, rows))
+            return found;
+    }
+    return nullptr;
+}
+
+// The ink of each row of a vertical list, relative to the list's baseline.
+std::vector<QRectF> RowInks(const Box &list)
+{
+    std::vector<QRectF> rows;
+    qreal top = -list.height;
+    for (const Box &row : list.children) {
+        if (row.kind == Box::Kern) {
+            top += row.width;
+            continue;
+        }
+        rows.push_back(InkBounds(row).translated(row.shift, top + row.height));
+        top += row.total();
+    }
+    return rows;
+}
+
+// Rows are spaced by their real height and depth: tall cells (fractions,
+// roots, both) push the next row down, and as in TeX at least a tenth of
+// an em (\lineskip) stays between their ink and the next row's.
+TEST_F(MathTypesetterTest, MatrixRowsHoldingFractionsAndRootsDoNotOverlap)
+{
+    for (const char *environment : { "bmatrix", "pmatrix", "matrix" }) {
+        for (const char *rows : { "\\frac{a}{b} & x \\\\ \\frac{c}{d} & y",
+                 "\\sqrt{x} & 1 \\\\ \\sqrt{y} & 2",
+                 "\\sqrt{\\frac{a}{b}} & \\frac{1}{2} \\\\ \\frac{\\sqrt{c}}{d} & \\sqrt{\\frac{e}{f}}",
+                 "x^{\\frac{1}{2}} \\\\ \\frac{p}{q}_{\\sqrt{2}} \\\\ y" }) {
+            const std::string source = std::string("\\begin{") + environment + "}" + rows + "\\end{" + environment + "}";
+            auto render = typeset(source.c_str());
+            ASSERT_TRUE(render);
+            const size_t rowCount = QString::fromLatin1(rows).count(QLatin1String("\\\\")) + 1;
+            const Box *table = RowList(render->box(), rowCount);
+            ASSERT_TRUE(table) << source;
+            const std::vector<QRectF> inks = RowInks(*table);
+            ASSERT_EQ(inks.size(), rowCount) << source;
+            for (size_t r = 0; r + 1 < inks.size(); ++r)
+                EXPECT_GE(inks[r + 1].top() - inks[r].bottom(), 0.1 * kSize - 0.5) << source << " row " << r;
+        }
+    }
 }
 
 TEST_F(MathTypesetterTest, ArrayDrawsTheRulesItsSpecAsksFor)

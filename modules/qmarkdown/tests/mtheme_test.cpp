@@ -29,7 +29,11 @@ INSTANTIATE_TEST_SUITE_P(Dpi, ScaleBucket,
     testing::Values(ScaleCase { 72, 1 }, ScaleCase { 96, 1 }, ScaleCase { 105.5, 1 },
         ScaleCase { 105.6, 1.25 }, ScaleCase { 120, 1.25 }, ScaleCase { 144, 1.5 },
         ScaleCase { 168, 1.75 }, ScaleCase { 172.8, 2 }, ScaleCase { 192, 2 },
-        ScaleCase { 288, 2 }));
+        ScaleCase { 288, 2 }),
+    [](const testing::TestParamInfo<ScaleCase> &info) {
+        // "Dpi105_5" for 105.5 dots per inch.
+        return "Dpi" + QString::number(info.param.dpi).replace('.', '_').toStdString();
+    });
 
 class ThemeAtScale : public testing::Test
 {

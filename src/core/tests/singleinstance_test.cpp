@@ -16,6 +16,14 @@
 #include <QSignalSpy>
 #include <QtTest/QTest>
 
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 using Core::SingleInstanceGuard;
 
 namespace {
@@ -111,6 +119,36 @@ TEST_F(SingleInstance, SendingFailsWithinTheTimeOutWhenThePrimaryDoesNotListen)
     SingleInstanceGuard guard(dir_, "app");
     EXPECT_TRUE(guard.IsSecondary());
     EXPECT_FALSE(guard.SendMessage("carol", 100));
+}
+
+// A primary that holds the lock but listens only a moment later, as one
+// still starting up does: the message waits for it and arrives whole.
+TEST_F(SingleInstance, AMessageWaitsForAPrimaryThatListensLate)
+{
+    QLockFile held(dir_ + "/app.lock");
+    ASSERT_TRUE(held.tryLock(0));
+    const QByteArray path = QFile::encodeName(dir_ + "/app.socket");
+    QByteArray received;
+    std::thread late_primary([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+        if (bind(server, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || listen(server, 1) != 0)
+            return;
+        const int peer = accept(server, nullptr, nullptr);
+        char chunk[256];
+        for (ssize_t n; (n = read(peer, chunk, sizeof chunk)) > 0;)
+            received.append(chunk, static_cast<int>(n));
+        close(peer);
+        close(server);
+    });
+    SingleInstanceGuard guard(dir_, "app");
+    ASSERT_TRUE(guard.IsSecondary());
+    EXPECT_TRUE(guard.SendMessage("dave", 10000));
+    late_primary.join();
+    EXPECT_EQ(received, QByteArray("\0\0\0\4dave", 8));
 }
 
 TEST_F(SingleInstance, OverlongMessageIsDroppedWithAWarning)

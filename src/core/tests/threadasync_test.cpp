@@ -4,6 +4,7 @@
 #include "threadasync.h"
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -160,6 +161,59 @@ TEST(ThreadAsyncKFifo, MillionClosuresFromAnotherThreadArriveInOrder)
     ASSERT_EQ(seen.size(), static_cast<size_t>(kCount));
     for (int i = 0; i < kCount; ++i)
         ASSERT_EQ(seen[i], i);
+}
+
+// Several producers post in bursts while the consumer is fast now and slow
+// now, so the ring is full at times and the overflow is used again and
+// again: each producer's closures all arrive, in the order it posted them.
+static void PostFromSeveralThreadsAndCheckEachOnesOrder()
+{
+    constexpr int kProducers = 4;
+    constexpr int kEach = 200000;
+    constexpr int kBurst = 1500;
+    async::ThreadAsyncKFifo queue("script");
+    // Touched by the consumer only.
+    std::vector<std::vector<int>> seen(kProducers);
+    std::atomic<int> finished { 0 };
+    std::vector<std::thread> producers;
+    for (int p = 0; p < kProducers; ++p) {
+        producers.emplace_back([&, p] {
+            for (int i = 0; i < kEach; ++i) {
+                queue.Dispatch([&seen, p, i] { seen[p].push_back(i); });
+                if (i % kBurst == kBurst - 1)
+                    std::this_thread::yield();
+            }
+            finished.fetch_add(1);
+        });
+    }
+    int passes = 0;
+    for (;;) {
+        const bool last = finished.load() == kProducers;
+        queue.Process();
+        // Now and then a pause long enough for the ring to fill.
+        if (++passes % 256 == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (last && queue.Process() == 0)
+            break;
+    }
+    for (std::thread &producer : producers)
+        producer.join();
+    for (int p = 0; p < kProducers; ++p) {
+        ASSERT_EQ(seen[p].size(), static_cast<size_t>(kEach)) << "producer " << p;
+        for (int i = 0; i < kEach; ++i)
+            ASSERT_EQ(seen[p][i], i) << "producer " << p;
+    }
+}
+
+TEST(ThreadAsyncKFifo, EachProducersClosuresRunInItsOrderUnderAFullRing)
+{
+    // A mix-up needs an unlucky moment: three rounds make one likely.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        PostFromSeveralThreadsAndCheckEachOnesOrder();
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 TEST(ThreadAsyncRegistry, RegisterKeepsTheFirstQueueOfAName)

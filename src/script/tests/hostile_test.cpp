@@ -95,6 +95,15 @@ const Hostile kRows[] = {
                      "then t.report('looping', 1) "
                      "while true do pcall(function() while true do end end) end end end }",
         "[ScriptExtention][onEvent]event error: the extension thread is stopping", true },
+    { "EndlessLoopAfterClearingTheHook",
+        kFirstTime + "function activate() if first_time() then pcall(debug.sethook) "
+                     "t.report('looping', 1) while true do end end end",
+        "[ScriptExtention] load script error: the extension thread is stopping", true },
+    { "EndlessLoopUnderItsOwnHook",
+        kFirstTime + "event = { on_event = function(name) if name == 'ping' and first_time() then "
+                     "pcall(debug.sethook, function() end, '', 1000000) "
+                     "t.report('looping', 1) while true do end end end }",
+        "[ScriptExtention][onEvent]event error: the extension thread is stopping", true },
     { "TableGrownPastTheCap", R"(
         event = { on_event = function(name)
             if name == 'ping' then

@@ -21,6 +21,12 @@ namespace {
 class QmlHelper : public ::testing::Test
 {
 protected:
+    // The scene is tests/data/qml/<file>.
+    explicit QmlHelper(const char *file = "helper_root.qml")
+        : root_(QmlTestScene::Load(&engine_, file))
+    {
+    }
+
     QString RunWaiting(const QByteArray &chunk) { return pump_.RunWaiting(chunk.constData()); }
     QString Eval(const QByteArray &chunk) { return state_.eval(chunk.constData()); }
     QString Run(const QByteArray &chunk) { return state_.run(chunk.constData()); }
@@ -33,7 +39,7 @@ protected:
     }
 
     QQmlEngine engine_;
-    std::unique_ptr<QObject> root_ = QmlTestScene::Load(&engine_, "helper_root.qml");
+    std::unique_ptr<QObject> root_;
     QmlTestScene scene_ { &engine_, root_.get() };
     PlainScriptState state_;
     CompletionPump pump_ { state_ };
@@ -232,6 +238,73 @@ TEST_F(QmlHelper, SetPropertyAfterRemoveWarns)
     ASSERT_EQ(Run("qml_helper.setProperty(again, 'width', 1)"), "");
     EXPECT_TRUE(log.waitFor("qml_setProperty qobj is null"));
 }
+
+// A script that tries to pass the program's page list off as its own, or
+// to give it another object's id, before deleting it: the setter refuses
+// the whole call with a warning, and the list stays, unchanged.
+struct Takeover
+{
+    const char *name;
+    const char *chunk;
+};
+
+void PrintTo(const Takeover &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+const Takeover kTakeovers[] = {
+    { "MarkSetAlone", "qml_helper.setProperty(list, 'pennaro_made_by_extension', true)" },
+    { "MarkSetAmongOthers",
+        "qml_helper.setProperties(list, 'width pennaro_made_by_extension', 9, true)" },
+    { "IdOfAMadeItem", "qml_helper.setProperty(list, 'unique_id', made:GetUniqueId())" },
+    { "IdAmongOthers", "qml_helper.setProperties(list, 'unique_id width', made:GetUniqueId(), 9)" },
+};
+
+class ScriptTakeover : public QmlHelper, public ::testing::WithParamInterface<Takeover>
+{
+protected:
+    ScriptTakeover()
+        : QmlHelper("program_lists.qml")
+    {
+    }
+};
+
+TEST_P(ScriptTakeover, NeitherTakesOverNorDeletesTheProgramsList)
+{
+    ASSERT_TRUE(root_);
+    ASSERT_EQ(RunWaiting("list = qml_helper.find('section_list')\n"
+                         "made = qml_helper.createObjectWithString(qml_helper.find('root'),\n"
+                         "  'import QtQuick 2.15\\nItem {}')\n"
+                         "return list ~= nil and made ~= nil"),
+        "true");
+    QPointer<QObject> list = scene_.find("section_list");
+    QPointer<QObject> made = scene_.findByUniqueId(
+        Eval("return math.tointeger(made:GetUniqueId())").toLongLong());
+    ASSERT_TRUE(list && made);
+    const QVariant id = list->property("unique_id");
+    pennaro::test::LogCapture log;
+    ASSERT_EQ(Run(GetParam().chunk), "");
+    EXPECT_TRUE(log.waitFor("[qml_setProperty] refused: scripts may not set"));
+    ASSERT_EQ(Run("qml_helper.callFunction(list, 'deleteLater')\n"
+                  "qml_helper.callFunction(made, 'deleteLater')\n"
+                  "list:Remove()"),
+        "");
+    // The item the script made goes: the deletes have run.
+    ASSERT_TRUE(WaitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return made.isNull();
+    }, 10000));
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(list);
+    EXPECT_FALSE(IsMadeByExtension(list));
+    EXPECT_EQ(list->property("unique_id"), id);
+    EXPECT_EQ(list->property("width").toDouble(), 7.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ScriptTakeover, ::testing::ValuesIn(kTakeovers),
+    [](const ::testing::TestParamInfo<Takeover> &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace silk::test

@@ -1,12 +1,20 @@
-// The libraries sha256 and system.
+// The libraries sha256 and system, and the file reads of system and qt.
+#include "logcapture.h"
 #include "plainstate.h"
+#include "scriptfiles.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace silk::test {
 namespace {
@@ -95,6 +103,96 @@ TEST(SystemLibrary, FileReadsBytesOrNothing)
     EXPECT_EQ(state.eval("return tostring((system.file(DIR .. '/missing')))"), "nil");
     EXPECT_EQ(state.eval("return tostring((system.file(DIR)))"), "nil");
     EXPECT_EQ(state.eval("return tostring((system.file(42)))"), "nil");
+}
+
+// What a script may name as a file to read whole. Files are made with the
+// cap set to 1,000 bytes, so that no test writes 64 MiB.
+struct FileToRead
+{
+    const char *name;
+    // Makes the file at the path; false when it could not.
+    std::function<bool(const QString &path)> make;
+    // The path read instead of the made one, when set.
+    const char *fixedPath;
+    // The length read, or -1 for nil with a log line about it.
+    int length;
+    const char *logged;
+};
+
+void PrintTo(const FileToRead &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+constexpr std::size_t kTestCap = 1000;
+
+bool WriteBytes(const QString &path, int count)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(QByteArray(count, 'x')) == count;
+}
+
+const FileToRead kFilesToRead[] = {
+    { "AtTheCap", [](const QString &path) { return WriteBytes(path, kTestCap); }, nullptr, kTestCap, nullptr },
+    { "PastTheCap", [](const QString &path) { return WriteBytes(path, kTestCap + 1); }, nullptr, -1,
+        "not read: %1 (larger than 1000 bytes)" },
+    { "Fifo", [](const QString &path) { return mkfifo(QFile::encodeName(path).constData(), 0600) == 0; },
+        nullptr, -1, "not read: %1 (not a regular file)" },
+    { "NeverEndingDevice", nullptr, "/dev/zero", -1, "not read: %1 (not a regular file)" },
+    { "Directory", [](const QString &path) { return QDir().mkdir(path); }, nullptr, -1,
+        "not read: %1 (not a regular file)" },
+};
+
+class ScriptFileRead : public ::testing::TestWithParam<FileToRead>
+{
+protected:
+    ScriptFileRead() { SetScriptFileReadLimit(kTestCap); }
+    ~ScriptFileRead() override { SetScriptFileReadLimit(kDefaultScriptFileReadLimit); }
+
+    QTemporaryDir dir_;
+    PlainScriptState state_;
+};
+
+TEST_P(ScriptFileRead, OnlyRegularFilesUpToTheCap)
+{
+    const FileToRead &row = GetParam();
+    QString path = row.fixedPath ? QString::fromLatin1(row.fixedPath) : dir_.filePath("file");
+    if (row.make) {
+        ASSERT_TRUE(row.make(path));
+    }
+    lua_pushstring(state_.L, QFile::encodeName(path).constData());
+    lua_setglobal(state_.L, "PATH");
+    for (const char *reader : { "[system.file]", "[qt.readText]" }) {
+        pennaro::test::LogCapture log;
+        const QByteArray call = reader == QByteArray("[system.file]") ? "system.file(PATH)" : "qt.readText(PATH)";
+        const QString read = state_.eval("local s = " + call + " return s and #s or 'nil'");
+        if (row.length >= 0) {
+            EXPECT_EQ(read, QString::number(row.length)) << reader;
+            continue;
+        }
+        EXPECT_EQ(read, "nil") << reader;
+        EXPECT_TRUE(log.contains(QStringLiteral("%1 ").arg(reader) + QString::fromLatin1(row.logged).arg(path)))
+            << reader << "\n" << log.lines().join('\n').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ScriptFileRead, ::testing::ValuesIn(kFilesToRead),
+    [](const ::testing::TestParamInfo<FileToRead> &info) { return std::string(info.param.name); });
+
+// Extensions get the standard libraries whole, but for the two functions
+// that would reach the hook the program stops them with.
+TEST(StandardLibraries, AllButTheHookFunctions)
+{
+    PlainScriptState state;
+    EXPECT_EQ(state.eval("return tostring(debug.sethook) .. ' ' .. tostring(debug.gethook) .. ' '"
+                         " .. tostring(require('debug') == debug)"),
+        "nil nil true");
+    EXPECT_EQ(state.eval("local kept = { debug.traceback, debug.getinfo, debug.getlocal, debug.getregistry,\n"
+                         "    io.open, os.time, os.getenv, package.loadlib, string.pack, utf8.char,\n"
+                         "    coroutine.wrap, table.move, math.tointeger, load, require }\n"
+                         "for i = 1, 15 do if type(kept[i]) ~= 'function' then return i end end\n"
+                         "return 'all'"),
+        "all");
 }
 
 TEST(SystemLibrary, KillRefusesProcessGroupsAndNonIntegers)

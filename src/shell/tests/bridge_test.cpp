@@ -812,6 +812,34 @@ TEST_F(BridgeTest, CopiesAndFormatsACodeBlockAndKeepsCodeThatCannotBeFormatted)
     Js("bridge.formatCodeText(null, 0)");
 }
 
+// Outside a code block the frame at a position is the page itself, a quote
+// or a table: neither copied nor formatted as code, and the log says so.
+TEST_F(BridgeTest, CopiesAndFormatsNothingOutsideACodeBlock)
+{
+    first->SetContent("intro text\n\n> quoted text\n\n| a |\n| --- |\n| cell text |\n\n"
+                      "```cpp\nint main(){return 0;}\n```\n");
+    first->Save(true);
+    Open(first);
+    QTextDocument *document = Edit()->document();
+    const QString page = document->toPlainText();
+    for (const char *where : { "intro text", "quoted text", "cell text" }) {
+        const int position = document->find(where).position();
+        ASSERT_GE(position, 0) << where;
+        test::LogCapture log;
+        QGuiApplication::clipboard()->setText("before");
+        Js(QString("bridge.copyFrameText(edit_markdown, %1)").arg(position));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), "before") << where;
+        Js(QString("bridge.formatCodeText(edit_markdown, %1)").arg(position));
+        EXPECT_EQ(document->toPlainText(), page) << where;
+        for (const char *call : { "copyFrameText:", "formatCodeText:" }) {
+            EXPECT_TRUE(log.contains(QString("[Bridge] %1 position %2 is in no code block; nothing done")
+                                         .arg(call)
+                                         .arg(position)))
+                << where << " " << call;
+        }
+    }
+}
+
 TEST_F(BridgeTest, FindsInTheOpenPage)
 {
     first->SetContent("cat dog cat bird cat");

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "backup.h"
 #include "leveldbstore.h"
 #include "logcapture.h"
@@ -144,6 +146,32 @@ TEST_F(SnapshotRing, TimesStaySixtyFourBit)
     EXPECT_EQ(list_[0]->time(), 4102444800123LL);
     EXPECT_EQ(list_[1]->time(), -12);
     EXPECT_EQ(list_[1]->text(), "x");
+}
+
+// A position from the store (written by another device) may be any int:
+// it still names the slot it comes to, at the edges of the range too.
+TEST_F(SnapshotRing, AnyStoredPositionListsTheFullRing)
+{
+    for (int slot = 0; slot < 100; ++slot)
+        PutSnapshot(slot);
+    const struct
+    {
+        int position;
+        int newest;
+    } cases[] = {
+        { INT_MAX, 46 },
+        { INT_MAX - 1, 45 },
+        { INT_MIN, 51 },
+        { INT_MIN + 1, 52 },
+        { -1, 98 },
+        { 100, 99 },
+    };
+    for (const auto &c : cases) {
+        SetIndex(c.position);
+        const QStringList texts = ListedTexts();
+        ASSERT_EQ(texts.size(), 100) << c.position;
+        EXPECT_EQ(texts.first(), QStringLiteral("slot %1 页").arg(c.newest)) << c.position;
+    }
 }
 
 TEST_F(SnapshotRing, AddedSnapshotsAreListedNewestFirstAndWrap)

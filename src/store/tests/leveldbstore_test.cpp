@@ -200,7 +200,8 @@ TEST_P(UnopenableStore, AsksForTheAbnormalExitWithItsPathAndDoesNotCrash)
     EXPECT_TRUE(keys.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Store, UnopenableStore, testing::Values("locked", "file"));
+INSTANTIATE_TEST_SUITE_P(Store, UnopenableStore, testing::Values("locked", "file"),
+    [](const testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 TEST(Backup, UnopenableUserStoreListsNothing)
 {

@@ -174,6 +174,46 @@ TEST_F(ModelPersistenceTest, PageSizeLimitHoldsOnBothSavePaths)
 
 // The stored form that came with a text is written for that text only: a
 // later change of the text is written in its own form, on either save path.
+// Stored bytes a page may hold: NULs, and bytes that are no UTF-8 (each
+// read as U+FFFD). Every character survives the load and the next save.
+struct UnusualPage
+{
+    const char *name;
+    QByteArray bytes;
+};
+
+const UnusualPage kUnusualPages[] = {
+    { "NulInTheMiddle", QByteArray("before\0after", 12) },
+    { "NulFirst", QByteArray("\0\0# title\n", 10) },
+    { "InvalidUtf8AndNuls", QByteArray("ok \xff\xfe\0\xc3(\0\xe2\x82 end", 17).repeated(12048) },
+    { "ReplacementCharacters", QByteArray("\xef\xbf\xbd\0\xef\xbf\xbd", 7) },
+};
+
+TEST_F(ModelPersistenceTest, APageKeepsEveryCharacterThroughLoadAndSave)
+{
+    InsertValidTree();
+    qint64 id = 60;
+    for (const UnusualPage &row : kUnusualPages) {
+        db.Exec("insert into section(id, chapter_id, name, content, sort_id, create_time, "
+                "modify_time) values(?, 10, ?, ?, 1, 1000, 2000)",
+            { id++, row.name, QString::fromLatin1(row.bytes.toBase64()) });
+    }
+    manager.Load();
+    id = 60;
+    for (const UnusualPage &row : kUnusualPages) {
+        const QString expected = QString::fromUtf8(row.bytes.constData(), row.bytes.size());
+        Section *page = manager.FindSection(id);
+        ASSERT_NE(page, nullptr) << row.name;
+        EXPECT_EQ(page->GetContent().size(), expected.size()) << row.name;
+        EXPECT_EQ(page->GetContent(), expected) << row.name;
+        ASSERT_TRUE(page->Save(false)) << row.name;
+        const QByteArray stored = QByteArray::fromBase64(
+            db.Scalar(QString("select content from section where id=%1").arg(id)).toString().toLatin1());
+        EXPECT_EQ(QString::fromUtf8(stored.constData(), stored.size()), expected) << row.name;
+        ++id;
+    }
+}
+
 TEST_F(ModelPersistenceTest, StoredFormIsWrittenOnlyForTheTextItCameWith)
 {
     InsertValidTree();

@@ -165,6 +165,25 @@ TEST_F(OptionTest, ReadersOnStoredTexts)
     EXPECT_EQ(option.getStringKey("abc", "dflt"), QString("abc"));
 }
 
+// The idle save's interval comes from the synced page: any number another
+// device wrote gives an interval the settings screen offers, never one whose
+// milliseconds overflow into a timer that fires at once or never.
+TEST_F(OptionTest, IdleSaveIntervalStaysInTheOfferedRange)
+{
+    const struct
+    {
+        const char *stored;
+        int seconds;
+    } cases[] = { { "", 2 }, { "0", 0 }, { "7", 7 }, { "120", 120 }, { "121", 120 }, { "2147484", 120 },
+        { "4294968", 120 }, { "2147483647", 120 }, { "99999999999", 120 }, { "-1", 0 },
+        { "-2147483648", 0 }, { "abc", 0 } };
+    LoadWith("{}");
+    for (const auto &c : cases) {
+        option.page()->SetContent(QString(R"({"storage.noActionAutoSaveInterval":"%1"})").arg(c.stored));
+        EXPECT_EQ(option.noActionAutoSaveInterval(), c.seconds) << c.stored;
+    }
+}
+
 TEST_F(OptionTest, MembersThatAreNotStringsReadAsMissing)
 {
     LoadWith(R"({"markdown.font_size":16,"markdown.youdao":false,)"

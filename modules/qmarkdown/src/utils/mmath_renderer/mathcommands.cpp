@@ -564,7 +564,7 @@ Node MathParser::parseNegation(const QString &)
         t = lexer_.next();
     if (t.type == Token::End)
         fail(QStringLiteral("missing argument for \\not"), t.position);
-    Node base = parseAtom(t);
+    Node base = parseNestedAtom(t);
     if (base.kind == Node::Symbol) {
         if (char32_t n = negated(base.cp)) {
             base.cp = n;

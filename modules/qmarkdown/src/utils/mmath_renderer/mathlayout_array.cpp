@@ -15,6 +15,9 @@ using MT = MathTable;
 constexpr qreal kStrutHeight = 0.85;
 constexpr qreal kStrutDepth = 0.35;
 constexpr qreal kJot = 0.3;
+// TeX's \lineskip (1pt at 10pt): the least space between two rows whose
+// boxes reach past the strut, which would otherwise touch or overlap.
+constexpr qreal kLineSkip = 0.1;
 // Space between the pairs of an aligned environment.
 constexpr qreal kPairGap = 2.0;
 
@@ -72,6 +75,7 @@ Box MathLayout::array(const Node &node, Style st)
 
     std::vector<Box> stack;
     qreal tableWidth = 0;
+    qreal previousDepth = 0;
     for (int r = 0; r < rows; ++r) {
         qreal height = kStrutHeight * em, depth = kStrutDepth * em;
         for (int col = 0; col < columns; ++col) {
@@ -96,8 +100,11 @@ Box MathLayout::array(const Node &node, Style st)
         tableWidth = line.width;
         if (r > 0) {
             const qreal gap = node.rowGaps.size() >= size_t(r) ? node.rowGaps[r - 1] : 0;
-            stack.push_back(Box::MakeKern((gap + (node.displayCells ? kJot : 0)) * em));
+            const bool tall = previousDepth > kStrutDepth * em || height > kStrutHeight * em;
+            stack.push_back(
+                Box::MakeKern((gap + (node.displayCells ? kJot : 0) + (tall ? kLineSkip : 0)) * em));
         }
+        previousDepth = depth;
         stack.push_back(std::move(line));
     }
     if (stack.empty())

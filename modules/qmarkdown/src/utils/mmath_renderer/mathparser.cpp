@@ -2,12 +2,29 @@
 
 #include "mathparser_p.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace silk::mmath {
 
 namespace {
 
-// Deeper nesting than this is refused instead of risking the stack.
-constexpr int kMaxDepth = 64;
+// Deeper nesting than this is refused instead of risking the stack. A
+// level is a list inside the formula (a group, an argument, a cell, what
+// \left and \right enclose) or an atom that is another atom's argument
+// without braces (\sqrt\sqrt x); the formula's own list is none.
+constexpr int kMaxNesting = 64;
+
+bool isPrime(const Node &node)
+{
+    return node.kind == Node::Symbol && node.cp >= 0x2032 && node.cp <= 0x2034;
+}
+
+// True when the superscript is primes only (x_1' and x_1'' put theirs there).
+bool isPrimes(const NodeList &sup)
+{
+    return !sup.empty() && std::all_of(sup.begin(), sup.end(), isPrime);
+}
 
 bool isLatinLetterOrDigit(char32_t c)
 {
@@ -91,10 +108,15 @@ bool MathParser::isListEnd(const Token &t, Stop stop)
     }
 }
 
+void MathParser::enterLevel(int position)
+{
+    if (++depth_ > kMaxNesting + 1)
+        fail(QStringLiteral("formula nested too deeply"), position);
+}
+
 NodeList MathParser::parseList(Stop stop)
 {
-    if (++depth_ > kMaxDepth)
-        fail(QStringLiteral("formula nested too deeply"), lexer_.position());
+    enterLevel(lexer_.position());
     const Alphabet savedAlphabet = alphabet_;
     NodeList list;
     for (;;) {
@@ -158,6 +180,10 @@ void MathParser::attachScript(NodeList &list, const Token &t)
         list.push_back(makeGroup({}));
     Node &base = list.back();
     if (t.type == Token::Prime) {
+        if (base.hasSub) {
+            attachPrimeBesideSubscript(base, t);
+            return;
+        }
         // The font's prime is already raised: it follows its base as an
         // ordinary symbol and takes a following superscript itself.
         if (base.hasSup)
@@ -171,11 +197,32 @@ void MathParser::attachScript(NodeList &list, const Token &t)
         return;
     }
     const bool sup = t.type == Token::Superscript;
+    // After primes a superscript joins them, as TeX reads x_1'^2 as x_1^{\prime 2}.
+    if (sup && base.hasSup && isPrimes(base.sup)) {
+        NodeList more = parseArgument("^");
+        base.sup.insert(base.sup.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+        return;
+    }
     if (sup ? base.hasSup : base.hasSub)
         fail(sup ? QStringLiteral("double superscript") : QStringLiteral("double subscript"),
             t.position);
     (sup ? base.sup : base.sub) = parseArgument(sup ? "^" : "_");
     (sup ? base.hasSup : base.hasSub) = true;
+}
+
+// Beside a subscript a prime is the base's superscript, so that it stands
+// over the subscript and not after it: x_1' is x^{\prime}_1. Two and three
+// primes become the font's double and triple primes.
+void MathParser::attachPrimeBesideSubscript(Node &base, const Token &t)
+{
+    if (base.hasSup && !isPrimes(base.sup))
+        fail(QStringLiteral("double superscript"), t.position);
+    if (base.hasSup && base.sup.back().cp < 0x2034) {
+        ++base.sup.back().cp;
+        return;
+    }
+    base.sup.push_back(makeSymbol(0x2032, AtomType::Ord));
+    base.hasSup = true;
 }
 
 NodeList MathParser::parseArgument(const char *command)
@@ -191,7 +238,7 @@ NodeList MathParser::parseArgument(const char *command)
         fail(QStringLiteral("missing argument for %1").arg(QLatin1String(command)), t.position);
     }
     NodeList list;
-    list.push_back(parseAtom(t));
+    list.push_back(parseNestedAtom(t));
     return list;
 }
 
@@ -202,18 +249,17 @@ NodeList MathParser::parseGroupBody()
     return list;
 }
 
-Node MathParser::parseAtom(const Token &t)
+Node MathParser::parseNestedAtom(const Token &t)
 {
     // Commands take arguments without braces (\sqrt\sqrt x), so atoms nest
     // too and are counted with lists.
-    if (++depth_ > kMaxDepth)
-        fail(QStringLiteral("formula nested too deeply"), t.position);
-    Node node = parseAtomBody(t);
+    enterLevel(t.position);
+    Node node = parseAtom(t);
     --depth_;
     return node;
 }
 
-Node MathParser::parseAtomBody(const Token &t)
+Node MathParser::parseAtom(const Token &t)
 {
     switch (t.type) {
     case Token::BeginGroup:

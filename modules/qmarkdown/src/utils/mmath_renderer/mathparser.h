@@ -41,14 +41,18 @@ private:
 
     explicit MathParser(const QString &source);
 
+    // One level deeper; fails past the deepest nesting allowed.
+    void enterLevel(int position);
     // Returns the list up to the token that ends it (not consumed).
     NodeList parseList(Stop stop);
     bool isListEnd(const Token &t, Stop stop);
     void parseInfixFraction(NodeList &list, const Token &t, Stop stop);
     void attachScript(NodeList &list, const Token &t);
+    void attachPrimeBesideSubscript(Node &base, const Token &t);
     bool applyLimits(NodeList &list, const Token &t);
     Node parseAtom(const Token &t);
-    Node parseAtomBody(const Token &t);
+    // An atom that is another atom's argument without braces: a level.
+    Node parseNestedAtom(const Token &t);
     Node parseCharacter(const Token &t);
     Node parseCommand(const Token &t);
     bool parseNamedSymbol(const QString &name, Node *node);
