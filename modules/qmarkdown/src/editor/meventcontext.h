@@ -142,6 +142,7 @@ private:
     bool hasSelection() const;
     void renderSourceBlock();
     void insertRendered(QTextCursor *cursor, const QString &markdown, bool deletePrevious);
+    QString takeSourceAround(QTextCursor *cursor, QString *text);
     QObject *findObject(const char *name) const;
     QTextCursor cursorAtPoint(int x, int y, bool blockStart);
     QTextImageFormat imageAtPoint(int x, int y);
