@@ -5,6 +5,7 @@
 // formula that does not typeset.
 #include "browsermainloop.h"
 #include "markdowneditorhelpers.h"
+#include "meventcontext.h"
 #include "renderhelpers.h"
 #include "roundtrip.h"
 #include "roundtriphost.h"
@@ -132,6 +133,36 @@ TEST_F(EditorWindowEdits, WrapShortcutsMarkTheTextAndNeverSplitAConstruct)
         caretInFirstBlock(edit, c.caret);
         press(Qt::Key_Right, Qt::ShiftModifier, c.selected);
         press(c.key, Qt::ControlModifier);
+        EXPECT_EQ(saved(edit), c.saved);
+        press(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(saved(edit), c.page) << "one undo step";
+    }
+}
+
+// A selection dragged with the mouse over a rendered paragraph does not
+// switch blocks; the shortcut wraps the same text in the paragraph's source.
+TEST_F(EditorWindowEdits, WrapShortcutOnADraggedSelectionMarksItsSource)
+{
+    const struct
+    {
+        const char *page;
+        int from;
+        int to;
+        const char *saved;
+    } cases[] = {
+        { "alpha beta gamma", 6, 11, "alpha **beta** gamma" },
+        { "*alpha* beta `gamma`", 6, 12, "*alpha* **beta `gamma`**" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.saved);
+        RecordingTextEdit *edit = openPage(c.page);
+        ASSERT_TRUE(edit);
+        QTest::mousePress(window_->window(), Qt::LeftButton, Qt::NoModifier, windowPoint(edit, c.from));
+        QTest::mouseMove(window_->window(), windowPoint(edit, c.to));
+        QTest::mouseRelease(window_->window(), Qt::LeftButton, Qt::NoModifier, windowPoint(edit, c.to));
+        ASSERT_FALSE(MEventContext::isSourceBlock(edit->document()->firstBlock()));
+        ASSERT_EQ(edit->selectionEnd() - edit->selectionStart(), c.to - c.from);
+        press(Qt::Key_B, Qt::ControlModifier);
         EXPECT_EQ(saved(edit), c.saved);
         press(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(saved(edit), c.page) << "one undo step";

@@ -386,6 +386,30 @@ void MEventContext::enterRead()
     renderSourceBlock();
 }
 
+void MEventContext::showSelectionSource(int start, int end)
+{
+    const QTextBlock block = cursorAt(start).block();
+    if (start == end || !block.isValid() || cursorAt(end).block() != block || isSourceBlock(block)
+        || isInCodeBlock(block))
+        return;
+    int sourceStart = start;
+    int sourceEnd = end;
+    blockToMarkdown(block, &sourceStart);
+    blockToMarkdown(block, &sourceEnd);
+    // Follows the selection while the block shown as source before is
+    // rendered again.
+    QTextCursor selection = cursorAt(start);
+    selection.setPosition(end, QTextCursor::KeepAnchor);
+    editor_->setCursorPosition(start);
+    onBlockEnter(start);
+    if (!isSourceBlock(selection.block())) {
+        editor_->select(selection.selectionStart(), selection.selectionEnd());
+        return;
+    }
+    const int caret = editor_->cursorPosition();
+    editor_->select(caret, caret + sourceEnd - sourceStart);
+}
+
 void MEventContext::reset()
 {
     sourceEntryPosition_ = -1;

@@ -1,6 +1,7 @@
 #include "shortcutactions.h"
 
 #include "basetextedit.h"
+#include "meventcontext.h"
 #include "wrapspans.h"
 
 #include <QTextBlock>
@@ -55,16 +56,19 @@ WrapRange markerRange(const QTextDocument *document, int start, int end)
 
 } // namespace
 
-// The closing text goes in first, so the start stays where it was; both
-// are one undo step.
+// The closing text goes in first, so the start stays where it was; all of
+// it is one undo step.
 void ShortcutEditorWrap::run(QKeyEvent *)
 {
     BaseTextEdit *edit = editor();
     if (!edit)
         return;
-    const WrapRange range = markerRange(edit->document(), edit->selectionStart(), edit->selectionEnd());
     QTextCursor step(edit->document());
     step.beginEditBlock();
+    // Markers go into markdown: a selection dragged over a rendered block
+    // is taken to that block's source first.
+    edit->eventContext()->showSelectionSource(edit->selectionStart(), edit->selectionEnd());
+    const WrapRange range = markerRange(edit->document(), edit->selectionStart(), edit->selectionEnd());
     edit->insert(range.end, closing_);
     edit->insert(range.start, opening_);
     step.endEditBlock();
