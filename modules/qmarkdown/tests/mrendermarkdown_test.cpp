@@ -321,16 +321,18 @@ TEST_F(MarkdownFormula, PicturesComingBackTogetherAreWrittenInOneEdit)
         EXPECT_TRUE(formula.picture);
 }
 
-TEST_F(MarkdownFormula, BadFormulaLeavesThePlaceholderWithItsSource)
+// A formula that does not typeset stays visible: the error picture shows
+// its source, which the picture keeps for the save.
+TEST_F(MarkdownFormula, BadFormulaBecomesTheErrorPictureWithItsSource)
 {
     QTextCursor cursor(host_.document());
     InsertPage(&host_, &cursor, "x $\\frac{1}{$ y");
     drainFormulaWorker();
     EXPECT_EQ(host_.loadingObjects(), 0);
-    EXPECT_EQ(host_.refreshes(), 0);
+    EXPECT_EQ(host_.refreshes(), 1);
     const auto found = formulas(host_.document());
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_FALSE(found[0].picture);
+    EXPECT_TRUE(found[0].picture);
     EXPECT_TRUE(found[0].math);
     EXPECT_EQ(found[0].kind, "span");
     EXPECT_EQ(found[0].source, "\\frac{1}{");

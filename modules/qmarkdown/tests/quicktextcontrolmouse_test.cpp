@@ -135,18 +135,19 @@ TEST_F(Mouse, DoubleClickOnAnEmptyLineSelectsAndReportsNothing)
     EXPECT_EQ(rect.count(), 0);
 }
 
-TEST_F(Mouse, DoubleClickWithoutSegmenterSelectsNothingButReports)
+// The segmenter loads only when an extension asks for it; until then the
+// document's own word boundaries choose the word.
+TEST_F(Mouse, DoubleClickWithoutSegmenterSelectsTheDocumentWord)
 {
     ASSERT_EQ(GetJieba().get(), nullptr) << "each case runs in its own process";
-    control.setPlainText(QStringLiteral("我来到北京"));
-    const QPointF at = pointAt(control, 3);
+    control.setPlainText(QStringLiteral("hello brave world"));
+    const QPointF at = pointAt(control, 8);
     pressTwice(control, at, 1000);
     QSignalSpy selectionChanged(&control, &QuickTextControl::selectionChanged);
     QSignalSpy moved(&control, &QuickTextControl::cursorPositionChanged);
     QSignalSpy rect(&control, &QuickTextControl::cursorRectangleChanged);
     mouse(control, QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::NoModifier, 1000);
-    EXPECT_FALSE(control.textCursor().hasSelection());
-    EXPECT_EQ(control.textCursor().position(), 3);
+    EXPECT_EQ(selection(control), qMakePair(6, 11));
     EXPECT_GE(selectionChanged.count(), 1);
     EXPECT_GE(moved.count(), 1);
     EXPECT_GE(rect.count(), 1);

@@ -128,9 +128,10 @@ void BaseTextEdit::pasteFromClipboard()
         pasteText(text);
 }
 
+// Delete with a selection removes the selection only, wherever it ends.
 bool BaseTextEdit::joinNextBlock(QKeyEvent *event)
 {
-    if (event->key() != Qt::Key_Delete)
+    if (event->key() != Qt::Key_Delete || selectionStart() != selectionEnd())
         return false;
     const int caret = cursorPosition();
     const QTextBlock block = document_->findBlock(caret);

@@ -411,7 +411,9 @@ void MEventContext::resetBlockFormat(const QTextBlock &block, const QString &mar
         return;
     const QTextBlockFormat old = block.blockFormat();
     QTextBlockFormat format = MTheme::markdownBlockFormat();
-    format.setHeadingLevel(old.headingLevel());
+    // An empty block is a paragraph to type in, also when it was split off
+    // the end of a heading.
+    format.setHeadingLevel(markdown.isEmpty() ? 0 : old.headingLevel());
     // A later paragraph of a list item stands at the item's indent: losing
     // it would move the paragraph out of the list.
     format.setIndent(old.indent());
@@ -507,6 +509,30 @@ void MEventContext::enterRead()
     }
     const EditStep step(document_, editor_);
     renderSourceBlock();
+}
+
+void MEventContext::showSelectionSource(int start, int end)
+{
+    const QTextBlock block = cursorAt(start).block();
+    if (start == end || !block.isValid() || cursorAt(end).block() != block || isSourceBlock(block)
+        || isInCodeBlock(block))
+        return;
+    int sourceStart = start;
+    int sourceEnd = end;
+    blockToMarkdown(block, &sourceStart);
+    blockToMarkdown(block, &sourceEnd);
+    // Follows the selection while the block shown as source before is
+    // rendered again.
+    QTextCursor selection = cursorAt(start);
+    selection.setPosition(end, QTextCursor::KeepAnchor);
+    editor_->setCursorPosition(start);
+    onBlockEnter(start);
+    if (!isSourceBlock(selection.block())) {
+        editor_->select(selection.selectionStart(), selection.selectionEnd());
+        return;
+    }
+    const int caret = editor_->cursorPosition();
+    editor_->select(caret, caret + sourceEnd - sourceStart);
 }
 
 void MEventContext::reset()
@@ -639,8 +665,42 @@ void MEventContext::pasteText(QString text)
         return;
     }
     const EditStep step(document_, editor_);
+    const QString tail = takeSourceAround(&cursor, &text);
     insertRendered(&cursor, text, true);
+    editor_->setCursorPosition(cursor.position());
     onBlockEnter(editor_->cursorPosition());
+    // The source after the caret goes into the block the caret ended in,
+    // shown as source now, so it stays markdown.
+    if (!tail.isEmpty()) {
+        const int caret = editor_->cursorPosition();
+        QString rest = tail;
+        cursorAt(caret).insertText(rest.replace(QLatin1Char('\n'), kLineSeparator), MTheme::markdownCharFormat());
+        editor_->setCursorPosition(caret);
+    }
+}
+
+// Lines pasted into the block shown as source join its markdown: the source
+// before the cursor is put in front of the text, so that both are rendered
+// as one; the block is emptied and is no source any more. Returns the
+// source after the cursor. Any other block is left alone.
+QString MEventContext::takeSourceAround(QTextCursor *cursor, QString *text)
+{
+    const QTextBlock block = cursor->block();
+    if (!isSourceBlock(block))
+        return QString();
+    QString source = block.text();
+    source.replace(kLineSeparator, QLatin1Char('\n'));
+    const int offset = cursor->position() - block.position();
+    text->prepend(source.left(offset));
+    cursor->setPosition(block.position());
+    cursor->movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor->removeSelectedText();
+    clearSourceMarks(document_, block.blockNumber(), block.blockNumber());
+    if (hasSourceBlock() && sourceBlock() == block) {
+        sourceEntryPosition_ = -1;
+        sourceCursor_ = QTextCursor();
+    }
+    return source.mid(offset);
 }
 
 void MEventContext::replaceMathBlock(QString latex)

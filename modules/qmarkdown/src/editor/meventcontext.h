@@ -79,6 +79,11 @@ public:
     void enterRead();
     // Forgets the source block (the page loader, around a load).
     void reset();
+    // A selection [start, end) made in one rendered block (a mouse drag
+    // does not switch blocks): the block is shown as source with the same
+    // text selected there, so that an edit of the selection edits markdown.
+    // Any other selection is left as it is.
+    void showSelectionSource(int start, int end);
 
     // Text entry for the page loader and scripts: one line (or any text in a
     // code block) as plain text, several lines rendered as markdown.
@@ -152,6 +157,7 @@ private:
     void appendTableRow(QTextTable *table, const QTextBlock &line);
     void renderFrameInPlace(QTextCursor *cursor, const QString &markdown);
     void insertRendered(QTextCursor *cursor, const QString &markdown, bool deletePrevious);
+    QString takeSourceAround(QTextCursor *cursor, QString *text);
     QObject *findObject(const char *name) const;
     QTextCursor cursorAtPoint(int x, int y, bool blockStart);
     QTextImageFormat imageAtPoint(int x, int y);

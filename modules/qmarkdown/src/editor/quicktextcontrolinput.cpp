@@ -516,6 +516,12 @@ void QuickTextControlPrivate::selectWordWithSegmenter()
         return;
     const QByteArray utf8 = block.text().toUtf8();
     const std::vector<std::string> words = splitBlockWords(std::string(utf8.constData(), size_t(utf8.size())));
+    // The segmenter loads only when an extension asks for it: until then the
+    // document's own word boundaries choose the word.
+    if (words.empty()) {
+        cursor.select(QTextCursor::WordUnderCursor);
+        return;
+    }
     int start = 0;
     int end = 0;
     if (!segmenterWordAt(words, cursor.position() - block.position(), &start, &end))

@@ -34,8 +34,10 @@ private:
 };
 
 // Puts markers around the selection (or an empty one at the caret): the
-// closing text after its end, the opening text before its start; the
-// selected text stays selected between them.
+// closing text after its end, the opening text before its start, in one
+// undo step; the selected text stays selected between them. Blanks at the
+// selection's ends stay outside the markers, and a code span, formula or
+// link address the selection ends in is taken whole (wrapspans.h).
 class ShortcutEditorWrap : public ShortcutBase
 {
     Q_OBJECT

@@ -33,6 +33,7 @@ struct FormulaJob
     int offset = 0;
     qint64 textId = 0;
     qint64 serial = 0;
+    int size = 0; // text size in pixels, set when the typesetting is queued
 };
 
 void EndTask(const FormulaJob &job)
@@ -113,9 +114,13 @@ private:
         silk::MTextEditHost *editor = job.editor.get();
         if (!editor)
             return Outcome::None;
-        // A formula that did not typeset keeps its placeholder, which keeps
-        // the source for the save path.
-        if (entry.image.isNull())
+        // A formula that did not typeset shows its source as the error
+        // picture; the picture carries the source as any formula's does, so
+        // the save writes it unchanged.
+        const QImage image = entry.image.isNull()
+            ? silk::MMathRenderer::errorImage(job.latex, job.size, MTheme::scale())
+            : entry.image;
+        if (image.isNull())
             return Outcome::Lower;
         QTextDocument *document = editor->document();
         const auto opened = edits->try_emplace(document, document);
@@ -123,7 +128,7 @@ private:
             opened.first->second.beginEditBlock();
         switch (silk::MMathRenderer::insertFormulaImage(editor->object(), document, job.base,
             job.offset, PlaceholderBlock(document, job), static_cast<int>(job.textId), job.serial,
-            job.kind, job.latex, entry.image)) {
+            job.kind, job.latex, image)) {
         case silk::MMathRenderer::Insertion::TextChanged:
             return Outcome::None;
         case silk::MMathRenderer::Insertion::PlaceholderGone:
@@ -151,9 +156,10 @@ void RenderFormula(silk::MRendererTree *owner, const FormulaJob &job)
         return;
     }
     editor->increaseLoadingObject();
-    const int size = QFontInfo(editor->font()).pixelSize();
-    silk::MMathRenderer::queueTask(job.latex, size, MTheme::scale(), job.kind,
-        [job](const QImage &image) { FormulaPictureBatch::add(job, image); });
+    FormulaJob typeset = job;
+    typeset.size = QFontInfo(editor->font()).pixelSize();
+    silk::MMathRenderer::queueTask(typeset.latex, typeset.size, MTheme::scale(), typeset.kind,
+        [typeset](const QImage &image) { FormulaPictureBatch::add(typeset, image); });
 }
 
 } // namespace
