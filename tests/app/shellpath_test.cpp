@@ -6,6 +6,8 @@
 // where the screens' items are and which page is open. Each run leaves a
 // picture of its window in the build directory.
 #include <QDir>
+#include <QImage>
+#include <QRect>
 #include <QProcess>
 #include <QSet>
 #include <QtTest/QTest>
@@ -15,6 +17,7 @@
 #include "privatedisplay.h"
 #include "storedpage.h"
 #include "testhome.h"
+#include "windowmanagerclose.h"
 
 namespace {
 
@@ -166,6 +169,57 @@ public:
         return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
     }
 
+    bool Running() const { return process_.state() == QProcess::Running; }
+
+    // The top-level window's geometry; null when it does not exist.
+    QRect Geometry(const QString &window)
+    {
+        const QStringList n = Ask("geometry " + window).split(' ');
+        if (n.size() != 5)
+            return QRect();
+        return QRect(n[1].toInt(), n[2].toInt(), n[3].toInt(), n[4].toInt());
+    }
+    // The geometry once it has kept still (the main window grows in).
+    QRect SteadyGeometry(const QString &window)
+    {
+        QRect last;
+        QRect now;
+        (void)QTest::qWaitFor(
+            [&] {
+                last = now;
+                QTest::qWait(300);
+                now = Geometry(window);
+                return now.isValid() && now == last;
+            },
+            10000);
+        return now;
+    }
+    QString WinId(const QString &window) { return Ask("winid " + window).section(' ', 1, 1); }
+    QString Property(const QString &item, const QString &property)
+    {
+        return Ask(QStringLiteral("property %1 %2").arg(item, property)).section(' ', 2);
+    }
+    // Clicks the item in whichever window shows it.
+    bool ClickAnywhere(const QString &name)
+    {
+        QString at;
+        (void)QTest::qWaitFor(
+            [&] {
+                at = Ask("locate " + name);
+                return at.startsWith(name + " in ");
+            },
+            10000);
+        const QStringList w = at.split(' ');
+        if (w.size() != 6)
+            return false;
+        Xdotool({ "mousemove", "--window", w[2], w[4], w[5], "click", "1" });
+        QTest::qWait(300);
+        return true;
+    }
+    void Key(const QString &keys) { Xdotool({ "key", keys }); }
+    void X(const QStringList &args) { Xdotool(args); }
+    QString LoginWindowId() const { return window_; }
+
 private:
     QString Xdotool(const QStringList &args)
     {
@@ -246,4 +300,277 @@ TEST(ShellPath, TextTypedInNewPagesSurvivesASwitchAnImmediateCloseAndARestart)
         ASSERT_TRUE(run.Click("base_window_close"));
         EXPECT_TRUE(run.Finished());
     }
+}
+
+// ---- Windows ----------------------------------------------------------------
+
+namespace {
+
+QString Shots()
+{
+    const QString shots = QStringLiteral(PENNARO_SCREENSHOT_DIR);
+    QDir().mkpath(shots);
+    return shots;
+}
+
+// The minimum size the window tells the window manager ("W by H"), empty
+// when it tells none.
+QString MinimumSizeHint(const PrivateDisplay &display, const QString &window)
+{
+    const QString hints = display.Run("xprop", { "-display", display.name(), "-id", window, "WM_NORMAL_HINTS" });
+    const int at = hints.indexOf("program specified minimum size: ");
+    return at < 0 ? QString() : hints.mid(at).section('\n', 0, 0).section(": ", 1).trimmed();
+}
+
+// Signs in as guest and opens a new page of the open section with `text`
+// typed into it; its id, empty when a step failed.
+QString TypeIntoNewPage(DriverRun &run, const QString &text)
+{
+    if (!run.SignInAsGuest() || run.Ask("autosave off") != "off")
+        return QString();
+    const QString page = run.Add("add_section_bar", "section_row");
+    if (page.isEmpty() || !run.Open(page) || !run.Click("edit_markdown"))
+        return QString();
+    run.Type(text);
+    return page;
+}
+
+} // namespace
+
+TEST(ShellWindows, ALanguageSwitchKeepsTheSizeAndPlaceTheUserGaveTheMainWindow)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    DriverRun run(display, Shots() + "/shellwindows-language.png");
+    ASSERT_TRUE(run.SignInAsGuest());
+    ASSERT_TRUE(run.SteadyGeometry("login_window").isValid());
+    // Moved and sized as a window manager would (none runs: the X server
+    // applies the requests).
+    run.X({ "windowmove", run.LoginWindowId(), "40", "30" });
+    run.X({ "windowsize", run.LoginWindowId(), "900", "700" });
+    const QRect placed = run.SteadyGeometry("login_window");
+    ASSERT_EQ(placed, QRect(40, 30, 900, 700));
+    // To the language not shown.
+    const bool english = run.Property("add_section_bar", "text") == "Add page";
+    const QString other = english ? QStringLiteral("添加页面") : QStringLiteral("Add page");
+    ASSERT_TRUE(run.Click("base_window_options"));
+    ASSERT_TRUE(run.ClickAnywhere("setting_item_SettingRightLanguage"));
+    ASSERT_TRUE(run.ClickAnywhere(english ? "language_row_chinese" : "language_row_english"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.Property("add_section_bar", "text") == other; }, 10000));
+    EXPECT_EQ(run.SteadyGeometry("login_window"), placed);
+    EXPECT_EQ(run.Ask("screenshot"), "saved");
+}
+
+TEST(ShellWindows, TheMainAndStandaloneWindowsKeepAMinimumSizeAtWhichTheirScreensFit)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    DriverRun run(display, Shots() + "/shellwindows-minimum.png");
+    ASSERT_TRUE(run.started());
+    // The login view's size is the smallest the main view takes.
+    const QRect login = run.SteadyGeometry("login_window");
+    ASSERT_TRUE(login.isValid());
+    ASSERT_TRUE(run.Click("login_guest_button") && !run.Where("main_window_view").isNull());
+    ASSERT_TRUE(run.SteadyGeometry("login_window").isValid());
+    const QString id = run.LoginWindowId();
+    EXPECT_EQ(MinimumSizeHint(display, id), QStringLiteral("%1 by %2").arg(login.width()).arg(login.height()));
+    // At that size the page list, the editor and the caption buttons show.
+    run.X({ "windowsize", id, QString::number(login.width()), QString::number(login.height()) });
+    ASSERT_EQ(run.SteadyGeometry("login_window").size(), login.size());
+    for (const QString &item : { "base_window_close", "add_section_bar", "markdown_flickable", "button_standalone" }) {
+        const QString at = run.Where(item);
+        ASSERT_FALSE(at.isNull()) << item.toStdString();
+        EXPECT_LT(at.section(' ', 0, 0).toInt(), login.width()) << item.toStdString();
+        EXPECT_LT(at.section(' ', 1, 1).toInt(), login.height()) << item.toStdString();
+    }
+    EXPECT_EQ(run.Ask("screenshot"), "saved");
+    ASSERT_TRUE(run.Click("button_standalone"));
+    QString standalone;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (standalone = run.WinId("standalone_window")) != "0"; }, 10000));
+    ASSERT_TRUE(run.SteadyGeometry("standalone_window").isValid());
+    const QString minimum = MinimumSizeHint(display, standalone);
+    ASSERT_FALSE(minimum.isEmpty());
+    run.X({ "windowsize", standalone, minimum.section(' ', 0, 0), minimum.section(' ', 2, 2) });
+    const QString at = run.Ask("locate standalone_title");
+    EXPECT_TRUE(at.startsWith("standalone_title in " + standalone)) << at.toStdString();
+}
+
+TEST(ShellWindows, TheWindowManagersCloseDoesWhatTheCloseButtonDoes)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    const QString kept = QStringLiteral("kept when closed to the tray");
+    const QString quit = QStringLiteral("kept when closed for good");
+    QString page;
+    {
+        DriverRun run(display, Shots() + "/shellwindows-close-tray.png");
+        page = TypeIntoNewPage(run, kept);
+        ASSERT_FALSE(page.isEmpty());
+        ASSERT_EQ(run.Ask("closetotray on"), "on");
+        // A standalone window closed by the window manager is deleted, as
+        // by its own close button.
+        ASSERT_TRUE(run.Click("button_standalone"));
+        QString standalone;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (standalone = run.WinId("standalone_window")) != "0"; }, 10000));
+        ASSERT_TRUE(pennaro::test::SendWindowManagerClose(display.name(), standalone.toUInt()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return run.Geometry("standalone_window").isNull(); }, 10000));
+        // The main window goes to the tray with the page saved; the program
+        // and its window stay.
+        ASSERT_TRUE(pennaro::test::SendWindowManagerClose(display.name(), run.LoginWindowId().toUInt()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return StoredContent(page).contains(kept); }, 10000))
+            << StoredContent(page).toStdString();
+        QTest::qWait(1000);
+        ASSERT_TRUE(run.Running());
+        EXPECT_EQ(run.Property("main_window_view", "visible"), "false");
+        EXPECT_EQ(run.Ask("window"), run.LoginWindowId());
+    }
+    {
+        DriverRun run(display, Shots() + "/shellwindows-close-quit.png");
+        page = TypeIntoNewPage(run, quit);
+        ASSERT_FALSE(page.isEmpty());
+        ASSERT_EQ(run.Ask("closetotray off"), "off");
+        ASSERT_TRUE(pennaro::test::SendWindowManagerClose(display.name(), run.LoginWindowId().toUInt()));
+        ASSERT_TRUE(run.Finished());
+    }
+    EXPECT_TRUE(StoredContent(page).contains(quit)) << StoredContent(page).toStdString();
+}
+
+TEST(ShellWindows, TheMouseSelectsTextInAStandalonePageWindow)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    DriverRun run(display, Shots() + "/shellwindows-select.png");
+    ASSERT_FALSE(TypeIntoNewPage(run, "words to select in a window of their own").isEmpty());
+    run.Key("ctrl+s");
+    ASSERT_TRUE(run.Click("button_standalone"));
+    QString at;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (at = run.Ask("locate standalone_edit_markdown")).contains(" at "); }, 10000));
+    const QStringList w = at.split(' ');
+    ASSERT_EQ(w.size(), 6);
+    const int x = w[4].toInt();
+    const QString y = w[5];
+    // From the line's start to the middle of the column.
+    run.X({ "mousemove", "--window", w[2], QString::number(x - 340), y, "mousedown", "1" });
+    run.X({ "mousemove", "--window", w[2], QString::number(x - 200), y });
+    run.X({ "mousemove", "--window", w[2], QString::number(x), y, "mouseup", "1" });
+    QString selected;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return (selected = run.Property("standalone_edit_markdown", "selectedText")).size() > 5; }, 5000))
+        << selected.toStdString();
+    EXPECT_TRUE(QStringLiteral("words to select in a window of their own").contains(selected))
+        << selected.toStdString();
+}
+
+TEST(ShellWindows, TheWindowKeysWorkWhileTheEditorHasTheFocus)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    DriverRun run(display, Shots() + "/shellwindows-keys.png");
+    ASSERT_FALSE(TypeIntoNewPage(run, "typing").isEmpty());
+    run.Key("F3");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return run.Property("black_hole_view_loader", "visible") == "true"; }, 5000));
+    run.Key("Escape");
+    ASSERT_TRUE(run.Click("edit_markdown"));
+    run.Key("ctrl+F12");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run.Geometry("window_client_log_viewer").isValid(); }, 10000));
+}
+
+// The code blocks of a page as the driver reports them: the editor's width,
+// then per block x, y, width, height and whether its first line is empty.
+struct CodeFrames
+{
+    int editor_width = 0;
+    QList<QRect> frames;
+    QList<bool> empty_first_line;
+};
+
+CodeFrames AskCodeFrames(DriverRun &run)
+{
+    const QStringList w = run.Ask("codeframes").split(' ');
+    CodeFrames result;
+    if (w.size() < 2)
+        return result;
+    result.editor_width = w[0].toInt();
+    for (int i = 2; i + 4 < w.size(); i += 5) {
+        result.frames.append(QRect(w[i].toInt(), w[i + 1].toInt(), w[i + 2].toInt(), w[i + 3].toInt()));
+        result.empty_first_line.append(w[i + 4] == "1");
+    }
+    return result;
+}
+
+// Pixels in the left eighth of `frame` drawn in the line numbers' grey.
+int LineNumberPixels(const QImage &shot, const QRect &frame)
+{
+    int grey = 0;
+    const QRect gutter = QRect(frame.topLeft(), QSize(frame.width() / 8, frame.height())) & shot.rect();
+    for (int y = gutter.top(); y <= gutter.bottom(); ++y) {
+        for (int x = gutter.left(); x <= gutter.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            grey += qAbs(c.red() - 0x90) + qAbs(c.green() - 0x9a) + qAbs(c.blue() - 0x9d) < 30;
+        }
+    }
+    return grey;
+}
+
+TEST(ShellWindows, CodeBlocksFillThePageFromTheStartAndShowTheirLineNumbers)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    const QString shot = Shots() + "/shellwindows-code-start.png";
+    DriverRun run(display, shot);
+    // The first page opens while the window still grows in.
+    ASSERT_TRUE(run.SignInAsGuest());
+    ASSERT_TRUE(run.SteadyGeometry("login_window").isValid());
+    CodeFrames code;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(code = AskCodeFrames(run)).frames.isEmpty(); }, 10000));
+    QTest::qWait(500);
+    code = AskCodeFrames(run);
+    for (int i = 0; i < code.frames.size(); ++i) {
+        EXPECT_EQ(code.frames[i].width(), code.editor_width) << "block " << i;
+        EXPECT_FALSE(code.empty_first_line[i]) << "block " << i;
+    }
+    ASSERT_EQ(run.Ask("screenshot"), "saved");
+    EXPECT_GT(LineNumberPixels(QImage(shot), code.frames.first()), 10);
+}
+
+TEST(ShellWindows, TheLanguageBoxNamesACodeBlocksLanguageAndKeepsItsFenceAcrossARestart)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    const QString code = QStringLiteral("Cpp\nint x = 1;\nint y = 2;\n```");
+    QString page;
+    {
+        DriverRun run(display, Shots() + "/shellwindows-language-box-first.png");
+        page = TypeIntoNewPage(run, "");
+        ASSERT_FALSE(page.isEmpty());
+        // The code shortcut makes a C++ block.
+        run.Key("ctrl+k");
+        run.Type("int x = 1;");
+        run.Key("Return");
+        run.Type("int y = 2;");
+        ASSERT_TRUE(run.Click("base_window_close"));
+        ASSERT_TRUE(run.Finished());
+    }
+    ASSERT_TRUE(StoredContent(page).contains(code)) << StoredContent(page).toStdString();
+    {
+        DriverRun run(display, Shots() + "/shellwindows-language-box-second.png");
+        ASSERT_TRUE(run.SignInAsGuest());
+        ASSERT_TRUE(run.SteadyGeometry("login_window").isValid());
+        ASSERT_TRUE(run.Open(page));
+        CodeFrames frames;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (frames = AskCodeFrames(run)).frames.size() == 1; }, 10000));
+        const QPoint inside = frames.frames.first().center();
+        run.X({ "mousemove", "--window", run.LoginWindowId(), QString::number(inside.x()),
+            QString::number(inside.y()), "click", "1" });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return run.Property("combo_code", "displayText") == "C/C++"; }, 5000))
+            << run.Property("combo_code", "displayText").toStdString();
+        // Choosing the language it has keeps the name its fence gives it.
+        ASSERT_TRUE(run.ClickAnywhere("combo_code"));
+        ASSERT_TRUE(run.ClickAnywhere("code_language_1"));
+        ASSERT_TRUE(run.Click("base_window_close"));
+        ASSERT_TRUE(run.Finished());
+    }
+    EXPECT_TRUE(StoredContent(page).contains(code)) << StoredContent(page).toStdString();
 }
