@@ -18,8 +18,6 @@
 //                         in every top-level window, "locate <name> none"
 //   property <name> <p> -> "property <name> <p> <value>" of the first item of
 //                         that name in any window (shown or not)
-//   closetotray on|off -> "closetotray on|off" (the close button hides the
-//                         window to the tray, or quits)
 //   codeframes         -> "codeframes <editor width> <n>" and, per code
 //                         block of the main editor, " <x> <y> <width>
 //                         <height> <first line empty 0|1>" in window
@@ -165,11 +163,7 @@ private:
             report(locate(argument));
         else if (command == "property")
             report(property(argument.section(' ', 0, 0), argument.section(' ', 1, 1)));
-        else if (command == "closetotray") {
-            if (Option *option = pennaro::AppManager::GetInstance()->GetOption())
-                option->setIsCloseToTray(argument == "on");
-            report(QStringLiteral("closetotray %1").arg(argument));
-        } else if (command == "codeframes")
+        else if (command == "codeframes")
             report(codeFrames());
         else if (command == "screenshot")
             report(window && window->grabWindow().save(screenshot_) ? "screenshot saved" : "screenshot failed");

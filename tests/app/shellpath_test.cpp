@@ -395,44 +395,32 @@ TEST(ShellWindows, TheMainAndStandaloneWindowsKeepAMinimumSizeAtWhichTheirScreen
     EXPECT_TRUE(at.startsWith("standalone_title in " + standalone)) << at.toStdString();
 }
 
+// The window manager's close (its title bar button, Alt+F4) arrives as the
+// X message it sends. Without a system tray (none runs here) the main
+// window's close quits.
 TEST(ShellWindows, TheWindowManagersCloseDoesWhatTheCloseButtonDoes)
 {
     PrivateDisplay display;
     ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
-    const QString kept = QStringLiteral("kept when closed to the tray");
-    const QString quit = QStringLiteral("kept when closed for good");
+    const QString typed = QStringLiteral("kept when closed by the window manager");
     QString page;
     {
-        DriverRun run(display, Shots() + "/shellwindows-close-tray.png");
-        page = TypeIntoNewPage(run, kept);
+        DriverRun run(display, Shots() + "/shellwindows-close.png");
+        page = TypeIntoNewPage(run, typed);
         ASSERT_FALSE(page.isEmpty());
-        ASSERT_EQ(run.Ask("closetotray on"), "on");
-        // A standalone window closed by the window manager is deleted, as
-        // by its own close button.
+        // A standalone window is deleted, as by its own close button; the
+        // program goes on.
         ASSERT_TRUE(run.Click("button_standalone"));
         QString standalone;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (standalone = run.WinId("standalone_window")) != "0"; }, 10000));
         ASSERT_TRUE(pennaro::test::SendWindowManagerClose(display.name(), standalone.toUInt()));
         EXPECT_TRUE(QTest::qWaitFor([&] { return run.Geometry("standalone_window").isNull(); }, 10000));
-        // The main window goes to the tray with the page saved; the program
-        // and its window stay.
-        ASSERT_TRUE(pennaro::test::SendWindowManagerClose(display.name(), run.LoginWindowId().toUInt()));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return StoredContent(page).contains(kept); }, 10000))
-            << StoredContent(page).toStdString();
-        QTest::qWait(1000);
         ASSERT_TRUE(run.Running());
-        EXPECT_EQ(run.Property("main_window_view", "visible"), "false");
-        EXPECT_EQ(run.Ask("window"), run.LoginWindowId());
-    }
-    {
-        DriverRun run(display, Shots() + "/shellwindows-close-quit.png");
-        page = TypeIntoNewPage(run, quit);
-        ASSERT_FALSE(page.isEmpty());
-        ASSERT_EQ(run.Ask("closetotray off"), "off");
+        // The main window quits with the page saved.
         ASSERT_TRUE(pennaro::test::SendWindowManagerClose(display.name(), run.LoginWindowId().toUInt()));
         ASSERT_TRUE(run.Finished());
     }
-    EXPECT_TRUE(StoredContent(page).contains(quit)) << StoredContent(page).toStdString();
+    EXPECT_TRUE(StoredContent(page).contains(typed)) << StoredContent(page).toStdString();
 }
 
 TEST(ShellWindows, TheMouseSelectsTextInAStandalonePageWindow)

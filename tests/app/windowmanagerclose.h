@@ -37,10 +37,15 @@ inline bool SendWindowManagerClose(const QString &display, quint32 window)
     event.type = InternAtom(connection, "WM_PROTOCOLS");
     event.data.data32[0] = InternAtom(connection, "WM_DELETE_WINDOW");
     event.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
-    xcb_flush(connection);
+    // Checked, so that the server has taken the message before the
+    // connection closes.
+    xcb_generic_error_t *error = xcb_request_check(connection,
+        xcb_send_event_checked(
+            connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event)));
+    const bool sent = error == nullptr;
+    free(error);
     xcb_disconnect(connection);
-    return true;
+    return sent;
 }
 
 } // namespace pennaro::test
