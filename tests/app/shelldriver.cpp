@@ -243,7 +243,9 @@ private:
             if (frame->frameFormat().property(silk::FrameTypeProperty).toString() != QLatin1String("blockcode"))
                 continue;
             const QRectF box = document->documentLayout()->frameBoundingRect(frame);
-            const QPointF at = edit->mapToScene(box.topLeft());
+            // The document is drawn inside the item's padding.
+            const QPointF origin(edit->property("leftPadding").toReal(), edit->property("topPadding").toReal());
+            const QPointF at = edit->mapToScene(box.topLeft() + origin);
             const bool emptyFirst = document->findBlock(frame->firstPosition()).text().isEmpty();
             line += QStringLiteral(" %1 %2 %3 %4 %5")
                         .arg(qRound(at.x()))

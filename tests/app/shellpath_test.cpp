@@ -488,18 +488,21 @@ CodeFrames AskCodeFrames(DriverRun &run)
     return result;
 }
 
-// Pixels in the left eighth of `frame` drawn in the line numbers' grey.
-int LineNumberPixels(const QImage &shot, const QRect &frame)
+// Whether `frame` shows its line numbers: a gutter of its own colour along
+// its left edge, with digits drawn in the numbers' grey.
+bool ShowsLineNumbers(const QImage &shot, const QRect &frame)
 {
-    int grey = 0;
-    const QRect gutter = QRect(frame.topLeft(), QSize(frame.width() / 8, frame.height())) & shot.rect();
+    const QRect gutter = QRect(frame.topLeft(), QSize(30, frame.height())) & shot.rect();
+    if (gutter.isEmpty() || shot.pixelColor(gutter.left() + 1, gutter.center().y()) != QColor("#eff2f3"))
+        return false;
+    int digits = 0;
     for (int y = gutter.top(); y <= gutter.bottom(); ++y) {
         for (int x = gutter.left(); x <= gutter.right(); ++x) {
             const QColor c = shot.pixelColor(x, y);
-            grey += qAbs(c.red() - 0x90) + qAbs(c.green() - 0x9a) + qAbs(c.blue() - 0x9d) < 30;
+            digits += qAbs(c.red() - 0x90) + qAbs(c.green() - 0x9a) + qAbs(c.blue() - 0x9d) < 20;
         }
     }
-    return grey;
+    return digits > 10;
 }
 
 TEST(ShellWindows, CodeBlocksFillThePageFromTheStartAndShowTheirLineNumbers)
@@ -520,7 +523,7 @@ TEST(ShellWindows, CodeBlocksFillThePageFromTheStartAndShowTheirLineNumbers)
         EXPECT_FALSE(code.empty_first_line[i]) << "block " << i;
     }
     ASSERT_EQ(run.Ask("screenshot"), "saved");
-    EXPECT_GT(LineNumberPixels(QImage(shot), code.frames.first()), 10);
+    EXPECT_TRUE(ShowsLineNumbers(QImage(shot), code.frames.first()));
 }
 
 TEST(ShellWindows, TheLanguageBoxNamesACodeBlocksLanguageAndKeepsItsFenceAcrossARestart)
