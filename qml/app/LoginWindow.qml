@@ -18,6 +18,9 @@ BaseWindow {
 
     width: Theme.pixelRelative(750)
     height: Theme.pixelRelative(520)
+    // The login view's own size: the main view still fits at it.
+    minimumWidth: Theme.pixelRelative(750)
+    minimumHeight: Theme.pixelRelative(520)
     resizable: false
     moveHeight: Theme.pixelRelative(40)
     is_max_show: false
@@ -88,7 +91,9 @@ BaseWindow {
             Qt.callLater(Qt.quit)
             return
         }
-        if (!Option.isCloseToTray)
+        if (Option.isCloseToTray)
+            bridge.saveDocument()
+        else
             bridge.exit()
     }
 

@@ -14,6 +14,22 @@ Rectangle {
     // "c++").
     readonly property var languages: ["Bash", "C/C++", "Java", "JavaScript", "Html", "CSS",
                                       "Python", "Json", "CMake", "Go", "C#"]
+    // The names a fence may give each entry's language, lower-cased. Blocks
+    // tagged with the old misspelling "javacript" are JavaScript.
+    readonly property var aliases: [["bash", "sh", "shell", "zsh", "console"],
+                                    ["c/c++", "c++", "cpp", "c", "cc", "cxx", "h", "hh", "hpp", "hxx"],
+                                    ["java"],
+                                    ["javascript", "js", "javacript", "jsx", "mjs"],
+                                    ["html", "htm", "xhtml"],
+                                    ["css"],
+                                    ["python", "py", "python3"],
+                                    ["json"],
+                                    ["cmake"],
+                                    ["go", "golang"],
+                                    ["c#", "cs", "csharp"]]
+    // The language of the block as the editor holds it ("Cpp"), "None"
+    // when it has none.
+    property string block_language: "None"
 
     width: 100
     height: 50
@@ -21,25 +37,20 @@ Rectangle {
     visible: vis || combo_code.activeFocus
 
     // The list entry for a block's language, -1 when the list has none.
-    // Blocks tagged with the old misspelling "javacript" are JavaScript.
     function entryOf(language) {
         var name = String(language).toLowerCase()
-        if (name === "c++")
-            name = "c/c++"
-        else if (name === "javacript")
-            name = "javascript"
-        for (var i = 0; i < languages.length; ++i) {
-            if (languages[i].toLowerCase() === name)
+        for (var i = 0; i < aliases.length; ++i) {
+            if (aliases[i].indexOf(name) >= 0)
                 return i
         }
         return -1
     }
 
     function showLanguage() {
-        var index = entryOf(edit.getFrameLanguage(frame_position))
+        block_language = edit.getFrameLanguage(frame_position)
+        var index = entryOf(block_language)
         format_button.visible = index === 1
-        if (index >= 0)
-            combo_code.currentIndex = index
+        combo_code.currentIndex = index
     }
 
     onFrame_positionChanged: {
@@ -72,6 +83,9 @@ Rectangle {
             width: MTheme.pixelRelative(80)
             height: MTheme.pixelRelative(25)
             model: popup.languages
+            // A language the list lacks shows as the block names it.
+            displayText: currentIndex >= 0 ? currentText
+                                           : popup.block_language === "None" ? "" : popup.block_language
             font.family: MTheme.defaultFontFamily()
             font.pixelSize: MTheme.fontSize(10)
 
@@ -88,6 +102,7 @@ Rectangle {
                 color: "#626365"
             }
             delegate: ItemDelegate {
+                objectName: "code_language_" + index
                 width: combo_code.width
                 height: MTheme.pixelRelative(25)
                 text: modelData
@@ -100,11 +115,16 @@ Rectangle {
                     popup.showLanguage()
             }
             // Only the user's choices, not the block's own language shown.
+            // Choosing the language the block already has keeps the name
+            // its fence gives it ("cpp" stays "cpp").
             onActivated: {
+                release_focus.restart()
+                if (index === popup.entryOf(popup.block_language))
+                    return
                 var language = currentText === "C/C++" ? "C++" : currentText
                 popup.edit.onSelectCodeLanguage(popup.frame_position, language)
+                popup.block_language = language
                 format_button.visible = language === "C++"
-                release_focus.restart()
                 bridge.sendEvent("popup.code.change_language", language)
             }
         }

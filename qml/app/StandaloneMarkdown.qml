@@ -87,7 +87,7 @@ Item {
                 caretWidth: MTheme.pixelRelative(2)
                 leftPadding: MTheme.pixelRelative(10)
                 rightPadding: MTheme.pixelRelative(10)
-                selectByMouse: Qt.platform.os === "windows" || Qt.platform.os === "osx"
+                selectByMouse: true
                 font.family: MTheme.defaultFontFamily()
                 font.pixelSize: MTheme.fontSize(12)
                 onCursorRectangleChanged: flickable.ensureVisible(cursorRectangle)

@@ -13,6 +13,9 @@ BaseWindow {
 
     width: Theme.pixelRelative(800)
     height: Theme.pixelRelative(800)
+    // The title, the caption buttons and a readable text column.
+    minimumWidth: Theme.pixelRelative(400)
+    minimumHeight: Theme.pixelRelative(300)
     resizable: true
     moveHeight: Theme.pixelRelative(40)
     is_max_show: true

@@ -38,11 +38,23 @@ FramelessWindow {
     shadowOffset: compositing ? Theme.pixelRelative(10) : 0
 
     onButtonCloseClicked: caption.closeWindow()
+    // The window manager's close (its title bar button, Alt+F4) is the
+    // window's own close: the screen decides whether to hide, quit or
+    // delete, and saves on the way, rather than the window just vanishing.
+    onClosing: {
+        close.accepted = false
+        caption.closeWindow()
+    }
 
     WindowPage { target: root }
     WindowCaption { id: caption; target: root }
 
     Component.onCompleted: {
+        // From here on only the user and the screens' own code size the
+        // window: the engine re-evaluates every binding when the language
+        // changes, and a size binding would snap the window back.
+        width = width
+        height = height
         x = (Screen.width - width) / 2
         y = (Screen.height - height) / 2
         visible = is_launch_visible

@@ -247,6 +247,8 @@ void AppManager::OnAppPreInit(Core::Sandbox *sandbox, QQmlApplicationEngine *eng
     }
     silk::SetModuleOptionString(silk::kOptionFormulaResourceDir,
         PathHelper::GetResourcePath(QStringLiteral("assets/clatex_res")));
+    // Code blocks show their line numbers, in a gutter of their own.
+    silk::SetModuleOptionString(silk::kOptionCodeGutter, QStringLiteral("true"));
     qDebug() << "[AppManager]OnAppPreInit time:" << MTicker::elapsedMs(ticker);
 }
 

@@ -182,20 +182,29 @@ bool ShellWindow::event(QEvent *event)
     return QQuickWindow::event(event);
 }
 
+void ShellWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (!event->isAutoRepeat())
+        press_modifiers_.insert(event->key(), event->modifiers());
+    QQuickWindow::keyPressEvent(event);
+}
+
 void ShellWindow::keyReleaseEvent(QKeyEvent *event)
 {
-    if (runDeveloperKey(event)) {
+    // Control is often let go before F12: a key counts with the modifiers
+    // held when it went down as well.
+    const Qt::KeyboardModifiers modifiers = event->modifiers()
+        | (event->isAutoRepeat() ? Qt::NoModifier : press_modifiers_.take(event->key()));
+    if (runDeveloperKey(event->key(), modifiers)) {
         event->accept();
         return;
     }
     QQuickWindow::keyReleaseEvent(event);
 }
 
-bool ShellWindow::runDeveloperKey(QKeyEvent *event)
+bool ShellWindow::runDeveloperKey(int key, Qt::KeyboardModifiers modifiers)
 {
     const WindowServices &services = Services();
-    const int key = event->key();
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
     const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
     if (key == Qt::Key_Back) {
         emit androidBackClicked();

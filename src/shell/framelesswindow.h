@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QPointer>
 #include <QQuickWindow>
 #include <QRectF>
@@ -108,14 +109,17 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
-    // Runs the developer key of `event`; false when it is none.
-    bool runDeveloperKey(QKeyEvent *event);
+    // Runs the developer key; false when it is none.
+    bool runDeveloperKey(int key, Qt::KeyboardModifiers modifiers);
     void quitFromTray();
 
     std::unique_ptr<WindowTray> tray_;
+    // The modifiers held when each key now down was pressed.
+    QHash<int, Qt::KeyboardModifiers> press_modifiers_;
     bool compositing_ = false;
 };
 

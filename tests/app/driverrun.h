@@ -5,6 +5,7 @@
 // real X input (xdotool) that the tests send to its window. The test target
 // defines PENNARO_SHELL_DRIVER, the driver's path (tests/app/CMakeLists.txt).
 #include <QProcess>
+#include <QRect>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -226,6 +227,56 @@ public:
             return false;
         return process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
     }
+
+    bool Running() const { return process_.state() == QProcess::Running; }
+
+    // The top-level window's geometry; null when it does not exist.
+    QRect Geometry(const QString &window)
+    {
+        const QStringList n = Ask("geometry " + window).split(' ');
+        if (n.size() != 5)
+            return QRect();
+        return QRect(n[1].toInt(), n[2].toInt(), n[3].toInt(), n[4].toInt());
+    }
+    // The geometry once it has kept still (the main window grows in).
+    QRect SteadyGeometry(const QString &window)
+    {
+        QRect last;
+        QRect now;
+        (void)QTest::qWaitFor(
+            [&] {
+                last = now;
+                QTest::qWait(300);
+                now = Geometry(window);
+                return now.isValid() && now == last;
+            },
+            10000);
+        return now;
+    }
+    QString WinId(const QString &window) { return Ask("winid " + window).section(' ', 1, 1); }
+    QString Property(const QString &item, const QString &property)
+    {
+        return Ask(QStringLiteral("property %1 %2").arg(item, property)).section(' ', 2);
+    }
+    // Clicks the item in whichever window shows it.
+    bool ClickAnywhere(const QString &name)
+    {
+        QString at;
+        (void)QTest::qWaitFor(
+            [&] {
+                at = Ask("locate " + name);
+                return at.startsWith(name + " in ");
+            },
+            10000);
+        const QStringList w = at.split(' ');
+        if (w.size() != 6)
+            return false;
+        Xdotool({ "mousemove", "--window", w[2], w[4], w[5], "click", "1" });
+        QTest::qWait(300);
+        return true;
+    }
+    void X(const QStringList &args) { Xdotool(args); }
+    QString LoginWindowId() const { return window_; }
 
 private:
     // The answer to `command name` once it has kept still; null when the

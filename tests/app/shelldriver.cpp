@@ -31,9 +31,22 @@
 //   prop <window> <name> <property>
 //                      -> "prop <window> <name> <property> <value as text>"
 //                         ("<none>" when the window or item is missing)
+//   geometry <window>  -> "geometry <window> <x> <y> <width> <height>" of the
+//                         top-level window of that object name, or
+//                         "geometry <window> none"
+//   winid <window>     -> "winid <window> <X window id>" (0 when none)
+//   locate <name>      -> "locate <name> in <X window id> at <x> <y>": find
+//                         in every top-level window, "locate <name> none"
+//   property <name> <p> -> "property <name> <p> <value>" of the first item of
+//                         that name in any window (shown or not)
+//   codeframes         -> "codeframes <editor width> <n>" and, per code
+//                         block of the main editor, " <x> <y> <width>
+//                         <height> <first line empty 0|1>" in window
+//                         coordinates
 //   shelldriver <screenshot.png>
 #include "appmanager.h"
 #include "basetextedit.h"
+#include "textformat/mtextformatproperty.h"
 #include "browsermainloop.h"
 #include "logging.h"
 #include "notecontext.h"
@@ -42,11 +55,14 @@
 #include "sandbox.h"
 #include "shownshape.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSocketNotifier>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <QTimer>
 
 #include <cstdio>
@@ -98,6 +114,38 @@ template <typename Match> void CollectVisible(QQuickItem *item, const Match &mat
             found->append(child);
         CollectVisible(child, match, found);
     }
+}
+
+QQuickWindow *TopLevelWindow(const QString &name)
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        if (window->objectName() == name)
+            return qobject_cast<QQuickWindow *>(window);
+    }
+    return nullptr;
+}
+
+// The first item of that name below `item`, shown or not, depth first.
+QQuickItem *ItemNamed(QQuickItem *item, const QString &name)
+{
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == name)
+            return child;
+        if (QQuickItem *found = ItemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The first item of that name in any top-level window, shown or not.
+QQuickItem *AnyItem(const QString &name)
+{
+    for (QWindow *window : QGuiApplication::topLevelWindows()) {
+        auto *quick = qobject_cast<QQuickWindow *>(window);
+        if (QQuickItem *item = quick ? ItemNamed(quick->contentItem(), name) : nullptr)
+            return item;
+    }
+    return nullptr;
 }
 
 class Driver : public QObject
@@ -170,6 +218,17 @@ private:
         else if (command == "prop")
             report(QStringLiteral("prop %1 %2").arg(argument, property(argument.section(' ', 0, 0),
                 argument.section(' ', 1, 1), argument.section(' ', 2, 2))));
+        else if (command == "geometry")
+            report(geometry(argument));
+        else if (command == "winid") {
+            QQuickWindow *named = TopLevelWindow(argument);
+            report(QStringLiteral("winid %1 %2").arg(argument).arg(named ? named->winId() : 0));
+        } else if (command == "locate")
+            report(locate(argument));
+        else if (command == "property")
+            report(property(argument.section(' ', 0, 0), argument.section(' ', 1, 1)));
+        else if (command == "codeframes")
+            report(codeFrames());
         else if (command == "screenshot")
             report(window && window->grabWindow().save(screenshot_) ? "screenshot saved" : "screenshot failed");
         else
@@ -262,6 +321,66 @@ private:
         for (QQuickItem *item : found)
             line += ' ' + item->objectName().mid(prefix.size());
         return line;
+    }
+
+    static QString geometry(const QString &name)
+    {
+        QQuickWindow *window = TopLevelWindow(name);
+        if (!window)
+            return QStringLiteral("geometry %1 none").arg(name);
+        const QRect g = window->geometry();
+        return QStringLiteral("geometry %1 %2 %3 %4 %5").arg(name).arg(g.x()).arg(g.y()).arg(g.width()).arg(
+            g.height());
+    }
+
+    static QString locate(const QString &name)
+    {
+        for (QWindow *top : QGuiApplication::topLevelWindows()) {
+            auto *window = qobject_cast<QQuickWindow *>(top);
+            if (!window || !window->isVisible())
+                continue;
+            const QString found = where(window, name);
+            if (!found.endsWith(QLatin1String(" none")))
+                return QStringLiteral("locate %1 in %2 %3")
+                    .arg(name)
+                    .arg(window->winId())
+                    .arg(found.mid(QStringLiteral("find %1 ").arg(name).size()));
+        }
+        return QStringLiteral("locate %1 none").arg(name);
+    }
+
+    static QString property(const QString &name, const QString &property)
+    {
+        QQuickItem *item = AnyItem(name);
+        const QVariant value = item ? item->property(property.toUtf8().constData()) : QVariant();
+        return QStringLiteral("property %1 %2 %3").arg(name, property, value.toString());
+    }
+
+    static QString codeFrames()
+    {
+        auto *edit = qobject_cast<BaseTextEdit *>(AnyItem(QStringLiteral("edit_markdown")));
+        if (!edit)
+            return QStringLiteral("codeframes none");
+        QTextDocument *document = edit->document();
+        QString line;
+        int count = 0;
+        for (QTextFrame *frame : document->rootFrame()->childFrames()) {
+            if (frame->frameFormat().property(silk::FrameTypeProperty).toString() != QLatin1String("blockcode"))
+                continue;
+            const QRectF box = document->documentLayout()->frameBoundingRect(frame);
+            // The document is drawn inside the item's padding.
+            const QPointF origin(edit->property("leftPadding").toReal(), edit->property("topPadding").toReal());
+            const QPointF at = edit->mapToScene(box.topLeft() + origin);
+            const bool emptyFirst = document->findBlock(frame->firstPosition()).text().isEmpty();
+            line += QStringLiteral(" %1 %2 %3 %4 %5")
+                        .arg(qRound(at.x()))
+                        .arg(qRound(at.y()))
+                        .arg(qRound(box.width()))
+                        .arg(qRound(box.height()))
+                        .arg(emptyFirst ? 1 : 0);
+            ++count;
+        }
+        return QStringLiteral("codeframes %1 %2%3").arg(qRound(edit->width())).arg(count).arg(line);
     }
 
     static QString openPage()

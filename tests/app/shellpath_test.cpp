@@ -7,7 +7,9 @@
 // picture of its window in the build directory.
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QMap>
+#include <QRect>
 #include <QProcess>
 #include <QSet>
 #include <QtTest/QTest>
@@ -17,6 +19,7 @@
 #include "driverrun.h"
 #include "storedpage.h"
 #include "testhome.h"
+#include "windowmanagerclose.h"
 
 namespace {
 
@@ -328,4 +331,268 @@ TEST(ShellPath, TermSignalSavesTheTypedPageAndQuits)
     run.Terminate();
     ASSERT_TRUE(run.Finished());
     EXPECT_EQ(Words(StoredContent(page)), "typed before the session ended");
+}
+
+// ---- Windows ----------------------------------------------------------------
+
+namespace {
+
+QString Shots()
+{
+    const QString shots = QStringLiteral(PENNARO_SCREENSHOT_DIR);
+    QDir().mkpath(shots);
+    return shots;
+}
+
+// The minimum size the window tells the window manager ("W by H"), empty
+// when it tells none.
+QString MinimumSizeHint(const PrivateDisplay &display, const QString &window)
+{
+    const QString hints = display.Run("xprop", { "-id", window, "WM_NORMAL_HINTS" });
+    const int at = hints.indexOf("program specified minimum size: ");
+    return at < 0 ? QString() : hints.mid(at).section('\n', 0, 0).section(": ", 1).trimmed();
+}
+
+// Signs in as guest and opens a new page of the open section with `text`
+// typed into it; its id, empty when a step failed.
+QString TypeIntoNewPage(DriverRun &run, const QString &text)
+{
+    if (!run.SignInAsGuest() || run.Ask("autosave off") != "off")
+        return QString();
+    const QString page = run.Add("add_section_bar", "section_row");
+    if (page.isEmpty() || !run.Open(page) || !run.Click("edit_markdown"))
+        return QString();
+    run.Type(text);
+    return page;
+}
+
+} // namespace
+
+TEST(ShellWindows, ALanguageSwitchKeepsTheSizeAndPlaceTheUserGaveTheMainWindow)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    DriverRun run(display, Shots() + "/shellwindows-language.png");
+    ASSERT_TRUE(run.SignInAsGuest());
+    ASSERT_TRUE(run.SteadyGeometry("login_window").isValid());
+    // Moved and sized as a window manager would (none runs: the X server
+    // applies the requests).
+    run.X({ "windowmove", run.LoginWindowId(), "40", "30" });
+    run.X({ "windowsize", run.LoginWindowId(), "900", "700" });
+    const QRect placed = run.SteadyGeometry("login_window");
+    ASSERT_EQ(placed, QRect(40, 30, 900, 700));
+    // To the language not shown.
+    const bool english = run.Property("add_section_bar", "text") == "Add page";
+    const QString other = english ? QStringLiteral("添加页面") : QStringLiteral("Add page");
+    ASSERT_TRUE(run.Click("base_window_options"));
+    ASSERT_TRUE(run.ClickAnywhere("setting_item_SettingRightLanguage"));
+    ASSERT_TRUE(run.ClickAnywhere(english ? "language_row_chinese" : "language_row_english"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.Property("add_section_bar", "text") == other; }, 10000));
+    EXPECT_EQ(run.SteadyGeometry("login_window"), placed);
+    EXPECT_EQ(run.Ask("screenshot"), "saved");
+}
+
+TEST(ShellWindows, TheMainAndStandaloneWindowsKeepAMinimumSizeAtWhichTheirScreensFit)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    DriverRun run(display, Shots() + "/shellwindows-minimum.png");
+    ASSERT_TRUE(run.started());
+    // The login view's size is the smallest the main view takes.
+    const QRect login = run.SteadyGeometry("login_window");
+    ASSERT_TRUE(login.isValid());
+    ASSERT_TRUE(run.Click("login_guest_button") && !run.Where("main_window_view").isNull());
+    ASSERT_TRUE(run.SteadyGeometry("login_window").isValid());
+    const QString id = run.LoginWindowId();
+    EXPECT_EQ(MinimumSizeHint(display, id), QStringLiteral("%1 by %2").arg(login.width()).arg(login.height()));
+    // At that size the page list, the editor and the caption buttons show.
+    run.X({ "windowsize", id, QString::number(login.width()), QString::number(login.height()) });
+    ASSERT_EQ(run.SteadyGeometry("login_window").size(), login.size());
+    for (const QString &item : { "base_window_close", "add_section_bar", "markdown_flickable", "button_standalone" }) {
+        const QString at = run.Where(item);
+        ASSERT_FALSE(at.isNull()) << item.toStdString();
+        EXPECT_LT(at.section(' ', 0, 0).toInt(), login.width()) << item.toStdString();
+        EXPECT_LT(at.section(' ', 1, 1).toInt(), login.height()) << item.toStdString();
+    }
+    EXPECT_EQ(run.Ask("screenshot"), "saved");
+    ASSERT_TRUE(run.Click("button_standalone"));
+    QString standalone;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (standalone = run.WinId("standalone_window")) != "0"; }, 10000));
+    ASSERT_TRUE(run.SteadyGeometry("standalone_window").isValid());
+    const QString minimum = MinimumSizeHint(display, standalone);
+    ASSERT_FALSE(minimum.isEmpty());
+    run.X({ "windowsize", standalone, minimum.section(' ', 0, 0), minimum.section(' ', 2, 2) });
+    const QString at = run.Ask("locate standalone_title");
+    EXPECT_TRUE(at.startsWith("standalone_title in " + standalone)) << at.toStdString();
+}
+
+// The window manager's close (its title bar button, Alt+F4) arrives as the
+// X message it sends. Without a system tray (none runs here) the main
+// window's close quits.
+TEST(ShellWindows, TheWindowManagersCloseDoesWhatTheCloseButtonDoes)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    const QString typed = QStringLiteral("kept when closed by the window manager");
+    QString page;
+    {
+        DriverRun run(display, Shots() + "/shellwindows-close.png");
+        page = TypeIntoNewPage(run, typed);
+        ASSERT_FALSE(page.isEmpty());
+        // A standalone window is deleted, as by its own close button; the
+        // program goes on.
+        ASSERT_TRUE(run.Click("button_standalone"));
+        QString standalone;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (standalone = run.WinId("standalone_window")) != "0"; }, 10000));
+        ASSERT_TRUE(pennaro::test::SendWindowManagerClose(display.name(), standalone.toUInt()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return run.Geometry("standalone_window").isNull(); }, 10000));
+        ASSERT_TRUE(run.Running());
+        // The main window quits with the page saved.
+        ASSERT_TRUE(pennaro::test::SendWindowManagerClose(display.name(), run.LoginWindowId().toUInt()));
+        ASSERT_TRUE(run.Finished());
+    }
+    EXPECT_TRUE(StoredContent(page).contains(typed)) << StoredContent(page).toStdString();
+}
+
+TEST(ShellWindows, TheMouseSelectsTextInAStandalonePageWindow)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    DriverRun run(display, Shots() + "/shellwindows-select.png");
+    ASSERT_FALSE(TypeIntoNewPage(run, "words to select in a window of their own").isEmpty());
+    run.Key("ctrl+s");
+    ASSERT_TRUE(run.Click("button_standalone"));
+    QString at;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (at = run.Ask("locate standalone_edit_markdown")).contains(" at "); }, 10000));
+    const QStringList w = at.split(' ');
+    ASSERT_EQ(w.size(), 6);
+    const int x = w[4].toInt();
+    const QString y = w[5];
+    // From the line's start to the middle of the column.
+    run.X({ "mousemove", "--window", w[2], QString::number(x - 340), y, "mousedown", "1" });
+    run.X({ "mousemove", "--window", w[2], QString::number(x - 200), y });
+    run.X({ "mousemove", "--window", w[2], QString::number(x), y, "mouseup", "1" });
+    QString selected;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return (selected = run.Property("standalone_edit_markdown", "selectedText")).size() > 5; }, 5000))
+        << selected.toStdString();
+    EXPECT_TRUE(QStringLiteral("words to select in a window of their own").contains(selected))
+        << selected.toStdString();
+}
+
+TEST(ShellWindows, TheWindowKeysWorkWhileTheEditorHasTheFocus)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    DriverRun run(display, Shots() + "/shellwindows-keys.png");
+    ASSERT_FALSE(TypeIntoNewPage(run, "typing").isEmpty());
+    run.Key("F3");
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return run.Property("black_hole_view_loader", "visible") == "true"; }, 5000));
+    run.Key("Escape");
+    ASSERT_TRUE(run.Click("edit_markdown"));
+    run.Key("ctrl+F12");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run.Geometry("window_client_log_viewer").isValid(); }, 10000));
+}
+
+// The code blocks of a page as the driver reports them: the editor's width,
+// then per block x, y, width, height and whether its first line is empty.
+struct CodeFrames
+{
+    int editor_width = 0;
+    QList<QRect> frames;
+    QList<bool> empty_first_line;
+};
+
+CodeFrames AskCodeFrames(DriverRun &run)
+{
+    const QStringList w = run.Ask("codeframes").split(' ');
+    CodeFrames result;
+    if (w.size() < 2)
+        return result;
+    result.editor_width = w[0].toInt();
+    for (int i = 2; i + 4 < w.size(); i += 5) {
+        result.frames.append(QRect(w[i].toInt(), w[i + 1].toInt(), w[i + 2].toInt(), w[i + 3].toInt()));
+        result.empty_first_line.append(w[i + 4] == "1");
+    }
+    return result;
+}
+
+// Whether `frame` shows its line numbers: a gutter of its own colour along
+// its left edge, with digits drawn in the numbers' grey.
+bool ShowsLineNumbers(const QImage &shot, const QRect &frame)
+{
+    const QRect gutter = QRect(frame.topLeft(), QSize(30, frame.height())) & shot.rect();
+    if (gutter.isEmpty() || shot.pixelColor(gutter.left() + 1, gutter.center().y()) != QColor("#eff2f3"))
+        return false;
+    int digits = 0;
+    for (int y = gutter.top(); y <= gutter.bottom(); ++y) {
+        for (int x = gutter.left(); x <= gutter.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            digits += qAbs(c.red() - 0x90) + qAbs(c.green() - 0x9a) + qAbs(c.blue() - 0x9d) < 20;
+        }
+    }
+    return digits > 10;
+}
+
+TEST(ShellWindows, CodeBlocksFillThePageFromTheStartAndShowTheirLineNumbers)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    const QString shot = Shots() + "/shellwindows-code-start.png";
+    DriverRun run(display, shot);
+    // The first page opens while the window still grows in.
+    ASSERT_TRUE(run.SignInAsGuest());
+    ASSERT_TRUE(run.SteadyGeometry("login_window").isValid());
+    CodeFrames code;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !(code = AskCodeFrames(run)).frames.isEmpty(); }, 10000));
+    QTest::qWait(500);
+    code = AskCodeFrames(run);
+    for (int i = 0; i < code.frames.size(); ++i) {
+        EXPECT_EQ(code.frames[i].width(), code.editor_width) << "block " << i;
+        EXPECT_FALSE(code.empty_first_line[i]) << "block " << i;
+    }
+    ASSERT_EQ(run.Ask("screenshot"), "saved");
+    EXPECT_TRUE(ShowsLineNumbers(QImage(shot), code.frames.first()));
+}
+
+TEST(ShellWindows, TheLanguageBoxNamesACodeBlocksLanguageAndKeepsItsFenceAcrossARestart)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    const QString code = QStringLiteral("Cpp\nint x = 1;\nint y = 2;\n```");
+    QString page;
+    {
+        DriverRun run(display, Shots() + "/shellwindows-language-box-first.png");
+        page = TypeIntoNewPage(run, "");
+        ASSERT_FALSE(page.isEmpty());
+        // The code shortcut makes a C++ block.
+        run.Key("ctrl+k");
+        run.Type("int x = 1;");
+        run.Key("Return");
+        run.Type("int y = 2;");
+        ASSERT_TRUE(run.Click("base_window_close"));
+        ASSERT_TRUE(run.Finished());
+    }
+    ASSERT_TRUE(StoredContent(page).contains(code)) << StoredContent(page).toStdString();
+    {
+        DriverRun run(display, Shots() + "/shellwindows-language-box-second.png");
+        ASSERT_TRUE(run.SignInAsGuest());
+        ASSERT_TRUE(run.SteadyGeometry("login_window").isValid());
+        ASSERT_TRUE(run.Open(page));
+        CodeFrames frames;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (frames = AskCodeFrames(run)).frames.size() == 1; }, 10000));
+        const QPoint inside = frames.frames.first().center();
+        run.X({ "mousemove", "--window", run.LoginWindowId(), QString::number(inside.x()),
+            QString::number(inside.y()), "click", "1" });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return run.Property("combo_code", "displayText") == "C/C++"; }, 5000))
+            << run.Property("combo_code", "displayText").toStdString();
+        // Choosing the language it has keeps the name its fence gives it.
+        ASSERT_TRUE(run.ClickAnywhere("combo_code"));
+        ASSERT_TRUE(run.ClickAnywhere("code_language_1"));
+        ASSERT_TRUE(run.Click("base_window_close"));
+        ASSERT_TRUE(run.Finished());
+    }
+    EXPECT_TRUE(StoredContent(page).contains(code)) << StoredContent(page).toStdString();
 }

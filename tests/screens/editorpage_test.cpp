@@ -295,9 +295,9 @@ TEST(EditorPage, CodePopupShowsTheBlockLanguageChangesItAndCopies)
     EXPECT_GE(format->mapToItem(popup, QPointF(0, 0)).x(), 0);
     editor.screen->screenshot("code_popup");
 
-    // A language the list lacks leaves the box as it was.
+    // A language the list lacks shows as the block names it.
     popup->setProperty("frame_position", rust);
-    EXPECT_EQ(combo->property("currentText").toString(), "C/C++");
+    EXPECT_EQ(combo->property("displayText").toString(), "Rust");
     // The old misspelled tag shows as JavaScript.
     popup->setProperty("frame_position", old_js);
     EXPECT_EQ(combo->property("currentText").toString(), "JavaScript");

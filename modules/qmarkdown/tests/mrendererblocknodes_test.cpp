@@ -119,7 +119,7 @@ TEST(BlockFormats, CodeFrameQuoteFrameAndRule)
     EXPECT_EQ(code.leftMargin(), 10);
     EXPECT_EQ(code.rightMargin(), 10);
     EXPECT_EQ(code.bottomMargin(), 10);
-    EXPECT_EQ(code.topMargin(), 30);
+    EXPECT_EQ(code.topMargin(), 10);
     EXPECT_EQ(code.width().rawValue(), 640);
     EXPECT_EQ(code.property(silk::FrameLanguageProperty).toString(), "js");
 

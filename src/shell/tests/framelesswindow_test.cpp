@@ -286,6 +286,14 @@ TEST(FramelessWindowTest, DeveloperKeys)
     EXPECT_TRUE(services.opened.isEmpty());
     QTest::keyRelease(window.get(), Qt::Key_F12, Qt::ControlModifier);
     EXPECT_EQ(services.opened, QList<QUrl> { QUrl("qrc:/qml/log/ClientLogViewer.qml") });
+    // Control let go before F12 still makes Ctrl+F12.
+    QTest::keyPress(window.get(), Qt::Key_F12, Qt::ControlModifier);
+    QTest::keyRelease(window.get(), Qt::Key_F12);
+    EXPECT_EQ(services.opened.size(), 2);
+    // The modifiers of one press do not carry over to the next.
+    QTest::keyPress(window.get(), Qt::Key_F12);
+    QTest::keyRelease(window.get(), Qt::Key_F12);
+    EXPECT_EQ(services.opened.size(), 2);
 
     // The back key is the screens' "back".
     QSignalSpy back(window.get(), &ShellWindow::androidBackClicked);

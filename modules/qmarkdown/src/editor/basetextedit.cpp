@@ -93,6 +93,7 @@ void BaseTextEdit::endInsert()
 {
     inserting_ = false;
     holdTextChanges(false);
+    fitWhenLoaded();
 }
 
 void BaseTextEdit::insertRenderedPage(const QTextDocumentFragment &page)
@@ -140,6 +141,8 @@ void BaseTextEdit::decreaseLoadingObject()
     // The page is complete: its rendering is not something to undo.
     if (now == 0 && undoHistoryHolds_ == 0)
         document_->clearUndoRedoStacks();
+    if (now == 0)
+        fitWhenLoaded();
 }
 
 void BaseTextEdit::resetEditor()

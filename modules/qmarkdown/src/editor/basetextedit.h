@@ -126,6 +126,9 @@ protected Q_SLOTS:
     virtual void pasteText(QString text);
 
 private:
+    // Fits the page to the item's width once it has loaded, when the width
+    // changed while it was loading.
+    void fitWhenLoaded();
     // Every QKeySequence::Paste binding and Control+V.
     static bool isPasteKey(QKeyEvent *event);
     // Keys handleLineKeys acts on: the text control must not see them.
@@ -155,6 +158,9 @@ private:
     // burst, and the width it fits to.
     QTimer fitTimer_;
     double fitWidth_ = 0;
+    // A width change came while the page was still loading: its frames were
+    // made for the width the item had then.
+    bool fitAfterLoad_ = false;
 };
 
 // A picture read from a file: as its name or content says, else tried as

@@ -171,13 +171,25 @@ void BaseTextEdit::insertTable(int rows, int columns)
 void BaseTextEdit::geometryChanged(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QuickTextEdit::geometryChanged(newGeometry, oldGeometry);
-    if (getLoadingObject() > 0 || isInserting())
+    if (getLoadingObject() > 0 || isInserting()) {
+        // The window grows in while the first page loads.
+        fitAfterLoad_ = fitAfterLoad_ || newGeometry.width() != oldGeometry.width();
         return;
+    }
     // Narrowing refits too: pictures fitted to a wide item would stick out.
     if (std::abs(newGeometry.width() - oldGeometry.width()) < kFitThreshold)
         return;
     fitWidth_ = newGeometry.width();
     // One pending fit, restarted by every change of a burst.
+    fitTimer_.start(kFitDelayMs);
+}
+
+void BaseTextEdit::fitWhenLoaded()
+{
+    if (!fitAfterLoad_ || getLoadingObject() > 0 || isInserting())
+        return;
+    fitAfterLoad_ = false;
+    fitWidth_ = width();
     fitTimer_.start(kFitDelayMs);
 }
 

@@ -57,7 +57,7 @@ void CodeLinePainter::prepare(QQuickItem *item)
              block.isValid() && block.position() <= last; block = block.next()) {
             const QPointF topLeft
                 = block.isVisible() ? block.layout()->position() + origin : QPointF();
-            lines_.push_back({ number++, topLeft, block.position() });
+            lines_.push_back({ number++, topLeft, block.position(), origin.x() });
         }
     }
 }
@@ -82,7 +82,8 @@ void CodeLinePainter::paintAboveText(QSGContext *, QSGNode *root)
     auto line = std::lower_bound(lines_.begin(), lines_.end(), viewport.top() - slack,
         [](const Line &l, qreal top) { return l.topLeft.y() < top; });
     for (; line != lines_.end() && line->topLeft.y() <= viewport.bottom(); ++line) {
-        node->appendChildNode(new QSGTextNode(owner(), QRectF(line->topLeft, QSizeF(0, 0)),
+        node->appendChildNode(new QSGTextNode(owner(),
+            QRectF(QPointF(line->gutterLeft, line->topLeft.y()), QSizeF(0, 0)),
             QString::number(line->number), kNumberColor));
     }
 }

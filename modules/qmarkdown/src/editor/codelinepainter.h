@@ -10,8 +10,8 @@ namespace silk {
 
 // The line numbers of code blocks: every paragraph of a code block that is
 // a direct child of the document's root frame gets its number, from 1 in
-// each block, drawn in "#909a9d" left of the text and level with the
-// paragraph's top. A wrapped line keeps one number; code blocks inside
+// each block, drawn in "#909a9d" in the block's gutter (its left margin)
+// and level with the paragraph's top. A wrapped line keeps one number; code blocks inside
 // quotes or tables get none. Only the numbers in view are drawn.
 class CodeLinePainter : public QuickTextEditPainter
 {
@@ -21,6 +21,7 @@ public:
         int number;
         QPointF topLeft; // of the paragraph, in document coordinates
         int position;
+        qreal gutterLeft; // the code block's left edge, in document coordinates
     };
 
     void clear() override;

@@ -9,8 +9,8 @@ namespace silk {
 
 namespace {
 
-constexpr double kLineWidth = 30;
-constexpr double kLeftOfText = 80;
+// The width of a code block's gutter; a label ends a little short of it.
+constexpr double kLineWidth = 26;
 
 } // namespace
 
@@ -25,6 +25,8 @@ QSGTextNode::QSGTextNode(QQuickItem *owner, const QRectF &rect, const QString &t
     if (auto *edit = qobject_cast<QuickTextEdit *>(owner))
         layout_->setFont(edit->font());
     const qreal width = MTheme::pixelRelative(kLineWidth);
+    // Right-aligned, so that the numbers' last digits line up.
+    layout_->setTextOption(QTextOption(Qt::AlignRight));
     qreal y = 0;
     layout_->beginLayout();
     for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
@@ -33,7 +35,9 @@ QSGTextNode::QSGTextNode(QQuickItem *owner, const QRectF &rect, const QString &t
         y += line.height();
     }
     layout_->endLayout();
-    addTextLayout(QPointF(-MTheme::pixelRelative(kLeftOfText), rect.y()), layout_.get(), color);
+    // At the rectangle's corner: a label left of the item would be clipped
+    // by the page's column.
+    addTextLayout(rect.topLeft(), layout_.get(), color);
 }
 
 QSGTextNode::~QSGTextNode() = default;

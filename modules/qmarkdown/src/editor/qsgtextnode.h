@@ -13,10 +13,9 @@ class QTextLayout;
 namespace silk {
 
 // A small text label in the paint pass (line numbers, debugging labels):
-// the text laid out in lines 30 scaled units wide, its top level with the
-// rectangle's top and its left edge 80 scaled units left of the text
-// origin, whatever the rectangle's x. Built and destroyed where the scene
-// graph builds the item's nodes.
+// the text laid out right-aligned in lines 26 scaled units wide (a code
+// block's gutter less a gap), its top-left corner at the rectangle's.
+// Built and destroyed where the scene graph builds the item's nodes.
 class QSGTextNode : public QuickTextNode
 {
 public:

@@ -277,12 +277,13 @@ void MRendererPreNode::begin(QTextCursor *cursor)
         language = QStringLiteral("yaml");
     else if (htmlBlock)
         language = QStringLiteral("html");
-    const qreal margin
-        = MTheme::pixelRelative(silk::GetModuleOptionBool(silk::kOptionCodeGutter) ? 40 : 10);
     QTextFrameFormat format;
     format.setBackground(MTheme::codeBackgroundColor());
-    format.setMargin(margin);
-    format.setTopMargin(MTheme::pixelRelative(30));
+    // The same small margin all round, so that the code starts on the
+    // block's first line; the gutter of the line numbers widens the left.
+    format.setMargin(MTheme::pixelRelative(10));
+    if (silk::GetModuleOptionBool(silk::kOptionCodeGutter))
+        format.setLeftMargin(MTheme::pixelRelative(40));
     format.setWidth(EditorWidth(this));
     format.setProperty(silk::FrameTypeProperty, QStringLiteral("blockcode"));
     format.setProperty(silk::FrameLanguageProperty, language.toLower());
