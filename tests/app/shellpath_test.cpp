@@ -444,11 +444,11 @@ TEST(ShellWindows, TheWindowManagersCloseDoesWhatTheCloseButtonDoes)
         ASSERT_TRUE(run.Click("button_standalone"));
         QString standalone;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (standalone = run.WinId("standalone_window")) != "0"; }, 10000));
-        ASSERT_TRUE(pennaro::test::SendWindowManagerClose(display.name(), standalone.toUInt()));
+        ASSERT_TRUE(pennaro::test::SendWindowManagerClose(display, standalone.toUInt()));
         EXPECT_TRUE(QTest::qWaitFor([&] { return run.Geometry("standalone_window").isNull(); }, 10000));
         ASSERT_TRUE(run.Running());
         // The main window quits with the page saved.
-        ASSERT_TRUE(pennaro::test::SendWindowManagerClose(display.name(), run.LoginWindowId().toUInt()));
+        ASSERT_TRUE(pennaro::test::SendWindowManagerClose(display, run.LoginWindowId().toUInt()));
         ASSERT_TRUE(run.Finished());
     }
     EXPECT_TRUE(StoredContent(page).contains(typed)) << StoredContent(page).toStdString();

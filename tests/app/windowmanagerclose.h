@@ -8,6 +8,8 @@
 
 #include <xcb/xcb.h>
 
+#include "privatedisplay.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -23,9 +25,12 @@ inline xcb_atom_t InternAtom(xcb_connection_t *connection, const char *name)
 }
 
 // False when the display could not be reached.
-inline bool SendWindowManagerClose(const QString &display, quint32 window)
+inline bool SendWindowManagerClose(const PrivateDisplay &display, quint32 window)
 {
-    xcb_connection_t *connection = xcb_connect(display.toLatin1().constData(), nullptr);
+    // The display admits only holders of its cookie, which xcb reads from
+    // the file XAUTHORITY names.
+    qputenv("XAUTHORITY", display.authority().toLocal8Bit());
+    xcb_connection_t *connection = xcb_connect(display.name().toLatin1().constData(), nullptr);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
         return false;
