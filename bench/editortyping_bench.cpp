@@ -13,8 +13,8 @@
 // generated corpus (markdown_corpus.py) at 100 KB and 1 MB, rendered by the
 // render tree into a plain document and inserted into the item's document
 // as one fragment, as the page loader does. Only blocks in view are painted,
-// so the page's size should not show. The same, but Qt's TextEdit, on the
-// page benchmarks' frame-dense and real-world pages (pageinput.h):
+// so the page's size should not show. The same items, Qt's TextEdit among
+// them, on the page benchmarks' frame-dense and real-world pages (pageinput.h):
 //   BM_Typing_<item>/frames/<KB>, BM_Typing_<item>/docs/<KB>
 // Runs under a display (xvfb-run -a).
 #include <QAbstractTextDocumentLayout>
@@ -236,7 +236,8 @@ void BM_Typing_QtTextEdit(benchmark::State &state)
 }
 BENCHMARK(BM_Typing_QtTextEdit)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
-// The frame-dense and real-world pages, in our items and the bare document.
+// The frame-dense and real-world pages, in our items, Qt's TextEdit and the
+// bare document.
 void registerPageTyping()
 {
     const std::pair<const char *, TypingPage> pages[]
@@ -250,14 +251,20 @@ void registerPageTyping()
                 [kind, kilobytes](
                     benchmark::State &state) { typeIntoDocument(state, kind, kilobytes); })
                 ->Unit(benchmark::kMillisecond);
-            const std::pair<const char *, const char *> items[]
-                = { { "Pennaro", "BenchTextEdit" }, { "MarkdownTextEdit", "MarkdownTextEdit" } };
-            for (const auto &item : items) {
-                const char *type = item.second;
+            struct Item
+            {
+                const char *name;
+                const char *type;
+                QTextDocument *(*documentOf)(QQuickItem *);
+            };
+            const Item items[] = { { "Pennaro", "BenchTextEdit", &ourDocument },
+                { "MarkdownTextEdit", "MarkdownTextEdit", &ourDocument },
+                { "QtTextEdit", "TextEdit", &qtDocument } };
+            for (const Item &item : items) {
                 benchmark::RegisterBenchmark(
-                    (std::string("BM_Typing_") + item.first + input).c_str(),
-                    [type, kind, kilobytes](benchmark::State &state) {
-                        runTyping(state, type, &ourDocument, kind, kilobytes);
+                    (std::string("BM_Typing_") + item.name + input).c_str(),
+                    [item, kind, kilobytes](benchmark::State &state) {
+                        runTyping(state, item.type, item.documentOf, kind, kilobytes);
                     })
                     ->Unit(benchmark::kMillisecond);
             }

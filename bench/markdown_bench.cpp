@@ -3,8 +3,13 @@
 //   BM_Corpus/*        a generated corpus of about 6 MB (markdown_corpus.py)
 //   BM_RealWorld/*     5 MB of real-world documentation (third_party/corpus/docs)
 //   BM_Mixed*          the shared mixed page of benchinput.h
-//   BM_Pathological/*  inputs that are quadratic for naive parsers, at 50,000
-//                      and 500,000 bytes; a time ratio near 10 means linear.
+//   BM_Pathological/*  inputs that are quadratic for naive parsers, at
+//                      100,000 and 1,000,000 bytes; a time ratio near 10
+//                      means linear; peak_x_input is the heap a render
+//                      takes at its peak over the input's size.
+// Repetitions come from the command line; on a shared machine run
+// --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true and
+// read the median ratios printed after the run.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +22,7 @@
 #endif
 
 #include "benchinput.h"
+#include "heapcounter.h"
 #include "pageinput.h"
 #include "parser/mdhtmlrenderer.h"
 #include "parser/mdparser.h"
@@ -78,11 +84,9 @@ void RenderCmark(const std::string &input)
 }
 #endif
 
-// Parsers compared on a shared machine: each is run five times and the best
-// run counts (the ratios are taken of the "min" aggregates).
-void BestOfFive(benchmark::internal::Benchmark *b)
+void InMilliseconds(benchmark::internal::Benchmark *b)
 {
-    b->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", pennaro::bench::MinimumOf);
+    b->Unit(benchmark::kMillisecond);
 }
 
 template <void (*Render)(const std::string &)>
@@ -102,7 +106,7 @@ void BM_Corpus_Pennaro(benchmark::State &state)
 {
     Run<RenderOurs>(state, Corpus());
 }
-BENCHMARK(BM_Corpus_Pennaro)->Apply(BestOfFive);
+BENCHMARK(BM_Corpus_Pennaro)->Apply(InMilliseconds);
 
 const std::string &RealWorld()
 {
@@ -114,7 +118,7 @@ void BM_RealWorld_Pennaro(benchmark::State &state)
 {
     Run<RenderOurs>(state, RealWorld());
 }
-BENCHMARK(BM_RealWorld_Pennaro)->Apply(BestOfFive);
+BENCHMARK(BM_RealWorld_Pennaro)->Apply(InMilliseconds);
 
 void BM_Mixed_Pennaro(benchmark::State &state)
 {
@@ -127,25 +131,25 @@ void BM_Corpus_Md4c(benchmark::State &state)
 {
     Run<RenderMd4c>(state, Corpus());
 }
-BENCHMARK(BM_Corpus_Md4c)->Apply(BestOfFive);
+BENCHMARK(BM_Corpus_Md4c)->Apply(InMilliseconds);
 
 void BM_Corpus_Cmark(benchmark::State &state)
 {
     Run<RenderCmark>(state, Corpus());
 }
-BENCHMARK(BM_Corpus_Cmark)->Apply(BestOfFive);
+BENCHMARK(BM_Corpus_Cmark)->Apply(InMilliseconds);
 
 void BM_RealWorld_Md4c(benchmark::State &state)
 {
     Run<RenderMd4c>(state, RealWorld());
 }
-BENCHMARK(BM_RealWorld_Md4c)->Apply(BestOfFive);
+BENCHMARK(BM_RealWorld_Md4c)->Apply(InMilliseconds);
 
 void BM_RealWorld_Cmark(benchmark::State &state)
 {
     Run<RenderCmark>(state, RealWorld());
 }
-BENCHMARK(BM_RealWorld_Cmark)->Apply(BestOfFive);
+BENCHMARK(BM_RealWorld_Cmark)->Apply(InMilliseconds);
 
 const bool kComparisons = [] {
     using pennaro::bench::CompareWithReference;
@@ -173,15 +177,25 @@ BENCHMARK(BM_Mixed_Cmark)->Arg(1)->Arg(100);
 // One benchmark per pathological input and size, named after the input.
 const bool kPathologicalRegistered = [] {
     for (const auto &input : pennaro::markdown::PathologicalInputs()) {
-        for (size_t n : { size_t(50000), size_t(500000) }) {
+        for (size_t n : { size_t(100000), size_t(1000000) }) {
             const std::string name
                 = std::string("BM_Pathological/") + input.name + "/" + std::to_string(n);
             auto make = input.make;
             benchmark::RegisterBenchmark(name.c_str(), [make, n](benchmark::State &state) {
-                Run<RenderOurs>(state, make(n));
+                const std::string input = make(n);
+                const size_t before = pennaro::bench::HeapInUse();
+                pennaro::bench::ResetHeapPeak();
+                Run<RenderOurs>(state, input);
+                // The heap a render takes at its peak, over the input's size:
+                // memory that grows faster than the input is time too (first
+                // touches, cache misses) once it outgrows the caches.
+                if (pennaro::bench::HeapCounting())
+                    state.counters["peak_x_input"]
+                        = double(pennaro::bench::HeapPeak() - before) / double(input.size());
             })->Unit(benchmark::kMillisecond);
         }
     }
+    pennaro::bench::CompareGrowth("BM_Pathological", "1000000", "100000");
     return true;
 }();
 

@@ -123,10 +123,9 @@ void RegisterPageBenchmark(const char *function, PageBody body, bool manualTime)
                     state.SetBytesProcessed(static_cast<int64_t>(state.iterations())
                         * static_cast<int64_t>(markdown.toUtf8().size()));
                 });
-            benchmark->Unit(benchmark::kMillisecond)
-                ->Repetitions(3)
-                ->ComputeStatistics("min", MinimumOf)
-                ->ReportAggregatesOnly(true);
+            // Repetitions come from the command line, interleaved with the
+            // reference's there (bench_main.cpp).
+            benchmark->Unit(benchmark::kMillisecond);
             if (manualTime)
                 benchmark->UseManualTime();
         }

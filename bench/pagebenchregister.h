@@ -1,7 +1,7 @@
 #pragma once
 
 // What the page benchmarks share (page_bench.cpp, editoropen_bench.cpp):
-// one benchmark per page kind and size, best of three, and the timing of an
+// one benchmark per page kind and size, and the timing of an
 // open with its heap counters.
 
 #include <QElapsedTimer>

@@ -46,13 +46,51 @@ std::string InputOf(const std::string &name)
     return slash == std::string::npos ? std::string() : name.substr(slash);
 }
 
-std::string Ratio(double ours, double reference)
+std::string Format(double ratio)
 {
-    if (reference <= 0)
-        return "-";
     char text[32];
-    std::snprintf(text, sizeof(text), "%.2f", ours / reference);
+    std::snprintf(text, sizeof(text), "%.2f", ratio);
     return text;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t half = values.size() / 2;
+    return values.size() % 2 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+double TimeOf(const RatioSample &sample)
+{
+    return sample.seconds;
+}
+
+double CpuOf(const RatioSample &sample)
+{
+    return sample.cpuSeconds;
+}
+
+// The samples' values of one counter; empty when a sample lacks it.
+std::vector<RatioSample> CounterSamples(
+    const std::vector<RatioSample> &samples, const std::string &counter)
+{
+    std::vector<RatioSample> values;
+    for (const RatioSample &sample : samples) {
+        const auto it = sample.counters.find(counter);
+        if (it == sample.counters.end())
+            return {};
+        values.push_back({ it->second, 0, {} });
+    }
+    return values;
+}
+
+// The name without the decorations of repetitions and manual time.
+std::string NameOf(const benchmark::BenchmarkReporter::Run &run)
+{
+    std::string name = run.run_name.function_name;
+    if (!run.run_name.args.empty())
+        name += "/" + run.run_name.args;
+    return name;
 }
 
 } // namespace
@@ -73,22 +111,47 @@ double MinimumOf(const std::vector<double> &values)
     return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
 }
 
+std::string PairedRatio(const std::vector<RatioSample> &ours,
+    const std::vector<RatioSample> &reference, double (*measure)(const RatioSample &))
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < std::min(ours.size(), reference.size()); ++i) {
+        if (measure(reference[i]) > 0)
+            ratios.push_back(measure(ours[i]) / measure(reference[i]));
+    }
+    if (ratios.empty())
+        return "-";
+    if (ratios.size() == 1)
+        return Format(ratios.front());
+    const auto [low, high] = std::minmax_element(ratios.begin(), ratios.end());
+    return Format(Median(ratios)) + " (" + Format(*low) + "-" + Format(*high) + ")";
+}
+
 void RatioReporter::ReportRuns(const std::vector<Run> &runs)
 {
     ConsoleReporter::ReportRuns(runs);
     for (const Run &run : runs) {
-        const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-        const bool best = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
-        if (run.error_occurred || !(single || best))
+        if (run.error_occurred)
             continue;
         const double unit = benchmark::GetTimeUnitMultiplier(run.time_unit);
-        // The name without the decorations of repetitions and manual time.
-        std::string name = run.run_name.function_name;
-        if (!run.run_name.args.empty())
-            name += "/" + run.run_name.args;
-        results_.push_back(
-            { name, run.GetAdjustedRealTime() / unit, run.GetAdjustedCPUTime() / unit, run.counters });
+        const RatioSample sample { run.GetAdjustedRealTime() / unit,
+            run.GetAdjustedCPUTime() / unit, run.counters };
+        Result &result = entry(NameOf(run));
+        if (run.run_type == Run::RT_Iteration)
+            result.samples.push_back(sample);
+        else if (run.aggregate_name == "median" && result.samples.empty())
+            result.samples.push_back(sample);
     }
+}
+
+RatioReporter::Result &RatioReporter::entry(const std::string &name)
+{
+    for (Result &result : results_) {
+        if (result.name == name)
+            return result;
+    }
+    results_.push_back({ name, {} });
+    return results_.back();
 }
 
 const RatioReporter::Result *RatioReporter::find(const std::string &name) const
@@ -110,13 +173,13 @@ void RatioReporter::printReferenceRatios(std::ostream &out) const
             if (!reference)
                 continue;
             out << "  " << ours.name << " / " << pair.reference << ": time "
-                << Ratio(ours.seconds, reference->seconds) << ", cpu "
-                << Ratio(ours.cpuSeconds, reference->cpuSeconds);
+                << PairedRatio(ours.samples, reference->samples, TimeOf) << ", cpu "
+                << PairedRatio(ours.samples, reference->samples, CpuOf);
             for (const std::string &counter : pair.counters) {
-                const auto mine = ours.counters.find(counter);
-                const auto theirs = reference->counters.find(counter);
-                if (mine != ours.counters.end() && theirs != reference->counters.end())
-                    out << ", " << counter << " " << Ratio(mine->second, theirs->second);
+                const std::vector<RatioSample> mine = CounterSamples(ours.samples, counter);
+                const std::vector<RatioSample> theirs = CounterSamples(reference->samples, counter);
+                if (!mine.empty() && !theirs.empty())
+                    out << ", " << counter << " " << PairedRatio(mine, theirs, TimeOf);
             }
             out << "\n";
         }
@@ -135,8 +198,8 @@ void RatioReporter::printGrowthRatios(std::ostream &out) const
             const std::string stem = name.substr(0, name.size() - suffix.size());
             if (const Result *small = find(stem + "/" + pair.small)) {
                 out << "  " << stem << ": " << pair.large << " / " << pair.small << " time "
-                    << Ratio(large.seconds, small->seconds) << ", cpu "
-                    << Ratio(large.cpuSeconds, small->cpuSeconds) << "\n";
+                    << PairedRatio(large.samples, small->samples, TimeOf) << ", cpu "
+                    << PairedRatio(large.samples, small->samples, CpuOf) << "\n";
             }
         }
     }
@@ -145,7 +208,7 @@ void RatioReporter::printGrowthRatios(std::ostream &out) const
 void RatioReporter::Finalize()
 {
     std::ostream &out = GetOutputStream();
-    out << "\nRatios (best of the repetitions where repeated):\n";
+    out << "\nRatios (median of the repetitions' ratios and their range where repeated):\n";
     printReferenceRatios(out);
     printGrowthRatios(out);
     ConsoleReporter::Finalize();

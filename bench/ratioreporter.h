@@ -7,8 +7,11 @@
 // ratio of times and of the benchmark thread's CPU times.
 //
 // Names are "<function>/<input...>"; a comparison pairs names whose input
-// parts agree. Of a repeated benchmark the "min" aggregate counts (the best
-// of the repetitions), else the single run.
+// parts agree. A repeated benchmark pairs its repetitions in order (the
+// i-th of one with the i-th of the other, close in time when the run
+// interleaves them: --benchmark_enable_random_interleaving) and prints the
+// median of the pairs' ratios with their range; where only aggregates were
+// reported, their medians are compared.
 
 #include <string>
 #include <vector>
@@ -27,6 +30,21 @@ void CompareGrowth(const std::string &function, const std::string &large, const 
 // The min statistic for repeated benchmarks.
 double MinimumOf(const std::vector<double> &values);
 
+// One repetition's figures.
+struct RatioSample
+{
+    double seconds = 0;
+    // The benchmark thread's: on a loaded machine the steadier figure.
+    double cpuSeconds = 0;
+    benchmark::UserCounters counters;
+};
+
+// "1.23" for one pair; "1.23 (1.10-1.41)" for the median of several pairs'
+// ratios ours[i] / reference[i] of `measure` and their range; "-" when
+// there is nothing to compare.
+std::string PairedRatio(const std::vector<RatioSample> &ours,
+    const std::vector<RatioSample> &reference, double (*measure)(const RatioSample &));
+
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -37,11 +55,11 @@ private:
     struct Result
     {
         std::string name;
-        double seconds = 0;
-        // The benchmark thread's: on a loaded machine the steadier figure.
-        double cpuSeconds = 0;
-        benchmark::UserCounters counters;
+        // One per repetition, in the order they ran; the "median" aggregate
+        // alone where only aggregates were reported.
+        std::vector<RatioSample> samples;
     };
+    Result &entry(const std::string &name);
     const Result *find(const std::string &name) const;
     void printReferenceRatios(std::ostream &out) const;
     void printGrowthRatios(std::ostream &out) const;

@@ -156,11 +156,16 @@ public:
         });
         server->WaitClient();
         pennaro::test::WaitUntil([this] { return net_.IsConnected(); });
+        connected_ = true;
     }
 
-    // Leaves the server to another client.
+    // Leaves the server to another client. Before the first ConnectTo there
+    // is no connection and not yet a TCP thread to wait for.
     void Disconnect()
     {
+        if (!connected_)
+            return;
+        connected_ = false;
         net_.Disconnect();
         pennaro::test::RunOnTcpThread([](silk::ThreadNet *) {});
     }
@@ -184,6 +189,7 @@ public:
 private:
     silk::MainNet net_;
     bool over_ = false;
+    bool connected_ = false;
     QEventLoop *waiting_ = nullptr;
 };
 

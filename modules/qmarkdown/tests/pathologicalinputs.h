@@ -94,6 +94,8 @@ inline const std::vector<PathologicalInput> &PathologicalInputs()
                 return "|" + RepeatTo("x|", 2 * columns) + "\n|" + RepeatTo("---|", 4 * columns)
                     + "\n" + RepeatTo("|y|\n", n / 2);
             } },
+        { "HtmlTagOpeners", [](size_t n) { return RepeatTo("<a ", n); } },
+        { "StarUnderscores", [](size_t n) { return RepeatTo("*_", n); } },
         { "LongReferenceManyUses",
             [](size_t n) {
                 return "[r]: /" + std::string(n / 2, 'u') + "\n\n" + RepeatTo("[r]", n / 2);
