@@ -408,11 +408,11 @@ TEST(ShellWindows, TheMainAndStandaloneWindowsKeepAMinimumSizeAtWhichTheirScreen
     // At that size the page list, the editor and the caption buttons show.
     run.X({ "windowsize", id, QString::number(login.width()), QString::number(login.height()) });
     ASSERT_EQ(run.SteadyGeometry("login_window").size(), login.size());
-    for (const QString &item : { "base_window_close", "add_section_bar", "markdown_flickable", "button_standalone" }) {
+    for (const char *item : { "base_window_close", "add_section_bar", "markdown_flickable", "button_standalone" }) {
         const QString at = run.Where(item);
-        ASSERT_FALSE(at.isNull()) << item.toStdString();
-        EXPECT_LT(at.section(' ', 0, 0).toInt(), login.width()) << item.toStdString();
-        EXPECT_LT(at.section(' ', 1, 1).toInt(), login.height()) << item.toStdString();
+        ASSERT_FALSE(at.isNull()) << item;
+        EXPECT_LT(at.section(' ', 0, 0).toInt(), login.width()) << item;
+        EXPECT_LT(at.section(' ', 1, 1).toInt(), login.height()) << item;
     }
     EXPECT_EQ(run.Ask("screenshot"), "saved");
     ASSERT_TRUE(run.Click("button_standalone"));

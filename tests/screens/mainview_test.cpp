@@ -479,7 +479,7 @@ TEST(MainView, DraggingAPageCallsTheMoveWithItsNeighboursShown)
 QMessageBox *OpenMessageBox()
 {
     QMessageBox *found = nullptr;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         for (QWidget *widget : QApplication::topLevelWidgets()) {
             if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
                 found = box;
