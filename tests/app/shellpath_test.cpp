@@ -550,7 +550,9 @@ TEST(ShellWindows, CodeBlocksFillThePageFromTheStartAndShowTheirLineNumbers)
     QTest::qWait(500);
     code = AskCodeFrames(run);
     for (int i = 0; i < code.frames.size(); ++i) {
-        EXPECT_EQ(code.frames[i].width(), code.editor_width) << "block " << i;
+        // Frames are refitted when the width changes by 10 or more, so a
+        // last nudge of the column below that leaves them a little off.
+        EXPECT_NEAR(code.frames[i].width(), code.editor_width, 9) << "block " << i;
         EXPECT_FALSE(code.empty_first_line[i]) << "block " << i;
     }
     ASSERT_EQ(run.Ask("screenshot"), "saved");

@@ -375,10 +375,15 @@ void MEventContext::showBlockSource(const QTextBlock &block, int position)
         markBlockSource(block);
         return;
     }
+    // A caret at the end of the line stays at the end of its source, after
+    // the closing marks of a span that ends there.
+    const bool atEnd = position == block.position() + block.length() - 1;
     int mapped = position;
     const QString raw = blockToMarkdown(block, &mapped);
     int offset = mapped - block.position();
     const QString markdown = TrimKeepingIdeographicSpace(raw, &offset);
+    if (atEnd)
+        offset = markdown.size();
     if (IsFormula(markdown) || HoldsDisplayFormula(block)) {
         showMathPopup(block, position);
         return;
