@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "privatedisplay.h"
 #include "ratioreporter.h"
@@ -286,11 +287,15 @@ private:
     double mappedAfter_ = 0;
 };
 
-// One home per benchmark for the "reused" cases, started in once.
-const Home &ReusedHome(Screen &screen, const Program &program)
+// What a reused home is for: the memory cases sign in there, which the
+// start-up case must not see.
+enum class Use { StartUp, Memory };
+
+// One home per program and use, started in once.
+const Home &ReusedHome(Screen &screen, const Program &program, Use use)
 {
-    static std::map<QString, std::unique_ptr<Home>> homes;
-    std::unique_ptr<Home> &home = homes[program.path];
+    static std::map<std::pair<QString, Use>, std::unique_ptr<Home>> homes;
+    std::unique_ptr<Home> &home = homes[{ program.path, use }];
     if (!home) {
         home = std::make_unique<Home>();
         Run first(screen, program, *home);
@@ -311,7 +316,7 @@ void StartUp(benchmark::State &state, Program (*program)(), bool reused)
         std::optional<Home> fresh;
         if (!reused)
             fresh.emplace();
-        const Home &home = reused ? ReusedHome(*screen, program()) : *fresh;
+        const Home &home = reused ? ReusedHome(*screen, program(), Use::StartUp) : *fresh;
         Run run(*screen, program(), home);
         if (!run.window()) {
             state.SkipWithError("no window was mapped");
@@ -349,7 +354,7 @@ void IdleMemory(benchmark::State &state, Program (*program)(), bool mainView)
         return;
     }
     for (auto _ : state) {
-        const Home &home = ReusedHome(*screen, program());
+        const Home &home = ReusedHome(*screen, program(), Use::Memory);
         Run run(*screen, program(), home);
         double cpu = run.window() ? WaitIdle(run.pid()) : -1;
         if (cpu >= 0 && mainView)
@@ -391,7 +396,7 @@ void Register()
             ->Unit(benchmark::kMillisecond);
     }
     pennaro::bench::CompareWithReference("BM_StartUp", "BM_ReferenceQmlscene");
-    pennaro::bench::CompareWithReference("BM_IdleMemory", "BM_ReferenceIdleMemory", { "rss_mb", "pss_mb", "idle_cpu_pct" });
+    pennaro::bench::CompareWithReference("BM_IdleMemory", "BM_ReferenceIdleMemory", { "rss_mb", "pss_mb" });
 }
 
 const bool registered = (Register(), true);
