@@ -72,6 +72,9 @@ ScrollAnimation::ScrollAnimation(QQuickItem *parent)
     : QQuickPaintedItem(parent)
     , clock_(MonotonicMs)
 {
+    // It paints nothing; with contents every frame would hold a picture of
+    // its whole area and a texture of it (the editor's fills the page).
+    setFlag(ItemHasContents, false);
 }
 
 ScrollAnimation::~ScrollAnimation() = default;

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
+#include <QtQuick/private/qquickitem_p.h>
 
 #include <memory>
 #include <vector>
@@ -114,6 +115,20 @@ TEST_F(ScrollWindowTest, IdleScreenDrawsNoFrames)
     QTest::qWait(200);
     EXPECT_EQ(frames(), idle);
     EXPECT_EQ(contentY(), 0);
+}
+
+// It draws nothing, so a frame gives it no node: no picture of the item's
+// size in memory and no texture (the editor's fills the page).
+TEST_F(ScrollWindowTest, DrawnFrameHoldsNoPictureOfTheItem)
+{
+    ASSERT_TRUE(settle());
+    ASSERT_FALSE(window_->grabWindow().isNull());
+    EXPECT_EQ(QQuickItemPrivate::get(scroll_)->paintNode, nullptr);
+    wheel(-120);
+    ASSERT_TRUE(settle());
+    ASSERT_FALSE(window_->grabWindow().isNull());
+    EXPECT_EQ(QQuickItemPrivate::get(scroll_)->paintNode, nullptr);
+    EXPECT_EQ(contentY(), 150);
 }
 
 TEST_F(ScrollWindowTest, NotchRaisesContentYMonotonicallyByOneStep)
