@@ -547,11 +547,18 @@ TEST(ShellWindows, CodeBlocksFillThePageFromTheStartAndShowTheirLineNumbers)
     ASSERT_TRUE(run.SteadyGeometry("login_window").isValid());
     CodeFrames code;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !(code = AskCodeFrames(run)).frames.isEmpty(); }, 10000));
-    QTest::qWait(500);
-    code = AskCodeFrames(run);
+    // Frames are refitted once a burst of width changes settles, and only
+    // for a change of 10 or more: a last nudge of the column below that
+    // leaves them a little off.
+    const auto fitted = [](const CodeFrames &frames) {
+        for (const QRect &frame : frames.frames) {
+            if (qAbs(frame.width() - frames.editor_width) > 9)
+                return false;
+        }
+        return true;
+    };
+    (void)QTest::qWaitFor([&] { return fitted(code = AskCodeFrames(run)); }, 10000);
     for (int i = 0; i < code.frames.size(); ++i) {
-        // Frames are refitted when the width changes by 10 or more, so a
-        // last nudge of the column below that leaves them a little off.
         EXPECT_NEAR(code.frames[i].width(), code.editor_width, 9) << "block " << i;
         EXPECT_FALSE(code.empty_first_line[i]) << "block " << i;
     }
