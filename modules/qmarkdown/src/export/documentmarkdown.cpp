@@ -4,6 +4,8 @@
 #include "export/mtexthtmlexporter.h"
 #include "h2m/htmltomarkdown.h"
 
+#include <QTextDocument>
+
 QString documentToMarkdown(const QTextDocument *document)
 {
     // The exporter's elements go straight into the tree: no HTML is
@@ -14,7 +16,7 @@ QString documentToMarkdown(const QTextDocument *document)
         if (MTextHtmlExporter(document).writeElements("utf-8", &reader, &htmlBytes)) {
             const silk::MHtmlTree tree = reader.take();
             if (tree)
-                return documentTreeToMarkdown(tree, htmlBytes);
+                return documentTreeToMarkdown(tree, htmlBytes, document->characterCount());
         }
     }
     // Where the fast reader declines some of them, the HTML is written and
@@ -31,7 +33,7 @@ QString documentToMarkdown(const QTextDocument *document)
         });
     const silk::MHtmlTree tree = read ? reader.take() : silk::MHtmlTree();
     if (tree)
-        return documentTreeToMarkdown(tree, htmlBytes);
+        return documentTreeToMarkdown(tree, htmlBytes, document->characterCount());
     // HTML the fast reader declines is read whole, by the HTML5 parser.
     return documentUtf8HtmlToMarkdown(MTextHtmlExporter(document).toUtf8Html("utf-8", 0));
 }

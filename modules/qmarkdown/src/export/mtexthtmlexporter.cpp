@@ -415,7 +415,7 @@ void MTextHtmlExporter::emitTextFrame(const QTextFrame *frame)
     html += QLatin1Char('\n');
     html.startTag(QLatin1String("table"));
     if (format.hasProperty(QTextFormat::FrameBorder))
-        emitAttribute("border", Number(format.border()));
+        emitNumberAttribute("border", format.border());
     emitFrameStyle(format, type);
     emitTextLength("width", format.width());
     emitTextLength("height", format.height());
@@ -489,15 +489,15 @@ void MTextHtmlExporter::emitTable(const QTextTable *table)
     html += QLatin1Char('\n');
     html.startTag(QLatin1String("table"));
     if (format.hasProperty(QTextFormat::FrameBorder))
-        emitAttribute("border", Number(format.border()));
+        emitNumberAttribute("border", format.border());
     emitFrameStyle(format, FrameType::Table);
     emitListLevel(format);
     emitAlignment(format.alignment());
     emitTextLength("width", format.width());
     if (format.hasProperty(QTextFormat::TableCellSpacing))
-        emitAttribute("cellspacing", Number(format.cellSpacing()));
+        emitNumberAttribute("cellspacing", format.cellSpacing());
     if (format.hasProperty(QTextFormat::TableCellPadding))
-        emitAttribute("cellpadding", Number(format.cellPadding()));
+        emitNumberAttribute("cellpadding", format.cellPadding());
     emitBackgroundAttribute(format);
     html.endStartTag(QLatin1String(">"));
     emitTableCells(table);
@@ -525,18 +525,23 @@ void MTextHtmlExporter::emitTableCells(const QTextTable *table)
         html.endStartTag(QLatin1String(">"));
         for (int column = 0; column < columns; ++column) {
             const QTextTableCell cell = table->cellAt(row, column);
+            // Each of the cell's questions is a search of the table's cells
+            // in the document: asked once.
             if (cell.row() != row || cell.column() != column)
                 continue;
+            const int columnSpan = cell.columnSpan();
+            const int rowSpan = cell.rowSpan();
+            const QTextFrame::iterator contents = cell.begin();
             html += QLatin1Char('\n');
             html.startTag(QLatin1String("td"));
-            if (!widthWritten[column] && cell.columnSpan() == 1) {
+            if (!widthWritten[column] && columnSpan == 1) {
                 emitTextLength("width", widths.value(column));
                 widthWritten[column] = true;
             }
-            if (cell.columnSpan() > 1)
-                emitAttribute("colspan", QString::number(cell.columnSpan()));
-            if (cell.rowSpan() > 1)
-                emitAttribute("rowspan", QString::number(cell.rowSpan()));
+            if (columnSpan > 1)
+                emitAttribute("colspan", QString::number(columnSpan));
+            if (rowSpan > 1)
+                emitAttribute("rowspan", QString::number(rowSpan));
 
             const QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
             emitBackgroundAttribute(cellFormat);
@@ -571,10 +576,10 @@ void MTextHtmlExporter::emitTableCells(const QTextTable *table)
             }
             // An empty cell writes no paragraph: the alignment of its
             // column, which its block holds, stands on the cell instead.
-            if (HoldsOneEmptyBlock(cell.begin()))
-                emitBlockAlignment(cell.begin().currentBlock().blockFormat());
+            if (HoldsOneEmptyBlock(contents))
+                emitBlockAlignment(contents.currentBlock().blockFormat());
             html.endStartTag(QLatin1String(">"));
-            emitFrame(cell.begin());
+            emitFrame(contents);
             html.endTag(QLatin1String("td"));
             defaultCharFormat = savedDefault;
         }
@@ -1015,9 +1020,9 @@ void MTextHtmlExporter::emitImage(const QTextImageFormat &format)
             emitAttribute("title", format.stringProperty(silk::PictureTitleProperty));
     }
     if (format.hasProperty(QTextFormat::ImageWidth))
-        emitAttribute("width", Number(format.width()));
+        emitNumberAttribute("width", format.width());
     if (format.hasProperty(QTextFormat::ImageHeight))
-        emitAttribute("height", Number(format.height()));
+        emitNumberAttribute("height", format.height());
     if (format.verticalAlignment() == QTextCharFormat::AlignMiddle)
         emitAttribute("style", QLatin1String("vertical-align: middle;"));
     else if (format.verticalAlignment() == QTextCharFormat::AlignTop)
@@ -1229,12 +1234,20 @@ void MTextHtmlExporter::emitAttribute(const char *name, QLatin1String value)
     html.literalAttribute(QLatin1String(name), value);
 }
 
+void MTextHtmlExporter::emitNumberAttribute(const char *name, qreal value)
+{
+    // A number needs no escapes.
+    html.beginAttribute(QLatin1String(name));
+    AppendNumber(&html, value);
+    html.endAttribute();
+}
+
 void MTextHtmlExporter::emitTextLength(const char *name, const QTextLength &length)
 {
     if (length.type() == QTextLength::VariableLength)
         return;
     html.beginAttribute(QLatin1String(name));
-    html += Number(length.rawValue());
+    AppendNumber(&html, length.rawValue());
     if (length.type() == QTextLength::PercentageLength)
         html += QLatin1Char('%');
     html.endAttribute();

@@ -154,6 +154,7 @@ private:
     void emitAttribute(const char *name, const QString &value);
     // A literal value that needs no escapes.
     void emitAttribute(const char *name, QLatin1String value);
+    void emitNumberAttribute(const char *name, qreal value);
     void emitTextLength(const char *name, const QTextLength &length);
     void emitAlignment(Qt::Alignment alignment);
     // A block's alignment as "align", a left one given to it included.

@@ -960,7 +960,7 @@ public:
 };
 bool IsFrameOfColor(const silk::MHtmlNode *node, const QString &color)
 {
-    if (!node->attribute("style").contains("-qt-table-type: frame"))
+    if (!h2m::holds(node->attribute("style"), "-qt-table-type: frame"))
         return false;
     const QByteArray background = node->attribute("bgcolor");
     return !background.isNull() && QColor(h2m::utf8(background)) == QColor(color);
@@ -980,7 +980,7 @@ H2MNode *h2m::createBlockNode(const silk::MHtmlNode *node, H2MNode *parent)
     if (h2m::isTag(tag, "ol") || h2m::isTag(tag, "ul"))
         return new H2MListNode(parent, node);
     if (h2m::isTag(tag, "p")) {
-        if (node->attribute("style").contains("-qt-paragraph-type:empty; "))
+        if (h2m::holds(node->attribute("style"), "-qt-paragraph-type:empty; "))
             return new H2MLineBreakNode(parent, node);
         return new H2MParagraphNode(parent, node);
     }

@@ -475,7 +475,7 @@ public:
         const silk::MHtmlNode *parent = htmlNode()->parent();
         if (parent
             && ((h2m::isTag(parent->tag(), "li") && h2m::holdsNoContent(parent))
-                || parent->attribute("style").contains("-qt-paragraph-type:empty;")))
+                || h2m::holds(parent->attribute("style"), "-qt-paragraph-type:empty;")))
             return;
         if (state.inCode)
             state.codeLine += QLatin1Char('\n');

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace h2m {
@@ -18,6 +19,15 @@ namespace h2m {
 inline QString utf8(const QByteArray &bytes)
 {
     return silk::utf8Text(bytes);
+}
+
+// Whether `text` holds `part`: the converters ask it of the long style of
+// every block, which a plain search scans at a few instructions a byte
+// rather than the dozen of QByteArray::contains().
+inline bool holds(const QByteArray &text, std::string_view part)
+{
+    return std::string_view(text.constData(), static_cast<std::size_t>(text.size())).find(part)
+        != std::string_view::npos;
 }
 
 // Whether an element's name is `name`: told by its length first, in place,
@@ -112,7 +122,7 @@ inline const silk::MHtmlNode *nextElement(const silk::MHtmlNode *node)
 inline bool isEmptyBlock(const silk::MHtmlNode *node)
 {
     return isTag(node->tag(), "p")
-        && node->attribute("style").contains("-qt-paragraph-type:empty;");
+        && holds(node->attribute("style"), "-qt-paragraph-type:empty;");
 }
 
 // A frame, or an empty block (what loading leaves after a frame).

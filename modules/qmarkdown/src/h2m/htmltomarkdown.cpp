@@ -6,6 +6,7 @@
 
 #include "dom/mhtmldom.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -26,11 +27,16 @@ void Walk(const silk::MHtmlNode *node, H2MNode *parent, H2MState &state)
     delete converter;
 }
 
-QString ConvertTree(const silk::MHtmlTree &document, int htmlBytes, int *mark, int flags)
+// Markdown takes about a quarter of the bytes of its HTML.
+int ExpectedMarkdownLength(int htmlBytes)
+{
+    return htmlBytes / 4;
+}
+
+QString ConvertTree(const silk::MHtmlTree &document, int expectedLength, int *mark, int flags)
 {
     H2MState state(mark, flags);
-    // Markdown takes about a quarter of the bytes of its HTML.
-    state.writer.reserve(htmlBytes / 4);
+    state.writer.reserve(expectedLength);
     H2MNode root(nullptr, nullptr);
     for (const silk::MHtmlNode *node : document->children())
         Walk(node, &root, state);
@@ -44,9 +50,9 @@ QString ConvertTree(const silk::MHtmlTree &document, int htmlBytes, int *mark, i
 QString Convert(QByteArray utf8, int *mark, int flags)
 {
     const silk::MHtmlTree document = silk::parseHtmlDocument(utf8);
-    const int htmlBytes = utf8.size();
+    const int expectedLength = ExpectedMarkdownLength(utf8.size());
     utf8 = QByteArray(); // the tree holds all that is read from here on
-    return ConvertTree(document, htmlBytes, mark, flags);
+    return ConvertTree(document, expectedLength, mark, flags);
 }
 
 // A load skips a byte order mark opening the page: a U+FEFF of the page's
@@ -85,10 +91,13 @@ QString documentUtf8HtmlToMarkdown(const QByteArray &utf8)
     return PageText(Convert(utf8, &mark, 2));
 }
 
-QString documentTreeToMarkdown(const silk::MHtmlTree &document, int htmlBytes)
+QString documentTreeToMarkdown(const silk::MHtmlTree &document, int htmlBytes, int textLength)
 {
     int mark = 0;
-    return PageText(ConvertTree(document, htmlBytes, &mark, 2));
+    // A page of frames or tables writes ten times its text as HTML and not
+    // twice as markdown: its HTML alone would set aside room for far more.
+    const int expectedLength = std::min(ExpectedMarkdownLength(htmlBytes), textLength / 2 * 3);
+    return PageText(ConvertTree(document, expectedLength, &mark, 2));
 }
 
 bool outsideHtmlToMarkdown(const QString &html, QString *markdown)

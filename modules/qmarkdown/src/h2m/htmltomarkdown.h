@@ -38,8 +38,9 @@ namespace silk {
 class MHtmlTree;
 }
 // The same of the document's HTML read already (MHtmlPieceReader), which
-// was `htmlBytes` long.
-QString documentTreeToMarkdown(const silk::MHtmlTree &document, int htmlBytes);
+// was `htmlBytes` long, of a document of `textLength` characters (what
+// QTextDocument::characterCount() says).
+QString documentTreeToMarkdown(const silk::MHtmlTree &document, int htmlBytes, int textLength);
 
 // The conversion of outside HTML, such as an extension hands in: as
 // htmlFragmentToMarkdown(), but HTML larger than kMaxOutsideInputBytes
