@@ -916,6 +916,17 @@ TEST(HtmlToMarkdown, RawHtmlOpensNoHtmlBlock)
 
 // --- Links and pictures ------------------------------------------------------
 
+// A link the page wrote with a blank before its address keeps it: other
+// readers show such a link as the page's text, brackets and all.
+TEST(HtmlToMarkdown, LinkWrittenWithABlankKeepsIt)
+{
+    EXPECT_EQ(Convert(P(QStringLiteral("a <a href=\"#2700\" class=\"spaced\">2016, 2019</a> "
+                                       "<a href=\"#2700\">b</a>"))),
+        QStringLiteral("a [2016, 2019] (#2700) [b](#2700)\n\n"));
+    EXPECT_EQ(Convert(P(QStringLiteral("<a href=\"u\" title=\"t\" class=\"spaced\">x</a>"))),
+        QStringLiteral("[x] (u \"t\")\n\n"));
+}
+
 TEST(HtmlToMarkdown, TitlesAndAwkwardDestinationsAreKept)
 {
     const QString markdown

@@ -295,6 +295,10 @@ const MarkdownCase kBlocksCases[] = {
     { "ReferenceTitles", "[a]: /a 'A'\n[b]: </b> \"B\"\n[c]: /c\n  (C)\n\n[a] x [b] x [c]\n",
         "<p><a href=\"/a\" title=\"A\">a</a> x <a href=\"/b\" title=\"B\">b</a> x <a href=\"/c\" "
         "title=\"C\">c</a></p>\n" },
+    // Blanks before the address are marked, for the save to write back.
+    { "LinkWrittenWithABlankBeforeItsAddress", "[a] (/u) [b]\n(/v) [c](/w)\n",
+        "<p><a href=\"/u\" class=\"spaced\">a</a> <a href=\"/v\" class=\"spaced\">b</a> "
+        "<a href=\"/w\">c</a></p>\n" },
     { "LaterReferenceWins", "[a]: /one\n[a]: /two\n\n[a]\n",
         "<p><samp>[</samp>a]: /one</p>\n\n<p><a href=\"/two\">a</a></p>\n" },
     { "Footnote", "Note[^1].\n\n[^1]: note\n",
@@ -515,7 +519,7 @@ const MarkdownCase kSpansCases[] = {
     // Words in parentheses after a blank stay text after a defined reference,
     // and make a link's address after text that names none.
     { "ShortcutBeforeParenthesizedWords", "[r] (a note) [s] (/s)\n\n[r]: /r\n",
-        "<p><a href=\"/r\">r</a> (a note) <a href=\"/s\">s</a></p>\n" },
+        "<p><a href=\"/r\">r</a> (a note) <a href=\"/s\" class=\"spaced\">s</a></p>\n" },
     { "BlankLinkTextIsText", "[ ](/u) [\n](/v) [](/w)\n", "<p>[ ](/u) [\n](/v) [](/w)</p>\n" },
     { "Pictures", "![a](/p.png) ![a<b](/p \"T\")\n",
         "<p><img src=\"/p.png\" alt=\"a\"/> <img src=\"/p\" alt=\"a&lt;b\" title=\"T\"/></p>\n" },

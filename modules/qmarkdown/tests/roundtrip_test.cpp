@@ -1772,6 +1772,13 @@ const SavedPageCase kWrittenElsewhereCases[] = {
     // Link text of blanks only is text: what follows stays on the page.
     { "TaskBoxBeforeParentheses", "- [ ] (not yet automatic) post it\n",
         "- [ ] (not yet automatic) post it\n\n" },
+    // Text in brackets before text in parentheses is a link to this
+    // reader, and the page's text to others: saved as written, it shows the
+    // same everywhere (without the blank the brackets vanished elsewhere).
+    { "BracketsBeforeParentheses", "Try msvs-version: [2016, 2019, 2022] (#2700) (68b5b5b)\n",
+        "Try msvs-version: [2016, 2019, 2022] (#2700) (68b5b5b)\n\n" },
+    { "BracketsBeforeParenthesesInItem", "- a [b] (c) [f](g)\n  [d] (e)\n",
+        "- a [b] (c) [f](g)\n  [d] (e)\n\n" },
     // A line without quote markers that opens a block, or follows one that
     // closed the quote's paragraph, stands after the quote.
     { "RuleAfterQuote", "> Foo\n---\n", "> Foo\n\n---\n\n" },

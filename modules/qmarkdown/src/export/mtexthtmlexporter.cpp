@@ -882,6 +882,8 @@ void MTextHtmlExporter::emitFragment(const QTextFragment &fragment, const QStrin
                 emitAttribute("title", format.stringProperty(silk::LinkTitleProperty));
             if (format.boolProperty(silk::LinkParityProperty))
                 emitAttribute("parity", QLatin1String("odd"));
+            if (format.boolProperty(silk::LinkSpacedProperty))
+                emitAttribute("class", QLatin1String("spaced"));
             html.endStartTag(QLatin1String(">"));
             anchorOpen = true;
         }

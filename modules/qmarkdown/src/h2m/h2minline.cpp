@@ -12,7 +12,8 @@ bool H2MStyle::operator==(const H2MStyle &other) const
 {
     return bold == other.bold && italic == other.italic && strike == other.strike
         && code == other.code && escape == other.escape && raw == other.raw && link == other.link
-        && href == other.href && title == other.title && linkOdd == other.linkOdd;
+        && href == other.href && title == other.title && linkOdd == other.linkOdd
+        && linkSpaced == other.linkSpaced;
 }
 
 H2MInline::H2MInline()

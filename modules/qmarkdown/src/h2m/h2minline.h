@@ -30,6 +30,8 @@ struct H2MStyle
     // A link to the same address right after another is a link of its own
     // where the two differ in this (the document's link parity).
     bool linkOdd = false;
+    // Blanks stood between the link's "]" and "(" (the document's mark).
+    bool linkSpaced = false;
 
     bool operator==(const H2MStyle &other) const;
 };

@@ -300,6 +300,7 @@ public:
             next.href = attribute("href");
             next.title = attribute("title");
             next.linkOdd = attribute("parity") == QLatin1String("odd");
+            next.linkSpaced = attribute("class") == QLatin1String("spaced");
         }
         state.styles.push_back(next);
     }

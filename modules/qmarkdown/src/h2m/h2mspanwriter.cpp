@@ -519,11 +519,12 @@ struct Marker
     int openedAt = 0; // output length before and after its opening text
     int openEnd = 0;
     bool odd = false; // link only: its parity
+    bool spaced = false; // link only: a blank between "]" and "("
 
     bool same(const Marker &other) const
     {
         return kind == other.kind && href == other.href && title == other.title
-            && odd == other.odd;
+            && odd == other.odd && spaced == other.spaced;
     }
 };
 
@@ -594,8 +595,8 @@ QString ClosingText(
         return OpeningText(marker);
     const QString destination
         = markdownDestination(marker.href, QString(), emptyLabels, definitionAfter, tagOpen);
-    return QStringLiteral("](") + WithTitle(WithCellBarsEscaped(destination, inCell), marker.title)
-        + QLatin1Char(')');
+    return (marker.spaced ? QStringLiteral("] (") : QStringLiteral("]("))
+        + WithTitle(WithCellBarsEscaped(destination, inCell), marker.title) + QLatin1Char(')');
 }
 
 MarkerList MarkersOf(const H2MStyle &style, bool allowBold)
@@ -604,6 +605,7 @@ MarkerList MarkersOf(const H2MStyle &style, bool allowBold)
     if (style.link) {
         Marker link { LinkMarker, style.href, style.title, QString() };
         link.odd = style.linkOdd;
+        link.spaced = style.linkSpaced;
         markers.push_back(link);
     }
     if (style.strike)

@@ -467,7 +467,8 @@ int onLineBreak(MdBuffer *out, void *)
     return 1;
 }
 
-void appendLinkStart(MdBuffer *out, const MdBuffer *link, const MdBuffer *title, void *data)
+void appendLinkStart(
+    MdBuffer *out, const MdBuffer *link, const MdBuffer *title, int spaced, void *data)
 {
     out->appendString("<a href=\"");
     if (!isEmpty(link))
@@ -476,6 +477,8 @@ void appendLinkStart(MdBuffer *out, const MdBuffer *link, const MdBuffer *title,
         out->appendString("\" title=\"");
         escapeBuffer(out, title);
     }
+    if (spaced)
+        out->appendString("\" class=\"spaced");
     out->appendString("\">");
 }
 
@@ -483,8 +486,8 @@ void appendLinkStart(MdBuffer *out, const MdBuffer *link, const MdBuffer *title,
 // so the text after a link written inside link text would lose the outer
 // address. The outer link is closed before each inner one and opened again
 // after it: every character keeps the address of its innermost link.
-void appendLinkWithInnerLinks(
-    MdBuffer *out, std::string_view text, const MdBuffer *link, const MdBuffer *title, void *data)
+void appendLinkWithInnerLinks(MdBuffer *out, std::string_view text, const MdBuffer *link,
+    const MdBuffer *title, int spaced, void *data)
 {
     size_t done = 0;
     while (done < text.size()) {
@@ -493,7 +496,7 @@ void appendLinkWithInnerLinks(
         if (innerEnd == std::string_view::npos)
             inner = text.size(); // no complete inner link left: the rest is plain content
         if (inner > done) {
-            appendLinkStart(out, link, title, data);
+            appendLinkStart(out, link, title, spaced, data);
             out->append(text.data() + done, inner - done);
             out->appendString("</a>");
         }
@@ -529,18 +532,18 @@ bool showsBreakMarksAlone(std::string_view text)
     return breaks;
 }
 
-int onLink(
-    MdBuffer *out, const MdBuffer *content, const MdBuffer *link, const MdBuffer *title, void *data)
+int onLink(MdBuffer *out, const MdBuffer *content, const MdBuffer *link, const MdBuffer *title,
+    int spaced, void *data)
 {
     const std::string_view text = textOf(content);
     // Its brackets and address then stay the page's text.
     if ((stateOf(data)->flags & MdHtmlFlags::HtmlAsText) && showsBreakMarksAlone(text))
         return 0;
     if (text.find("<a ") != std::string_view::npos) {
-        appendLinkWithInnerLinks(out, text, link, title, data);
+        appendLinkWithInnerLinks(out, text, link, title, spaced, data);
         return 1;
     }
-    appendLinkStart(out, link, title, data);
+    appendLinkStart(out, link, title, spaced, data);
     appendBuffer(out, content);
     out->appendString("</a>");
     return 1;

@@ -386,7 +386,7 @@ private:
     bool isAddressBlank(uint8_t c) const { return c == '\n' || isBlockSpace(c); }
     size_t skipAddressBlanks(size_t from, size_t limit);
     size_t writeLinkOrItsText(MdBuffer *ob, const uint8_t *data, size_t textEnd,
-        const MdBuffer *link, const MdBuffer *title, size_t linkEnd);
+        const MdBuffer *link, const MdBuffer *title, size_t linkEnd, bool spaced);
     size_t charPicture(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
     size_t charAngleBracket(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);
     size_t charEscape(MdBuffer *ob, const uint8_t *data, size_t offset, size_t size);

@@ -84,7 +84,10 @@ struct MdRenderer
     int (*onQuote)(Buf *out, CBuf *content, void *data) = nullptr;
     int (*onImage)(Buf *out, CBuf *link, CBuf *title, CBuf *alt, void *data) = nullptr;
     int (*onLineBreak)(Buf *out, void *data) = nullptr;
-    int (*onLink)(Buf *out, CBuf *content, CBuf *link, CBuf *title, void *data) = nullptr;
+    // `spaced`: blanks stood between the text's "]" and the "(" of the
+    // address, which the save writes back so the page's text stays as typed.
+    int (*onLink)(Buf *out, CBuf *content, CBuf *link, CBuf *title, int spaced, void *data)
+        = nullptr;
     int (*onStrongEmphasis)(Buf *out, CBuf *content, void *data) = nullptr;
     int (*onStrikethrough)(Buf *out, CBuf *content, void *data) = nullptr;
     int (*onSuperscript)(Buf *out, CBuf *content, void *data) = nullptr;

@@ -541,6 +541,7 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
     const Reference *named = nullptr;
     MdBuffer *unescaped = takeWorkBuffer(1);
     MdBuffer *titleWork = nullptr;
+    const bool spaced = parenthesis && !shortcut && i > textEnd + 1;
     if (parenthesis && !shortcut) {
         i = skipAddressBlanks(s + i + 1, limit) - s;
         size_t linkBegin = i;
@@ -657,8 +658,8 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
             ? i
             : 0;
     } else {
-        n = writeLinkOrItsText(
-            ob, data, textEnd, hasLink ? &link : nullptr, hasTitle ? &title : nullptr, i);
+        n = writeLinkOrItsText(ob, data, textEnd, hasLink ? &link : nullptr,
+            hasTitle ? &title : nullptr, i, spaced);
     }
     if (named && n == i)
         markUsed(*named);
@@ -681,7 +682,7 @@ size_t MdParserCore::skipAddressBlanks(size_t from, size_t limit)
 // markdown readers show them. The text's spans are read once either way.
 // Returns the bytes consumed: up to the "]" when the brackets are text.
 size_t MdParserCore::writeLinkOrItsText(MdBuffer *ob, const uint8_t *data, size_t textEnd,
-    const MdBuffer *link, const MdBuffer *title, size_t linkEnd)
+    const MdBuffer *link, const MdBuffer *title, size_t linkEnd, bool spaced)
 {
     MdBuffer *content = takeWorkBuffer(1);
     const size_t linksBefore = linksWritten_;
@@ -691,7 +692,7 @@ size_t MdParserCore::writeLinkOrItsText(MdBuffer *ob, const uint8_t *data, size_
         writeText(ob, data, 1);
         ob->append(content->data, content->size);
         n = textEnd;
-    } else if (renderer_.onLink(ob, content, link, title, data_)) {
+    } else if (renderer_.onLink(ob, content, link, title, spaced, data_)) {
         ++linksWritten_;
         n = linkEnd;
     }

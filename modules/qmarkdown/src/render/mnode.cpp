@@ -124,6 +124,7 @@ void SetAttributes(MNode *node, const silk::MHtmlNode &element)
             node->setProperty("href", silk::utf8Text(element.attribute("href")));
         if (element.hasAttribute("title"))
             node->setProperty("title", silk::utf8Text(element.attribute("title")));
+        node->setProperty("spaced", element.attribute("class") == "spaced");
         break;
     case MNodeLineBreak:
         node->setProperty("hard", element.attribute("class") == "hard");

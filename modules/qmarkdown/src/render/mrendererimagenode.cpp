@@ -34,6 +34,7 @@ struct PictureJob
     QString href;
     QString linkTitle;
     bool linkOdd = false;
+    bool linkSpaced = false;
     qint64 textId = 0;
     qint64 placeholderId = 0;
     int position = 0;
@@ -102,6 +103,8 @@ void ReplaceWithPicture(
             format.setProperty(silk::LinkTitleProperty, job.linkTitle);
         if (job.linkOdd)
             format.setProperty(silk::LinkParityProperty, true);
+        if (job.linkSpaced)
+            format.setProperty(silk::LinkSpacedProperty, true);
     }
     RemovePlaceholder(cursor);
     cursor->insertImage(format);
@@ -198,6 +201,7 @@ void MRendererImageNode::render(QTextCursor *cursor)
         job.href = flow.anchorHref();
         job.linkTitle = flow.stringProperty(silk::LinkTitleProperty);
         job.linkOdd = flow.boolProperty(silk::LinkParityProperty);
+        job.linkSpaced = flow.boolProperty(silk::LinkSpacedProperty);
     }
     QTextImageFormat placeholder;
     // As text: Qt files a format under a hash of its properties, and every

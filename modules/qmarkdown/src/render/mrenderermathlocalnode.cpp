@@ -199,8 +199,10 @@ QTextCharFormat formulaBaseFormat(const QTextCharFormat &around)
         base.setAnchorHref(around.anchorHref());
         if (around.hasProperty(silk::LinkTitleProperty))
             base.setProperty(silk::LinkTitleProperty, around.property(silk::LinkTitleProperty));
-        if (around.boolProperty(silk::LinkParityProperty))
-            base.setProperty(silk::LinkParityProperty, true);
+        for (const int flag : { silk::LinkParityProperty, silk::LinkSpacedProperty }) {
+            if (around.boolProperty(flag))
+                base.setProperty(flag, true);
+        }
     }
     return base;
 }

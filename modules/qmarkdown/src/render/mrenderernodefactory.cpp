@@ -21,7 +21,7 @@ std::vector<const char *> CopiedProperties(int type)
     case MNodeImage:
         return { "src", "alt", "title" };
     case MNodeLink:
-        return { "href", "title" };
+        return { "href", "title", "spaced" };
     case MNodeMathLocal:
         return { "type", "latex" };
     case MNodeLineBreak:

@@ -306,6 +306,8 @@ void MRendererLinkNode::begin(QTextCursor *cursor)
     odd_ = last.position == begunAt_ && last.href == href && last.title == title && !last.odd;
     if (odd_)
         format.setProperty(silk::LinkParityProperty, true);
+    if (property("spaced").toBool())
+        format.setProperty(silk::LinkSpacedProperty, true);
     format.merge(MTheme::linkCharFormat());
     format.setUnderlineStyle(QTextCharFormat::SingleUnderline);
     cursor->setCharFormat(format);

@@ -71,6 +71,11 @@ constexpr int SourceBlockProperty = QTextFormat::UserProperty + 20;
 // neighbouring text of equal format is one run: without it the two links
 // would be one. Alternating, it keeps a row of such links apart.
 constexpr int LinkParityProperty = QTextFormat::UserProperty + 21;
+// bool true on the format of a link's text and pictures where the page wrote
+// blanks between the text's "]" and the address's "(". This reader takes that
+// for a link, others for the page's text: the save writes the blank back, so
+// the page reads as it was written everywhere.
+constexpr int LinkSpacedProperty = QTextFormat::UserProperty + 22;
 
 static_assert(MathImageProperty == 0x100002 && ImageOriginHeightProperty == 0x100007,
     "stored documents rely on these numbers");
