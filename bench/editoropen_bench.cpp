@@ -33,6 +33,7 @@
 
 #include "basetextedit.h"
 #include "benchgui.h"
+#include "loaderopen.h"
 #include "pagebenchregister.h"
 #include "pagetiming.h"
 #include "ratioreporter.h"
@@ -119,13 +120,7 @@ void runEditorOpen(benchmark::State &state, const QString &markdown, qreal (*ope
 
 qreal openAsTheLoader(BaseTextEdit *edit, const QString &markdown)
 {
-    auto scratch = std::make_unique<pennaro::roundtrip::RoundTripHost>();
-    // As the loader's scratch document (EditorSnapshot::makeScratchDocument).
-    scratch->document()->setUndoRedoEnabled(false);
-    pennaro::roundtrip::loadMarkdown(markdown, scratch.get());
-    const QTextDocumentFragment page(scratch->document());
-    scratch.reset();
-    edit->insertRenderedPage(page);
+    OpenAsTheLoader(edit, markdown);
     return pennaro::pagebench::finishLayout(edit->document());
 }
 

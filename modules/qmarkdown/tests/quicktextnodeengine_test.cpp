@@ -342,6 +342,122 @@ TEST_F(NodeEngine, UnderlinedRunsShareOneLine)
     EXPECT_DOUBLE_EQ(first.height(), second.height());
 }
 
+// ===========================================================================
+// Long blocks
+// ===========================================================================
+
+using Node = QuickTextNodeEngine::BinaryTreeNode;
+
+// One paragraph of some hundred lines, laid out.
+QTextBlock longParagraph(QTextDocument *document)
+{
+    QStringList words;
+    for (int i = 0; i < 4000; ++i)
+        words << QStringLiteral("word%1").arg(i);
+    QTextCursor(document).insertText(words.join(' '));
+    document->documentLayout()->documentSize();
+    return document->firstBlock();
+}
+
+// The nodes whose text lies in lines [first, last] of the block.
+QVector<Node> nodesOfLines(const QVector<Node> &nodes, const QTextLayout *layout, int first, int last)
+{
+    const int from = layout->lineAt(first).textStart();
+    const int to = layout->lineAt(last).textStart() + layout->lineAt(last).textLength();
+    QVector<Node> found;
+    for (const Node &node : nodes) {
+        if (node.ranges.first().first >= from && node.ranges.last().second < to)
+            found << node;
+    }
+    return found;
+}
+
+TEST_F(NodeEngine, LongBlockDrawsItsLinesInViewAsAWholePassWould)
+{
+    const QTextBlock block = longParagraph(&doc_);
+    const QTextLayout *layout = block.layout();
+    ASSERT_GT(layout->lineCount(), 300);
+    addBlock(block);
+    const QVector<Node> everyLine = engine_.processedNodes();
+
+    // A view from inside line 150 to inside line 159, in document coordinates.
+    const qreal top = doc_.documentLayout()->blockBoundingRect(block).top();
+    const QTextLine first = layout->lineAt(150);
+    const QTextLine last = layout->lineAt(159);
+    QuickTextNodeEngine inView;
+    inView.setVisibleRect(QRectF(0, top + first.y() + 2, 500, last.y() - first.y()));
+    inView.addTextBlock(&doc_, block, QPointF(), Qt::black, QColor(), -1, -2);
+
+    const QVector<Node> drawn = inView.processedNodes();
+    const QVector<Node> expected = nodesOfLines(everyLine, layout, 150, 159);
+    ASSERT_FALSE(expected.isEmpty());
+    ASSERT_EQ(drawn.size(), expected.size());
+    for (int i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(drawn.at(i).glyphRun.glyphIndexes(), expected.at(i).glyphRun.glyphIndexes());
+        EXPECT_EQ(drawn.at(i).boundingRect, expected.at(i).boundingRect);
+        EXPECT_EQ(drawn.at(i).ranges.first(), expected.at(i).ranges.first());
+    }
+}
+
+TEST_F(NodeEngine, ViewBelowALongBlockDrawsNoneOfIt)
+{
+    const QTextBlock block = longParagraph(&doc_);
+    const QRectF rect = doc_.documentLayout()->blockBoundingRect(block);
+    engine_.setVisibleRect(QRectF(0, rect.bottom() + 100, 500, 300));
+    addBlock(block);
+    EXPECT_TRUE(engine_.processedNodes().isEmpty());
+}
+
+// Every glyph of the merged runs, with its position in the head's frame.
+struct Glyphs
+{
+    QVector<quint32> indexes;
+    QVector<QPointF> positions;
+};
+
+Glyphs glyphsOf(const QVector<Node> &nodes, const QVector<int> &members, const QPointF &origin)
+{
+    Glyphs glyphs;
+    for (int i : members) {
+        glyphs.indexes += nodes.at(i).glyphRun.glyphIndexes();
+        for (const QPointF &p : nodes.at(i).glyphRun.positions())
+            glyphs.positions << p + nodes.at(i).position - origin;
+    }
+    return glyphs;
+}
+
+// The runs of every line of a long paragraph, in two colours taking turns:
+// two groups, each holding its runs' glyphs in order, where they were.
+TEST_F(NodeEngine, MergingALongBlockKeepsEveryGlyphInPlace)
+{
+    addBlock(longParagraph(&doc_));
+    QVector<Node> nodes = engine_.processedNodes();
+    ASSERT_GT(nodes.size(), 300);
+    QVector<int> members[2];
+    for (int i = 0; i < nodes.size(); ++i) {
+        nodes[i].color = i % 2 ? Qt::red : Qt::black;
+        members[i % 2] << i;
+    }
+    const QVector<Node> runs = nodes;
+
+    QVector<int> pictures;
+    const QVector<int> heads = QuickTextNodeEngine::mergeRuns(&nodes, &pictures);
+    ASSERT_EQ(heads, QVector<int>({ 0, 1 }));
+    EXPECT_TRUE(pictures.isEmpty());
+    for (int g = 0; g < 2; ++g) {
+        const Node &head = nodes.at(heads.at(g));
+        const Glyphs expected = glyphsOf(runs, members[g], head.position);
+        EXPECT_EQ(head.glyphRun.glyphIndexes(), expected.indexes);
+        EXPECT_EQ(head.glyphRun.positions(), expected.positions);
+        EXPECT_EQ(head.ranges.size(), members[g].size());
+        QRectF bounds;
+        for (int i : members[g])
+            bounds = bounds.united(runs.at(i).boundingRect);
+        EXPECT_EQ(head.boundingRect, bounds);
+        EXPECT_EQ(head.glyphRun.boundingRect(), bounds.translated(-head.position));
+    }
+}
+
 } // namespace
 
 // ===========================================================================

@@ -125,6 +125,7 @@ void QuickTextEdit::paintBlocks(QSGNode *root, QTextBlock block, const QTextBloc
         engine.setTextColor(d->color);
         engine.setSelectedTextColor(d->selectedTextColor);
         engine.setSelectionColor(d->selectionColor);
+        engine.setVisibleRect(visibleRange->viewport());
         const QPointF offset = layout->blockBoundingRect(block).topLeft();
         QMatrix4x4 matrix;
         matrix.translate(float(offset.x()), float(offset.y()));

@@ -14,6 +14,8 @@
 #include <private/qquickclipnode_p.h>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 
 QuickTextNodeEngine::QuickTextNodeEngine() = default;
 
@@ -52,11 +54,16 @@ void QuickTextNodeEngine::addTextBlock(QTextDocument *document, const QTextBlock
     if (block.textList())
         addListBullet(block, blockPosition);
 
+    m_visibleText = visibleTextRange(document, block);
     int textPos = block.position();
     for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         if (!fragment.isValid() || fragment.length() == 0)
             continue;
+        if (textPos + fragment.length() <= m_visibleText.first || textPos >= m_visibleText.second) {
+            textPos += fragment.length();
+            continue;
+        }
         const QTextCharFormat format = fragment.charFormat();
         const QFontMetricsF metrics(format.font());
         const int fontHeight = int(metrics.ascent() + metrics.descent());
@@ -87,8 +94,9 @@ void QuickTextNodeEngine::addTextBlock(QTextDocument *document, const QTextBlock
             range.format = format;
             insertRange(&colorChanges, range);
         }
-        textPos = addText(block, format, color, colorChanges, textPos, fragmentEnd, selectionStart,
-            selectionEnd);
+        addText(block, format, color, colorChanges, qMax(textPos, m_visibleText.first),
+            qMin(fragmentEnd, m_visibleText.second), selectionStart, selectionEnd);
+        textPos = fragmentEnd;
     }
 
     // A preedit at the end of the block lies after every fragment.
@@ -181,7 +189,9 @@ int QuickTextNodeEngine::addInlineObjects(QTextDocument *document, const QTextBl
         if (text.at(i) != QChar::ObjectReplacementCharacter)
             continue;
         const int pos = textPos + i;
-        const QTextLine line = block.layout()->lineForTextPosition(pos - block.position());
+        if (pos < m_visibleText.first || pos >= m_visibleText.second)
+            continue;
+        const QTextLine line = lineForPosition(block.layout(), pos - block.position());
         if (!line.isValid())
             break;
         if (!m_currentLine.isValid() || line.lineNumber() != m_currentLine.lineNumber())
@@ -190,6 +200,65 @@ int QuickTextNodeEngine::addInlineObjects(QTextDocument *document, const QTextBl
         addTextObject(block, format, selected ? Selected : Unselected, document, pos);
     }
     return textPos + text.length();
+}
+
+// The document positions [first, second) of the block's lines in the
+// visible rectangle, or every position when there is no such rectangle or a
+// pre-edit shifts the layout's positions against the document's.
+QPair<int, int> QuickTextNodeEngine::visibleTextRange(QTextDocument *document, const QTextBlock &block) const
+{
+    const QPair<int, int> everything(std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    const QTextLayout *layout = block.layout();
+    const int lines = layout->lineCount();
+    if (m_visibleRect.isNull() || lines == 0 || !layout->preeditAreaText().isEmpty())
+        return everything;
+    // Lines are drawn at the block's top plus their own y, as addText does.
+    const qreal top = document->documentLayout()->blockBoundingRect(block).top();
+    const auto firstLineWhere = [&](int from, const std::function<bool(const QTextLine &)> &past) {
+        int low = from;
+        int high = lines;
+        while (low < high) {
+            const int middle = (low + high) / 2;
+            if (past(layout->lineAt(middle)))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    };
+    const int first = firstLineWhere(0, [&](const QTextLine &line) {
+        return top + line.y() + line.height() >= m_visibleRect.top();
+    });
+    const int end = firstLineWhere(first, [&](const QTextLine &line) {
+        return top + line.y() > m_visibleRect.bottom();
+    });
+    if (first >= end)
+        return { block.position(), block.position() };
+    const QTextLine last = layout->lineAt(end - 1);
+    return { first == 0 ? everything.first : block.position() + layout->lineAt(first).textStart(),
+        end == lines ? everything.second : block.position() + last.textStart() + last.textLength() };
+}
+
+// The line holding a layout position, as QTextLayout::lineForTextPosition
+// finds it, but by halving: that one walks the lines from the first, which
+// for every line of a block of thousands is quadratic.
+QTextLine QuickTextNodeEngine::lineForPosition(const QTextLayout *layout, int position)
+{
+    int low = 0;
+    int high = layout->lineCount() - 1;
+    if (high < 0)
+        return QTextLine();
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (layout->lineAt(middle).textStart() <= position)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    const QTextLine line = layout->lineAt(low);
+    if (position >= line.textStart() && position < line.textStart() + line.textLength())
+        return line;
+    return layout->lineForTextPosition(position);
 }
 
 // ===========================================================================
@@ -203,7 +272,7 @@ int QuickTextNodeEngine::addText(const QTextBlock &block, const QTextCharFormat 
     m_textColor = format.foreground().style() != Qt::NoBrush ? format.foreground().color() : textColor;
     while (textPos < fragmentEnd) {
         const int blockRelative = textPos - block.position();
-        const QTextLine line = block.layout()->lineForTextPosition(blockRelative);
+        const QTextLine line = lineForPosition(block.layout(), blockRelative);
         if (!line.isValid())
             break;
         if (!m_currentLine.isValid() || line.lineNumber() != m_currentLine.lineNumber())

@@ -84,6 +84,10 @@ public:
     void setBackgroundColor(const QColor &color) { m_backgroundColor = color; }
     // Offset added to everything drawn.
     void setPosition(const QPointF &position) { m_position = position; }
+    // Lines of a block wholly outside this rectangle, in document
+    // coordinates, are left out; a null rectangle (the default) leaves out
+    // nothing. A block of thousands of lines then costs its lines in view.
+    void setVisibleRect(const QRectF &rect) { m_visibleRect = rect; }
     bool hasContents() const { return m_hasContents; }
 
     // Adds one block; the selection bounds are document positions, the end
@@ -107,6 +111,11 @@ public:
     const QList<QRectF> &selectionRects() const { return m_selectionRects; }
     const QList<TextDecoration> &textDecorations() const { return m_lines; }
     const QVector<BinaryTreeNode> &processedNodes() const { return m_processedNodes; }
+    // Runs of one font, clip node, colour and selection state become one
+    // node: the first run of each group takes the glyphs, bounds and ranges
+    // of the others. Returns the indexes of the group heads in order and
+    // lists pictures apart; cost linear in the glyphs.
+    static QVector<int> mergeRuns(QVector<BinaryTreeNode> *nodes, QVector<int> *pictures);
 
 private:
     using LineTree = QVarLengthArray<BinaryTreeNode, 16>;
@@ -130,6 +139,8 @@ private:
     void addTextObject(const QTextBlock &block, const QTextCharFormat &format, SelectionState state,
         QTextDocument *document, int pos);
     void setCurrentLine(const QTextLine &line);
+    QPair<int, int> visibleTextRange(QTextDocument *document, const QTextBlock &block) const;
+    static QTextLine lineForPosition(const QTextLayout *layout, int position);
     static void mergeFormats(const QTextLayout *layout, FormatRanges *mergedFormats);
     static void insertRange(FormatRanges *ranges, const QTextLayout::FormatRange &range);
 
@@ -146,7 +157,6 @@ private:
     // Frames and output (quicktextnodeengineoutput.cpp).
     void addTableDecorations(QTextDocument *document, QTextTable *table, const QRectF &boundingRect);
     void addBorder(const QRectF &rect, qreal width, const QColor &color);
-    QVector<int> mergeProcessedNodes(QVector<int> *pictures);
     void addSelectedGlyphs(QuickTextNode *parentNode, const QVector<int> &groups,
         QQuickText::TextStyle style, const QColor &styleColor);
 
@@ -156,6 +166,9 @@ private:
     QColor m_selectedTextColor;
     QColor m_anchorColor;
     QPointF m_position;
+    QRectF m_visibleRect;
+    // Document positions of the current block's lines in view.
+    QPair<int, int> m_visibleText;
 
     QTextLine m_currentLine;
     QTextBlock m_currentBlock;

@@ -124,19 +124,24 @@ uint qHash(const GroupKey &key, uint seed = 0)
         ^ uint(key.selectionState);
 }
 
-void appendRun(QuickTextNodeEngine::BinaryTreeNode *head, const QuickTextNodeEngine::BinaryTreeNode &node)
+// The glyphs of one group, gathered apart and written into the head's run
+// once: appending to the run itself copies every glyph gathered so far on
+// each append, which on a block of thousands of lines never ends.
+struct GroupGlyphs
 {
-    QVector<quint32> indexes = head->glyphRun.glyphIndexes();
-    QVector<QPointF> positions = head->glyphRun.positions();
+    QVector<quint32> indexes;
+    QVector<QPointF> positions;
+};
+
+void appendRun(QuickTextNodeEngine::BinaryTreeNode *head, GroupGlyphs *glyphs,
+    const QuickTextNodeEngine::BinaryTreeNode &node)
+{
     const QPointF shift = node.position - head->position;
-    indexes += node.glyphRun.glyphIndexes();
+    glyphs->indexes += node.glyphRun.glyphIndexes();
     const QVector<QPointF> more = node.glyphRun.positions();
     for (const QPointF &p : more)
-        positions.append(p + shift);
-    head->glyphRun.setGlyphIndexes(indexes);
-    head->glyphRun.setPositions(positions);
+        glyphs->positions.append(p + shift);
     head->boundingRect = head->boundingRect.united(node.boundingRect);
-    head->glyphRun.setBoundingRect(head->boundingRect.translated(-head->position));
     for (const auto &range : node.ranges)
         head->ranges.append(range);
 }
@@ -163,25 +168,33 @@ bool coversAll(const QuickTextNodeEngine::BinaryTreeNode &node,
 // Runs of one font, clip, colour and selection state become one node: the
 // first run of each group takes the glyphs of the others. Returns the group
 // heads in order; pictures are listed apart.
-QVector<int> QuickTextNodeEngine::mergeProcessedNodes(QVector<int> *pictures)
+QVector<int> QuickTextNodeEngine::mergeRuns(QVector<BinaryTreeNode> *nodes, QVector<int> *pictures)
 {
     QVector<int> heads;
-    QHash<GroupKey, int> headOf;
-    for (int i = 0; i < m_processedNodes.size(); ++i) {
-        const BinaryTreeNode &node = m_processedNodes.at(i);
+    QVector<GroupGlyphs> glyphs;
+    QHash<GroupKey, int> groupOf;
+    for (int i = 0; i < nodes->size(); ++i) {
+        const BinaryTreeNode &node = nodes->at(i);
         if (!node.image.isNull()) {
             pictures->append(i);
             continue;
         }
         const GroupKey key { QRawFontPrivate::get(node.glyphRun.rawFont())->fontEngine, node.clipNode,
             node.color.rgba(), node.selectionState };
-        const auto found = headOf.constFind(key);
-        if (found == headOf.constEnd()) {
-            headOf.insert(key, i);
+        const auto found = groupOf.constFind(key);
+        if (found == groupOf.constEnd()) {
+            groupOf.insert(key, heads.size());
             heads.append(i);
+            glyphs.append({ node.glyphRun.glyphIndexes(), node.glyphRun.positions() });
         } else {
-            appendRun(&m_processedNodes[found.value()], node);
+            appendRun(&(*nodes)[heads.at(found.value())], &glyphs[found.value()], node);
         }
+    }
+    for (int g = 0; g < heads.size(); ++g) {
+        BinaryTreeNode &head = (*nodes)[heads.at(g)];
+        head.glyphRun.setGlyphIndexes(glyphs.at(g).indexes);
+        head.glyphRun.setPositions(glyphs.at(g).positions);
+        head.glyphRun.setBoundingRect(head.boundingRect.translated(-head.position));
     }
     return heads;
 }
@@ -192,7 +205,7 @@ void QuickTextNodeEngine::addToSceneGraph(
     if (m_currentLine.isValid())
         processCurrentLine();
     QVector<int> pictures;
-    const QVector<int> groups = mergeProcessedNodes(&pictures);
+    const QVector<int> groups = mergeRuns(&m_processedNodes, &pictures);
 
     for (const BackgroundEntry &background : qAsConst(m_backgrounds)) {
         if (background.color.alpha() != 0)
