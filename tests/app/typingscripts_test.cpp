@@ -13,6 +13,7 @@
 // row names) runs only the rows it matches, for example
 //   PENNARO_TYPING_ROWS=lists/bullet ctest -R TypingScripts
 // Every row's outcome is printed as a "[row]" line.
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
@@ -26,6 +27,7 @@
 
 #include "driverrun.h"
 #include "knownfailures.h"
+#include "loopbackhttpserver.h"
 #include "markdownmeaning.h"
 #include "storedpage.h"
 #include "testhome.h"
@@ -36,8 +38,9 @@ namespace {
 using pennaro::test::DriverRun;
 using pennaro::test::PrivateDisplay;
 
-// "@HOME@" in a row stands for the test's home directory, where the test
-// leaves a picture, "logo.png".
+// "@WEB@" in a row stands for the address of a web server of the test's
+// own, which serves a picture, "/logo.png" (the editor shows pictures from
+// web addresses, never from files).
 struct TypingRow
 {
     // "<group>/<what is typed>", stable: the known-failures list names it.
@@ -72,7 +75,7 @@ const std::vector<TypingRow> &Rows()
         { "inline/code-span", "Call `f(x)` now⏎", { "Call `f(x)` now\n" }, "p caret" },
         { "inline/link", "See [site](https://example.com) here⏎", { "See [site](https://example.com) here\n" },
             "p caret" },
-        { "inline/picture", "![logo](file://@HOME@/logo.png)⏎", { "![logo](file://@HOME@/logo.png)\n" },
+        { "inline/picture", "![logo](@WEB@/logo.png)⏎", { "![logo](@WEB@/logo.png)\n" },
             "p+img caret" },
         { "blocks/quote-over-two-lines", "> first line⏎> second line⏎⏎after⏎",
             { "> first line\n> second line\n\nafter\n", "> first line\n>\n> second line\n\nafter\n" },
@@ -108,8 +111,10 @@ const std::vector<TypingRow> &Rows()
 
         { "formulas/inline", "Pythagoras $a^2+b^2=c^2$ holds⏎", { "Pythagoras $a^2+b^2=c^2$ holds\n" },
             "p+math caret" },
-        { "formulas/display-over-three-lines", "$$⏎a^2+b^2=c^2⏎$$⏎after⏎", { "$$\na^2+b^2=c^2\n$$\n\nafter\n" },
-            "math p caret" },
+        // A display formula is saved on one line; cmark-gfm reads both forms
+        // as paragraphs that differ by their line breaks.
+        { "formulas/display-over-three-lines", "$$⏎a^2+b^2=c^2⏎$$⏎after⏎",
+            { "$$\na^2+b^2=c^2\n$$\n\nafter\n", "$$a^2+b^2=c^2$$\n\nafter\n" }, "math p caret" },
         { "formulas/untypesettable-kept-visible", "Bad $\\frac{braceleft}$ here⏎", { "Bad $\\frac{$ here\n" },
             "p caret|p+math caret" },
 
@@ -157,9 +162,16 @@ QString Home()
     return pennaro::test::TestHomePath();
 }
 
-QString WithHome(const char *text)
+// "http://127.0.0.1:<port>" of the test's web server.
+QString &WebRoot()
 {
-    return QString::fromUtf8(text).replace(QStringLiteral("@HOME@"), Home());
+    static QString root;
+    return root;
+}
+
+QString WithWeb(const char *text)
+{
+    return QString::fromUtf8(text).replace(QStringLiteral("@WEB@"), WebRoot());
 }
 
 // One line, for reports: line feeds and tabs written \n and \t.
@@ -195,11 +207,11 @@ public:
             return outcome;
         }
         if (row.clipboard
-            && run_.Ask("clipboard " + QString::fromLatin1(WithHome(row.clipboard).toUtf8().toBase64())) != "set") {
+            && run_.Ask("clipboard " + QString::fromLatin1(WithWeb(row.clipboard).toUtf8().toBase64())) != "set") {
             outcome.why = "the clipboard was not set";
             return outcome;
         }
-        for (const pennaro::test::TypingStep &step : pennaro::test::ParseTypingScript(WithHome(row.script)))
+        for (const pennaro::test::TypingStep &step : pennaro::test::ParseTypingScript(WithWeb(row.script)))
             Send(step);
         outcome.shape = SettledShape();
         run_.Key("ctrl+s");
@@ -285,7 +297,7 @@ private:
         bool meant = false;
         QString expected;
         for (const char *markdown : row.markdown) {
-            expected = pennaro::test::MarkdownMeaning(WithHome(markdown), &error);
+            expected = pennaro::test::MarkdownMeaning(WithWeb(markdown), &error);
             meant = meant || expected == meaning;
         }
         const QStringList shapes = QString::fromUtf8(row.shape).split('|');
@@ -301,11 +313,15 @@ private:
 };
 
 // A picture the picture row can show.
-bool WriteLogo()
+QByteArray Logo()
 {
     QImage logo(48, 32, QImage::Format_RGB32);
     logo.fill(Qt::darkCyan);
-    return logo.save(Home() + "/logo.png");
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    return png;
 }
 
 class TypingScripts : public ::testing::TestWithParam<const char *>
@@ -327,7 +343,12 @@ TEST_P(TypingScripts, StoreAndShowWhatTheKeysMean)
     QString error;
     ASSERT_TRUE(pennaro::test::ReadKnownFailures(QStringLiteral(PENNARO_TYPING_KNOWN_FAILURES), &known, &error))
         << error.toStdString();
-    ASSERT_TRUE(WriteLogo());
+    pennaro::test::LoopbackHttpServer web;
+    pennaro::test::LoopbackHttpServer::Response logo;
+    logo.body = Logo();
+    ASSERT_FALSE(logo.body.isEmpty());
+    web.respond("/logo.png", logo);
+    WebRoot() = web.url(QString());
 
     PrivateDisplay display;
     ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";

@@ -90,6 +90,7 @@ const KeyCase kKeyCases[] = {
     { "ClosingParenUnbalancedStays", "a|)", Qt::Key_ParenRight, {}, ")", "a)|)" },
     { "TabInTextInsertsFourSpaces", "x| = 1", Qt::Key_Tab, {}, "\t", "x    | = 1" },
     { "TabOnEmptyLineIndentsToBlock", "a {\n|", Qt::Key_Tab, {}, "\t", "a {\n    |" },
+    { "TabOnEmptyLineAtItsIndentIndents", "|", Qt::Key_Tab, {}, "\t", "    |" },
     { "TabInIndentationReindents", "    a {\n  |  b", Qt::Key_Tab, {}, "\t",
         "    a {\n        |b" },
     { "TabAfterIndentationAddsFour", "    |b", Qt::Key_Tab, {}, "\t", "        |b" },

@@ -3,11 +3,14 @@
 // one construct they spell, and the page saves as typed.
 #include "browsermainloop.h"
 #include "markdowneditorhelpers.h"
+#include "mblockdata.h"
 #include "meventcontext.h"
 #include "roundtrip.h"
 #include "renderhelpers.h"
 #include "textformat/mtextformatproperty.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -28,9 +31,9 @@ protected:
     void SetUp() override { BrowserMainLoop::GetInstance()->CreateThreads(); }
     void TearDown() override { BrowserMainLoop::GetInstance()->ShutdownThreads(); }
 
-    RecordingTextEdit *openEmpty()
+    RecordingTextEdit *openEmpty(const QByteArray &extra = QByteArray())
     {
-        RecordingTextEdit *edit = open();
+        RecordingTextEdit *edit = open(extra);
         if (!edit)
             return nullptr;
         edit->setProperty("text_id", 1);
@@ -39,7 +42,8 @@ protected:
     }
 
     // Types ASCII text as key presses to the window: "\n" is Return, "\t"
-    // Tab, everything else its own key.
+    // Tab, "⇤" Shift+Tab, "←" and "↓" the arrow keys, everything else its
+    // own key.
     void type(const QString &text)
     {
         for (const QChar c : text) {
@@ -47,6 +51,12 @@ protected:
                 QTest::keyClick(window_->window(), Qt::Key_Return);
             else if (c == QLatin1Char('\t'))
                 QTest::keyClick(window_->window(), Qt::Key_Tab);
+            else if (c == QChar(0x21E4))
+                QTest::keyClick(window_->window(), Qt::Key_Backtab, Qt::ShiftModifier);
+            else if (c == QChar(0x2190))
+                QTest::keyClick(window_->window(), Qt::Key_Left);
+            else if (c == QChar(0x2193))
+                QTest::keyClick(window_->window(), Qt::Key_Down);
             else
                 QTest::keyClick(window_->window(), c.toLatin1());
         }
@@ -55,7 +65,7 @@ protected:
 
 // What the caret left shows: the block holding the text is rendered as
 // the construct it spells.
-enum class Shown { Heading, OneList, NestedList, Quote, Code, Formula, Table, Rule };
+enum class Shown { Paragraph, Heading, OneList, NestedList, Quote, Code, Formula, Table, Rule };
 
 bool InFrameOfType(const QTextBlock &block, const char *type)
 {
@@ -88,10 +98,14 @@ bool HasRule(QTextDocument *document)
     }
     if (!block.isValid())
         return ::testing::AssertionFailure() << "no block " << text.toStdString();
-    if (MEventContext::isSourceBlock(block))
+    const auto *data = dynamic_cast<const MBlockData *>(block.userData());
+    if (MEventContext::isSourceBlock(block) || (data && data->state == MBlockData::Source))
         return ::testing::AssertionFailure() << "still source: " << text.toStdString();
     bool ok = false;
     switch (shown) {
+    case Shown::Paragraph:
+        ok = block.blockFormat().headingLevel() == 0 && !block.textList();
+        break;
     case Shown::Heading:
         ok = block.blockFormat().headingLevel() == 1;
         break;
@@ -138,15 +152,25 @@ TEST_F(TypedMarkdown, EachLineRendersAsTheConstructItSpellsAndSavesAsTyped)
         { "1. one\n2. two\nthree\n\nafter", "1. one\n2. two\n3. three\n\nafter", Shown::OneList, "two" },
         { "- a\n  - b\n- c", "- a\n    - b\n- c", Shown::NestedList, "b" },
         { "- a\n\t- b\n- c", "- a\n    - b\n- c", Shown::NestedList, "b" },
+        // Tab nests a continued item, Shift+Tab lifts the next one back.
+        { "- a\n\tb\n⇤c\n\nafter", "- a\n    - b\n- c\n\nafter", Shown::NestedList, "b" },
         { "- [ ] a\n- [x] b\n- [ ] c\n\nafter", "- [ ] a\n- [x] b\n- [ ] c\n\nafter", Shown::OneList, "[x] b" },
         { "text\n> one\n> two\n\nafter", "text\n\n> one\n>\n> two\n\nafter", Shown::Quote, "one" },
         { "text\n```cpp\nint x;\n    y();\n```\nafter", "text\n\n``` cpp\nint x;\n    y();\n```\n\nafter",
             Shown::Code, "    y();" },
+        // Tab on the frame's first line indents it; Down leaves the frame.
+        { "```cpp\n\ty();↓after", "``` cpp\n    y();\n```\n\nafter", Shown::Code, "    y();" },
         { "text\n$$\nx^2\n$$\nafter", "text\n\n$$x^2$$\n\nafter", Shown::Formula, "" },
-        { "text\n| a | b |\n| --- | --- |\n| 1 | 2 |\nafter",
+        // After the delimiter row the caret is in the first row, typed cell
+        // by cell or with its bars; Return on an empty row ends the table.
+        { "text\n| a | b |\n| --- | --- |\n| 1 | 2 |\n\nafter",
             "text\n\n| a | b | \n| --- | --- |\n| 1 | 2 | \n\nafter", Shown::Table, "1" },
+        { "| a | b |\n| --- | --- |\n1\t2↓after", "| a | b | \n| --- | --- |\n| 1 | 2 | \n\nafter", Shown::Table,
+            "2" },
         // An empty block is a line of its own: "---" under it is a rule.
         { "above\n\n---\nbelow", "above\n\n<br/>\n\n---\n\nbelow", Shown::Rule, "" },
+        // Return in the middle of a paragraph: the half left is rendered.
+        { "alph*a*beta←←←←\n", "alph*a*\n\nbeta", Shown::Paragraph, "alpha" },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -175,6 +199,28 @@ TEST_F(TypedMarkdown, ItemsRenderedInAnyOrderFormOneList)
     const QTextList *list = edit->document()->firstBlock().textList();
     ASSERT_TRUE(list);
     EXPECT_EQ(list->count(), 3);
+}
+
+// Shift+Tab where nothing moves keeps the focus in the page, though another
+// item takes the focus by Tab: the next keys are still typed into it.
+TEST_F(TypedMarkdown, ShiftTabKeepsTheFocus)
+{
+    RecordingTextEdit *edit = openEmpty("TextInput { objectName: 'other'; activeFocusOnTab: true }");
+    ASSERT_TRUE(edit);
+    type("one⇤two");
+    EXPECT_TRUE(edit->hasActiveFocus());
+    EXPECT_EQ(saveMarkdown(edit->document()).trimmed().toStdString(), "onetwo");
+}
+
+// A pasted code block keeps every line's tabs, the last line's as well.
+TEST_F(TypedMarkdown, PastedCodeKeepsItsTabs)
+{
+    RecordingTextEdit *edit = openEmpty();
+    ASSERT_TRUE(edit);
+    QGuiApplication::clipboard()->setText(QStringLiteral("```\n\tone\n\t\ttwo\n```\n"));
+    QTest::keyClick(window_->window(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(pennaro::test::WaitUntil([edit] { return edit->getLoadingObject() == 0; }));
+    EXPECT_EQ(saveMarkdown(edit->document()).trimmed().toStdString(), "```\n\tone\n\t\ttwo\n```");
 }
 
 } // namespace

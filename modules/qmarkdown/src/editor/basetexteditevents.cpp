@@ -95,6 +95,10 @@ void BaseTextEdit::keyPressEvent(QKeyEvent *event)
     if (!event->text().isEmpty() && event->key() != Qt::Key_Backtab)
         eventContext_->onTextInput(cursorPosition(), event->text());
     handleLineKeys(event);
+    // Tab types into the page, so Shift+Tab does not move the focus out of
+    // it either: what is typed next would go nowhere.
+    if (event->key() == Qt::Key_Backtab)
+        event->accept();
 }
 
 bool BaseTextEdit::isPasteKey(QKeyEvent *event)

@@ -247,7 +247,10 @@ void CodeEditorAI::tabToSpaces(QTextCursor &cursor, const QTextBlock &block, int
     cursor.deletePreviousChar();
     const int leading = leadingSpaces(block);
     const int column = position - block.position();
-    if (block.text().isEmpty() || (column <= leading && leading > 0)) {
+    // Reindenting a line that already stands at its indent would make Tab
+    // do nothing (on a code block's first line, always): it indents.
+    const bool inIndentation = block.text().isEmpty() || (column <= leading && leading > 0);
+    if (inIndentation && indentFor(block) != leading) {
         reindent(cursor, block);
         return;
     }

@@ -155,18 +155,43 @@ bool LeavesSourceAlone(const QKeyEvent *event)
         || (control && (event->key() == Qt::Key_Z || event->key() == Qt::Key_Y));
 }
 
+void MarkRendered(QTextDocument *document, int first, int last)
+{
+    for (QTextBlock block = document->findBlockByNumber(first); block.isValid() && block.blockNumber() <= last;
+         block = block.next()) {
+        if (auto *data = dynamic_cast<MBlockData *>(block.userData()))
+            data->state = MBlockData::Rendered;
+    }
+}
+
+// The line's text and its source mark go; a cursor in the emptied line.
+QTextCursor EmptySourceLine(const QTextBlock &line)
+{
+    QTextCursor cursor(line);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    QTextBlockFormat format = cursor.blockFormat();
+    format.clearProperty(silk::SourceBlockProperty);
+    cursor.setBlockFormat(format);
+    return cursor;
+}
+
 // One undo step of the context's own: an edit block on the document, with
 // the editor's undo history held, since a picture answered at once from the
 // cache would otherwise clear that history half-way through the step.
 class EditStep
 {
 public:
-    EditStep(QTextDocument *document, BaseTextEdit *editor)
+    enum Join { NewStep, JoinPrevious };
+    EditStep(QTextDocument *document, BaseTextEdit *editor, Join join = NewStep)
         : cursor_(document)
         , editor_(editor)
     {
         editor_->holdUndoHistory();
-        cursor_.beginEditBlock();
+        if (join == JoinPrevious)
+            cursor_.joinPreviousEditBlock();
+        else
+            cursor_.beginEditBlock();
     }
     ~EditStep()
     {
@@ -333,34 +358,56 @@ void MEventContext::renderFrameInPlace(QTextCursor *cursor, const QString &markd
     QTextBlockFormat format = MTheme::markdownBlockFormat();
     cursor->setBlockFormat(format);
     cursor->setBlockCharFormat(MTheme::markdownCharFormat());
+    const int first = cursor->blockNumber();
     insertRendered(cursor, markdown, true);
     TypedConstructs::pullNextBlockInto(cursor->block());
+    // The run's first line kept the block, and with it the state of a line
+    // shown as source.
+    MarkRendered(document_, first, cursor->blockNumber());
 }
 
 // The row's cells are rendered as cells are; its line goes, and with it the
 // empty line a Return opened under it.
 void MEventContext::appendTableRow(QTextTable *table, const QTextBlock &line)
 {
-    const QStringList cells = RowCells(line.text());
     const int row = table->rows();
     table->appendRows(1);
+    fillTableRow(table, row, RowCells(line.text()));
+    QTextCursor cursor = EmptySourceLine(line);
+    const QTextBlock opened = cursor.block().next();
+    if (opened.isValid() && opened.length() == 1) {
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.deleteChar();
+    }
+}
+
+void MEventContext::fillTableRow(QTextTable *table, int row, const QStringList &cells)
+{
     for (int column = 0; column < std::min(int(cells.size()), table->columns()); ++column) {
         if (cells.at(column).isEmpty())
             continue;
         QTextCursor cell = table->cellAt(row, column).firstCursorPosition();
         insertNodeTreeSnippet(editor_->currentTextId(), editor_, &cell, CellTextTree(cells.at(column)));
     }
-    QTextCursor cursor(line);
-    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
-    QTextBlockFormat format = cursor.blockFormat();
-    format.clearProperty(silk::SourceBlockProperty);
-    cursor.setBlockFormat(format);
-    const QTextBlock opened = cursor.block().next();
-    if (opened.isValid() && opened.length() == 1) {
-        cursor.movePosition(QTextCursor::EndOfBlock);
-        cursor.deleteChar();
+}
+
+// A row typed with its bars into the first cell of an empty row, as under
+// a table, is spread over the row's cells.
+bool MEventContext::spreadTypedRow(QTextTable *table, const QTextBlock &block)
+{
+    const QTextTableCell cell = table->cellAt(block.position());
+    if (cell.column() != 0 || !block.text().trimmed().startsWith(QLatin1Char('|')))
+        return false;
+    for (int column = 1; column < table->columns(); ++column) {
+        const QTextTableCell other = table->cellAt(cell.row(), column);
+        if (other.firstPosition() != other.lastPosition())
+            return false;
     }
+    const QStringList cells = RowCells(block.text());
+    const QTextCursor cursor = EmptySourceLine(block);
+    MarkRendered(document_, cursor.blockNumber(), cursor.blockNumber());
+    fillTableRow(table, cell.row(), cells);
+    return true;
 }
 
 void MEventContext::showBlockSource(const QTextBlock &block, int position)
@@ -451,6 +498,8 @@ void MEventContext::renderBlock(const QTextBlock &block)
     const int listLevel = TypedConstructs::typedListLevel(block.text());
     const int start = block.position();
     QTextCursor cursor(block);
+    if (QTextTable *table = cursor.currentTable(); table && spreadTypedRow(table, block))
+        return;
     static const QRegularExpression headingMarker(QStringLiteral("^#+ "));
     QTextBlockFormat format = block.blockFormat();
     if (format.headingLevel() != 0 && !headingMarker.match(block.text()).hasMatch()) {
@@ -567,7 +616,18 @@ void MEventContext::preKeyPress(QKeyEvent *event, int position)
         event->accept();
         return;
     }
+    if ((tab || backtab) && !hasSelection()) {
+        const EditStep step(document_, editor_);
+        if (typed_->shiftItem(position, tab)) {
+            event->accept();
+            return;
+        }
+    }
     if (IsPlainReturn(event) && !hasSelection()) {
+        // The text before the caret stays in the block left, which is
+        // rendered: the mark stays with it.
+        if (hasSourceBlock() && block == sourceBlock())
+            sourceCursor_.setPosition(position);
         const EditStep step(document_, editor_);
         if (typed_->takeReturn(position)) {
             event->accept();
@@ -669,10 +729,16 @@ void MEventContext::pasteText(QString text)
         cursor.insertText(text);
         return;
     }
-    const EditStep step(document_, editor_);
-    const QString tail = takeSourceAround(&cursor, &text);
-    insertRendered(&cursor, text, true);
-    editor_->setCursorPosition(cursor.position());
+    QString tail;
+    {
+        const EditStep step(document_, editor_);
+        tail = takeSourceAround(&cursor, &text);
+        insertRendered(&cursor, text, true);
+        editor_->setCursorPosition(cursor.position());
+    }
+    // The document places the frames the paste made when its edit block
+    // ends: the caret's block is entered after that, in the same undo step.
+    const EditStep join(document_, editor_, EditStep::JoinPrevious);
     onBlockEnter(editor_->cursorPosition());
     // The source after the caret goes into the block the caret ended in,
     // shown as source now, so it stays markdown.

@@ -25,6 +25,7 @@
 #include <QList>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFormat>
@@ -155,6 +156,9 @@ private:
     // Renders the source lines that `last` ends as one construct.
     void renderRun(const QTextBlock &last);
     void appendTableRow(QTextTable *table, const QTextBlock &line);
+    // Each cell's text rendered into its cell of the row.
+    void fillTableRow(QTextTable *table, int row, const QStringList &cells);
+    bool spreadTypedRow(QTextTable *table, const QTextBlock &block);
     void renderFrameInPlace(QTextCursor *cursor, const QString &markdown);
     void insertRendered(QTextCursor *cursor, const QString &markdown, bool deletePrevious);
     QString takeSourceAround(QTextCursor *cursor, QString *text);

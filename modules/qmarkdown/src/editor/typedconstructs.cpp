@@ -12,6 +12,7 @@
 #include <QTextList>
 #include <QTextTable>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -232,7 +233,7 @@ void TypedConstructs::joinList(const QTextBlock &block, int level) const
         MoveItems(next, list);
 }
 
-bool TypedConstructs::takeItemMarker(const QTextBlock &block, const QString &typed) const
+bool TypedConstructs::takeItemMarker(const QTextBlock &block, const QString &typed)
 {
     static const QRegularExpression marker(QStringLiteral("^[ \\t]*([-+*]|\\d{1,9}[.)]) $"));
     QTextList *list = block.textList();
@@ -243,10 +244,22 @@ bool TypedConstructs::takeItemMarker(const QTextBlock &block, const QString &typ
     cursor.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, typed.size());
     cursor.removeSelectedText();
     const bool ordered = match.captured(1).at(0).isDigit();
-    const int level = typedListLevel(typed);
-    if (ordered == IsOrdered(list) && level == Level(list))
-        return true;
-    list->remove(block);
+    // Tabs pressed in the empty item stand for the indentation typed
+    // before its marker.
+    const int tabs = !tabbed_.isNull() && tabbed_.block() == block ? tabs_ : 0;
+    tabbed_ = QTextCursor();
+    const int level = std::max(1, typedListLevel(typed) + tabs);
+    if (ordered != IsOrdered(list) || level != Level(list))
+        moveItem(block, level, ordered);
+    return true;
+}
+
+// The item leaves its list for a list of its own, which joins its
+// neighbours' list at `level` when one is there.
+void TypedConstructs::moveItem(const QTextBlock &block, int level, bool ordered) const
+{
+    block.textList()->remove(block);
+    QTextCursor cursor(block);
     QTextBlockFormat format = block.blockFormat();
     format.setIndent(0);
     cursor.setBlockFormat(format);
@@ -255,10 +268,37 @@ bool TypedConstructs::takeItemMarker(const QTextBlock &block, const QString &typ
     own.setIndent(1);
     cursor.createList(own);
     joinList(block, level);
+}
+
+bool TypedConstructs::shiftItem(int position, bool deeper)
+{
+    const QTextBlock block = document_->findBlock(position);
+    const QTextList *list = block.textList();
+    if (!list || MEventContext::isInCodeBlock(block))
+        return false;
+    const int level = Level(list);
+    // An item nests under the item before it, which must stand at its
+    // level or deeper; the first item of a list has none.
+    const QTextList *before = block.previous().textList();
+    int moved = 0;
+    if (deeper && before && Level(before) >= level)
+        moved = 1;
+    else if (!deeper && level > 1)
+        moved = -1;
+    if (moved != 0)
+        moveItem(block, level + moved, IsOrdered(list));
+    if (!block.text().isEmpty()) {
+        tabbed_ = QTextCursor();
+    } else if (!tabbed_.isNull() && tabbed_.block() == block) {
+        tabs_ += moved;
+    } else {
+        tabbed_ = QTextCursor(block);
+        tabs_ = moved;
+    }
     return true;
 }
 
-void TypedConstructs::onTextTyped(int position) const
+void TypedConstructs::onTextTyped(int position)
 {
     // Asked at every key: only lines of a list or a quote go on.
     const QTextBlock block = document_->findBlock(position);
@@ -331,6 +371,31 @@ bool TypedConstructs::closeFence(const QTextBlock &block) const
     return true;
 }
 
+// --- Tables -------------------------------------------------------------------
+
+bool TypedConstructs::nextTableRow(const QTextBlock &block) const
+{
+    QTextTable *table = TableOf(block);
+    if (!table)
+        return false;
+    const int row = table->cellAt(block.position()).row();
+    if (row != table->rows() - 1)
+        return false;
+    bool empty = true;
+    for (int column = 0; column < table->columns(); ++column) {
+        const QTextTableCell cell = table->cellAt(row, column);
+        empty = empty && cell.firstPosition() == cell.lastPosition();
+    }
+    if (empty && row > 0) {
+        table->removeRows(row, 1);
+        caretAfterFrame(table);
+    } else {
+        table->appendRows(1);
+        editor_->setCursorPosition(table->cellAt(row + 1, 0).firstPosition());
+    }
+    return true;
+}
+
 // --- Return -------------------------------------------------------------------
 
 bool TypedConstructs::takeReturn(int position) const
@@ -338,7 +403,7 @@ bool TypedConstructs::takeReturn(int position) const
     const QTextBlock block = document_->findBlock(position);
     if (!block.isValid())
         return false;
-    return closeFence(block) || endList(block) || leaveQuote(block);
+    return closeFence(block) || endList(block) || leaveQuote(block) || nextTableRow(block);
 }
 
 void TypedConstructs::continueAfterReturn(int position) const
@@ -347,6 +412,14 @@ void TypedConstructs::continueAfterReturn(int position) const
     const QTextBlock left = caret.previous();
     if (!caret.isValid() || !left.isValid() || !caret.text().isEmpty() || caret.textList())
         return;
+    // A table of its header row alone was made from the delimiter row
+    // just left: its first row follows.
+    QTextTable *table = TableOf(left);
+    if (table && !TableOf(caret) && table->rows() == 1) {
+        table->appendRows(1);
+        editor_->setCursorPosition(table->cellAt(1, 0).firstPosition());
+        return;
+    }
     if (left.textList() && FrameOf(caret) == FrameOf(left)) {
         left.textList()->add(caret);
         return;
