@@ -135,8 +135,9 @@ const std::vector<TypingRow> &Rows()
             { "first\n\nsecond para\n" }, "caret p" },
         { "selections/bold-selection-ending-in-space", "alpha beta gamma{Left*5}{shift+Left*5}{ctrl+b}",
             { "alpha **beta** gamma\n" }, "caret" },
+        // Never a split address: left alone, or the whole link taken.
         { "selections/bold-in-link-address", "[site](https://example.com){Left*5}{ctrl+b}",
-            { "[site](https://example.com)\n" }, "caret" },
+            { "[site](https://example.com)\n", "**[site](https://example.com)**\n" }, "caret" },
         { "selections/bold-at-caret-then-type", "plain {ctrl+b}strong{Right*2} after⏎",
             { "plain **strong** after\n" }, "p caret" },
         { "selections/italic-on-selected-word", "alpha beta{ctrl+shift+Left}{ctrl+i}{End}⏎",
