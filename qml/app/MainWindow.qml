@@ -210,9 +210,11 @@ Item {
         console.log("visible:", visible)
         forceActiveFocus()
         bridge.onMainWindowCompleted(main_window_view)
-        var courses = bridge.getCourses()
-        if (!openRememberedPage() && courses.length > 0)
-            openCourse(courses[0].id)
+        if (!openRememberedPage()) {
+            var courses = bridge.getCourses()
+            if (courses.length > 0)
+                openCourse(courses[0].id)
+        }
         if (window && window.createTrayIcon)
             window.createTrayIcon()
         if (window)

@@ -38,6 +38,19 @@ void ShowBox(const char *text_key)
     pennaro::Notify({ Text("title"), Text(text_key) });
 }
 
+// A section of the open notebook that holds no pages; a non-empty one says
+// why it stays in a box.
+bool Deletable(const Chapter *chapter)
+{
+    if (!chapter)
+        return false;
+    if (!chapter->ListedSections().empty()) {
+        ShowBox("chapter_not_empty");
+        return false;
+    }
+    return true;
+}
+
 Course *FindCourse(int course_id)
 {
     CourseManager *model = pennaro::ContextModel();
@@ -214,14 +227,7 @@ Chapter *Bridge::chapterOfOpenNotebook(int chapter_id) const
 
 bool Bridge::mayDeleteChapter(int chapter_id)
 {
-    Chapter *chapter = chapterOfOpenNotebook(chapter_id);
-    if (!chapter)
-        return false;
-    if (!chapter->ListedSections().empty()) {
-        ShowBox("chapter_not_empty");
-        return false;
-    }
-    return true;
+    return Deletable(chapterOfOpenNotebook(chapter_id));
 }
 
 bool Bridge::deleteCourse(int course_id)
@@ -235,9 +241,9 @@ bool Bridge::deleteCourse(int course_id)
 
 bool Bridge::deleteChapter(int chapter_id)
 {
-    if (!mayDeleteChapter(chapter_id))
-        return false;
     Chapter *chapter = chapterOfOpenNotebook(chapter_id);
+    if (!Deletable(chapter))
+        return false;
     FindCourse(static_cast<int>(chapter->GetCourseId()))->DeleteChapter(chapter_id);
     emit notebooksChanged();
     return true;

@@ -134,7 +134,6 @@ void NoteContext::onSectionOpen(int course_id, int chapter_id, int section_id)
     attachEditor(item, true);
     course_id_ = course_id;
     chapter_id_ = chapter_id;
-    setOpenSectionId(section_id);
     showPage(page, course_id, chapter_id);
 }
 

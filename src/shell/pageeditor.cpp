@@ -15,7 +15,6 @@
 #include <QDebug>
 
 #include <algorithm>
-#include <climits>
 #include <vector>
 
 namespace {
@@ -120,7 +119,6 @@ void PageEditor::empty()
     dirty_timer_.stop();
     auto_save_timer_.stop();
     load(QString(), 0);
-    setModified(false);
 }
 
 void PageEditor::loadAsEdit(const QString &text, qint64 section_id)
@@ -197,7 +195,8 @@ PageEditor::SaveResult PageEditor::save()
 PageEditor::SaveResult PageEditor::store(pennaro::Section *page, const QString &markdown, bool *merged)
 {
     const QString text = mergedOntoPage(page, markdown);
-    *merged = text != markdown;
+    if (merged)
+        *merged = text != markdown;
     if (refuseTooLarge(page, text))
         return SaveResult::NotSaved;
     page->SetContent(text);
@@ -259,9 +258,8 @@ void PageEditor::storeUnsavedEdits(pennaro::Section *page, const PageEditor *exc
     const std::vector<PageEditor *> editors = LiveEditors();
     for (PageEditor *editor : editors) {
         QString theirs;
-        bool merged = false;
         if (editor != except && editor->unsavedText(page, &theirs))
-            editor->store(page, theirs, &merged);
+            editor->store(page, theirs);
     }
 }
 
@@ -298,7 +296,6 @@ void PageEditor::reloadKeepingCaret(const pennaro::Section *page)
     dirty_timer_.stop();
     auto_save_timer_.stop();
     load(page->GetContent(), page->GetId());
-    setModified(false);
     pending_caret_ = caret;
 }
 
@@ -352,9 +349,9 @@ void PageEditor::restartAutoSave()
 {
     const int seconds = option_ ? option_->noActionAutoSaveInterval() : 0;
     auto_save_timer_.stop();
-    // In 64 bits and within a timer's range, whatever the option answers.
+    // The option keeps the interval within the range the settings offer.
     if (seconds > 0)
-        auto_save_timer_.start(static_cast<int>(std::min<qint64>(qint64(seconds) * 1000, INT_MAX)));
+        auto_save_timer_.start(seconds * 1000);
 }
 
 bool PageEditor::loading() const

@@ -125,7 +125,7 @@ private:
     bool isUnchanged(const QString &markdown, const pennaro::Section *page) const;
     // Stores the editor's edits onto the page; `merged` tells whether the
     // stored text took in another editor's, so that this one shows it too.
-    SaveResult store(pennaro::Section *page, const QString &markdown, bool *merged);
+    SaveResult store(pennaro::Section *page, const QString &markdown, bool *merged = nullptr);
     // The editor's edits applied to the page's text as it is now.
     QString mergedOntoPage(const pennaro::Section *page, const QString &markdown) const;
     bool refuseTooLarge(const pennaro::Section *page, const QString &text);
