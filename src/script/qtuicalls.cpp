@@ -101,6 +101,12 @@ int SetThemeProperty(lua_State *L)
     std::size_t length = 0;
     const char *name = TextArg(L, 1, &length);
     const QVariant value = LuaToVariant(L, 2);
+    // The theme is one of the program's objects: the names that mark an
+    // object as a script's own stay out of reach here too.
+    if (IsReservedQmlProperty(QByteArray(name, int(length)))) {
+        qWarning().noquote() << "[setThemeProperty] refused: scripts may not set" << TextOf(name, length);
+        return 0;
+    }
     RunOnUiThread([name = TextOf(name, length), value] {
         QObject *theme = Theme();
         if (!theme) {

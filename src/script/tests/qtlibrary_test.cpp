@@ -165,6 +165,16 @@ TEST_F(QtLibrary, ThemeValuesAndTheirAbsence)
     EXPECT_EQ(RunWaiting("return qt.getThemeProperty('accent') .. qt.getThemeProperty('size') .. ' '"
                          " .. qt.getThemeName() .. ' ' .. qt.pixelRatio()"),
         "blue3 dark 1.5");
+    // The names that mark an object as a script's own are refused on the
+    // theme as on every other object of the program.
+    for (const char *reserved : { "pennaro_made_by_extension", "unique_id" }) {
+        const QByteArray chunk = QString("qt.setThemeProperty('%1', 7)").arg(reserved).toUtf8();
+        ASSERT_EQ(state_.run(chunk.constData()), "");
+        EXPECT_TRUE(log.waitFor(QString("[setThemeProperty] refused: scripts may not set %1").arg(reserved)));
+    }
+    EXPECT_EQ(RunWaiting("return qt.getThemeProperty('accent')"), "blue");
+    EXPECT_FALSE(theme.property("pennaro_made_by_extension").isValid());
+    EXPECT_FALSE(theme.property("unique_id").isValid());
 }
 
 TEST_F(QtLibrary, MousePosition)
