@@ -258,8 +258,14 @@ void PageEditor::storeUnsavedEdits(pennaro::Section *page, const PageEditor *exc
     const std::vector<PageEditor *> editors = LiveEditors();
     for (PageEditor *editor : editors) {
         QString theirs;
-        if (editor != except && editor->unsavedText(page, &theirs))
-            editor->store(page, theirs);
+        bool merged = false;
+        if (editor == except || !editor->unsavedText(page, &theirs)
+            || editor->store(page, theirs, &merged) != SaveResult::Saved)
+            continue;
+        // What it stored took in another editor's edits: it shows them too,
+        // or its next save would write them over.
+        if (merged)
+            editor->reloadKeepingCaret(page);
     }
 }
 

@@ -675,6 +675,31 @@ TEST_F(StandaloneWindowTest, BothEditorsShowOneTextFromOpeningOn)
     EXPECT_EQ(EditorText(), "first page main alone\n\n");
 }
 
+// Three editors of one page: two windows hold edits when the main editor
+// opens it. Both are stored, the second merged onto the first; the second
+// then shows the merge, so that its own later save keeps the first's edit.
+TEST_F(StandaloneWindowTest, ThreeEditorsOfOnePageLoseNoEdit)
+{
+    option.setNoActionAutoSaveInterval(0);
+    QQuickWindow *one = OpenAlone(first->GetId());
+    QQuickWindow *two = OpenAlone(first->GetId());
+    ASSERT_TRUE(AloneLoaded(one) && AloneLoaded(two));
+    TypeAtEndOf(AloneEdit(one), " one");
+    QTextCursor(AloneEdit(two)->document()).insertText("two ");
+    Open(first);
+    EXPECT_EQ(Stored(first), "two first page one\n\n");
+    ASSERT_TRUE(AloneLoaded(one) && AloneLoaded(two));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return AloneEdit(two)->document()->toPlainText() == "two first page one";
+    }, 5000)) << AloneEdit(two)->document()->toPlainText().toStdString();
+    TypeAtEndOf(AloneEdit(two), "!");
+    CloseAlone(two);
+    EXPECT_EQ(Stored(first), "two first page one!\n\n");
+    CloseAlone(one);
+    EXPECT_EQ(Stored(first), "two first page one!\n\n");
+    EXPECT_EQ(EditorText(), "two first page one!\n\n");
+}
+
 // Two edits of one spot cannot both go in: the window's edit, stored first,
 // holds the page; the main editor's, which does not merge, is the newest
 // snapshot.
