@@ -97,8 +97,13 @@ Rectangle {
         text: qsTr("添加页面")
         onPressed: {
             var page = bridge.addSection()
-            if (page)
-                section_list.insertPage(page)
+            if (!page)
+                return
+            section_list.insertPage(page)
+            // A new page is there to be written in: the next keys go into it.
+            var edit = bridge.getQmlObject("edit_markdown")
+            if (edit)
+                edit.forceActiveFocus()
         }
     }
 

@@ -94,6 +94,28 @@ TEST(ShellPath, TextTypedInNewPagesSurvivesASwitchAnImmediateCloseAndARestart)
     }
 }
 
+// A page just added is there to be written in: the keys typed next go into
+// it, with no click in the editor first.
+TEST(ShellPath, TypingRightAfterAddingAPageGoesIntoIt)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    const QString shots = QStringLiteral(PENNARO_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(shots));
+    DriverRun run(display, shots + "/shellpath-add-and-type.png");
+    ASSERT_TRUE(run.SignInAsGuest());
+    const QString page = run.Add("add_section_bar", "section_row");
+    ASSERT_FALSE(page.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.OpenPage() == page; }, 10000));
+    run.Type(kFirst);
+    run.Key("ctrl+s");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return StoredContent(page).contains(kFirst); }, 10000))
+        << StoredContent(page).toStdString();
+    EXPECT_EQ(run.Ask("screenshot"), "saved");
+    ASSERT_TRUE(run.Click("base_window_close"));
+    EXPECT_TRUE(run.Finished());
+}
+
 namespace {
 
 // The pages of the open section once `count` rows are there; the open page
