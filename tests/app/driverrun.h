@@ -73,28 +73,28 @@ public:
 
     // The item's centre ("x y") once it is shown and has kept still (windows
     // grow and panels slide); null when it never was.
-    QString Where(const QString &name) { return StillAt("find", name); }
-    // As Where, in any shown window of the program: "<window> <x> <y>".
-    QString WhereAny(const QString &name) { return StillAt("findany", name); }
+    QString Where(const QString &name)
+    {
+        const QString answer = StillAt("find " + name);
+        return answer.isNull() ? answer : answer.section(' ', 2);
+    }
+    // As Where, in the named top-level window or else in any shown window of
+    // the program: "<X window id> <x> <y>".
+    QString WhereAny(const QString &name, const QString &window = {})
+    {
+        const QString answer = StillAt(QStringLiteral("locate %1 %2").arg(name, window).trimmed());
+        return answer.isNull() ? answer : answer.section(' ', 2, 2) + ' ' + answer.section(' ', 4);
+    }
     bool Click(const QString &name)
     {
         const QString at = Where(name);
-        if (at.isNull())
-            return false;
-        Xdotool({ "mousemove", "--window", window_, at.section(' ', 0, 0), at.section(' ', 1, 1), "click",
-            "1" });
-        QTest::qWait(300);
-        return true;
+        return !at.isNull() && ClickAt(window_ + ' ' + at);
     }
-    bool ClickAny(const QString &name)
+    // Clicks the item in whichever window shows it.
+    bool ClickAnywhere(const QString &name)
     {
         const QString at = WhereAny(name);
-        if (at.isNull())
-            return false;
-        Xdotool({ "mousemove", "--window", at.section(' ', 0, 0), at.section(' ', 1, 1), at.section(' ', 2, 2),
-            "click", "1" });
-        QTest::qWait(300);
-        return true;
+        return !at.isNull() && ClickAt(at);
     }
     void Type(const QString &text, int delayMs = 40)
     {
@@ -111,30 +111,21 @@ public:
     // window and giving it the keyboard first.
     bool ClickIn(const QString &window, const QString &name)
     {
-        QString at;
-        (void)QTest::qWaitFor(
-            [&] {
-                const QString answer = Ask(QStringLiteral("findin %1 %2").arg(window, name));
-                at = answer.section(" at ", 1);
-                return !at.isEmpty() || (QTest::qWait(150), false);
-            },
-            20000);
-        if (at.isEmpty())
+        const QString at = WhereAny(name, window);
+        if (at.isNull())
             return false;
         // As a window manager does on a click: on top, with the keyboard.
         const QString id = at.section(' ', 0, 0);
         Xdotool({ "windowraise", id, "windowfocus", "--sync", id });
-        Xdotool({ "mousemove", "--window", id, at.section(' ', 1, 1), at.section(' ', 2, 2), "click", "1" });
-        QTest::qWait(300);
-        return true;
+        return ClickAt(at);
     }
-    // A property of an item of a top-level window, as text.
-    QString Property(const QString &window, const QString &name, const QString &property)
+    // A property of the first item of that name, as text: in the named
+    // top-level window, or else in any window.
+    QString Property(const QString &item, const QString &property, const QString &window = {})
     {
-        const QString head = QStringLiteral("%1 %2 %3").arg(window, name, property);
-        return Ask("prop " + head).mid(head.size() + 1);
+        return Ask(QStringLiteral("property %1 %2 %3").arg(item, property, window).trimmed()).section(' ', 2);
     }
-    bool Shown(const QString &name) { return Ask("findany " + name).startsWith(name + " at "); }
+    bool Shown(const QString &name) { return Ask("locate " + name).startsWith(name + " in "); }
     // The "text" of the first shown item of that name in any window.
     QString TextOf(const QString &name)
     {
@@ -191,7 +182,7 @@ public:
     bool SignOutAndInAgain()
     {
         const QString old_window = window_;
-        if (!Click("base_window_options") || !ClickAny("setting_item_logout") || !ClickAny("logout_confirm"))
+        if (!Click("base_window_options") || !ClickAnywhere("setting_item_logout") || !ClickAnywhere("logout_confirm"))
             return false;
         const bool new_window = QTest::qWaitFor(
             [&] {
@@ -254,41 +245,29 @@ public:
         return now;
     }
     QString WinId(const QString &window) { return Ask("winid " + window).section(' ', 1, 1); }
-    QString Property(const QString &item, const QString &property)
-    {
-        return Ask(QStringLiteral("property %1 %2").arg(item, property)).section(' ', 2);
-    }
-    // Clicks the item in whichever window shows it.
-    bool ClickAnywhere(const QString &name)
-    {
-        QString at;
-        (void)QTest::qWaitFor(
-            [&] {
-                at = Ask("locate " + name);
-                return at.startsWith(name + " in ");
-            },
-            10000);
-        const QStringList w = at.split(' ');
-        if (w.size() != 6)
-            return false;
-        Xdotool({ "mousemove", "--window", w[2], w[4], w[5], "click", "1" });
-        QTest::qWait(300);
-        return true;
-    }
     void X(const QStringList &args) { Xdotool(args); }
     QString LoginWindowId() const { return window_; }
 
 private:
-    // The answer to `command name` once it has kept still; null when the
-    // item was never shown.
-    QString StillAt(const QString &command, const QString &name)
+    // Clicks at "<X window id> <x> <y>".
+    bool ClickAt(const QString &at)
+    {
+        Xdotool({ "mousemove", "--window", at.section(' ', 0, 0), at.section(' ', 1, 1), at.section(' ', 2, 2),
+            "click", "1" });
+        QTest::qWait(300);
+        return true;
+    }
+
+    // The answer to `question` once the item is shown and the answer has kept
+    // still; null when the item was never shown.
+    QString StillAt(const QString &question)
     {
         QString last;
         bool still = false;
         (void)QTest::qWaitFor(
             [&] {
-                const QString answer = Ask(command + ' ' + name);
-                const QString at = answer.startsWith(name + " at ") ? answer.section(' ', 2) : QString();
+                const QString answer = Ask(question);
+                const QString at = answer.contains(" at ") ? answer : QString();
                 still = !at.isEmpty() && at == last;
                 last = at;
                 if (!still)

@@ -10,9 +10,6 @@
 //   autosave off       -> "autosave off" ("storage.loseFocusAutoSave" off,
 //                         the idle save ten minutes away)
 //   screenshot         -> "screenshot saved" or "screenshot failed"
-//   findany <name>     -> "findany <name> at <X window id> <x> <y>": as find,
-//                         in any shown window of the program (the login
-//                         window first), or "findany <name> none"
 //   text <name>        -> "text <name> <Base64>": the "text" of the first
 //                         shown item so named in any window ("text <name>"
 //                         when there is none)
@@ -24,21 +21,21 @@
 //                         editor document's revision, its loading counter and
 //                         what it shows (shownshape.h); "shape none" without
 //                         an editor
-//   findin <window> <name>
-//                      -> "findin <window> <name> at <X window id> <x> <y>"
-//                         for a visible item of the top-level window with
-//                         that object name, or "findin <window> <name> none"
-//   prop <window> <name> <property>
-//                      -> "prop <window> <name> <property> <value as text>"
-//                         ("<none>" when the window or item is missing)
 //   geometry <window>  -> "geometry <window> <x> <y> <width> <height>" of the
 //                         top-level window of that object name, or
 //                         "geometry <window> none"
 //   winid <window>     -> "winid <window> <X window id>" (0 when none)
-//   locate <name>      -> "locate <name> in <X window id> at <x> <y>": find
-//                         in every top-level window, "locate <name> none"
-//   property <name> <p> -> "property <name> <p> <value>" of the first item of
-//                         that name in any window (shown or not)
+//   locate <name> [<window>]
+//                      -> "locate <name> in <X window id> at <x> <y>": as
+//                         find, in the top-level window of that object name
+//                         or, without one, in any shown window of the
+//                         program (the login window first); "locate <name>
+//                         none"
+//   property <name> <p> [<window>]
+//                      -> "property <name> <p> <value as text>" of the first
+//                         item of that name (shown or not) in the top-level
+//                         window of that object name or, without one, in any
+//                         window; the value is empty when there is none
 //   codeframes         -> "codeframes <editor width> <n>" and, per code
 //                         block of the main editor, " <x> <y> <width>
 //                         <height> <first line empty 0|1>" in window
@@ -70,12 +67,15 @@
 
 namespace {
 
-// The shown one, when a logout has left another behind for a moment.
-QQuickWindow *LoginWindow()
+constexpr QLatin1String kLoginWindow("login_window");
+
+// The top-level window of that object name; the shown one when a logout has
+// left another login window behind for a moment.
+QQuickWindow *WindowNamed(const QString &name)
 {
     QQuickWindow *found = nullptr;
     for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        if (window->objectName() != QLatin1String("login_window"))
+        if (window->objectName() != name)
             continue;
         if (!found || window->isVisible())
             found = qobject_cast<QQuickWindow *>(window);
@@ -86,22 +86,14 @@ QQuickWindow *LoginWindow()
 // The shown windows, the login window first.
 QList<QQuickWindow *> ShownWindows()
 {
+    QQuickWindow *login = WindowNamed(kLoginWindow);
     QList<QQuickWindow *> windows;
     for (QWindow *window : QGuiApplication::topLevelWindows()) {
         auto *quick = qobject_cast<QQuickWindow *>(window);
         if (quick && quick->isVisible())
-            windows.insert(quick == LoginWindow() ? 0 : windows.size(), quick);
+            windows.insert(quick == login ? 0 : windows.size(), quick);
     }
     return windows;
-}
-
-QQuickWindow *WindowNamed(const QString &name)
-{
-    for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        if (window->objectName() == name)
-            return qobject_cast<QQuickWindow *>(window);
-    }
-    return nullptr;
 }
 
 // Visible items below `item` whose name passes `match`, depth first.
@@ -116,13 +108,31 @@ template <typename Match> void CollectVisible(QQuickItem *item, const Match &mat
     }
 }
 
-QQuickWindow *TopLevelWindow(const QString &name)
+// The first shown item of that name in the window, depth first.
+QQuickItem *FirstShown(QQuickWindow *window, const QString &name)
 {
-    for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        if (window->objectName() == name)
-            return qobject_cast<QQuickWindow *>(window);
+    QList<QQuickItem *> found;
+    if (window)
+        CollectVisible(window->contentItem(), [&](const QString &n) { return n == name; }, &found);
+    return found.value(0);
+}
+
+// The first shown item of that name in any shown window, and its window.
+QQuickItem *FirstShownAnywhere(const QString &name, QQuickWindow **in)
+{
+    for (QQuickWindow *window : ShownWindows()) {
+        if (QQuickItem *item = FirstShown(window, name)) {
+            *in = window;
+            return item;
+        }
     }
     return nullptr;
+}
+
+// The item's centre in window coordinates.
+QPoint Centre(QQuickItem *item)
+{
+    return item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
 }
 
 // The first item of that name below `item`, shown or not, depth first.
@@ -137,12 +147,17 @@ QQuickItem *ItemNamed(QQuickItem *item, const QString &name)
     return nullptr;
 }
 
+// The first item of that name in the window, shown or not.
+QQuickItem *ItemIn(QQuickWindow *window, const QString &name)
+{
+    return window ? ItemNamed(window->contentItem(), name) : nullptr;
+}
+
 // The first item of that name in any top-level window, shown or not.
 QQuickItem *AnyItem(const QString &name)
 {
     for (QWindow *window : QGuiApplication::topLevelWindows()) {
-        auto *quick = qobject_cast<QQuickWindow *>(window);
-        if (QQuickItem *item = quick ? ItemNamed(quick->contentItem(), name) : nullptr)
+        if (QQuickItem *item = ItemIn(qobject_cast<QQuickWindow *>(window), name))
             return item;
     }
     return nullptr;
@@ -185,7 +200,7 @@ private:
 
     void answer(const QString &command, const QString &argument)
     {
-        QQuickWindow *window = LoginWindow();
+        QQuickWindow *window = WindowNamed(kLoginWindow);
         if (command == "window")
             report(QStringLiteral("window %1").arg(window ? window->winId() : 0));
         else if (command == "find")
@@ -194,8 +209,6 @@ private:
             report(QStringLiteral("items %1%2").arg(argument, numbers(window, argument)));
         else if (command == "page")
             report(openPage());
-        else if (command == "findany")
-            report(whereInAny(argument));
         else if (command == "text")
             report(textInAny(argument));
         else if (command == "windows")
@@ -213,20 +226,16 @@ private:
             report("clipboard set");
         } else if (command == "shape")
             report(shape());
-        else if (command == "findin")
-            report(whereIn(argument.section(' ', 0, 0), argument.section(' ', 1, 1)));
-        else if (command == "prop")
-            report(QStringLiteral("prop %1 %2").arg(argument, property(argument.section(' ', 0, 0),
-                argument.section(' ', 1, 1), argument.section(' ', 2, 2))));
         else if (command == "geometry")
             report(geometry(argument));
         else if (command == "winid") {
-            QQuickWindow *named = TopLevelWindow(argument);
+            QQuickWindow *named = WindowNamed(argument);
             report(QStringLiteral("winid %1 %2").arg(argument).arg(named ? named->winId() : 0));
         } else if (command == "locate")
-            report(locate(argument));
+            report(locate(argument.section(' ', 0, 0), argument.section(' ', 1, 1)));
         else if (command == "property")
-            report(property(argument.section(' ', 0, 0), argument.section(' ', 1, 1)));
+            report(property(
+                argument.section(' ', 0, 0), argument.section(' ', 1, 1), argument.section(' ', 2, 2)));
         else if (command == "codeframes")
             report(codeFrames());
         else if (command == "screenshot")
@@ -237,48 +246,17 @@ private:
 
     static QString where(QQuickWindow *window, const QString &name)
     {
-        QList<QQuickItem *> found;
-        if (window)
-            CollectVisible(window->contentItem(), [&](const QString &n) { return n == name; }, &found);
-        if (found.isEmpty())
-            return QStringLiteral("find %1 none").arg(name);
-        QQuickItem *item = found.first();
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        return QStringLiteral("find %1 at %2 %3").arg(name).arg(qRound(centre.x())).arg(qRound(centre.y()));
-    }
-
-    // The first shown item of that name in any shown window, and its window.
-    static QQuickItem *findInAny(const QString &name, QQuickWindow **in)
-    {
-        for (QQuickWindow *window : ShownWindows()) {
-            QList<QQuickItem *> found;
-            CollectVisible(window->contentItem(), [&](const QString &n) { return n == name; }, &found);
-            if (!found.isEmpty()) {
-                *in = window;
-                return found.first();
-            }
-        }
-        return nullptr;
-    }
-
-    static QString whereInAny(const QString &name)
-    {
-        QQuickWindow *window = nullptr;
-        QQuickItem *item = findInAny(name, &window);
+        QQuickItem *item = FirstShown(window, name);
         if (!item)
-            return QStringLiteral("findany %1 none").arg(name);
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        return QStringLiteral("findany %1 at %2 %3 %4")
-            .arg(name)
-            .arg(window->winId())
-            .arg(qRound(centre.x()))
-            .arg(qRound(centre.y()));
+            return QStringLiteral("find %1 none").arg(name);
+        const QPoint centre = Centre(item);
+        return QStringLiteral("find %1 at %2 %3").arg(name).arg(centre.x()).arg(centre.y());
     }
 
     static QString textInAny(const QString &name)
     {
         QQuickWindow *window = nullptr;
-        QQuickItem *item = findInAny(name, &window);
+        QQuickItem *item = FirstShownAnywhere(name, &window);
         const QString text = item ? item->property("text").toString() : QString();
         return QStringLiteral("text %1 %2").arg(name, QString::fromLatin1(text.toUtf8().toBase64()));
     }
@@ -289,23 +267,6 @@ private:
         for (QWindow *window : QGuiApplication::topLevelWindows())
             count += window->objectName() == name ? 1 : 0;
         return count;
-    }
-
-    static QString whereIn(const QString &window_name, const QString &name)
-    {
-        QQuickWindow *window = WindowNamed(window_name);
-        const QString at = where(window, name).section(' ', 2);
-        const QString head = QStringLiteral("findin %1 %2").arg(window_name, name);
-        if (!window || !at.startsWith("at "))
-            return head + " none";
-        return QStringLiteral("%1 at %2 %3").arg(head).arg(window->winId()).arg(at.mid(3));
-    }
-
-    static QString property(const QString &window_name, const QString &name, const QString &property)
-    {
-        QQuickWindow *window = WindowNamed(window_name);
-        QObject *item = window ? window->findChild<QObject *>(name) : nullptr;
-        return item ? item->property(property.toUtf8().constData()).toString() : QStringLiteral("<none>");
     }
 
     static QString numbers(QQuickWindow *window, const QString &prefix)
@@ -325,7 +286,7 @@ private:
 
     static QString geometry(const QString &name)
     {
-        QQuickWindow *window = TopLevelWindow(name);
+        QQuickWindow *window = WindowNamed(name);
         if (!window)
             return QStringLiteral("geometry %1 none").arg(name);
         const QRect g = window->geometry();
@@ -333,25 +294,24 @@ private:
             g.height());
     }
 
-    static QString locate(const QString &name)
+    static QString locate(const QString &name, const QString &window_name)
     {
-        for (QWindow *top : QGuiApplication::topLevelWindows()) {
-            auto *window = qobject_cast<QQuickWindow *>(top);
-            if (!window || !window->isVisible())
-                continue;
-            const QString found = where(window, name);
-            if (!found.endsWith(QLatin1String(" none")))
-                return QStringLiteral("locate %1 in %2 %3")
-                    .arg(name)
-                    .arg(window->winId())
-                    .arg(found.mid(QStringLiteral("find %1 ").arg(name).size()));
-        }
-        return QStringLiteral("locate %1 none").arg(name);
+        QQuickWindow *window = nullptr;
+        QQuickItem *item = nullptr;
+        if (window_name.isEmpty())
+            item = FirstShownAnywhere(name, &window);
+        else
+            item = FirstShown(window = WindowNamed(window_name), name);
+        if (!item)
+            return QStringLiteral("locate %1 none").arg(name);
+        const QPoint centre = Centre(item);
+        return QStringLiteral("locate %1 in %2 at %3 %4").arg(name).arg(window->winId()).arg(centre.x()).arg(
+            centre.y());
     }
 
-    static QString property(const QString &name, const QString &property)
+    static QString property(const QString &name, const QString &property, const QString &window_name)
     {
-        QQuickItem *item = AnyItem(name);
+        QQuickItem *item = window_name.isEmpty() ? AnyItem(name) : ItemIn(WindowNamed(window_name), name);
         const QVariant value = item ? item->property(property.toUtf8().constData()) : QVariant();
         return QStringLiteral("property %1 %2 %3").arg(name, property, value.toString());
     }

@@ -147,7 +147,7 @@ bool StandaloneWindowShows(DriverRun &run, const QString &title_end)
     const QString title = run.TextOf("standalone_title");
     const bool shows = title.endsWith(title_end) && !run.TextOf("standalone_edit_markdown").trimmed().isEmpty();
     EXPECT_TRUE(shows) << title.toStdString();
-    if (!run.ClickAny("standalone_edit_markdown"))
+    if (!run.ClickAnywhere("standalone_edit_markdown"))
         return false;
     run.Key("Escape");
     return QTest::qWaitFor([&] { return !run.Shown("standalone_title"); }, 10000) && shows;
@@ -308,9 +308,9 @@ TEST(ShellPath, APageTypedInTwoEditorsInTurnKeepsEveryCharacter)
     // Into the window and back: each editor's typing reaches the other.
     ASSERT_TRUE(run.ClickIn("standalone_window", "standalone_edit_markdown"));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return Words(run.Property("standalone_window", "standalone_edit_markdown", "text")) == typed; },
+        [&] { return Words(run.Property("standalone_edit_markdown", "text", "standalone_window")) == typed; },
         10000))
-        << run.Property("standalone_window", "standalone_edit_markdown", "text").toStdString();
+        << run.Property("standalone_edit_markdown", "text", "standalone_window").toStdString();
     ASSERT_TRUE(run.ClickIn("login_window", "edit_markdown"));
     QString shown;
     EXPECT_TRUE(QTest::qWaitFor(

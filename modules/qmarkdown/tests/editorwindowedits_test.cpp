@@ -69,12 +69,6 @@ protected:
         QTest::mouseClick(window_->window(), Qt::LeftButton, Qt::NoModifier, windowPoint(edit, position));
     }
 
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int times = 1)
-    {
-        for (int i = 0; i < times; ++i)
-            QTest::keyClick(window_->window(), key, modifiers);
-    }
-
     // ASCII text, a key each.
     void type(const char *text)
     {

@@ -31,11 +31,6 @@ protected:
         return edit;
     }
 
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QTest::keyClick(window_->window(), key, modifiers);
-    }
-
     static QStringList blocks(BaseTextEdit *edit)
     {
         QStringList out;

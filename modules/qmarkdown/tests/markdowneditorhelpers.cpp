@@ -5,6 +5,7 @@
 #include "theme/mtheme_p.h"
 
 #include <QtQml>
+#include <QtTest/QTest>
 
 namespace editortest {
 
@@ -56,6 +57,12 @@ RecordingTextEdit *MarkdownEditorTest::open(const QByteArray &extra)
     window_ = std::make_unique<EditorWindow>(extra);
     EXPECT_TRUE(window_->ok()) << window_->errors().toStdString();
     return window_->edit();
+}
+
+void MarkdownEditorTest::press(Qt::Key key, Qt::KeyboardModifiers modifiers, int times)
+{
+    for (int i = 0; i < times; ++i)
+        QTest::keyClick(window_->window(), key, modifiers);
 }
 
 void registerMarkdownEditorTypes()

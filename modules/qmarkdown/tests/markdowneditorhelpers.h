@@ -83,6 +83,8 @@ class MarkdownEditorTest : public testing::Test
 protected:
     // A new window (the previous one goes); null when it failed.
     RecordingTextEdit *open(const QByteArray &extra = QByteArray());
+    // Presses the key `times` times in the window.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int times = 1);
 
     std::unique_ptr<EditorWindow> window_;
 };

@@ -92,11 +92,6 @@ protected:
         const QRectF r = edit->positionToRectangle(block.position() + offset);
         return QPoint(int(r.x() + 3), int(r.center().y()));
     }
-
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QTest::keyClick(window_->window(), key, modifiers);
-    }
 };
 
 // --- Flipping blocks ----------------------------------------------------------

@@ -31,10 +31,6 @@ protected:
         edit->select(start, end);
         return edit;
     }
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers)
-    {
-        QTest::keyClick(window_->window(), key, modifiers);
-    }
 };
 
 TEST_F(ShortcutKeys, ActionsWrapMarkHeadingsAndLeaveOtherKeysAlone)

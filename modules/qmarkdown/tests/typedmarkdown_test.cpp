@@ -48,15 +48,15 @@ protected:
     {
         for (const QChar c : text) {
             if (c == QLatin1Char('\n'))
-                QTest::keyClick(window_->window(), Qt::Key_Return);
+                press(Qt::Key_Return);
             else if (c == QLatin1Char('\t'))
-                QTest::keyClick(window_->window(), Qt::Key_Tab);
+                press(Qt::Key_Tab);
             else if (c == QChar(0x21E4))
-                QTest::keyClick(window_->window(), Qt::Key_Backtab, Qt::ShiftModifier);
+                press(Qt::Key_Backtab, Qt::ShiftModifier);
             else if (c == QChar(0x2190))
-                QTest::keyClick(window_->window(), Qt::Key_Left);
+                press(Qt::Key_Left);
             else if (c == QChar(0x2193))
-                QTest::keyClick(window_->window(), Qt::Key_Down);
+                press(Qt::Key_Down);
             else
                 QTest::keyClick(window_->window(), c.toLatin1());
         }
@@ -190,11 +190,11 @@ TEST_F(TypedMarkdown, ItemsRenderedInAnyOrderFormOneList)
     RecordingTextEdit *edit = openEmpty();
     ASSERT_TRUE(edit);
     type("- plums");
-    QTest::keyClick(window_->window(), Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    press(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
     type("- pears");
-    QTest::keyClick(window_->window(), Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
+    press(Qt::Key_Return, Qt::ControlModifier | Qt::ShiftModifier);
     type("- apples");
-    QTest::keyClick(window_->window(), Qt::Key_Down);
+    press(Qt::Key_Down);
     EXPECT_EQ(saveMarkdown(edit->document()).trimmed().toStdString(), "- apples\n- pears\n- plums");
     const QTextList *list = edit->document()->firstBlock().textList();
     ASSERT_TRUE(list);
@@ -218,7 +218,7 @@ TEST_F(TypedMarkdown, PastedCodeKeepsItsTabs)
     RecordingTextEdit *edit = openEmpty();
     ASSERT_TRUE(edit);
     QGuiApplication::clipboard()->setText(QStringLiteral("```\n\tone\n\t\ttwo\n```\n"));
-    QTest::keyClick(window_->window(), Qt::Key_V, Qt::ControlModifier);
+    press(Qt::Key_V, Qt::ControlModifier);
     ASSERT_TRUE(pennaro::test::WaitUntil([edit] { return edit->getLoadingObject() == 0; }));
     EXPECT_EQ(saveMarkdown(edit->document()).trimmed().toStdString(), "```\n\tone\n\t\ttwo\n```");
 }
