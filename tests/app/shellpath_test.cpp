@@ -503,6 +503,25 @@ TEST(ShellWindows, TheMouseSelectsTextInAStandalonePageWindow)
         << selected.toStdString();
 }
 
+// A "$" that closes a formula just before a word, as in a sentence about
+// shell variables: the blank before it stays in the stored page.
+TEST(ShellPath, AFormulaClosedBeforeAWordKeepsItsBlankInTheStoredPage)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    DriverRun run(display, Shots() + "/shellpath-formula-blank.png");
+    const QString typed = QStringLiteral("Export $CC and $CXX to the shell.");
+    const QString page = TypeIntoNewPage(run, typed);
+    ASSERT_FALSE(page.isEmpty());
+    // Left for a line of its own, the line shows the formula.
+    run.Key("Return");
+    run.Type(QStringLiteral("done"));
+    run.Key("ctrl+s");
+    EXPECT_EQ(run.Ask("screenshot"), "saved");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return StoredContent(page).contains(typed); }, 10000))
+        << StoredContent(page).toStdString();
+}
+
 TEST(ShellWindows, TheWindowKeysWorkWhileTheEditorHasTheFocus)
 {
     PrivateDisplay display;

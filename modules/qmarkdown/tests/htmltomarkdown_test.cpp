@@ -232,6 +232,10 @@ std::vector<H2MCase> ContractCases()
         { "SpanFormula",
             P("<img src=\"img_mathjax_1\" type=\"math\" alt=\" x^2 \" mathtype=\"span\" "
               "width=\"10\" height=\"5\" style=\"vertical-align: middle;\" />"),
+            QStringLiteral("$ x^2 $\n\n") },
+        // Line ends at a formula's edges are layout.
+        { "SpanFormulaLineEndsAtItsEdges",
+            P("<img type=\"math\" alt=\"\n x^2\n\" mathtype=\"span\" />"),
             QStringLiteral("$x^2$\n\n") },
         { "BlockFormulaOneLine", P("<img type=\"math\" alt=\"a+b\" mathtype=\"block\" />"),
             QStringLiteral("$$a+b$$\n\n") },

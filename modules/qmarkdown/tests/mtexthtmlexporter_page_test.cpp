@@ -65,7 +65,7 @@ const PageCase kPageCases[] = {
     { "UntypesetSpanFormula", "text $x^2 < 1$ more",
         ">text <img type=\"math\" alt=\"x^2 &lt; 1\" mathtype=\"span\" /> more</p>" },
     { "UntypesetBlockFormula", "$$\n\\frac{1}{2}\n$$",
-        "><img type=\"math\" alt=\"\\frac{1}{2}\" mathtype=\"block\" /></p>" },
+        "><img type=\"math\" alt=\"\n\\frac{1}{2}\n\" mathtype=\"block\" /></p>" },
     { "CodeFrameWithLanguage", "```js\nlet a;\n\tb\n```",
         "<table style=\"-qt-table-type: frame;language: js; margin-top:" },
     { "CodeTextKeepsTabs", "```\n\tb\n```", "px;\">\tb</span></p></td></tr></table>" },
@@ -93,7 +93,7 @@ TEST(MTextHtmlExporterPage, TypesetFormulaIsAMathPicture)
         QStringLiteral(" y_1 "), picture));
     const QString html = MTextHtmlExporter(host.document()).toHtml("utf-8", 0);
     EXPECT_TRUE(html.contains(QLatin1String(
-        ">a <img src=\"file://img_mathjax_7\" type=\"math\" alt=\"y_1\" mathtype=\"span\""
+        ">a <img src=\"file://img_mathjax_7\" type=\"math\" alt=\" y_1 \" mathtype=\"span\""
         " width=\"14\" height=\"9\" style=\"vertical-align: middle;\" /></p>")))
         << html.toStdString();
 }

@@ -462,13 +462,13 @@ const ExportCase kCases[] = {
             return Paragraph(QStringLiteral("<img src=\"p.png\" type=\"image\" alt=\" a "
                                             "&quot;b&quot; \" width=\"10\" height=\"2.5\" />"));
         } },
-    { "FormulaAltIsTrimmedAndCarriesItsKind",
+    { "FormulaAltKeepsItsBlanksAndCarriesItsKind",
         [](QTextCursor *c) {
             c->insertImage(Formula(QStringLiteral("  x^2 < y "), QStringLiteral("span")));
         },
         [] {
             return Paragraph(
-                QStringLiteral("<img src=\"file://img_mathjax_1\" type=\"math\" alt=\"x^2 &lt; y\""
+                QStringLiteral("<img src=\"file://img_mathjax_1\" type=\"math\" alt=\"  x^2 &lt; y \""
                                " mathtype=\"span\" width=\"30\" height=\"12\""
                                " style=\"vertical-align: middle;\" />"));
         } },

@@ -1962,6 +1962,14 @@ const SavedPageCase kReadAlikeCases[] = {
     { "HeadingOfAFormulaOverLines", "$$a\nb$$\n---\n", "$$\na\nb\n$$\n---\n\n" },
     { "HeadingsOverLinesInItems", "- $$x\ny$$\n  ---\n- ![p\nq](u)\n  ===\n",
         "- $$\n  x\n  y\n  $$\n  ---\n- ![p\n  q](u)\n  ===\n\n" },
+    // A formula keeps the blanks at its edges: a "$" that reads as a
+    // price to others closes a formula here, and the text around it stays
+    // as typed.
+    { "FormulaClosingBeforeAWord", "Export $CC and $CXX to the shell.\n",
+        "Export $CC and $CXX to the shell.\n\n" },
+    { "DisplayFormulaOpeningAfterAWord", "(note the double$$). Unfortunately it is $$x$$ here.\n",
+        "(note the double$$). Unfortunately it is $$x$$ here.\n\n" },
+    { "FormulaOpeningWithABlank", "a $ b$ c\n", "a $ b$ c\n\n" },
     // A formula's source holding dollars that would end it early is saved
     // between backslash delimiters.
     { "FormulaSourceHoldingADollar", "\\\\(2$\\\\(\\\\)\\\\)\n", "\\\\(2$\\\\(\\\\)\\\\)\n\n" },
@@ -2314,8 +2322,12 @@ const SavedPageCase kDialectPageCases[] = {
     // delimiter, the dollar close the formula early).
     { "DisplayFormulaOverLinesHoldingDollars", "x \\\\[a$$b\n$c\\\\] z\n",
         "x \\\\[\na$$b\n    $c\n\\\\] z\n\n" },
-    { "FormulaSourceEndingInABackslash", "$a\\ $ and \\\\(b\\\\ \\\\)\n", "$a\\ $ and $b\\\\$\n\n" },
+    { "FormulaSourceEndingInABackslash", "$a\\ $ and \\\\(b\\\\ \\\\)\n", "$a\\ $ and $b\\\\ $\n\n" },
     { "FormulaSourceEndingInADollar", "$$$ $$\n", "$$$ $$\n\n" },
+    // Cells past a row's columns join its last cell here (others drop
+    // them): a formula there may hold their pipes.
+    { "FormulaInBackslashesOverASurplusCellsPipe", "| a |\n|-|\n| \\\\[|\\\\] |\n",
+        "| a | \n| --- |\n| $$|$$ | \n\n" },
     // An address's quote after a blank is escaped: this reader would take
     // it for a title's, the address cut there.
     { "QuoteAfterABlankInAnAddress", "[f]( 'a 'b)", "[f](<'a \\'b>)\n\n" },
@@ -2462,10 +2474,11 @@ const SavedPageCase kDialectPageCases[] = {
     // ends no link text there either, and the link stays one.
     { "FormulaInBackslashesInLinkText", "[$]\n[$]:s\n$[]]()\n", "[\\\\(]\n    [$]:s\\\\)[]]()\n\n" },
     // A formula of "[]:" in a link opening a line goes on the next line,
-    // indented so that the line is the paragraph's (no definition): one
-    // that loaded without its closing blank, and one under indented code.
+    // indented so that the line is the paragraph's (no definition), where
+    // written as typed it would read as one: under indented code. One with
+    // its closing blank reads as typed, and is saved so.
     { "FormulaOpeningALineOfNoLabelInALink", "[$[]:! $](/u)\n\n\t~~~\n[$[]:$](/v)\n",
-        "[$\n    []:!$](/u)\n\n```\n~~~\n```\n\n[$\n    []:$](/v)\n\n" },
+        "[$[]:! $](/u)\n\n```\n~~~\n```\n\n[$\n    []:$](/v)\n\n" },
     // Taken out, the definition left the fence in the item and the brackets
     // in code, where they name nothing; kept as text, it ends the item, and
     // the brackets stand after the fence. They stay text, escaped: saved

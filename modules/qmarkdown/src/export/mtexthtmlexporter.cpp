@@ -1011,7 +1011,7 @@ void MTextHtmlExporter::emitImage(const QTextImageFormat &format)
     if (format.hasProperty(silk::MathImageProperty)) {
         emitAttribute("type", QLatin1String("math"));
         if (hasAlt)
-            emitAttribute("alt", format.toolTip().trimmed());
+            emitAttribute("alt", format.toolTip());
         if (format.hasProperty(silk::MathTypeProperty))
             emitAttribute("mathtype", format.stringProperty(silk::MathTypeProperty));
     } else {

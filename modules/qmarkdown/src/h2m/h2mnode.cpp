@@ -361,13 +361,19 @@ private:
                     attribute("src"), attribute("title"), alt, inCell, tagOpen);
             return QStringLiteral("![%1](%2)").arg(alt, destination);
         }
-        // An empty formula keeps a space between its delimiters: "$$" alone
-        // would open a display formula.
-        const QString source = alt.trimmed().isEmpty() ? QStringLiteral(" ") : alt.trimmed();
-        const QString lines = WithContinuationIndents(source);
+        // A formula keeps the blanks at its edges: "$CC and $CXX" is a
+        // formula whose closing "$" the next word follows, and without its
+        // blank the text around it changed for every other reader. A line
+        // end at an edge is layout, as is a display formula's over lines,
+        // which stands on lines of its own. An empty formula keeps a space
+        // between its delimiters: "$$" alone would open a display formula.
         const bool display = attribute("mathtype") == QLatin1String("block");
+        const bool ownLines = display && alt.trimmed().contains(QLatin1Char('\n'));
+        const QString kept = ownLines ? alt.trimmed() : WithoutEdgeLines(alt);
+        const QString source = kept.isEmpty() ? QStringLiteral(" ") : kept;
+        const QString lines = WithContinuationIndents(source);
         const QString dollars = display ? QStringLiteral("$$") : QStringLiteral("$");
-        const QString inner = display && alt.contains(QLatin1Char('\n'))
+        const QString inner = ownLines
             ? QStringLiteral("\n%1%2\n").arg(continuationIndent(source), lines)
             : lines;
         const QString delimited = display
@@ -393,6 +399,22 @@ private:
                 return lazy;
         }
         return readsAsOneFormula(asTyped, source, display) ? asTyped : NotHeldWhole(inner, dollars);
+    }
+
+    // `source` less the white space at either edge that holds a line end.
+    static QString WithoutEdgeLines(const QString &source)
+    {
+        int start = 0;
+        while (start < source.size() && source.at(start).isSpace())
+            ++start;
+        if (!QStringView(source).left(start).contains(QLatin1Char('\n')))
+            start = 0;
+        int end = source.size();
+        while (end > start && source.at(end - 1).isSpace())
+            --end;
+        if (!QStringView(source).mid(end).contains(QLatin1Char('\n')))
+            end = source.size();
+        return source.mid(start, end - start);
     }
 
     // `markdown` with its lines after the first that hold a "$" lazy ones

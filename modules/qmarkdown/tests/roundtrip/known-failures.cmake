@@ -3,7 +3,9 @@
 # list stays true. Run as: cmake -DTOOL=... -DCORPUS=... -DWORK=... -P known-failures.cmake
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
-set(failing mix-dollars-and-prices.md)
+# A page another reader reads otherwise: a link destination holding a blank.
+set(failing "${WORK}/blank-in-destination.md")
+file(WRITE "${failing}" "[link](/my uri)\n")
 set(passing block-paragraphs.md)
 
 # Runs the tool over both pages with `list` and expects exit `status` and
@@ -16,7 +18,7 @@ function(expect list status pattern why)
   endif()
 endfunction()
 
-file(WRITE "${WORK}/list.txt" "# pages\n${failing} prices read as a formula\n")
+file(WRITE "${WORK}/list.txt" "# pages\n${failing} a destination holding a blank\n")
 expect("--known-failures;${WORK}/list.txt" 0 "KNOWN ${failing} R5: " "a known failure failed the run")
 file(APPEND "${WORK}/list.txt" "${passing} listed by mistake\n")
 expect("--known-failures;${WORK}/list.txt" 1 "NOW PASSES ${passing}"

@@ -3753,11 +3753,16 @@ void AppendWithFormulasInDollars(QStringView text, QString *out)
     out->append(text.mid(last));
 }
 
-// A table row's cells, each a text of its own.
-void AppendCellsWithFormulasInDollars(const QString &row, QString *out)
+// A table row's cells, each a text of its own. The page parts a row at as
+// many pipes as its `columns` take; the rest of the row is its last cell's
+// ("| \\\\[|\\\\] |" under one column is a cell of one formula).
+void AppendCellsWithFormulasInDollars(const QString &row, int columns, QString *out)
 {
+    const int first = FirstMark(row) == QLatin1Char('|') ? 1 : 0;
+    const std::vector<int> pipes = CellPipes(row);
     int cell = 0;
-    for (const int i : CellPipes(row)) {
+    for (size_t n = 0; n < pipes.size() && n < size_t(first + columns - 1); ++n) {
+        const int i = pipes[n];
         AppendWithFormulasInDollars(QStringView(row).mid(cell, i - cell), out);
         out->append(QLatin1Char('|'));
         cell = i + 1;
@@ -3765,7 +3770,9 @@ void AppendCellsWithFormulasInDollars(const QString &row, QString *out)
     AppendWithFormulasInDollars(QStringView(row).mid(cell), out);
 }
 
-QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKind> &kinds)
+// `columns`: of the table each row line stands in.
+QString WithFormulasInDollars(
+    const QStringList &lines, const std::vector<LineKind> &kinds, const std::vector<int> &columns)
 {
     QString out;
     QString text; // the open paragraph or item text, over its lines
@@ -3805,7 +3812,7 @@ QString WithFormulasInDollars(const QStringList &lines, const std::vector<LineKi
         if (open)
             text = line;
         else if (kind == LineKind::Row)
-            AppendCellsWithFormulasInDollars(line, &out);
+            AppendCellsWithFormulasInDollars(line, columns[i], &out);
         else if (kind == LineKind::Heading)
             AppendWithFormulasInDollars(line, &out);
         else
@@ -3892,6 +3899,7 @@ QString Normalised(const QString &markdown)
     auto fence = fenced.begin();
     QStringList kept;
     std::vector<LineKind> kinds;
+    std::vector<int> rowColumns; // of each line's table
     QString before;
     int depth = -1; // the quotes the open table stands in; -1 outside a table
     int columns = 0; // of the table
@@ -3944,17 +3952,19 @@ QString Normalised(const QString &markdown)
                         ? text
                         : WithFenceInfoFolded(text));
             kinds.push_back(kind);
+            rowColumns.push_back(columns);
         } else {
             // A rule ends the paragraph above it: left out, it joined that
             // paragraph to the text under it, and a link's title over it
             // ("[e]( '" over "***" over "')") came to stand.
             kept << QString();
             kinds.push_back(LineKind::Text);
+            rowColumns.push_back(columns);
         }
         before = line;
     }
     return WithTitlesDoubleQuoted(
-        WithAutolinksSpelledOut(WithEntitiesDecoded(WithFormulasInDollars(kept, kinds))));
+        WithAutolinksSpelledOut(WithEntitiesDecoded(WithFormulasInDollars(kept, kinds, rowColumns))));
 }
 
 std::map<uint, int> ContentCount(const QString &markdown)
