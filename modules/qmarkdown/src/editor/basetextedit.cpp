@@ -102,9 +102,18 @@ void BaseTextEdit::insertRenderedPage(const QTextDocumentFragment &page)
     // Turning undo off empties its stacks, as the loader does after loading.
     const bool undo = document_->isUndoRedoEnabled();
     document_->setUndoRedoEnabled(false);
-    QTextCursor(document_).insertFragment(page);
+    QTextCursor end(document_);
+    end.movePosition(QTextCursor::End);
+    end.insertFragment(page);
     document_->setUndoRedoEnabled(undo);
     endInsert();
+}
+
+void BaseTextEdit::setOpening(bool opening)
+{
+    opening_ = opening;
+    if (!opening && !heldInput_.empty())
+        QMetaObject::invokeMethod(this, &BaseTextEdit::applyHeldInput, Qt::QueuedConnection);
 }
 
 void BaseTextEdit::refresh()
