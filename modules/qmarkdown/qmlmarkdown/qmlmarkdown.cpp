@@ -20,15 +20,6 @@
 #include <QTextDocumentFragment>
 #include <QThread>
 
-namespace {
-
-// The first slice fills the first screen of a wide window; later slices
-// keep each turn of the UI thread well under a few frames on a slow machine.
-constexpr int kFirstSliceCharacters = 6000;
-constexpr int kSliceCharacters = 12000;
-
-} // namespace
-
 namespace silk {
 
 QmlMarkdown::QmlMarkdown(QObject *edit, bool chineseHighlight)
@@ -202,10 +193,10 @@ void QmlMarkdown::insertNextSlice()
     const auto record = loads_->find(textId());
     if (!record || record->state != TextTaskInfo::Inserting || !editor_)
         return;
-    const int characters = record->slices->count() == 0 ? kFirstSliceCharacters : kSliceCharacters;
-    const QTextDocumentFragment slice = record->slices->next(characters);
+    const int characters = record->slices->count() == 0 ? RenderedPageSlices::kFirstSliceCharacters
+                                                        : RenderedPageSlices::kSliceCharacters;
     qDebug() << "main insert frag";
-    editor_->insertRenderedPage(slice);
+    editor_->insertRenderedPage(record->slices->next(characters));
     // The editor's signals may have started another page meanwhile.
     if (!record->slices || record->textId != textId())
         return;

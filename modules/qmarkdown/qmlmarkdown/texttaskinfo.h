@@ -6,6 +6,8 @@
 // of it still to go into the editor, the host the tree rendered through, the
 // delegate the tree reports to).
 
+#include "render/renderedpageslices.h"
+
 #include <QTextDocument>
 
 #include <functional>
@@ -17,7 +19,6 @@ namespace silk {
 class MRendererTree;
 class LoadDelegate;
 class MTextEditHost;
-class RenderedPageSlices;
 
 class TextTaskInfo
 {

@@ -86,7 +86,8 @@ public:
     // From the start of a page load to its end: what is typed meanwhile
     // (keys and input method text) is held, and applied in order at the
     // caret on the turn of the event loop after the load ended, behind
-    // whatever the load's end queued (a caret put back where it was).
+    // whatever the load's end queued (a caret put back where it was). The
+    // painters (code-line numbers) are prepared once, at the end.
     void setOpening(bool opening);
     bool isOpening() const { return opening_; }
 
@@ -155,6 +156,8 @@ private:
     // held.
     template <typename Event> bool holdWhileOpening(Event *event);
     void applyHeldInput();
+    // The painters are prepared once a page is open, not during its open.
+    void preparePaintersOnceOpen();
 
     QTextDocument *document_ = nullptr;
     BaseDocumentLayout *layout_ = nullptr;

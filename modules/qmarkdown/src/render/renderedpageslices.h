@@ -23,6 +23,12 @@ namespace silk {
 class RenderedPageSlices
 {
 public:
+    // The page loader's slice sizes, in characters: the first fills the
+    // first screen of a wide window, the later ones keep each turn of the UI
+    // thread well under a few frames.
+    static constexpr int kFirstSliceCharacters = 6000;
+    static constexpr int kSliceCharacters = 8000;
+
     explicit RenderedPageSlices(std::unique_ptr<QTextDocument> scratch);
     ~RenderedPageSlices();
     RenderedPageSlices(const RenderedPageSlices &) = delete;
