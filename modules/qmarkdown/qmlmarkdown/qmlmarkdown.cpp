@@ -29,10 +29,13 @@ QmlMarkdown::QmlMarkdown(QObject *edit, bool chineseHighlight)
     loads_->wrapper = this;
     if (!editor_)
         qWarning() << "[QmlMarkdown] not an editor item:" << edit;
-    // Zero: the next slice comes once the events that came meanwhile (a
-    // frame, input) have been handled.
+    // Not zero: a chain of zero timers keeps the event loop from polling
+    // the window system's socket, and the window would neither paint nor
+    // answer until the last slice. A few milliseconds let a frame and the
+    // input that came meanwhile through between two slices.
     sliceTimer_.setSingleShot(true);
-    sliceTimer_.setInterval(0);
+    sliceTimer_.setTimerType(Qt::PreciseTimer);
+    sliceTimer_.setInterval(4);
     connect(&sliceTimer_, &QTimer::timeout, this, &QmlMarkdown::insertNextSlice);
     init(chineseHighlight);
 }
@@ -110,6 +113,9 @@ void QmlMarkdown::setPlainText(const QString &text, qint64 sectionId)
     }
     editor_->setReadOnly(true);
     editor_->setOpening(true);
+    // What is typed from the click that opened the page on goes to the page
+    // (held until it is whole); a read-only editor takes no focus on a click.
+    editor_->setProperty("focus", true);
     auto record = std::make_shared<TextTaskInfo>(textId);
     {
         std::lock_guard<std::recursive_mutex> lock(loads_->mutex);

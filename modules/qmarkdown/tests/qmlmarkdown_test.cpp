@@ -591,9 +591,11 @@ TEST_F(QmlMarkdownTest, AWrapperDestroyedBetweenSlicesLeavesTheEditorAlone)
 TEST_F(QmlMarkdownTest, KeysTypedIntoTheWindowDuringAnOpenAreAppliedOnceThePageIsWhole)
 {
     const QString page = LargePage(600);
-    edit_->forceActiveFocus();
-    ASSERT_TRUE(Eventually([&] { return edit_->hasActiveFocus(); }));
     QQuickWindow *window = edit_->window();
+    // The keyboard elsewhere, as on the page list the page was opened from:
+    // the open gives it to the editor.
+    window->contentItem()->forceActiveFocus();
+    ASSERT_FALSE(edit_->hasActiveFocus());
     const QString whole = SavedWhole(page);
     bool typed = false;
     wrapper_->setPlainText(page, 1);

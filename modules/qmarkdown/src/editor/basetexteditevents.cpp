@@ -258,6 +258,10 @@ void BaseTextEdit::inputMethodEvent(QInputMethodEvent *event)
 
 void BaseTextEdit::mousePressEvent(QMouseEvent *event)
 {
+    // A read-only editor takes no focus on a click; one whose page is still
+    // opening does, so that what is typed next is held for the page.
+    if (opening_)
+        forceActiveFocus(Qt::MouseFocusReason);
     QuickTextEdit::mousePressEvent(event);
     const double ms = timedMs(QStringLiteral("BaseTextEdit::mousePressEvent"),
         [&] { eventContext_->onMousePress(cursorPosition()); });
