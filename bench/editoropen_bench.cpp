@@ -3,11 +3,18 @@
 // page_bench.cpp on the same pages and sizes in the same run:
 //   BM_EditorOpenPage/<page>/<bytes>        as the page loader opens a page:
 //       the render tree into a scratch document (not laid out, no undo
-//       history), the scratch copied into a fragment and dropped, the
-//       fragment inserted by the editor (insertRenderedPage), then the
-//       editor document's laid-out size
+//       history), handed to the editor in slices of the loader's sizes, each
+//       inserted by the editor (insertRenderedPage), then the editor
+//       document's laid-out size
+//   BM_EditorOpenPageInOnePiece/<page>/<bytes>  the same with the whole
+//       page as one slice, as the loader inserted it before it sliced
 //   BM_EditorInsertMarkdown/<page>/<bytes>  the render tree straight into
 //       the editor's document, then its laid-out size
+// Counters of the two loader opens: `longest_step_ms`, the longest single
+// insert (the longest the open keeps the UI thread from painting and
+// answering input), `first_screen_ms`, from the start of the open until the
+// first slice is in (the render takes most of it; on the loader's worker,
+// it keeps nothing else waiting), and `slices`.
 // The editor's document has the item's text width, so Qt lays the page out
 // as it goes in, as in the application; the size then finishes whatever is
 // left. Setting the width again, as the page benchmarks do for their
@@ -15,9 +22,9 @@
 // no open in the application does.
 // Pictures come from a cache delegate, formulas from the round trip's stand-
 // in typesetter, as in BM_OpenPage. The editor is emptied (resetEditor)
-// before each open, untimed. The ratios to BM_ReferenceQtSetMarkdown and to
-// BM_OpenPage, and from 100 KB to 1 MB, are printed after the run. Needs a
-// display (xvfb-run -a).
+// before each open, untimed. The ratios to BM_ReferenceQtSetMarkdown, to
+// BM_OpenPage and of the sliced open to the one-piece open, and from 100 KB
+// to 1 MB, are printed after the run. Needs a display (xvfb-run -a).
 #include <QCoreApplication>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -92,7 +99,8 @@ void settle()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
 }
 
-void runEditorOpen(benchmark::State &state, const QString &markdown, qreal (*open)(BaseTextEdit *, const QString &))
+// Opens the page with `open`, which gives the document's laid-out height.
+template <typename Open> void runEditorOpen(benchmark::State &state, const QString &markdown, Open open)
 {
     if (!HasWindowingPlatform()) {
         state.SkipWithError("needs a display (run under xvfb-run -a)");
@@ -118,10 +126,26 @@ void runEditorOpen(benchmark::State &state, const QString &markdown, qreal (*ope
     edit->resetEditor();
 }
 
-qreal openAsTheLoader(BaseTextEdit *edit, const QString &markdown)
+// As the loader opens a page, in slices or as one.
+void runLoaderOpen(benchmark::State &state, const QString &markdown, bool onePiece)
 {
-    OpenAsTheLoader(edit, markdown);
-    return pennaro::pagebench::finishLayout(edit->document());
+    LoaderOpenSteps longest;
+    double firstScreenMs = 0;
+    int runs = 0;
+    runEditorOpen(state, markdown, [&](BaseTextEdit *edit, const QString &page) {
+        const LoaderOpenSteps steps = OpenAsTheLoader(edit, page, onePiece);
+        longest.longestStepMs = std::max(longest.longestStepMs, steps.longestStepMs);
+        longest.slices = steps.slices;
+        firstScreenMs += steps.firstScreenMs;
+        ++runs;
+        return pennaro::pagebench::finishLayout(edit->document());
+    });
+    if (runs == 0)
+        return;
+    // The worst step of all the iterations: a stall is what the user sees.
+    state.counters["longest_step_ms"] = longest.longestStepMs;
+    state.counters["first_screen_ms"] = firstScreenMs / runs;
+    state.counters["slices"] = longest.slices;
 }
 
 qreal insertIntoTheEditor(BaseTextEdit *edit, const QString &markdown)
@@ -137,7 +161,12 @@ qreal insertIntoTheEditor(BaseTextEdit *edit, const QString &markdown)
 
 void EditorOpenPage(benchmark::State &state, const QString &markdown)
 {
-    runEditorOpen(state, markdown, openAsTheLoader);
+    runLoaderOpen(state, markdown, false);
+}
+
+void EditorOpenPageInOnePiece(benchmark::State &state, const QString &markdown)
+{
+    runLoaderOpen(state, markdown, true);
 }
 
 void EditorInsertMarkdown(benchmark::State &state, const QString &markdown)
@@ -147,12 +176,15 @@ void EditorInsertMarkdown(benchmark::State &state, const QString &markdown)
 
 const bool kRegistered = [] {
     RegisterPageBenchmark("BM_EditorOpenPage", EditorOpenPage, true);
+    RegisterPageBenchmark("BM_EditorOpenPageInOnePiece", EditorOpenPageInOnePiece, true);
     RegisterPageBenchmark("BM_EditorInsertMarkdown", EditorInsertMarkdown, true);
-    for (const char *function : { "BM_EditorOpenPage", "BM_EditorInsertMarkdown" }) {
+    for (const char *function : { "BM_EditorOpenPage", "BM_EditorOpenPageInOnePiece", "BM_EditorInsertMarkdown" }) {
         CompareWithReference(function, "BM_ReferenceQtSetMarkdown", { "peak_bytes", "held_bytes" });
         CompareWithReference(function, "BM_OpenPage");
         CompareGrowth(function, LargePageSize(), SmallPageSize());
     }
+    CompareWithReference("BM_EditorOpenPage", "BM_EditorOpenPageInOnePiece",
+        { "longest_step_ms", "first_screen_ms", "peak_bytes" });
     return true;
 }();
 

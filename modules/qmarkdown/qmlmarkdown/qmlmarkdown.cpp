@@ -12,6 +12,7 @@
 #include "theme/mtheme.h"
 
 #include "notethread.h"
+#include "render/renderedpageslices.h"
 
 #include <QDebug>
 #include <QTextCursor>
@@ -28,6 +29,14 @@ QmlMarkdown::QmlMarkdown(QObject *edit, bool chineseHighlight)
     loads_->wrapper = this;
     if (!editor_)
         qWarning() << "[QmlMarkdown] not an editor item:" << edit;
+    // Not zero: a chain of zero timers keeps the event loop from polling
+    // the window system's socket, and the window would neither paint nor
+    // answer until the last slice. A few milliseconds let a frame and the
+    // input that came meanwhile through between two slices.
+    sliceTimer_.setSingleShot(true);
+    sliceTimer_.setTimerType(Qt::PreciseTimer);
+    sliceTimer_.setInterval(4);
+    connect(&sliceTimer_, &QTimer::timeout, this, &QmlMarkdown::insertNextSlice);
     init(chineseHighlight);
 }
 
@@ -93,6 +102,7 @@ void QmlMarkdown::setPlainText(const QString &text, qint64 sectionId)
         qWarning() << "[QmlMarkdown] setPlainText without an editor";
         return;
     }
+    stopSlices();
     editor_->resetEditor();
     const qint64 textId = ++loads_->textIdCounter;
     editor_->setProperty("text_id", QVariant(qlonglong(textId)));
@@ -102,6 +112,10 @@ void QmlMarkdown::setPlainText(const QString &text, qint64 sectionId)
         return;
     }
     editor_->setReadOnly(true);
+    editor_->setOpening(true);
+    // What is typed from the click that opened the page on goes to the page
+    // (held until it is whole); a read-only editor takes no focus on a click.
+    editor_->setProperty("focus", true);
     auto record = std::make_shared<TextTaskInfo>(textId);
     {
         std::lock_guard<std::recursive_mutex> lock(loads_->mutex);
@@ -172,14 +186,45 @@ void QmlMarkdown::onTextThreadFinishLoadDocument(const std::shared_ptr<TextTaskI
         return;
     }
     qDebug() << "main insert begin";
-    const QTextDocumentFragment fragment(record->scratch.get());
-    // The fragment holds the page now: the scratch's memory serves the
-    // insert and the layout.
-    record->scratch.reset();
+    record->slices = std::make_unique<RenderedPageSlices>(std::move(record->scratch));
+    record->state = TextTaskInfo::Inserting;
+    insertNextSlice();
+}
+
+// One slice of the current load per turn of the UI thread, the top of the
+// page first, so the window paints and answers between them; the page stays
+// read-only, unsaved and unmarked until the last is in.
+void QmlMarkdown::insertNextSlice()
+{
+    const auto record = loads_->find(textId());
+    if (!record || record->state != TextTaskInfo::Inserting || !editor_)
+        return;
+    const int characters = record->slices->count() == 0 ? RenderedPageSlices::kFirstSliceCharacters
+                                                        : RenderedPageSlices::kSliceCharacters;
     qDebug() << "main insert frag";
-    editor_->insertRenderedPage(fragment);
+    editor_->insertRenderedPage(record->slices->next(characters));
+    // The editor's signals may have started another page meanwhile.
+    if (!record->slices || record->textId != textId())
+        return;
+    if (!record->slices->atEnd()) {
+        sliceTimer_.start();
+        return;
+    }
+    record->slices.reset();
     qDebug() << "main insert end";
     finishLoad(record->textId);
+}
+
+// A load still going in slices is dropped whole: none of its tasks has
+// started, and the editor is emptied for the next page.
+void QmlMarkdown::stopSlices()
+{
+    sliceTimer_.stop();
+    const auto record = loads_->find(textId());
+    if (record && record->state == TextTaskInfo::Inserting) {
+        qDebug() << "[QmlMarkdown] page replaced after" << record->slices->count() << "slices";
+        loads_->release(record->textId);
+    }
 }
 
 void QmlMarkdown::renderInline(const std::shared_ptr<TextTaskInfo> &record, const QString &text)
@@ -208,6 +253,7 @@ void QmlMarkdown::loadEmpty()
     editor_->document()->clearUndoRedoStacks();
     // A page replaced mid-load left the editor read-only.
     editor_->setReadOnly(false);
+    editor_->setOpening(false);
 }
 
 void QmlMarkdown::finishLoad(qint64 textId)
@@ -255,6 +301,7 @@ void QmlMarkdown::documentLoaded(qint64 textId)
     if (textId == this->textId() && editor_) {
         editor_->setReadOnly(false);
         editor_->setCursorPosition(0);
+        editor_->setOpening(false);
     }
     qDebug() << "[QmlMarkdown] document loaded.";
 }

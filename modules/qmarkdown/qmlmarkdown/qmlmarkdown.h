@@ -7,8 +7,13 @@
 // "text_id"), makes the editor read-only and renders the markdown on the
 // render worker (FILE_USER_BLOCKING) into a scratch document that has the
 // editor document's settings; the UI thread inserts the result, then runs
-// the load's picture and formula tasks one post at a time. The editor becomes
-// writable when the last task of the current load has ended. A load replaced
+// the load's picture and formula tasks one post at a time. The UI thread
+// inserts the page in slices, one per turn of its event loop, the top of the
+// page first; the tasks start once the last slice is in. The editor becomes
+// writable when the last task of the current load has ended; what is typed
+// until then is held by the editor and applied after (BaseTextEdit::
+// setOpening). A new load, or the wrapper's end, stops the slices of the
+// last one. A load replaced
 // by a newer one never reaches the editor, and its tasks leave the editor
 // alone. toPlainText() saves the document as markdown once the current load
 // has ended.
@@ -23,6 +28,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 
@@ -92,6 +98,8 @@ private:
     static void finishRender(const std::shared_ptr<QmlMarkdownLoads> &loads,
         const std::shared_ptr<TextTaskInfo> &record);
     void onTextThreadFinishLoadDocument(const std::shared_ptr<TextTaskInfo> &record);
+    void insertNextSlice();
+    void stopSlices();
     void renderInline(const std::shared_ptr<TextTaskInfo> &record, const QString &text);
     void loadEmpty();
     void finishLoad(qint64 textId);
@@ -105,6 +113,8 @@ private:
     // A child of the editor item: gone once QML deleted the item.
     QPointer<MarkdownHighlighter> highlighter_;
     MarkdownFinder *finder_ = nullptr;
+    // Runs the next slice of the current load.
+    QTimer sliceTimer_;
 };
 
 } // namespace silk

@@ -4,6 +4,7 @@
 
 #include "render/mrenderertree.h"
 #include "render/mtextedithost.h"
+#include "render/renderedpageslices.h"
 
 namespace silk {
 
@@ -26,6 +27,7 @@ void TextTaskInfo::release()
     }
     delegate.reset();
     host.reset();
+    slices.reset();
     scratch.reset();
 }
 

@@ -2,8 +2,11 @@
 
 // One page load of a silk::QmlMarkdown: its render tree, the picture and
 // formula tasks the tree queued, and what those tasks use until the last has
-// ended (the scratch document the page was rendered into, the host the tree
-// rendered through, the delegate the tree reports to).
+// ended (the scratch document the page was rendered into, then the slices
+// of it still to go into the editor, the host the tree rendered through, the
+// delegate the tree reports to).
+
+#include "render/renderedpageslices.h"
 
 #include <QTextDocument>
 
@@ -24,6 +27,7 @@ public:
         New = 0,
         Rendering = 1, // posted to, or rendering on, the render worker
         Inserted = 2, // in the editor; its queued tasks may still run
+        Inserting = 3, // going into the editor slice by slice; no task started
         Finished = 4,
     };
 
@@ -46,6 +50,9 @@ public:
     int state = New;
 
     std::unique_ptr<QTextDocument> scratch;
+    // The scratch document once the UI thread has it, until its last slice
+    // is in the editor.
+    std::unique_ptr<RenderedPageSlices> slices;
     std::unique_ptr<MTextEditHost> host;
     std::unique_ptr<LoadDelegate> delegate;
 };

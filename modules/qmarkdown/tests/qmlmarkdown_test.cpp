@@ -17,6 +17,8 @@
 #include "notethread.h"
 #include "render/debugobjectregistry.h"
 #include "renderhelpers.h"
+#include "roundtrip.h"
+#include "roundtriphost.h"
 #include "theme/mtheme.h"
 #include "theme/mtheme_p.h"
 
@@ -24,6 +26,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QTest>
 #include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -134,6 +137,35 @@ int TreeCount()
     return DebugObjectRegistry::count(QStringLiteral("silk::MRendererTree"));
 }
 
+// A page of every kind of block, long enough to go into the editor in many
+// slices, starting with a plain paragraph.
+QString LargePage(int blocks)
+{
+    QString page = QStringLiteral("Intro paragraph.\n\n");
+    for (int i = 0; i < blocks; ++i) {
+        page += QStringLiteral("Paragraph %1 with *emphasis*, `code` and a [link](https://example.invalid/%1).\n\n").arg(i);
+        if (i % 5 == 0)
+            page += QStringLiteral("## Heading %1\n\n").arg(i);
+        if (i % 7 == 0)
+            page += QStringLiteral("- item %1\n- item b\n  - nested\n\n").arg(i);
+        if (i % 11 == 0)
+            page += QStringLiteral("```cpp\nint f%1() { return %1; }\n```\n\n").arg(i);
+        if (i % 13 == 0)
+            page += QStringLiteral("| a | b |\n|---|---|\n| %1 | x |\n\n").arg(i);
+        if (i % 17 == 0)
+            page += QStringLiteral("> quote %1\n\n").arg(i);
+    }
+    return page;
+}
+
+// The page as it saves once loaded whole in one piece.
+QString SavedWhole(const QString &markdown)
+{
+    pennaro::roundtrip::RoundTripHost host;
+    pennaro::roundtrip::loadMarkdown(markdown, &host);
+    return pennaro::roundtrip::saveMarkdown(host.document());
+}
+
 class QmlMarkdownTest : public editortest::MarkdownEditorTest
 {
 protected:
@@ -179,6 +211,17 @@ protected:
         const QString url = QStringLiteral("https://img.example.invalid/") + name;
         cache_->images.insert(url, PngBytes(20, 10, colour));
         return url;
+    }
+
+    // Runs `step` once, queued right after the first slice of the page being
+    // loaded goes in: between two slices, as a click or a key would come.
+    void afterFirstSlice(std::function<void()> step)
+    {
+        auto connection = std::make_shared<QMetaObject::Connection>();
+        *connection = QObject::connect(edit_, &QuickTextEdit::textChanged, edit_, [connection, step] {
+            QObject::disconnect(*connection);
+            QMetaObject::invokeMethod(QCoreApplication::instance(), step, Qt::QueuedConnection);
+        });
     }
 
     editortest::RecordingTextEdit *edit_ = nullptr;
@@ -478,6 +521,95 @@ TEST_F(QmlMarkdownTest, RapidSwitchesBetweenPagesEndWithThePageAsItLoadsAlone)
         EXPECT_EQ(saved, alone.at(last));
     EXPECT_FALSE(edit_->isReadOnly());
     EXPECT_TRUE(Eventually([] { return TreeCount() == 0; }));
+}
+
+TEST_F(QmlMarkdownTest, ALargePageGoesInSliceBySliceReadOnlyAndUnsavedUntilTheLast)
+{
+    const QString page = LargePage(2000);
+    const QString whole = SavedWhole(page);
+    LogCapture log;
+    bool checked = false;
+    wrapper_->setPlainText(page, 1);
+    afterFirstSlice([&] {
+        EXPECT_TRUE(edit_->isReadOnly());
+        QString out = QStringLiteral("untouched");
+        EXPECT_EQ(wrapper_->toPlainText(&out), -1);
+        EXPECT_EQ(out, QStringLiteral("untouched"));
+        EXPECT_EQ(log.count("[QmlMarkdown] document loaded."), 0);
+        // The top of the page is there, not yet its end.
+        const QString shown = edit_->document()->toPlainText();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("Intro paragraph.")));
+        EXPECT_FALSE(shown.contains(QStringLiteral("Paragraph 1999 ")));
+        checked = true;
+    });
+    EXPECT_EQ(loadedText(), whole);
+    EXPECT_TRUE(checked);
+    EXPECT_GT(log.count("main insert frag"), 5);
+    EXPECT_EQ(log.count("[QmlMarkdown] document loaded."), 1);
+    EXPECT_FALSE(edit_->isReadOnly());
+    EXPECT_EQ(edit_->cursorPosition(), 0);
+    EXPECT_FALSE(edit_->document()->isUndoAvailable());
+}
+
+TEST_F(QmlMarkdownTest, AnotherPageOpenedBetweenSlicesStopsThemAndLeavesNothingOfTheFirst)
+{
+    const QString first = LargePage(600);
+    const QString second = QStringLiteral("The second page\n");
+    LogCapture log;
+    wrapper_->setPlainText(first, 1);
+    afterFirstSlice([&] { wrapper_->setPlainText(second, 2); });
+    EXPECT_TRUE(Eventually([&] { return wrapper_->textId() == 2; }));
+    EXPECT_EQ(loadedText(), second + "\n");
+    EXPECT_EQ(log.count("[QmlMarkdown] page replaced after"), 1);
+    EXPECT_EQ(log.count("[QmlMarkdown] document loaded."), 1);
+    // No slice of the first page comes after.
+    WaitUntil([] { return false; }, 200);
+    EXPECT_EQ(edit_->document()->toPlainText(), QStringLiteral("The second page"));
+    EXPECT_EQ(TreeCount(), 0);
+}
+
+TEST_F(QmlMarkdownTest, AWrapperDestroyedBetweenSlicesLeavesTheEditorAlone)
+{
+    LogCapture log;
+    bool destroyed = false;
+    wrapper_->setPlainText(LargePage(600), 1);
+    afterFirstSlice([&] {
+        wrapper_.reset();
+        destroyed = true;
+    });
+    ASSERT_TRUE(Eventually([&] { return destroyed; }));
+    const int characters = edit_->document()->characterCount();
+    WaitUntil([] { return false; }, 200);
+    EXPECT_EQ(edit_->document()->characterCount(), characters);
+    EXPECT_EQ(log.count("main insert frag"), 1);
+    EXPECT_EQ(log.count("[QmlMarkdown] document loaded."), 0);
+    EXPECT_TRUE(Eventually([] { return TreeCount() == 0; }));
+}
+
+// Keys typed into the window while the page goes in wait until it is whole,
+// then go in at the caret: nothing lost, nothing in the middle of the page.
+TEST_F(QmlMarkdownTest, KeysTypedIntoTheWindowDuringAnOpenAreAppliedOnceThePageIsWhole)
+{
+    const QString page = LargePage(600);
+    QQuickWindow *window = edit_->window();
+    // The keyboard elsewhere, as on the page list the page was opened from:
+    // the open gives it to the editor.
+    window->contentItem()->forceActiveFocus();
+    ASSERT_FALSE(edit_->hasActiveFocus());
+    const QString whole = SavedWhole(page);
+    bool typed = false;
+    wrapper_->setPlainText(page, 1);
+    afterFirstSlice([&] {
+        for (char key : std::string("Typed "))
+            QTest::keyClick(window, key);
+        typed = true;
+    });
+    QString saved;
+    EXPECT_TRUE(Eventually([&] {
+        return wrapper_->toPlainText(&saved) == 0 && saved.size() > whole.size();
+    })) << saved.left(80).toStdString();
+    EXPECT_TRUE(typed);
+    EXPECT_EQ(saved.toStdString(), ("Typed " + whole).toStdString());
 }
 
 } // namespace

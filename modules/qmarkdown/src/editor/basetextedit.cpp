@@ -47,7 +47,7 @@ BaseTextEdit::BaseTextEdit(QQuickItem *parent)
     codeLinePainter_ = std::make_shared<silk::CodeLinePainter>();
     addPainter(codeLinePainter_);
     // A re-wrap moves the numbered lines without changing the text.
-    connect(this, &QuickTextEdit::contentSizeChanged, this, &QuickTextEdit::preparePainters);
+    connect(this, &QuickTextEdit::contentSizeChanged, this, &BaseTextEdit::preparePaintersOnceOpen);
 }
 
 BaseTextEdit::~BaseTextEdit() = default;
@@ -102,9 +102,29 @@ void BaseTextEdit::insertRenderedPage(const QTextDocumentFragment &page)
     // Turning undo off empties its stacks, as the loader does after loading.
     const bool undo = document_->isUndoRedoEnabled();
     document_->setUndoRedoEnabled(false);
-    QTextCursor(document_).insertFragment(page);
+    QTextCursor end(document_);
+    end.movePosition(QTextCursor::End);
+    end.insertFragment(page);
     document_->setUndoRedoEnabled(undo);
     endInsert();
+}
+
+void BaseTextEdit::setOpening(bool opening)
+{
+    const bool opened = opening_ && !opening;
+    opening_ = opening;
+    if (opened)
+        preparePainters();
+    if (!opening && !heldInput_.empty())
+        QMetaObject::invokeMethod(this, &BaseTextEdit::applyHeldInput, Qt::QueuedConnection);
+}
+
+// The painters look at the whole page (every line of every code block):
+// prepared after each slice of an open, they would make the open quadratic.
+void BaseTextEdit::preparePaintersOnceOpen()
+{
+    if (!opening_)
+        preparePainters();
 }
 
 void BaseTextEdit::refresh()
@@ -204,7 +224,7 @@ void BaseTextEdit::onSelectCodeLanguage(int frame_position, QString language)
 void BaseTextEdit::onTextChanged()
 {
     eventContext_->onTextChanged(cursorPosition());
-    preparePainters();
+    preparePaintersOnceOpen();
 }
 
 std::shared_ptr<silk::TextLinePainter> BaseTextEdit::fillTextLinePainter()

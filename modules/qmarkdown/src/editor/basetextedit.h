@@ -1,5 +1,6 @@
 #pragma once
 
+#include "heldinput.h"
 #include "quicktextedit.h"
 #include "render/mtextedithost.h"
 
@@ -77,10 +78,18 @@ public:
     // counter to 0 and hides the popups the page declares.
     void resetEditor();
     // The page loader's insert: a page rendered into a scratch document goes
-    // in at the start of the emptied document as one edit, which the item
-    // handles once. It records no undo step: a page just opened has nothing
-    // to undo, and the loader drops the history after loading anyway.
+    // in at the end of the document, the whole page into the emptied
+    // document or one slice of it after another, each as one edit, which the
+    // item handles once. It records no undo step: a page just opened has
+    // nothing to undo, and the loader drops the history after loading anyway.
     void insertRenderedPage(const QTextDocumentFragment &page);
+    // From the start of a page load to its end: what is typed meanwhile
+    // (keys and input method text) is held, and applied in order at the
+    // caret on the turn of the event loop after the load ended, behind
+    // whatever the load's end queued (a caret put back where it was). The
+    // painters (code-line numbers) are prepared once, at the end.
+    void setOpening(bool opening);
+    bool isOpening() const { return opening_; }
 
     // Pastes the clipboard's picture, or its picture files, through the
     // cache delegate; true when at least one picture was inserted.
@@ -143,6 +152,12 @@ private:
     void openBlockBelow();
     QTextCursor frameCursor(int frame_position) const;
     QObject *findPopup(const char *name) const;
+    // Holds the event while a page opens or earlier input waits; true when
+    // held.
+    template <typename Event> bool holdWhileOpening(Event *event);
+    void applyHeldInput();
+    // The painters are prepared once a page is open, not during its open.
+    void preparePaintersOnceOpen();
 
     QTextDocument *document_ = nullptr;
     BaseDocumentLayout *layout_ = nullptr;
@@ -151,6 +166,8 @@ private:
     std::atomic<int> loadingObjects_ { 0 };
     std::unique_ptr<MTextEditCacheDelegate> cacheDelegate_;
     bool inserting_ = false;
+    bool opening_ = false;
+    HeldInput heldInput_;
     int undoHistoryHolds_ = 0;
     std::shared_ptr<silk::CodeLinePainter> codeLinePainter_;
     std::shared_ptr<silk::TextLinePainter> textLinePainter_;

@@ -11,6 +11,7 @@
 #include <QClipboard>
 #include <QDebug>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
@@ -70,8 +71,42 @@ bool isModifiedReturn(const QKeyEvent *event)
 // Keys
 // ===========================================================================
 
+template <typename Event> bool BaseTextEdit::holdWhileOpening(Event *event)
+{
+    // Behind input still held, so nothing typed overtakes what came first.
+    if (!opening_ && heldInput_.empty())
+        return false;
+    heldInput_.hold(*event);
+    event->accept();
+    return true;
+}
+
+// A new open may have begun since this was queued: the input then waits for
+// that page.
+void BaseTextEdit::applyHeldInput()
+{
+    if (opening_ || heldInput_.empty())
+        return;
+    qDebug() << "[BaseTextEdit] applying" << heldInput_.size() << "input events held while the page opened";
+    heldInput_.replay([this](QEvent *event) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+            keyPressEvent(static_cast<QKeyEvent *>(event));
+            break;
+        case QEvent::KeyRelease:
+            keyReleaseEvent(static_cast<QKeyEvent *>(event));
+            break;
+        default:
+            inputMethodEvent(static_cast<QInputMethodEvent *>(event));
+            break;
+        }
+    });
+}
+
 void BaseTextEdit::keyPressEvent(QKeyEvent *event)
 {
+    if (holdWhileOpening(event))
+        return;
     if (cacheDelegate_ && cacheDelegate_->onKeyPress(event, this))
         return;
     if (isPasteKey(event)) {
@@ -199,6 +234,8 @@ void BaseTextEdit::openBlockBelow()
 
 void BaseTextEdit::keyReleaseEvent(QKeyEvent *event)
 {
+    if (holdWhileOpening(event))
+        return;
     if ((event->modifiers() & Qt::ControlModifier) && event->key() == Qt::Key_V)
         return;
     QuickTextEdit::keyReleaseEvent(event);
@@ -208,6 +245,8 @@ void BaseTextEdit::keyReleaseEvent(QKeyEvent *event)
 
 void BaseTextEdit::inputMethodEvent(QInputMethodEvent *event)
 {
+    if (holdWhileOpening(event))
+        return;
     QuickTextEdit::inputMethodEvent(event);
     if (!event->commitString().isEmpty())
         eventContext_->onTextInput(cursorPosition(), event->commitString());
@@ -219,6 +258,10 @@ void BaseTextEdit::inputMethodEvent(QInputMethodEvent *event)
 
 void BaseTextEdit::mousePressEvent(QMouseEvent *event)
 {
+    // A read-only editor takes no focus on a click; one whose page is still
+    // opening does, so that what is typed next is held for the page.
+    if (opening_)
+        forceActiveFocus(Qt::MouseFocusReason);
     QuickTextEdit::mousePressEvent(event);
     const double ms = timedMs(QStringLiteral("BaseTextEdit::mousePressEvent"),
         [&] { eventContext_->onMousePress(cursorPosition()); });

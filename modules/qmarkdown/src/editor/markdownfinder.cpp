@@ -64,10 +64,16 @@ void MarkdownFinder::setFindText(const QString &text)
     count_ = 0;
     index_ = 0;
     text_ = text;
-    if (text.isEmpty())
+    if (text.isEmpty()) {
         painter_->clear();
-    else
+    } else if (editor_ && editor_->isOpening()) {
+        // Found and shown once the page is whole.
+        painter_->clear();
+        stale_ = true;
+        scrollWhenWhole_ = true;
+    } else {
         search(0, true);
+    }
     repaint();
 }
 
@@ -91,11 +97,13 @@ void MarkdownFinder::close()
 
 void MarkdownFinder::OnLogicFrame(qint64)
 {
-    if (!stale_)
+    // A page going in slice by slice is searched once, when it is whole.
+    if (!stale_ || (editor_ && editor_->isOpening()))
         return;
     stale_ = false;
     if (!text_.isEmpty())
-        search(index_, false);
+        search(index_, scrollWhenWhole_);
+    scrollWhenWhole_ = false;
 }
 
 void MarkdownFinder::onMarkdownTextChanged()

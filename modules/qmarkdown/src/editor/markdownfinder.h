@@ -84,6 +84,8 @@ private:
     QPointer<silk::LogicFrame> frame_;
     std::shared_ptr<silk::FinderPainter> painter_;
     bool stale_ = false;
+    // Set while a page opens: its first hit is scrolled to once it is whole.
+    bool scrollWhenWhole_ = false;
     int count_ = 0;
     int index_ = 0;
 };

@@ -11,6 +11,9 @@
 #include <QObject>
 #include <QTextDocument>
 
+#include <memory>
+#include <utility>
+
 namespace pennaro::roundtrip {
 
 // Answers every picture address with the same small PNG.
@@ -41,8 +44,14 @@ public:
     RoundTripHost();
 
     qreal width() const override { return 800; }
-    QFont font() const override { return document_.defaultFont(); }
-    QTextDocument *document() const override { return &document_; }
+    QFont font() const override { return document_->defaultFont(); }
+    QTextDocument *document() const override { return document_.get(); }
+    // Hands the loaded page over, as the page loader hands its scratch
+    // document to the editor; the host then holds an empty document.
+    std::unique_ptr<QTextDocument> takeDocument()
+    {
+        return std::exchange(document_, std::make_unique<QTextDocument>());
+    }
     MTextEditCacheDelegate *cacheDelegate() const override
     {
         return const_cast<RoundTripPictureCache *>(&cache_);
@@ -56,7 +65,7 @@ public:
 
 private:
     RoundTripPictureCache cache_;
-    mutable QTextDocument document_;
+    std::unique_ptr<QTextDocument> document_ = std::make_unique<QTextDocument>();
 };
 
 // Stands in for the formula worker: typesets every formula placeholder of a
