@@ -26,8 +26,10 @@ namespace silk {
 namespace {
 
 // A slice of a page's deferred tasks: each starts a formula's typesetting or
-// a picture's fetch, a fraction of a millisecond.
-constexpr size_t kLoadTasksPerTurn = 32;
+// a picture's fetch, a tenth of a millisecond. A slice is tens of
+// milliseconds, and few enough slices that the frame painted after each
+// does not stretch the load.
+constexpr size_t kLoadTasksPerTurn = 256;
 
 } // namespace
 

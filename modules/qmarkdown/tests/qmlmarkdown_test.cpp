@@ -485,7 +485,7 @@ private:
 // last formula is in.
 TEST_F(QmlMarkdownTest, APageOfManyFormulasIsFinishedASliceToEachTurnOfTheEventLoop)
 {
-    const int formulas = 400;
+    const int formulas = 1200;
     QStringList paragraphs;
     for (int i = 0; i < formulas / 20; ++i)
         paragraphs << QStringLiteral("$x$ ").repeated(20).trimmed();

@@ -22,8 +22,10 @@
 
 namespace {
 
-// Formula pictures written to a turn of the event loop.
-constexpr size_t kPicturesPerTurn = 32;
+// Formula pictures written to a turn of the event loop: a write and its
+// layout take a few tenths of a millisecond, and each turn brings a frame
+// whose paint costs more than the slice, so slices are tens of milliseconds.
+constexpr size_t kPicturesPerTurn = 128;
 
 // Everything a formula's completion needs, copied so that it never touches
 // the node. `tree` is set only when tasks are deferred: then the tree lives
