@@ -19,19 +19,7 @@
 #include <QTextDocumentFragment>
 #include <QThread>
 
-#include <algorithm>
-
 namespace silk {
-
-namespace {
-
-// A slice of a page's deferred tasks: each starts a formula's typesetting or
-// a picture's fetch, a tenth of a millisecond. A slice is tens of
-// milliseconds, and few enough slices that the frame painted after each
-// does not stretch the load.
-constexpr size_t kLoadTasksPerTurn = 256;
-
-} // namespace
 
 QmlMarkdown::QmlMarkdown(QObject *edit, bool chineseHighlight)
     : loads_(std::make_shared<QmlMarkdownLoads>())
@@ -242,30 +230,16 @@ void QmlMarkdown::startQueueTasks(qint64 textId)
         documentLoaded(textId);
         return;
     }
-    postTaskSlice(loads_,
-        std::make_shared<const std::vector<std::function<void()>>>(std::move(record->tasks)), 0);
-}
-
-// A page's deferred tasks (its formulas' typesetting, its pictures' fetches)
-// run a slice to each turn of the event loop: a page of thousands of
-// formulas, its tasks all posted at once, kept the window from answering
-// until every one had run.
-void QmlMarkdown::postTaskSlice(const std::shared_ptr<QmlMarkdownLoads> &loads,
-    const std::shared_ptr<const std::vector<std::function<void()>>> &tasks, size_t first)
-{
-    // A slice posted before the wrapper went does not run: the load is freed
-    // without it.
-    const bool posted = NoteThread::PostTask(NoteThread::UI, FROM_HERE, [loads, tasks, first] {
-        if (!loads->wrapper)
-            return;
-        const size_t end = std::min(tasks->size(), first + kLoadTasksPerTurn);
-        for (size_t i = first; i < end; ++i)
-            (*tasks)[i]();
-        if (end < tasks->size())
-            postTaskSlice(loads, tasks, end);
-    });
-    if (!posted)
-        qWarning() << "[QmlMarkdown] the tasks of the page were refused";
+    for (const auto &task : record->tasks) {
+        // A task posted before the wrapper went does not run: the load is
+        // freed without it.
+        const bool posted = NoteThread::PostTask(NoteThread::UI, FROM_HERE, [loads = loads_, task] {
+            if (loads->wrapper)
+                task();
+        });
+        if (!posted)
+            qWarning() << "[QmlMarkdown] a task of the page was refused";
+    }
 }
 
 void QmlMarkdown::documentLoaded(qint64 textId)

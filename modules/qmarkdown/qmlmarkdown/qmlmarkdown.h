@@ -7,8 +7,7 @@
 // "text_id"), makes the editor read-only and renders the markdown on the
 // render worker (FILE_USER_BLOCKING) into a scratch document that has the
 // editor document's settings; the UI thread inserts the result, then runs
-// the load's picture and formula tasks a slice to each turn of the event
-// loop. The editor becomes
+// the load's picture and formula tasks one post at a time. The editor becomes
 // writable when the last task of the current load has ended. A load replaced
 // by a newer one never reaches the editor, and its tasks leave the editor
 // alone. toPlainText() saves the document as markdown once the current load
@@ -25,10 +24,7 @@
 #include <QPointer>
 #include <QString>
 
-#include <cstddef>
-#include <functional>
 #include <memory>
-#include <vector>
 
 class BaseTextEdit;
 class MarkdownFinder;
@@ -100,8 +96,6 @@ private:
     void loadEmpty();
     void finishLoad(qint64 textId);
     void startQueueTasks(qint64 textId);
-    static void postTaskSlice(const std::shared_ptr<QmlMarkdownLoads> &loads,
-        const std::shared_ptr<const std::vector<std::function<void()>>> &tasks, size_t first);
     void documentLoaded(qint64 textId);
 
     const std::shared_ptr<QmlMarkdownLoads> loads_;

@@ -23,9 +23,7 @@
 #include "mtextformatproperty.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QImage>
-#include <QPointer>
 #include <QRandomGenerator>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -33,10 +31,8 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <condition_variable>
 #include <mutex>
-#include <vector>
 
 using pennaro::test::FakeCacheDelegate;
 using pennaro::test::LogCapture;
@@ -406,96 +402,6 @@ TEST_F(QmlMarkdownTest, SpanAndBlockFormulasTypesetInTheirOwnStyleAtTheDisplaySc
         silk::MMathRenderer::renderLatexImage(latex, size, 1.5, "block", &error));
     EXPECT_LT(pictures.value("span").height(), pictures.value("block").height());
     MThemePrivate::setScale(1);
-}
-
-int FormulaPictureCount(QTextDocument *document)
-{
-    int count = 0;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat format = it.fragment().charFormat();
-            if (format.isImageFormat() && format.hasProperty(silk::MathTypeProperty))
-                count += it.fragment().length();
-        }
-    }
-    return count;
-}
-
-// What a load had done by each turn of the event loop: the formulas whose
-// typesetting had started (those still out plus those written) and those
-// written.
-class LoadTurns
-{
-public:
-    explicit LoadTurns(editortest::RecordingTextEdit *edit)
-        : state_(std::make_shared<State>())
-    {
-        state_->edit = edit;
-        post(state_);
-    }
-    ~LoadTurns() { state_->done = true; }
-
-    // The most that one turn added to each count.
-    int mostStartedInATurn() const { return mostInATurn(&Turn::started); }
-    int mostWrittenInATurn() const { return mostInATurn(&Turn::written); }
-    int turns() const { return static_cast<int>(state_->turns.size()); }
-
-private:
-    struct Turn
-    {
-        int started;
-        int written;
-    };
-    struct State
-    {
-        QPointer<editortest::RecordingTextEdit> edit;
-        std::vector<Turn> turns;
-        bool done = false;
-    };
-
-    // Each probe posts the next: one probe to a turn.
-    static void post(const std::shared_ptr<State> &state)
-    {
-        QMetaObject::invokeMethod(
-            qApp,
-            [state] {
-                if (state->done || !state->edit)
-                    return;
-                const int written = FormulaPictureCount(state->edit->document());
-                state->turns.push_back({ state->edit->getLoadingObject() + written, written });
-                post(state);
-            },
-            Qt::QueuedConnection);
-    }
-
-    int mostInATurn(int Turn::*count) const
-    {
-        int most = 0;
-        for (size_t i = 1; i < state_->turns.size(); ++i)
-            most = std::max(most, state_->turns[i].*count - state_->turns[i - 1].*count);
-        return most;
-    }
-
-    const std::shared_ptr<State> state_;
-};
-
-// A page of many formulas: the loader starts their typesetting and writes
-// their pictures a slice to each turn of the event loop, so the window
-// answers input and paints between slices instead of freezing until the
-// last formula is in.
-TEST_F(QmlMarkdownTest, APageOfManyFormulasIsFinishedASliceToEachTurnOfTheEventLoop)
-{
-    const int formulas = 1200;
-    QStringList paragraphs;
-    for (int i = 0; i < formulas / 20; ++i)
-        paragraphs << QStringLiteral("$x$ ").repeated(20).trimmed();
-    const LoadTurns turns(edit_);
-    wrapper_->setPlainText(paragraphs.join("\n\n"), 1);
-    loadedText();
-    EXPECT_EQ(FormulaPictureCount(edit_->document()), formulas);
-    EXPECT_GT(turns.turns(), 4);
-    EXPECT_LE(turns.mostStartedInATurn(), formulas / 4);
-    EXPECT_LE(turns.mostWrittenInATurn(), formulas / 4);
 }
 
 TEST_F(QmlMarkdownTest, AWrapperDestroyedWhileItsPicturesDownloadIsNeverCalledAgain)

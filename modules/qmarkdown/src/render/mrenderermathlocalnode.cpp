@@ -13,19 +13,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include <algorithm>
-#include <cstddef>
-#include <deque>
-#include <iterator>
 #include <map>
 #include <vector>
 
 namespace {
-
-// Formula pictures written to a turn of the event loop: a write and its
-// layout take a few tenths of a millisecond, and each turn brings a frame
-// whose paint costs more than the slice, so slices are tens of milliseconds.
-constexpr size_t kPicturesPerTurn = 128;
 
 // Everything a formula's completion needs, copied so that it never touches
 // the node. `tree` is set only when tasks are deferred: then the tree lives
@@ -66,15 +57,13 @@ QTextBlock PlaceholderBlock(QTextDocument *document, const FormulaJob &job)
 // with thousands of formulas kept the UI busy for minutes after opening. The
 // pictures that come back before the batch's turn on the UI queue are written
 // in one edit per document; the editors' counters and refreshes follow, per
-// formula, once the edits are closed. A turn writes a slice of them and
-// leaves the rest to the next: thousands written in one turn froze the
-// window for a second.
+// formula, once the edits are closed.
 class FormulaPictureBatch
 {
 public:
     static void add(const FormulaJob &job, const QImage &image)
     {
-        std::deque<Entry> &queue = pending();
+        std::vector<Entry> &queue = pending();
         queue.push_back({ job, image, Outcome::None });
         if (queue.size() == 1
             && !silk::NoteThread::PostTask(
@@ -93,25 +82,16 @@ private:
     };
 
     // UI thread only.
-    static std::deque<Entry> &pending()
+    static std::vector<Entry> &pending()
     {
-        static std::deque<Entry> queue;
+        static std::vector<Entry> queue;
         return queue;
     }
 
     static void flush()
     {
-        std::deque<Entry> &queue = pending();
-        size_t count = std::min(queue.size(), kPicturesPerTurn);
-        // Without a later turn, all of them now.
-        if (queue.size() > count
-            && !silk::NoteThread::PostTask(
-                silk::NoteThread::UI, FROM_HERE, &FormulaPictureBatch::flush))
-            count = queue.size();
-        const auto sliceEnd = queue.begin() + static_cast<std::ptrdiff_t>(count);
-        std::vector<Entry> entries(
-            std::make_move_iterator(queue.begin()), std::make_move_iterator(sliceEnd));
-        queue.erase(queue.begin(), sliceEnd);
+        std::vector<Entry> entries;
+        entries.swap(pending());
         std::map<QTextDocument *, QTextCursor> edits;
         for (Entry &entry : entries)
             entry.outcome = write(entry, &edits);
