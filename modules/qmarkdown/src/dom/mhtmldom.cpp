@@ -426,6 +426,13 @@ MHtmlTree MHtmlElementReader::take()
     return state_->elements.finish() ? state_->tree.take() : MHtmlTree();
 }
 
+void MHtmlElementReader::handOnParts(
+    std::function<bool(const MHtmlNode &before, const QByteArray &nextTag)> splits,
+    std::function<void(MHtmlTree part)> takePart, size_t partNodes)
+{
+    state_->tree.handOnParts(std::move(splits), std::move(takePart), partNodes);
+}
+
 bool acceptOutsideInput(qint64 bytes, const char *what)
 {
     if (bytes <= kMaxOutsideInputBytes)

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <cstddef>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string_view>
@@ -244,6 +245,20 @@ public:
     bool text(const char *utf8, int size);
     // The tree, or null when the reader declined.
     MHtmlTree take();
+
+    // Hands the document on in parts as it is read, so that the tree of a
+    // whole page is never held. Before an element `nextTag` begins directly
+    // in the body, once the tree holds `partNodes` nodes, `splits` is
+    // asked about the element of the body before it; when it says so, the
+    // tree read so far (its html and body ending there) goes to `takePart`,
+    // and reading goes on in a tree of its own whose html and body are
+    // copies of these, without the head. take() gives the last part. Where
+    // the reader declines later, the parts handed on count no more.
+    void handOnParts(std::function<bool(const MHtmlNode &before, const QByteArray &nextTag)> splits,
+        std::function<void(MHtmlTree part)> takePart, size_t partNodes = kPartNodes);
+    // A part's least size: a few thousand nodes, enough that starting a tree
+    // costs nothing beside it, few enough that its blocks stay in the cache.
+    static constexpr size_t kPartNodes = 4096;
 
 private:
     struct State;

@@ -150,6 +150,7 @@ MHtmlTreeBuilder::~MHtmlTreeBuilder() = default;
 void MHtmlTreeBuilder::restart()
 {
     tree_.store_ = std::make_unique<MHtmlTree::Store>();
+    nodesInPart_ = 0;
     open_.assign(1, &tree_.store_->nodes.add());
     children_.resize(1);
     children_[0].clear();
@@ -157,6 +158,7 @@ void MHtmlTreeBuilder::restart()
 
 MHtmlNode *MHtmlTreeBuilder::append(MHtmlNode::Kind kind, const QByteArray &value)
 {
+    ++nodesInPart_;
     MHtmlNode &node = tree_.store_->nodes.add();
     node.kind_ = kind;
     node.value_ = value;
@@ -170,6 +172,8 @@ MHtmlNode *MHtmlTreeBuilder::append(MHtmlNode::Kind kind, const QByteArray &valu
 void MHtmlTreeBuilder::startElement(
     const QByteArray &tag, MHtmlAttributes &&attributes, bool selfClosed)
 {
+    if (splitsBefore(tag))
+        handOnPart();
     MHtmlNode *node = append(MHtmlNode::Element, tag);
     node->selfClosed_ = selfClosed;
     if (!attributes.empty()) {
@@ -218,6 +222,40 @@ void MHtmlTreeBuilder::close(size_t depth)
     open_[depth]->children_ = kept;
     open_[depth]->childCount_ = static_cast<quint32>(list.size());
     list.clear();
+}
+
+void MHtmlTreeBuilder::handOnParts(PartSplit splits, PartTaker takePart, size_t partNodes)
+{
+    partNodes_ = partNodes;
+    splits_ = std::move(splits);
+    takePart_ = std::move(takePart);
+}
+
+bool MHtmlTreeBuilder::splitsBefore(const QByteArray &tag) const
+{
+    if (!splits_ || nodesInPart_ < partNodes_ || open_.size() != 3 || open_[1]->tag() != "html"
+        || open_[2]->tag() != "body")
+        return false;
+    const std::vector<const MHtmlNode *> &blocks = children_[2];
+    const auto before = std::find_if(blocks.rbegin(), blocks.rend(),
+        [](const MHtmlNode *node) { return node->isElement(); });
+    return before != blocks.rend() && splits_(**before, tag);
+}
+
+void MHtmlTreeBuilder::handOnPart()
+{
+    const MHtmlNode &html = *open_[1];
+    const MHtmlNode &body = *open_[2];
+    for (size_t depth = open_.size(); depth-- > 0;)
+        close(depth);
+    MHtmlTree part = std::move(tree_);
+    restart();
+    for (const MHtmlNode *element : { &html, &body }) {
+        const MHtmlAttributeList attributes = element->attributes();
+        startElement(element->tag(), MHtmlAttributes(attributes.begin(), attributes.end()),
+            element->selfClosed());
+    }
+    takePart_(std::move(part));
 }
 
 MHtmlTree MHtmlTreeBuilder::take()

@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <vector>
 
 namespace silk {
@@ -37,10 +38,21 @@ public:
     // The tree; elements still open end here.
     MHtmlTree take();
 
+    // See MHtmlElementReader::handOnParts().
+    using PartSplit = std::function<bool(const MHtmlNode &before, const QByteArray &nextTag)>;
+    using PartTaker = std::function<void(MHtmlTree part)>;
+    void handOnParts(PartSplit splits, PartTaker takePart, size_t partNodes);
+
 private:
     MHtmlNode *append(MHtmlNode::Kind kind, const QByteArray &value);
     // Hands the children gathered for the open element at `depth` to it.
     void close(size_t depth);
+    // Whether the document is handed on before an element `tag` that is to
+    // begin in the body.
+    bool splitsBefore(const QByteArray &tag) const;
+    // Hands the tree read so far on and goes on with one whose html and body
+    // are copies of these.
+    void handOnPart();
 
     MHtmlTree tree_;
     const bool keepsTexts_;
@@ -48,6 +60,10 @@ private:
     // the lists of closed levels keep their room for the next element.
     std::vector<MHtmlNode *> open_;
     std::vector<std::vector<const MHtmlNode *>> children_;
+    PartSplit splits_;
+    PartTaker takePart_;
+    size_t partNodes_ = 0;
+    size_t nodesInPart_ = 0;
 };
 
 } // namespace silk

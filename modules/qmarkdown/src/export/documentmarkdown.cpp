@@ -9,14 +9,18 @@
 QString documentToMarkdown(const QTextDocument *document)
 {
     // The exporter's elements go straight into the tree: no HTML is
-    // written, and none read.
+    // written, and none read. The tree is converted a part at a time as it
+    // grows, and each part freed: a page's tree is many times its text.
     {
         silk::MHtmlElementReader reader;
+        DocumentPartsToMarkdown markdown(document->characterCount());
+        reader.handOnParts(DocumentPartsToMarkdown::splitsBetween,
+            [&markdown](silk::MHtmlTree part) { markdown.add(part); });
         int htmlBytes = 0;
         if (MTextHtmlExporter(document).writeElements("utf-8", &reader, &htmlBytes)) {
-            const silk::MHtmlTree tree = reader.take();
-            if (tree)
-                return documentTreeToMarkdown(tree, htmlBytes, document->characterCount());
+            const silk::MHtmlTree last = reader.take();
+            if (last)
+                return markdown.finish(last);
         }
     }
     // Where the fast reader declines some of them, the HTML is written and

@@ -33,18 +33,36 @@ int ExpectedMarkdownLength(int htmlBytes)
     return htmlBytes / 4;
 }
 
-QString ConvertTree(const silk::MHtmlTree &document, int expectedLength, int *mark, int flags)
+void WalkTree(const silk::MHtmlTree &document, H2MState &state)
 {
-    H2MState state(mark, flags);
-    state.writer.reserve(expectedLength);
     H2MNode root(nullptr, nullptr);
     for (const silk::MHtmlNode *node : document->children())
         Walk(node, &root, state);
+}
+
+QString FinishConversion(H2MState &state)
+{
     // A document always holds a block: one empty block alone is an empty page.
     if (state.writer.text().isEmpty() && state.inlineContent.isEmpty() && state.pendingBreaks == 1)
         state.pendingBreaks = 0;
     state.closeLooseContent();
     return state.writer.text();
+}
+
+QString ConvertTree(const silk::MHtmlTree &document, int expectedLength, int *mark, int flags)
+{
+    H2MState state(mark, flags);
+    state.writer.reserve(expectedLength);
+    WalkTree(document, state);
+    return FinishConversion(state);
+}
+
+// Room for the markdown of a document of `textLength` characters: a page of
+// frames or tables writes ten times its text as HTML and not twice as
+// markdown.
+int ExpectedDocumentLength(int textLength)
+{
+    return textLength / 2 * 3;
 }
 
 QString Convert(QByteArray utf8, int *mark, int flags)
@@ -94,10 +112,48 @@ QString documentUtf8HtmlToMarkdown(const QByteArray &utf8)
 QString documentTreeToMarkdown(const silk::MHtmlTree &document, int htmlBytes, int textLength)
 {
     int mark = 0;
-    // A page of frames or tables writes ten times its text as HTML and not
-    // twice as markdown: its HTML alone would set aside room for far more.
-    const int expectedLength = std::min(ExpectedMarkdownLength(htmlBytes), textLength / 2 * 3);
+    // Its HTML alone would set aside room for far more.
+    const int expectedLength
+        = std::min(ExpectedMarkdownLength(htmlBytes), ExpectedDocumentLength(textLength));
     return PageText(ConvertTree(document, expectedLength, &mark, 2));
+}
+
+DocumentPartsToMarkdown::DocumentPartsToMarkdown(int textLength)
+    : state_(std::make_unique<H2MState>(&mark_, 2))
+{
+    state_->writer.reserve(ExpectedDocumentLength(textLength));
+}
+
+DocumentPartsToMarkdown::~DocumentPartsToMarkdown() = default;
+
+bool DocumentPartsToMarkdown::splitsBetween(
+    const silk::MHtmlNode &before, const QByteArray &nextTag)
+{
+    // A paragraph or heading with text at the margin ends every look
+    // backward and forward among the blocks: walks back over lists, frames,
+    // empty and indented blocks stop there, and so do walks ahead over
+    // frames and nested lists; what the blocks ask of their neighbours
+    // reads the same of it as of no block at all. Only a list item asks
+    // whether it is the first of its parent.
+    const QByteArray &tag = before.tag();
+    return (h2m::isTag(tag, "p") || h2m::headingLevel(tag) > 0) && !h2m::isTag(nextTag, "li")
+        && !h2m::holds(before.attribute("style"), "-qt-paragraph-type:empty")
+        && h2m::blockIndent(&before) == 0;
+}
+
+void DocumentPartsToMarkdown::add(const silk::MHtmlTree &part)
+{
+    WalkTree(part, *state_);
+    // What was remembered of the blocks is of no use past the split, and
+    // the part's memory goes to the next one.
+    state_->listMarkers.clear();
+    state_->listContext = H2MListContext();
+}
+
+QString DocumentPartsToMarkdown::finish(const silk::MHtmlTree &last)
+{
+    WalkTree(last, *state_);
+    return PageText(FinishConversion(*state_));
 }
 
 bool outsideHtmlToMarkdown(const QString &html, QString *markdown)

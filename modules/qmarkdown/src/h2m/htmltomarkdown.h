@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 // Flags of htmlToMarkdown() beside 1 (one block) and 2 (a document).
 constexpr int kH2MCellBlock = 4;
 constexpr int kH2MHeaderCellBlock = 8;
@@ -35,12 +37,40 @@ QString documentHtmlToMarkdown(const QString &html);
 QString documentUtf8HtmlToMarkdown(const QByteArray &utf8);
 
 namespace silk {
+class MHtmlNode;
 class MHtmlTree;
 }
+struct H2MState;
 // The same of the document's HTML read already (MHtmlPieceReader), which
 // was `htmlBytes` long, of a document of `textLength` characters (what
 // QTextDocument::characterCount() says).
 QString documentTreeToMarkdown(const silk::MHtmlTree &document, int htmlBytes, int textLength);
+
+// documentTreeToMarkdown() of a document read in parts
+// (silk::MHtmlElementReader::handOnParts), each converted as it comes and
+// then freed: the markdown of the parts' tree joined, where the document is
+// split only where splitsBetween() says.
+class DocumentPartsToMarkdown
+{
+public:
+    // `textLength` as documentTreeToMarkdown()'s.
+    explicit DocumentPartsToMarkdown(int textLength);
+    ~DocumentPartsToMarkdown();
+    DocumentPartsToMarkdown(const DocumentPartsToMarkdown &) = delete;
+    DocumentPartsToMarkdown &operator=(const DocumentPartsToMarkdown &) = delete;
+
+    // Whether the document may be split between `before`, an element of the
+    // body, and an element `nextTag` beginning after it: the blocks on
+    // either side are written the same without the other side.
+    static bool splitsBetween(const silk::MHtmlNode &before, const QByteArray &nextTag);
+    void add(const silk::MHtmlTree &part);
+    // The markdown, with `last` the last part.
+    QString finish(const silk::MHtmlTree &last);
+
+private:
+    int mark_ = 0;
+    std::unique_ptr<H2MState> state_;
+};
 
 // The conversion of outside HTML, such as an extension hands in: as
 // htmlFragmentToMarkdown(), but HTML larger than kMaxOutsideInputBytes
