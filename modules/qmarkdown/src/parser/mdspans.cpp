@@ -449,7 +449,7 @@ const MdParserCore::Reference *MdParserCore::findShortcutReference(const uint8_t
 
 bool MdParserCore::namesKeptDefinition(const LookedUpId &looked)
 {
-    if (keptIds_.empty() || !looked.id)
+    if (!looked.id || keptIds().empty())
         return false;
     if (!looked.shortcut)
         return keptIds_.count(definitionKey(looked.id, looked.n)) != 0;
