@@ -255,10 +255,11 @@ public:
 
     MdBuffer *takeWorkBuffer(int kind) { return workStacks_[kind].take(); }
     void releaseWorkBuffer(int kind) { workStacks_[kind].release(); }
-    // Each work buffer in use and each block open is a level of nesting.
+    // Each work buffer in use and each block or span open is a level of
+    // nesting.
     size_t nestingDepth() const
     {
-        return workStacks_[0].size + workStacks_[1].size + openBlocks_;
+        return workStacks_[0].size + workStacks_[1].size + openBlocks_ + openSpans_;
     }
     bool isBeyondNestingLimit() const { return nestingDepth() > nestingLimit_; }
 
@@ -415,6 +416,7 @@ private:
     uint8_t spanTriggers_[256] = {};
     MdWorkStack workStacks_[2];
     size_t openBlocks_ = 0; // opened by openBlock() and not yet closed
+    size_t openSpans_ = 0; // written in place and not yet closed
 
     std::vector<Definition> definitions_;
     std::vector<KeptDefinition> keptDefinitions_; // in text order
