@@ -1052,6 +1052,39 @@ TEST(MarkdownInput, EachRenderStartsWithEmptyTables)
     freeHtmlRenderer(renderer);
 }
 
+std::string RenderWith(const MdRenderer &renderer, const std::string &text)
+{
+    MdParser *parser = createMdParser(&renderer, MdExtensions::PageDialect, 16);
+    MdBuffer *out = newBuffer(64);
+    parser->render(out, reinterpret_cast<const uint8_t *>(text.data()), text.size());
+    std::string s(reinterpret_cast<const char *>(out->data), out->size);
+    freeBuffer(out);
+    freeMdParser(parser);
+    return s;
+}
+
+// A superscript is written in place when the renderer opens and closes it,
+// else handed over in a buffer of its own: the page reads the same either
+// way, nested to the limit and past it, and where its content comes out
+// empty.
+TEST(MarkdownInput, SuperscriptsInPlaceReadAsHandedOver)
+{
+    MdRenderer *inPlace = createHtmlRenderer(MdHtmlFlags::Xhtml, 0);
+    ASSERT_TRUE(inPlace->openSpan && inPlace->closeSpan);
+    MdRenderer handedOver = *inPlace;
+    handedOver.openSpan = nullptr;
+    handedOver.closeSpan = nullptr;
+    std::string deep;
+    for (int k = 0; k < 40; ++k)
+        deep += "^a";
+    for (const std::string &text : std::vector<std::string> { "x^2 y x^(a b)\n", "x^(a  \nb) c\n", "x^(*a*)^(`c`)\n",
+             "**x^a^b** [^c](/u) x^(\\\n)y\n", "> x^a^b\n>\n> - y^(c d)\n", deep + "\n" }) {
+        EXPECT_EQ(RenderWith(*inPlace, text), RenderWith(handedOver, text)) << text;
+    }
+    EXPECT_NE(RenderWith(*inPlace, deep).find("<sup>a<sup>a"), std::string::npos);
+    freeHtmlRenderer(inPlace);
+}
+
 } // namespace
 
 namespace {

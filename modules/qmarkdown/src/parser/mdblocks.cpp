@@ -401,6 +401,7 @@ MdParserCore::KeptDefinition *MdParserCore::keptDefinitionAt(const uint8_t *data
 void MdParserCore::locateKeptDefinitions()
 {
     keptDefinitionsAt_.clear();
+    keptDefinitionsAt_.reserve(keptDefinitions_.size());
     for (KeptDefinition &kept : keptDefinitions_) {
         kept.begin = text_->data + kept.textBegin;
         kept.end = text_->data + kept.textEnd;

@@ -564,6 +564,18 @@ int onSuperscript(MdBuffer *out, const MdBuffer *content, void *)
     return wrapSpan(out, content, "<sup>", "</sup>");
 }
 
+void openSpan(MdBuffer *out, MdSpan kind, void *)
+{
+    if (kind == MdSpan::Superscript)
+        out->appendString("<sup>");
+}
+
+void closeSpan(MdBuffer *out, MdSpan kind, void *)
+{
+    if (kind == MdSpan::Superscript)
+        out->appendString("</sup>");
+}
+
 int onFootnoteRef(MdBuffer *out, unsigned number, void *)
 {
     out->appendFormat("<sup id=\"fnref%u\"><a href=\"#fn%u\" rel=\"footnote\">%u</a></sup>", number,
@@ -723,6 +735,8 @@ MdRenderer *createHtmlRenderer(unsigned flags, int headingIdLevel)
     r->onStrongEmphasis = onStrongEmphasis;
     r->onStrikethrough = onStrikethrough;
     r->onSuperscript = onSuperscript;
+    r->openSpan = openSpan;
+    r->closeSpan = closeSpan;
     r->onFootnoteRef = onFootnoteRef;
     r->onMath = onMath;
     r->onInlineHtml = onInlineHtml;

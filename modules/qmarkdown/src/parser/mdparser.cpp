@@ -220,23 +220,30 @@ void MdParserCore::render(MdBuffer *ob, const uint8_t *data, size_t size)
     tabMarkersWritten_ = false;
 
     const size_t start = ob->size;
-    std::unordered_map<size_t, size_t> keptAsText;
+    KeptRanges keptAsText;
     keptIds_.clear();
     keptIdHashes_.clear();
+    keptKeys_.clear();
     constexpr int kMaxPasses = 4;
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         ob->size = start;
         renderOnce(ob, data, size, &keptAsText, pass == 0);
-        bool allUsed = true;
-        for (const Definition &def : definitions_) {
-            if (!def.used) {
-                keptAsText.emplace(def.begin, def.end);
-                allUsed = false;
+        // A definition found in this pass never starts where one kept
+        // before does: that one's lines were copied as text.
+        const size_t keptBefore = keptAsText.size();
+        std::vector<bool> unused(definitions_.size(), false);
+        keptAsText.reserve(keptBefore + definitions_.size());
+        for (size_t k = 0; k < definitions_.size(); ++k) {
+            if (!definitions_[k].used) {
+                keptAsText.emplace_back(definitions_[k].begin, definitions_[k].end);
+                unused[k] = true;
             }
         }
-        if (allUsed)
+        if (keptAsText.size() == keptBefore)
             break;
-        noteKeptIds(keptAsText);
+        std::inplace_merge(keptAsText.begin(),
+            keptAsText.begin() + static_cast<std::ptrdiff_t>(keptBefore), keptAsText.end());
+        noteKeptIds(unused);
         if (pass + 1 == kMaxPasses)
             writeUnusedDefinitions(ob, data);
     }
@@ -259,8 +266,8 @@ size_t outputRoom(size_t n)
 
 } // namespace
 
-void MdParserCore::renderOnce(MdBuffer *ob, const uint8_t *data, size_t size,
-    std::unordered_map<size_t, size_t> *keptAsText, bool keepUnnamed)
+void MdParserCore::renderOnce(
+    MdBuffer *ob, const uint8_t *data, size_t size, KeptRanges *keptAsText, bool keepUnnamed)
 {
     clearDefinitions();
     referenceExpansionLeft_ = std::max<size_t>(size_t(1) << 20, 4 * size);
@@ -273,7 +280,6 @@ void MdParserCore::renderOnce(MdBuffer *ob, const uint8_t *data, size_t size,
     // mostly by copying the first preparation's, which waits meanwhile where
     // the output will be written (room the output takes anyway).
     if (keepUnnamed && keepUnnamedDefinitions(*text_, keptAsText)) {
-        noteKeptIds(*keptAsText);
         earlierDefinitions_.swap(definitions_);
         clearDefinitions();
         const size_t earlierSize = text_->size;
@@ -337,16 +343,26 @@ void MdParserCore::writeUnusedDefinitions(MdBuffer *ob, const uint8_t *data)
 // definition stood unused where it was taken out), yet the kept line reads
 // as a definition again wherever it is written back: such a bracket is
 // shown as an escaped one, which names nothing however the page is read.
-void MdParserCore::noteKeptIds(const std::unordered_map<size_t, size_t> &keptAsText)
+// Their lookup sets are filled once a bracket asks (keptIds()): a page
+// whose definitions are mostly unused often has no bracket at all.
+void MdParserCore::noteKeptIds(const std::vector<bool> &kept)
 {
+    keptKeys_.reserve(keptKeys_.size() + references_.size());
     for (const auto &entry : references_) {
-        if (!keptAsText.count(definitions_[entry.second.definition].begin))
-            continue;
-        const std::string &key = entry.first;
-        keptIds_.insert(key);
+        if (kept[entry.second.definition])
+            keptKeys_.push_back(entry.first);
+    }
+}
+
+const std::unordered_set<std::string> &MdParserCore::keptIds()
+{
+    for (const std::string &key : keptKeys_) {
         keptIdHashes_.insert(MdSpanIndex::hashReferenceKey(
             reinterpret_cast<const uint8_t *>(key.data()), key.size()));
+        keptIds_.insert(key);
     }
+    keptKeys_.clear();
+    return keptIds_;
 }
 
 namespace {
@@ -457,10 +473,10 @@ private:
 
 // A definition is used only through a bracket of the page naming its id, and
 // only the last definition of a reference id (the first of a footnote id) is
-// ever looked up. Definitions certainly unused are added to `keptAsText`;
-// true when there were any. Ids of other bytes are left for the passes.
-bool MdParserCore::keepUnnamedDefinitions(
-    const MdBuffer &text, std::unordered_map<size_t, size_t> *keptAsText)
+// ever looked up. Definitions certainly unused are added to `keptAsText`
+// (empty before) and their ids noted; true when there were any. Ids of
+// other bytes are left for the passes.
+bool MdParserCore::keepUnnamedDefinitions(const MdBuffer &text, KeptRanges *keptAsText)
 {
     if (definitions_.empty())
         return false;
@@ -478,14 +494,17 @@ bool MdParserCore::keepUnnamedDefinitions(
     for (const auto &entry : footnoteById_)
         named[footnotes_[entry.second].definition] = words.mayName("^" + entry.first);
 
-    bool kept = false;
+    // The definitions come in the order of their starts.
+    keptAsText->reserve(definitions_.size());
     for (size_t k = 0; k < definitions_.size(); ++k) {
-        if (!named[k]) {
-            keptAsText->emplace(definitions_[k].begin, definitions_[k].end);
-            kept = true;
-        }
+        if (!named[k])
+            keptAsText->emplace_back(definitions_[k].begin, definitions_[k].end);
     }
-    return kept;
+    if (keptAsText->empty())
+        return false;
+    named.flip();
+    noteKeptIds(named);
+    return true;
 }
 
 void MdParserCore::clearDefinitions()
@@ -547,7 +566,7 @@ bool followsBlankLine(const uint8_t *data, size_t begin)
 } // namespace
 
 void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
-    const std::unordered_map<size_t, size_t> &keptAsText, Preparation how)
+    const KeptRanges &keptRanges, Preparation how)
 {
     restorePrepareState(PrepareState());
     keptDefinitions_.clear();
@@ -560,11 +579,12 @@ void MdParserCore::prepare(MdBuffer *text, const uint8_t *data, size_t size,
         // Room for a mark every few lines at once rather than by doubling.
         marks_.clear();
         marks_.reserve(size / 64);
+        markStates_.clear();
     }
     // Lines start in increasing order: the kept definitions are met in the
     // order of their starts.
-    std::vector<std::pair<size_t, size_t>> keptRanges(keptAsText.begin(), keptAsText.end());
-    std::sort(keptRanges.begin(), keptRanges.end());
+    assert(std::is_sorted(keptRanges.cbegin(), keptRanges.cend()));
+    keptDefinitions_.reserve(keptRanges.size());
     auto kept = keptRanges.cbegin();
     size_t begin = 0;
     size_t mark = 0; // of the first preparation, when preparing again
@@ -718,8 +738,23 @@ void MdParserCore::markLine(MdBuffer *text, size_t begin)
     PrepareMark line;
     line.input = begin;
     line.text = text->size + (pendingTo_ - pendingFrom_);
-    line.state = prepareState();
+    line.state = markState();
     marks_.push_back(line);
+}
+
+// A page's lines go through a few states over and over (after a blank line,
+// in a list item, in a quote): one of the states noted last is mostly it.
+size_t MdParserCore::markState()
+{
+    constexpr size_t kRecent = 8;
+    const PrepareState state = prepareState();
+    const size_t n = markStates_.size();
+    for (size_t k = n; k > 0 && n - k < kRecent; --k) {
+        if (markStates_[k - 1] == state)
+            return k - 1;
+    }
+    markStates_.push_back(state);
+    return n;
 }
 
 bool MdParserCore::atEarlierMark(size_t begin, size_t *mark) const
@@ -727,7 +762,7 @@ bool MdParserCore::atEarlierMark(size_t begin, size_t *mark) const
     while (*mark < marks_.size() && marks_[*mark].input < begin)
         ++*mark;
     return *mark < marks_.size() && marks_[*mark].input == begin
-        && marks_[*mark].state == prepareState();
+        && markStates_[marks_[*mark].state] == prepareState();
 }
 
 size_t MdParserCore::reuseEarlierText(
@@ -760,7 +795,7 @@ size_t MdParserCore::reuseEarlierText(
         found.parsedLimit = earlier.parsedLimit;
     }
     if (target)
-        restorePrepareState(target->state);
+        restorePrepareState(markStates_[target->state]);
     pendingFrom_ = pendingTo_ = to;
     return to;
 }

@@ -177,12 +177,14 @@ private:
         bool operator==(const PrepareState &other) const;
     };
     // Where a line started in the input and in the text of the first
-    // preparation of a render, and the state there.
+    // preparation of a render, and the state there (an entry of
+    // markStates_: lines in a row mostly share one, and a state is some
+    // hundred bytes, far more than the line it marks).
     struct PrepareMark
     {
         size_t input = 0;
         size_t text = 0;
-        PrepareState state;
+        size_t state = 0;
     };
     // How prepare() runs: the first preparation of a render marks its lines
     // when it may be prepared again with unnamed definitions kept; that
@@ -191,15 +193,17 @@ private:
     enum class Preparation { Plain, Marked, Again };
 
     // --- Preparation (mdparser.cpp) ---
-    void renderOnce(MdBuffer *ob, const uint8_t *data, size_t size,
-        std::unordered_map<size_t, size_t> *keptAsText, bool keepUnnamed);
-    bool keepUnnamedDefinitions(
-        const MdBuffer &text, std::unordered_map<size_t, size_t> *keptAsText);
-    void prepare(MdBuffer *text, const uint8_t *data, size_t size,
-        const std::unordered_map<size_t, size_t> &keptAsText, Preparation how);
+    // Definitions kept as text: their byte ranges in the input, in order.
+    using KeptRanges = std::vector<std::pair<size_t, size_t>>;
+    void renderOnce(MdBuffer *ob, const uint8_t *data, size_t size, KeptRanges *keptAsText,
+        bool keepUnnamed);
+    bool keepUnnamedDefinitions(const MdBuffer &text, KeptRanges *keptAsText);
+    void prepare(MdBuffer *text, const uint8_t *data, size_t size, const KeptRanges &keptAsText,
+        Preparation how);
     PrepareState prepareState() const;
     void restorePrepareState(const PrepareState &state);
     void markLine(MdBuffer *text, size_t begin);
+    size_t markState(); // the entry of markStates_ holding the current state
     // Whether the first preparation was at a line starting at `begin` in the
     // state this one is in; moves *mark to the first mark not before begin.
     bool atEarlierMark(size_t begin, size_t *mark) const;
@@ -233,7 +237,10 @@ private:
     void clearDefinitions();
     void renderFootnotes(MdBuffer *ob);
     void writeUnusedDefinitions(MdBuffer *ob, const uint8_t *data);
-    void noteKeptIds(const std::unordered_map<size_t, size_t> &keptAsText);
+    // The ids of the references whose definitions are flagged in `kept`
+    // (by index in definitions_).
+    void noteKeptIds(const std::vector<bool> &kept);
+    const std::unordered_set<std::string> &keptIds();
     static std::string definitionKey(const uint8_t *id, size_t n);
 
 public:
@@ -248,10 +255,11 @@ public:
 
     MdBuffer *takeWorkBuffer(int kind) { return workStacks_[kind].take(); }
     void releaseWorkBuffer(int kind) { workStacks_[kind].release(); }
-    // Each work buffer in use and each block open is a level of nesting.
+    // Each work buffer in use and each block or span open is a level of
+    // nesting.
     size_t nestingDepth() const
     {
-        return workStacks_[0].size + workStacks_[1].size + openBlocks_;
+        return workStacks_[0].size + workStacks_[1].size + openBlocks_ + openSpans_;
     }
     bool isBeyondNestingLimit() const { return nestingDepth() > nestingLimit_; }
 
@@ -408,6 +416,7 @@ private:
     uint8_t spanTriggers_[256] = {};
     MdWorkStack workStacks_[2];
     size_t openBlocks_ = 0; // opened by openBlock() and not yet closed
+    size_t openSpans_ = 0; // written in place and not yet closed
 
     std::vector<Definition> definitions_;
     std::vector<KeptDefinition> keptDefinitions_; // in text order
@@ -433,6 +442,7 @@ private:
     // their hashes as referenceHashes_ holds them.
     std::unordered_set<std::string> keptIds_;
     std::unordered_set<uint64_t> keptIdHashes_;
+    std::vector<std::string> keptKeys_; // noted, not yet in the two sets
     std::vector<Footnote> footnotes_; // found, in text order
     std::unordered_map<std::string, size_t> footnoteById_; // first definition wins
     std::vector<size_t> footnotesUsed_; // in order of first use
@@ -480,6 +490,7 @@ private:
     bool lastQuoted_ = false;
     size_t afterDefinition_ = 0; // see PrepareState
     std::vector<PrepareMark> marks_; // of the first preparation, in input order
+    std::vector<PrepareState> markStates_; // the marks' states
     std::vector<Definition> earlierDefinitions_; // found by the first preparation
     MdBuffer earlierText_; // a view of the first preparation's text
     // The preparation's guess at indented code: a blank line was the last,

@@ -47,6 +47,12 @@ enum class MdBlock : int {
     TableCell, // `flags`: MdTableFlags
 };
 
+// Spans whose content the parser may write into the output itself, between
+// openSpan() and closeSpan().
+enum class MdSpan : int {
+    Superscript,
+};
+
 struct MdRenderer
 {
     using Buf = MdBuffer;
@@ -91,6 +97,15 @@ struct MdRenderer
     int (*onStrongEmphasis)(Buf *out, CBuf *content, void *data) = nullptr;
     int (*onStrikethrough)(Buf *out, CBuf *content, void *data) = nullptr;
     int (*onSuperscript)(Buf *out, CBuf *content, void *data) = nullptr;
+    // A span of the kinds above written as the blocks are: `openSpan` writes
+    // what stands before its content, the parser appends the content,
+    // `closeSpan` what stands after it. Content that comes out empty makes
+    // no span (the span's operation writes nothing for it either), and the
+    // parser takes back what `openSpan` wrote. Optional:
+    // without them the content comes in a buffer of its own (onSuperscript),
+    // copied once more at each level of nesting.
+    void (*openSpan)(Buf *out, MdSpan kind, void *data) = nullptr;
+    void (*closeSpan)(Buf *out, MdSpan kind, void *data) = nullptr;
     int (*onFootnoteRef)(Buf *out, unsigned number, void *data) = nullptr;
     int (*onMath)(Buf *out, CBuf *text, int display, void *data) = nullptr;
     int (*onInlineHtml)(Buf *out, CBuf *text, void *data) = nullptr;

@@ -449,7 +449,7 @@ const MdParserCore::Reference *MdParserCore::findShortcutReference(const uint8_t
 
 bool MdParserCore::namesKeptDefinition(const LookedUpId &looked)
 {
-    if (keptIds_.empty() || !looked.id)
+    if (!looked.id || keptIds().empty())
         return false;
     if (!looked.shortcut)
         return keptIds_.count(definitionKey(looked.id, looked.n)) != 0;
@@ -866,11 +866,27 @@ size_t MdParserCore::charSuperscript(MdBuffer *ob, const uint8_t *data, size_t, 
     }
     if (end == begin)
         return 0;
+    const size_t used = begin == 2 ? end + 1 : end;
+    // "^a^a^a..." nests a superscript holding the rest of the run at each
+    // level: written in place, the run is written once, not once a level.
+    if (renderer_.openSpan && renderer_.closeSpan) {
+        const size_t before = ob->size;
+        renderer_.openSpan(ob, MdSpan::Superscript, data_);
+        const size_t contentStart = ob->size;
+        ++openSpans_;
+        parseNestedSpans(ob, data + begin, end - begin);
+        --openSpans_;
+        if (ob->size == contentStart)
+            ob->size = before;
+        else
+            renderer_.closeSpan(ob, MdSpan::Superscript, data_);
+        return used;
+    }
     MdBuffer *work = takeWorkBuffer(1);
     parseNestedSpans(work, data + begin, end - begin);
     renderer_.onSuperscript(ob, work, data_);
     releaseWorkBuffer(1);
-    return begin == 2 ? end + 1 : end;
+    return used;
 }
 
 size_t MdParserCore::charQuotation(MdBuffer *ob, const uint8_t *data, size_t, size_t size)
