@@ -791,7 +791,30 @@ void MEventContext::replaceMathBlock(QString latex)
     insertRendered(&cursor, latex, true);
 }
 
+namespace {
+
+// Breadth first within each parent, as findChild() searches, but past the
+// document: its frames and lists, thousands on a long page, are its children,
+// and this runs on every caret move.
+QObject *findNamedOutsideDocuments(const QObject *parent, const QString &name)
+{
+    const QObjectList &children = parent->children();
+    for (QObject *child : children) {
+        if (child->objectName() == name)
+            return child;
+    }
+    for (QObject *child : children) {
+        if (qobject_cast<QTextDocument *>(child))
+            continue;
+        if (QObject *found = findNamedOutsideDocuments(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 QObject *MEventContext::findObject(const char *name) const
 {
-    return editor_->findChild<QObject *>(QLatin1String(name));
+    return findNamedOutsideDocuments(editor_, QLatin1String(name));
 }
