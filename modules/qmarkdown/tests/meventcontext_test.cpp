@@ -98,17 +98,7 @@ protected:
 
 QStringList CorpusPages()
 {
-    QStringList pages;
-    const QDir dir(QStringLiteral(PENNARO_ROUNDTRIP_CORPUS_DIR));
-    for (const QString &name : dir.entryList({ QStringLiteral("*.md") }, QDir::Files, QDir::Name))
-        pages << dir.filePath(name);
-    return pages;
-}
-
-QString ReadPage(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return pennaro::roundtrip::markdownPagesIn(QStringLiteral(PENNARO_ROUNDTRIP_CORPUS_DIR));
 }
 
 TEST_F(BlockContext, EveryCorpusBlockFlipsWithoutChangingThePage)
@@ -120,7 +110,7 @@ TEST_F(BlockContext, EveryCorpusBlockFlipsWithoutChangingThePage)
         if (qEnvironmentVariableIsSet("PAGE") && !path.contains(qEnvironmentVariable("PAGE")))
             continue;
         SCOPED_TRACE(path.toStdString());
-        RecordingTextEdit *edit = openPage(ReadPage(path));
+        RecordingTextEdit *edit = openPage(pennaro::roundtrip::readPage(path));
         ASSERT_TRUE(edit);
         QTextDocument *document = edit->document();
         const QString saved = saveMarkdown(document);

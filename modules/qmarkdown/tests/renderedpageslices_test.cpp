@@ -74,17 +74,7 @@ void ExpectSameDocument(const QTextDocument &expected, const QTextDocument &actu
 
 QStringList CorpusPages()
 {
-    QStringList pages;
-    const QDir dir(QStringLiteral(PENNARO_ROUNDTRIP_CORPUS_DIR));
-    for (const QString &name : dir.entryList({ QStringLiteral("*.md") }, QDir::Files, QDir::Name))
-        pages << dir.filePath(name);
-    return pages;
-}
-
-QString ReadPage(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return pennaro::roundtrip::markdownPagesIn(QStringLiteral(PENNARO_ROUNDTRIP_CORPUS_DIR));
 }
 
 // Every kind of block and frame side by side, lists of each kind, nested
@@ -138,7 +128,7 @@ TEST(RenderedPageSlices, TheSlicesMakeTheWholePageOnEveryCorpusPage)
     ASSERT_GT(pages.size(), 50);
     int sliced = 0;
     for (const QString &path : pages) {
-        const Rendered page(ReadPage(path));
+        const Rendered page(pennaro::roundtrip::readPage(path));
         const auto whole = page.inOnePiece();
         // 1: a slice at every place one may begin.
         for (int characters : { 1, 300, INT_MAX }) {

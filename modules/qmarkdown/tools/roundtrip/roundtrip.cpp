@@ -6,6 +6,8 @@
 #include "export/mtexthtmlexporter.h"
 #include "render/mrenderertree.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -84,6 +86,21 @@ QString exportedHtml(const QTextDocument *document)
 QString saveMarkdown(const QTextDocument *document)
 {
     return documentToMarkdown(document);
+}
+
+QStringList markdownPagesIn(const QString &dir)
+{
+    QStringList pages;
+    const QDir folder(dir);
+    for (const QString &name : folder.entryList({ QStringLiteral("*.md") }, QDir::Files, QDir::Name))
+        pages << folder.filePath(name);
+    return pages;
+}
+
+QString readPage(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
 QString checkFixedPoint(const QString &md1, const QString &md2)

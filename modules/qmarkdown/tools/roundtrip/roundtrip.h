@@ -31,6 +31,11 @@ class RoundTripHost;
 void loadMarkdown(const QString &markdown, RoundTripHost *host);
 // The save path: the HTML export of the whole document turned into markdown.
 QString saveMarkdown(const QTextDocument *document);
+
+// The markdown pages (*.md) right in `dir`, in name order.
+QStringList markdownPagesIn(const QString &dir);
+// The file's text read as UTF-8; empty when it cannot be read.
+QString readPage(const QString &path);
 // The first half of the save path alone.
 QString exportedHtml(const QTextDocument *document);
 
