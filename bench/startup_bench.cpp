@@ -370,30 +370,29 @@ void IdleMemory(benchmark::State &state, Program (*program)(), bool mainView)
     }
 }
 
+using Measure = void (*)(benchmark::State &, Program (*)(), bool);
+
+// One start of the program is one measurement, timed by the run itself.
+void RegisterRun(const std::string &name, Measure measure, Program (*program)(), bool flag)
+{
+    benchmark::RegisterBenchmark(name.c_str(), measure, program, flag)
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+}
+
 void Register()
 {
     for (bool reused : { false, true }) {
         const std::string home = reused ? "reused" : "fresh";
-        benchmark::RegisterBenchmark(("BM_StartUp/" + home).c_str(), StartUp, Pennaro, reused)
-            ->UseManualTime()
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_ReferenceQmlscene/" + home).c_str(), StartUp, Qmlscene, reused)
-            ->UseManualTime()
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
+        RegisterRun("BM_StartUp/" + home, StartUp, Pennaro, reused);
+        RegisterRun("BM_ReferenceQmlscene/" + home, StartUp, Qmlscene, reused);
     }
     for (bool mainView : { false, true }) {
         const std::string view = mainView ? "main" : "login";
-        benchmark::RegisterBenchmark(("BM_IdleMemory/" + view).c_str(), IdleMemory, Pennaro, mainView)
-            ->UseManualTime()
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
+        RegisterRun("BM_IdleMemory/" + view, IdleMemory, Pennaro, mainView);
         // The bare window has one view: the same figure under both names.
-        benchmark::RegisterBenchmark(("BM_ReferenceIdleMemory/" + view).c_str(), IdleMemory, Qmlscene, false)
-            ->UseManualTime()
-            ->Iterations(1)
-            ->Unit(benchmark::kMillisecond);
+        RegisterRun("BM_ReferenceIdleMemory/" + view, IdleMemory, Qmlscene, false);
     }
     pennaro::bench::CompareWithReference("BM_StartUp", "BM_ReferenceQmlscene");
     pennaro::bench::CompareWithReference("BM_IdleMemory", "BM_ReferenceIdleMemory", { "rss_mb", "pss_mb" });
