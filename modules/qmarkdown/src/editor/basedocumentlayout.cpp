@@ -54,11 +54,11 @@ int BaseDocumentLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accura
 
 void BaseDocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
-    if (relayoutInPlace(from, charsRemoved, charsAdded)) {
-        const int blockStart = document()->findBlock(from).position();
-        if (skippedFrom_ < 0 || blockStart < skippedFrom_)
-            skippedFrom_ = blockStart;
-        emit update(blockBoundingRect(document()->findBlock(from)));
+    const QTextBlock block = document()->findBlock(from);
+    if (relayoutInPlace(block, from, charsRemoved, charsAdded)) {
+        if (skippedFrom_ < 0 || block.position() < skippedFrom_)
+            skippedFrom_ = block.position();
+        emit update(blockBoundingRect(block));
         return;
     }
     // Qt lays out from its mark before the change: that mark must be true.
@@ -73,14 +73,13 @@ void BaseDocumentLayout::documentChanged(int from, int charsRemoved, int charsAd
 // Lays out the paragraph of a typing edit where it stands, if that moves
 // nothing: the edit stays inside one paragraph of a fully laid out page, the
 // paragraph keeps its format and its lines keep their number and heights.
-bool BaseDocumentLayout::relayoutInPlace(int from, int charsRemoved, int charsAdded)
+bool BaseDocumentLayout::relayoutInPlace(const QTextBlock &block, int from, int charsRemoved, int charsAdded)
 {
     const QTextDocument *doc = document();
     const QSizeF page = doc->pageSize();
     if (charsRemoved == charsAdded || page.width() <= 0 || page.height() > 0 || layoutStatus() != 100
         || doc->blockCount() != blockCount_)
         return false;
-    const QTextBlock block = doc->findBlock(from);
     if (!block.isValid() || !block.isVisible() || from + charsAdded > block.position() + block.length() - 1)
         return false;
     if (!formatUnchanged(block) || floatsOrBesideTable(doc, block))

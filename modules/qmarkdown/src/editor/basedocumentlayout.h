@@ -35,7 +35,7 @@ protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
 
 private:
-    bool relayoutInPlace(int from, int charsRemoved, int charsAdded);
+    bool relayoutInPlace(const QTextBlock &block, int from, int charsRemoved, int charsAdded);
     bool formatUnchanged(const QTextBlock &block) const;
     void rememberFormats(int from, int length);
     void catchUp() const;
