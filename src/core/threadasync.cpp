@@ -34,6 +34,17 @@ ThreadAsyncKFifo::~ThreadAsyncKFifo() = default;
 
 void ThreadAsyncKFifo::Dispatch(std::function<void()> task)
 {
+    Publish(std::move(task));
+    // Pairs with the fence in WaitForWork: either the consumer sees the
+    // closure before it sleeps or this sees the consumer asleep. Only then
+    // does a dispatch pay for the lock.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (consumer_waiting_.load(std::memory_order_relaxed))
+        Wake();
+}
+
+void ThreadAsyncKFifo::Publish(std::function<void()> task)
+{
     std::lock_guard<std::mutex> producer(producer_mutex_);
     if (overflowing_.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> lock(overflow_mutex_);
@@ -52,6 +63,34 @@ void ThreadAsyncKFifo::Dispatch(std::function<void()> task)
     }
     ring_[write] = std::move(task);
     write_index_.store(next, std::memory_order_release);
+}
+
+void ThreadAsyncKFifo::Wake()
+{
+    {
+        std::lock_guard<std::mutex> lock(wait_mutex_);
+        woken_ = true;
+    }
+    work_arrived_.notify_one();
+}
+
+void ThreadAsyncKFifo::WaitForWork(std::chrono::milliseconds timeout)
+{
+    std::unique_lock<std::mutex> lock(wait_mutex_);
+    consumer_waiting_.store(true, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    const auto ready = [this] { return woken_ || HasWork(); };
+    if (timeout.count() < 0)
+        work_arrived_.wait(lock, ready);
+    else
+        work_arrived_.wait_for(lock, timeout, ready);
+    consumer_waiting_.store(false, std::memory_order_relaxed);
+    woken_ = false;
+}
+
+bool ThreadAsyncKFifo::HasWork() const
+{
+    return RingCount() > 0 || overflowing_.load(std::memory_order_acquire);
 }
 
 int ThreadAsyncKFifo::Process()

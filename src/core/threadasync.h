@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -58,8 +60,19 @@ public:
     void Dispatch(std::function<void()> task) override;
     int Process() override;
 
+    // Lets the consumer sleep while nothing is waiting: returns once a
+    // closure waits or Wake has been called since the last return, or after
+    // `timeout` (a negative timeout has no limit). A consumer that polled
+    // instead would wake a thousand times a second to find nothing.
+    void WaitForWork(std::chrono::milliseconds timeout);
+    // Ends a wait, or the next one, without a closure: for a consumer that
+    // has something else to look at, such as a stop request.
+    void Wake();
+
 private:
+    void Publish(std::function<void()> task);
     unsigned RingCount() const;
+    bool HasWork() const;
     size_t OverflowCount();
     int RunRing(unsigned count);
     // Runs the oldest `limit` closures of the overflow.
@@ -84,6 +97,14 @@ private:
     std::mutex overflow_mutex_;
     std::deque<std::function<void()>> overflow_;
     std::atomic<bool> overflowing_ { false };
+
+    // The consumer's sleep. `consumer_waiting_` is true while it waits, so
+    // dispatches made while it is awake cost no lock; `woken_` (guarded by
+    // the mutex) keeps a Wake until the next wait returns.
+    std::mutex wait_mutex_;
+    std::condition_variable work_arrived_;
+    std::atomic<bool> consumer_waiting_ { false };
+    bool woken_ = false;
 };
 
 // The process-wide registry of queues by name. RegisterThreadAsync enters the

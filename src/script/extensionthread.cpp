@@ -63,6 +63,7 @@ void ExtensionThread::Add(ScriptExtention *extension)
     table_.insert(extension->getPath(), extension);
     owned_.push_back(extension);
     table_version_.fetch_add(1, std::memory_order_release);
+    queue_->Wake();
 }
 
 ScriptExtention *ExtensionThread::Find(qint64 id) const
@@ -142,6 +143,7 @@ void ExtensionThread::RequestStop()
 {
     ReportDropped();
     stop_requested_.store(true, std::memory_order_release);
+    queue_->Wake();
 }
 
 void ExtensionThread::Interrupt()
@@ -202,7 +204,7 @@ void ExtensionThread::Run()
         idle = 0;
         if (IsStopRequested())
             break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        queue_->WaitForWork(std::chrono::milliseconds(NextTimerDue()));
     }
     {
         // Replaced extensions too: every state of this run is closed here.
@@ -219,6 +221,17 @@ void ExtensionThread::Run()
         stopped_.store(true, std::memory_order_release);
     }
     stopped_changed_.notify_all();
+}
+
+int ExtensionThread::NextTimerDue() const
+{
+    int due = -1;
+    for (const ScriptExtention *extension : snapshot_) {
+        const int in = extension->msUntilNextTimer();
+        if (in >= 0 && (due < 0 || in < due))
+            due = in;
+    }
+    return due;
 }
 
 void ExtensionThread::RefreshSnapshot()

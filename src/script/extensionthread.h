@@ -125,6 +125,8 @@ private:
     bool Enqueue(qint64 id, TaskKind kind, Task task);
     void Run();
     void RefreshSnapshot();
+    // Milliseconds until the first extension timer is due, -1 when none is armed.
+    int NextTimerDue() const;
     ScriptExtention *FindOnThread(qint64 id);
     bool Admit(TaskKind kind);
     void ReportDropped();

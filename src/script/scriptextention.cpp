@@ -378,6 +378,15 @@ void ScriptExtention::runLoop()
         uv_run(loop_, UV_RUN_NOWAIT);
 }
 
+int ScriptExtention::msUntilNextTimer() const
+{
+    // A loop without active handles reports 0 ("nothing to wait for"),
+    // which here would mean a timer is due.
+    if (!loop_ || !uv_loop_alive(loop_))
+        return -1;
+    return uv_backend_timeout(loop_);
+}
+
 void ScriptExtention::close()
 {
     if (state_) {

@@ -92,6 +92,9 @@ public:
     void dispatchEventInLua(const ScriptEvent &event);
     // Extension thread: runs the loop once without waiting.
     void runLoop();
+    // Milliseconds until the loop has a timer to run: 0 when one is due,
+    // -1 when none is armed.
+    int msUntilNextTimer() const;
     // Extension thread: sets _G[key] = value (both UTF-8 strings); false when
     // that raised (logged).
     bool setGlobal(const QString &key, const QString &value);

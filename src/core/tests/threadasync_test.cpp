@@ -216,6 +216,39 @@ TEST(ThreadAsyncKFifo, EachProducersClosuresRunInItsOrderUnderAFullRing)
     }
 }
 
+// A consumer that sleeps between closures must not sleep through one: each
+// way a closure can arrive ends the wait, and a wait ends by itself only
+// through its timeout.
+TEST(ThreadAsyncKFifo, AWaitEndsForEveryClosureDispatchedSinceTheLastOne)
+{
+    async::ThreadAsyncKFifo queue("wait");
+    std::vector<int> seen;
+
+    // Dispatched before the wait: no sleep at all (an unlimited wait that
+    // missed it would never return).
+    DispatchMany(queue, 1, &seen);
+    queue.WaitForWork(std::chrono::milliseconds(-1));
+    EXPECT_EQ(queue.Process(), 1);
+
+    // Dispatched by another thread while the consumer sleeps without limit,
+    // including into a full ring's overflow.
+    std::thread producer([&queue, &seen] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        DispatchMany(queue, async::ThreadAsyncKFifo::kCapacity + 5, &seen, 1);
+    });
+    queue.WaitForWork(std::chrono::milliseconds(-1));
+    producer.join();
+    while (queue.Process() > 0) {
+    }
+    EXPECT_EQ(seen, Sequence(async::ThreadAsyncKFifo::kCapacity + 6));
+
+    // Wake without a closure ends the next wait; after that only the timeout does.
+    queue.Wake();
+    queue.WaitForWork(std::chrono::milliseconds(-1));
+    queue.WaitForWork(std::chrono::milliseconds(1));
+    EXPECT_EQ(queue.Process(), 0);
+}
+
 TEST(ThreadAsyncRegistry, RegisterKeepsTheFirstQueueOfAName)
 {
     pennaro::test::LogCapture log;
