@@ -4,6 +4,12 @@
 //   BM_ReferenceQtSetMarkdown/<page>/<bytes>  QTextDocument::setMarkdown, laid out
 //   BM_SavePage/<page>/<bytes>                HTML export and HTML -> markdown
 //   BM_ReferenceQtToMarkdown/<page>/<bytes>   QTextDocument::toMarkdown
+//   BM_SaveAfterKey/<page>/<bytes>            the editor's markdown of the page
+//                                             after a letter typed, as the
+//                                             check for edits and the save ask
+//                                             for it (only what the key touched
+//                                             is converted again); a letter
+//                                             each time at another place
 // <page> is "mixed", "frames" (frame after frame) or "docs" (real-world
 // documentation, third_party/corpus/docs). Open benchmarks count the heap's
 // high-water mark during the open ("peak_bytes") and what the open page
@@ -13,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QString>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <benchmark/benchmark.h>
@@ -22,6 +29,7 @@
 #include <utility>
 
 #include "benchgui.h"
+#include "export/documentmarkdowncache.h"
 #include "heapcounter.h"
 #include "pagebenchregister.h"
 #include "pageinput.h"
@@ -100,6 +108,30 @@ void QtSavePage(benchmark::State &state, const QString &markdown)
         [](const auto &document) { return qtSavePage(document.get()); });
 }
 
+void SaveAfterKey(benchmark::State &state, const QString &markdown)
+{
+    const auto page = openPage(markdown);
+    QTextDocument *document = page->document();
+    DocumentMarkdownCache *cache = DocumentMarkdownCache::of(document);
+    benchmark::DoNotOptimize(cache->markdown());
+    int step = 0;
+    for (auto _ : state) {
+        // Places spread over the page, a prime apart.
+        QTextCursor cursor(document);
+        cursor.setPosition(static_cast<int>((static_cast<qint64>(++step) * 104729)
+            % document->characterCount()));
+        cursor.insertText(QStringLiteral("x"));
+        QElapsedTimer timer;
+        timer.start();
+        QString saved = cache->markdown();
+        state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9);
+        benchmark::DoNotOptimize(saved);
+    }
+    state.counters["parts"] = cache->partCount();
+    if (cache->markdown() != savePage(document))
+        state.SkipWithError("the markdown kept in parts is not the whole conversion's");
+}
+
 } // namespace
 
 namespace pennaro::bench {
@@ -151,11 +183,14 @@ const bool kRegistered = [] {
     RegisterPageBenchmark("BM_ReferenceQtSetMarkdown", QtOpenPage, true);
     RegisterPageBenchmark("BM_SavePage", SavePage, false);
     RegisterPageBenchmark("BM_ReferenceQtToMarkdown", QtSavePage, false);
+    RegisterPageBenchmark("BM_SaveAfterKey", SaveAfterKey, true);
     CompareWithReference(
         "BM_OpenPage", "BM_ReferenceQtSetMarkdown", { "peak_bytes", "held_bytes" });
     CompareWithReference("BM_SavePage", "BM_ReferenceQtToMarkdown");
+    CompareWithReference("BM_SaveAfterKey", "BM_ReferenceQtToMarkdown");
     for (const char *function :
-        { "BM_OpenPage", "BM_ReferenceQtSetMarkdown", "BM_SavePage", "BM_ReferenceQtToMarkdown" }) {
+        { "BM_OpenPage", "BM_ReferenceQtSetMarkdown", "BM_SavePage", "BM_ReferenceQtToMarkdown",
+            "BM_SaveAfterKey" }) {
         CompareGrowth(function, LargePageSize(), SmallPageSize());
     }
     return true;

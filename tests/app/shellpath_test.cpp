@@ -116,6 +116,49 @@ TEST(ShellPath, TypingRightAfterAddingAPageGoesIntoIt)
     EXPECT_TRUE(run.Finished());
 }
 
+// A page of many paragraphs is stored exactly as typed at its end and at
+// its start; a word typed in its middle marks it "modified", and undone the
+// mark goes again.
+TEST(ShellPath, APageOfManyParagraphsIsStoredAsTypedAndUndoClearsItsMark)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    const QString shots = QStringLiteral(PENNARO_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(shots));
+    DriverRun run(display, shots + "/shellpath-many-paragraphs.png");
+    ASSERT_TRUE(run.SignInAsGuest());
+    const QString page = run.Add("add_section_bar", "section_row");
+    ASSERT_FALSE(page.isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.OpenPage() == page; }, 10000));
+    QStringList paragraphs;
+    for (int i = 0; i < 40; ++i)
+        paragraphs << QStringLiteral("Paragraph %1 of the page.").arg(i);
+    const QString text = paragraphs.join(QStringLiteral("\n\n"));
+    ASSERT_EQ(run.Ask("clipboard " + QString::fromLatin1(text.toUtf8().toBase64())), "set");
+    run.Key("ctrl+v");
+    run.Key("ctrl+s");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return StoredContent(page).trimmed() == text; }, 10000))
+        << StoredContent(page).toStdString();
+    run.Key("ctrl+End");
+    run.Type(" end");
+    run.Key("ctrl+Home");
+    run.Type("start ");
+    run.Key("ctrl+s");
+    const QString typed = "start " + text + " end";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return StoredContent(page).trimmed() == typed; }, 10000))
+        << StoredContent(page).toStdString();
+    run.Key("Down", 6);
+    run.Type("xy");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run.Property("edit_markdown", "modified") == "true"; }, 5000));
+    run.Key("ctrl+z");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run.Property("edit_markdown", "modified") == "false"; }, 5000));
+    run.Key("ctrl+s");
+    EXPECT_EQ(StoredContent(page).trimmed(), typed);
+    EXPECT_EQ(run.Ask("screenshot"), "saved");
+    ASSERT_TRUE(run.Click("base_window_close"));
+    EXPECT_TRUE(run.Finished());
+}
+
 namespace {
 
 // The pages of the open section once `count` rows are there; the open page

@@ -5,7 +5,7 @@
 #include "texttaskinfo.h"
 
 #include "basetextedit.h"
-#include "export/documentmarkdown.h"
+#include "export/documentmarkdowncache.h"
 #include "markdownfinder.h"
 #include "markdownhighlighter.h"
 #include "meventcontext.h"
@@ -37,6 +37,10 @@ QmlMarkdown::QmlMarkdown(QObject *edit, bool chineseHighlight)
     sliceTimer_.setTimerType(Qt::PreciseTimer);
     sliceTimer_.setInterval(4);
     connect(&sliceTimer_, &QTimer::timeout, this, &QmlMarkdown::insertNextSlice);
+    prepareTimer_.setSingleShot(true);
+    prepareTimer_.setTimerType(Qt::PreciseTimer);
+    prepareTimer_.setInterval(4);
+    connect(&prepareTimer_, &QTimer::timeout, this, &QmlMarkdown::prepareMarkdownSlice);
     init(chineseHighlight);
 }
 
@@ -294,11 +298,29 @@ void QmlMarkdown::documentLoaded(qint64 textId)
     if (!record)
         return;
     record->state = TextTaskInfo::Finished;
-    // Freed first: the editor's signals may already save the page.
-    loads_->release(textId);
+    // A page whose markdown was still being made was replaced.
+    if (preparingTextId_ != 0 && preparingTextId_ != textId)
+        loads_->release(preparingTextId_);
+    preparingTextId_ = textId;
+    prepareMarkdownSlice();
+}
+
+void QmlMarkdown::prepareMarkdownSlice()
+{
+    const qint64 textId = preparingTextId_;
     // A replaced page's end must not unlock or move the page that replaced
     // it.
-    if (textId == this->textId() && editor_) {
+    const bool current = textId == this->textId() && editor_;
+    // A slice as long as the page's slices take to go in.
+    constexpr int kSliceMs = 20;
+    if (current && !DocumentMarkdownCache::of(editor_->document())->prepare(kSliceMs)) {
+        prepareTimer_.start();
+        return;
+    }
+    preparingTextId_ = 0;
+    // Freed first: the editor's signals may already save the page.
+    loads_->release(textId);
+    if (current) {
         editor_->setReadOnly(false);
         editor_->setCursorPosition(0);
         editor_->setOpening(false);
@@ -319,7 +341,9 @@ int QmlMarkdown::toPlainText(QString *out)
             qWarning() << "[QmlMarkdown] toPlainText error state" << record->state;
         return -1;
     }
-    *out = documentToMarkdown(editor_->document());
+    // Asked after every pause in typing and at every save: only the parts
+    // of the page changed since are converted again.
+    *out = DocumentMarkdownCache::of(editor_->document())->markdown();
     return 0;
 }
 

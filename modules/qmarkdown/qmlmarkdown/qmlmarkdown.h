@@ -105,6 +105,11 @@ private:
     void finishLoad(qint64 textId);
     void startQueueTasks(qint64 textId);
     void documentLoaded(qint64 textId);
+    // Converts the page just loaded to markdown a slice at a time, then
+    // opens it to typing (until then it is read-only and not saved): the
+    // first check for edits and the first save after it then convert only
+    // what was typed.
+    void prepareMarkdownSlice();
 
     const std::shared_ptr<QmlMarkdownLoads> loads_;
     bool threaded_ = false;
@@ -115,6 +120,9 @@ private:
     MarkdownFinder *finder_ = nullptr;
     // Runs the next slice of the current load.
     QTimer sliceTimer_;
+    // The conversion of the page loaded last, until it opens to typing.
+    QTimer prepareTimer_;
+    qint64 preparingTextId_ = 0;
 };
 
 } // namespace silk

@@ -3,6 +3,7 @@
 // gives, wherever the page is split.
 #include "dom/mhtmldom.h"
 #include "export/documentmarkdown.h"
+#include "export/documentmarkdowncache.h"
 #include "export/mtexthtmlexporter.h"
 #include "h2m/htmltomarkdown.h"
 #include "roundtrip.h"
@@ -10,11 +11,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -126,6 +129,50 @@ TEST(DocumentParts, PartsAfterTheFirstHaveTheBodyAndNoHead)
         texts += body->innerText().trimmed() + "|";
     }
     EXPECT_EQ(texts, "one|two|three|");
+}
+
+// The markdown kept in parts is the whole conversion's after every edit,
+// wherever it falls: a letter typed, a paragraph split and joined again, a
+// letter deleted, and all of it undone.
+TEST(DocumentParts, KeptPartsGiveTheWholeMarkdownAfterEditsAnywhere)
+{
+    const QDir corpus(QStringLiteral(PENNARO_ROUNDTRIP_CORPUS_DIR));
+    const QStringList pages = corpus.entryList({ QStringLiteral("*.md") }, QDir::Files);
+    ASSERT_GT(pages.size(), 50);
+    int keptInParts = 0;
+    for (const QString &name : pages) {
+        SCOPED_TRACE(name.toStdString());
+        RoundTripHost host;
+        loadMarkdown(ReadPage(corpus.filePath(name)), &host);
+        QTextDocument *document = host.document();
+        DocumentMarkdownCache *cache = DocumentMarkdownCache::of(document);
+        ASSERT_EQ(cache->markdown().toStdString(), documentToMarkdown(document).toStdString());
+        keptInParts += cache->partCount() > 1 ? 1 : 0;
+        const int places = 9;
+        for (int place = 1; place <= places; ++place) {
+            QTextCursor cursor(document);
+            cursor.setPosition(document->characterCount() * place / (places + 1));
+            const std::function<void()> edits[] = {
+                [&] { cursor.insertText(QStringLiteral("x")); },
+                [&] { cursor.insertBlock(); },
+                [&] { cursor.deletePreviousChar(); },
+                [&] { cursor.deleteChar(); },
+                [&] { cursor.insertText(QStringLiteral("# ")); },
+            };
+            for (const auto &edit : edits) {
+                edit();
+                ASSERT_EQ(cache->markdown().toStdString(), documentToMarkdown(document).toStdString())
+                    << "at " << cursor.position();
+            }
+        }
+        while (document->isUndoAvailable()) {
+            document->undo();
+            ASSERT_EQ(cache->markdown().toStdString(), documentToMarkdown(document).toStdString());
+        }
+    }
+    // Pages with paragraphs between their blocks are kept in several parts
+    // (pages of code or lists alone are one).
+    EXPECT_GT(keptInParts, pages.size() / 3);
 }
 
 } // namespace

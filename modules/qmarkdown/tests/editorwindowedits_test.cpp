@@ -4,6 +4,8 @@
 // page, Return after an edited heading, the double click's word and a
 // formula that does not typeset.
 #include "browsermainloop.h"
+#include "export/documentmarkdown.h"
+#include "export/documentmarkdowncache.h"
 #include "markdowneditorhelpers.h"
 #include "meventcontext.h"
 #include "renderhelpers.h"
@@ -259,6 +261,50 @@ TEST_F(EditorWindowEdits, AFormulaThatDoesNotTypesetStaysVisibleAndSavesUnchange
     EXPECT_GT(formula.width(), 20);
     EXPECT_EQ(formula.toolTip(), "\\frac{1}{");
     EXPECT_EQ(saved(edit), page);
+}
+
+// The markdown the page keeps in parts, which the dirty check and the save
+// read, is after every edit typed anywhere in it the one a whole conversion
+// gives: letters, Return, Backspace over a block's start, a line typed as
+// markdown, and undo.
+TEST_F(EditorWindowEdits, MarkdownKeptInPartsIsTheWholeConversionAfterEveryEdit)
+{
+    const QString section = QStringLiteral(
+        "# Title\n\nFirst paragraph with *emphasis* and `code`.\n\n- one\n- two\n  - nested\n\n"
+        "Between the lists.\n\n1. first\n2. second\n\n```js\nlet a = 1;\n```\n\n"
+        "> quoted text\n> more\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\nLast paragraph.\n\n");
+    RecordingTextEdit *edit = openPage(section + section + section);
+    ASSERT_TRUE(edit);
+    QTextDocument *document = edit->document();
+    DocumentMarkdownCache *cache = DocumentMarkdownCache::of(document);
+    ASSERT_EQ(cache->markdown(), documentToMarkdown(document));
+    EXPECT_GT(cache->partCount(), 6);
+    const auto expectWhole = [&](const char *after) {
+        EXPECT_EQ(cache->markdown(), documentToMarkdown(document))
+            << after << " at " << edit->cursorPosition();
+    };
+    click(edit, 0);
+    press(Qt::Key_Home, Qt::ControlModifier);
+    const int lines = blocks(edit).size();
+    for (int line = 0; line < lines; line += 2) {
+        SCOPED_TRACE(line);
+        type("x");
+        expectWhole("a letter");
+        press(Qt::Key_Return);
+        expectWhole("Return");
+        type("- y");
+        expectWhole("a list item typed");
+        press(Qt::Key_Home);
+        press(Qt::Key_Backspace);
+        expectWhole("Backspace at the start");
+        press(Qt::Key_Z, Qt::ControlModifier, 2);
+        expectWhole("undo");
+        press(Qt::Key_Down, Qt::NoModifier, 2);
+    }
+    for (int step = 0; step < 40 && document->isUndoAvailable(); ++step) {
+        press(Qt::Key_Z, Qt::ControlModifier);
+        expectWhole("undo");
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "mtextformatproperty.h"
 
+#include "documentrootitems.h"
+
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -171,6 +173,15 @@ bool IsEmptyBlock(const QTextBlock &block)
     return block.begin().atEnd();
 }
 
+// Inserting a table leaves an empty block in front of it, which is no
+// paragraph of the user's; text typed there is, and must be saved. An empty
+// list item stays: skipping it would leave its list unclosed. `next` is the
+// frame after the block (null when a block follows).
+bool LeftBeforeTable(const QTextBlock &block, QTextFrame *next)
+{
+    return qobject_cast<QTextTable *>(next) && IsEmptyBlock(block) && !block.textList();
+}
+
 // A frame or table cell whose items, from `it`, are one empty block.
 bool HoldsOneEmptyBlock(QTextFrame::iterator it)
 {
@@ -289,6 +300,16 @@ bool MTextHtmlExporter::writeElements(
     return written;
 }
 
+bool MTextHtmlExporter::writeElementsFrom(QByteArray encoding, silk::MHtmlElementReader *reader,
+    int from, const RootItemCheck &goOn, int *htmlBytes)
+{
+    rootItemCheck = &goOn;
+    rootItemsFrom = from;
+    const bool written = writeElements(std::move(encoding), reader, htmlBytes);
+    rootItemCheck = nullptr;
+    return written;
+}
+
 void MTextHtmlExporter::handOnPiece(bool last)
 {
     if (!pieceTaker || (!last && html.length() < kPieceBytes))
@@ -343,7 +364,11 @@ void MTextHtmlExporter::emitDocument(const QByteArray &encoding, int mode)
     rootFormat.clearProperty(QTextFormat::BackgroundBrush);
     QTextFrameFormat plainRootFormat;
     plainRootFormat.setMargin(doc->documentMargin());
-    if (rootFormat == plainRootFormat)
+    if (rootItemCheck && rootFormat == plainRootFormat)
+        emitRootItems();
+    else if (rootItemCheck)
+        html.decline();
+    else if (rootFormat == plainRootFormat)
         emitFrame(doc->rootFrame()->begin());
     else
         emitTextFrame(doc->rootFrame());
@@ -397,14 +422,31 @@ void MTextHtmlExporter::emitFrame(QTextFrame::iterator it)
         }
         if (!it.currentBlock().isValid())
             continue;
-        // Inserting a table leaves an empty block in front of it, which is no
-        // paragraph of the user's; text typed there is, and must be saved. An
-        // empty list item stays: skipping it would leave its list unclosed.
-        if (!next.atEnd() && qobject_cast<QTextTable *>(next.currentFrame())
-            && IsEmptyBlock(it.currentBlock()) && !it.currentBlock().textList()) {
+        if (!next.atEnd() && LeftBeforeTable(it.currentBlock(), next.currentFrame()))
             continue;
-        }
         emitBlock(it.currentBlock());
+    }
+}
+
+void MTextHtmlExporter::emitRootItems()
+{
+    const DocumentRootItems items(doc);
+    DocumentRootItems::Item item = items.at(rootItemsFrom);
+    if (!item.isValid())
+        html.decline();
+    // The items as emitFrame() writes them.
+    for (DocumentRootItems::Item next; item.isValid(); item = next) {
+        next = items.after(item);
+        if (item.block.isValid() && LeftBeforeTable(item.block, next.frame))
+            continue;
+        if (!(*rootItemCheck)(item.key))
+            return;
+        if (auto *table = qobject_cast<QTextTable *>(item.frame))
+            emitTable(table);
+        else if (item.frame)
+            emitTextFrame(item.frame);
+        else
+            emitBlock(item.block);
     }
 }
 

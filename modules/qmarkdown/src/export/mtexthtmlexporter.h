@@ -87,6 +87,15 @@ public:
     // false where that cannot be done, and the caller then reads the HTML.
     // `htmlBytes` is about the size of that HTML.
     bool writeElements(QByteArray encoding, silk::MHtmlElementReader *reader, int *htmlBytes);
+    // writeElements() of the root frame's items from the one that begins at
+    // `from` (see DocumentRootItems) on: `goOn` is asked before each item
+    // that is written, with its key, and ends the walk with false (the body
+    // and the document still end). False where the document cannot be
+    // written so (no item begins at `from`, a root frame with a format of
+    // its own), or as elements.
+    using RootItemCheck = std::function<bool(int key)>;
+    bool writeElementsFrom(QByteArray encoding, silk::MHtmlElementReader *reader, int from,
+        const RootItemCheck &goOn, int *htmlBytes);
 
     // Appends one block, or one table with everything in its cells.
     void emitBlock(const QTextBlock &block);
@@ -123,6 +132,8 @@ private:
     StyleCache *currentCache(std::vector<StyleCache> *caches);
 
     void emitFrame(QTextFrame::iterator it);
+    // The root frame's items as writeElementsFrom() asks.
+    void emitRootItems();
     void emitTextFrame(const QTextFrame *frame);
     void emitFrameStyle(const QTextFrameFormat &format, FrameType type);
     void emitTableCells(const QTextTable *table);
@@ -175,4 +186,7 @@ private:
     bool fragmentMarkers = false;
     const PieceTaker *pieceTaker = nullptr;
     bool piecesTaken = true;
+    // writeElementsFrom(): where the root's items begin, and the check.
+    const RootItemCheck *rootItemCheck = nullptr;
+    int rootItemsFrom = 0;
 };

@@ -152,8 +152,23 @@ void DocumentPartsToMarkdown::add(const silk::MHtmlTree &part)
 
 QString DocumentPartsToMarkdown::finish(const silk::MHtmlTree &last)
 {
+    return markdownOfPage(finishParts(last));
+}
+
+QString DocumentPartsToMarkdown::finishParts(const silk::MHtmlTree &last)
+{
     WalkTree(last, *state_);
-    return PageText(FinishConversion(*state_));
+    return FinishConversion(*state_);
+}
+
+const QString &DocumentPartsToMarkdown::written() const
+{
+    return state_->writer.text();
+}
+
+QString DocumentPartsToMarkdown::markdownOfPage(QString written)
+{
+    return PageText(std::move(written));
 }
 
 bool outsideHtmlToMarkdown(const QString &html, QString *markdown)

@@ -67,6 +67,15 @@ public:
     // The markdown, with `last` the last part.
     QString finish(const silk::MHtmlTree &last);
 
+    // For a caller that keeps the markdown of parts: finish() is
+    // markdownOfPage() of what finishParts() gives, and the markdown of the
+    // parts added so far is the text they wrote, whose length is
+    // writtenLength() after each.
+    QString finishParts(const silk::MHtmlTree &last);
+    const QString &written() const;
+    int writtenLength() const { return written().size(); }
+    static QString markdownOfPage(QString written);
+
 private:
     int mark_ = 0;
     std::unique_ptr<H2MState> state_;
