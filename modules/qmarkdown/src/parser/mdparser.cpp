@@ -761,6 +761,7 @@ void MdParserCore::restorePrepareState(const PrepareState &state)
     items_ = state.items;
     inQuote_ = state.inQuote;
     quoteItems_ = state.quoteItems;
+    quoteItemsNoted_ = true;
     afterDefinition_ = state.afterDefinition;
 }
 
@@ -864,7 +865,7 @@ size_t MdParserCore::copyLine(
         const bool wasInFence = inFence_;
         inQuote_ = quoteMarkersEnd(data, begin, end) != 0 || (inQuote_ && !afterBlank);
         if (!inQuote_)
-            quoteItems_ = QuoteItems();
+            forgetQuoteItems();
         if (!inFence_)
             trackItem(data + begin, end - begin, afterBlank);
         // A literal line outside fenced code has its fence characters
@@ -1189,6 +1190,16 @@ size_t MdParserCore::lineBaseAfter(size_t quotes, size_t lineBase, bool quoteTab
 // `quotes`-th quote marker, moves the bound lineBaseAfter() reads. It ends
 // the items of that quote it stands left of: the line does not reach their
 // paragraphs, so even an empty item or one numbered past 1 opens there.
+// Most lines stand in no quote: the items are cleared once, not rewritten
+// on every line.
+void MdParserCore::forgetQuoteItems()
+{
+    if (!quoteItemsNoted_)
+        return;
+    quoteItems_ = QuoteItems();
+    quoteItemsNoted_ = false;
+}
+
 void MdParserCore::noteQuoteItem(
     size_t quotes, const uint8_t *s, size_t n, size_t column, bool quoteTab)
 {
@@ -1196,6 +1207,7 @@ void MdParserCore::noteQuoteItem(
     if (!content || !quotes)
         return;
     const bool shared = quotes >= quoteItems_.size();
+    quoteItemsNoted_ = true;
     ItemColumns &items = quoteItems_[std::min(quotes, quoteItems_.size()) - 1];
     if (items.lost)
         return;

@@ -228,6 +228,7 @@ private:
     void placeKeptEscapes(const MdBuffer &text, const KeptDefinition &kept);
     void trackFence(const uint8_t *line, size_t n);
     size_t lineBaseAfter(size_t quotes, size_t lineBase, bool quoteTab) const;
+    void forgetQuoteItems();
     void noteQuoteItem(size_t quotes, const uint8_t *s, size_t n, size_t column, bool quoteTab);
     size_t fenceOpeningBase(size_t column) const;
     void leaveFenceOutsideItsContainer(const uint8_t *line, size_t n);
@@ -525,6 +526,7 @@ private:
     ItemColumns items_; // see trackItem()
     bool inQuote_ = false; // see PrepareState
     QuoteItems quoteItems_; // see PrepareState
+    bool quoteItemsNoted_ = true; // quoteItems_ may differ from QuoteItems()
 
     MdSpanIndex spanIndex_;
     bool spanIndexActive_ = false;
