@@ -2,6 +2,10 @@
 // bytes in one run:
 //   BM_Corpus/*        a generated corpus of about 6 MB (markdown_corpus.py)
 //   BM_RealWorld/*     5 MB of real-world documentation (third_party/corpus/docs)
+//   BM_InstalledDocs/* the documentation installed on this machine, outside
+//                      the project's corpus: every *.md under /usr/share/doc
+//                      (about 14 MB on a Debian 12 with the build set-up),
+//                      each page rendered on its own, as a page is opened
 //   BM_Mixed*          the shared mixed page of benchinput.h
 //   BM_Pathological/*  inputs that are quadratic for naive parsers, at
 //                      100,000 and 1,000,000 bytes; a time ratio near 10
@@ -13,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -120,6 +125,36 @@ void BM_RealWorld_Pennaro(benchmark::State &state)
 }
 BENCHMARK(BM_RealWorld_Pennaro)->Apply(InMilliseconds);
 
+const std::vector<std::string> &InstalledDocs()
+{
+    static const std::vector<std::string> pages
+        = pennaro::bench::MarkdownFilesUnder("/usr/share/doc");
+    return pages;
+}
+
+template <void (*Render)(const std::string &)>
+void RunPages(benchmark::State &state, const std::vector<std::string> &pages)
+{
+    if (pages.empty()) {
+        state.SkipWithError("no markdown pages under /usr/share/doc");
+        return;
+    }
+    int64_t bytes = 0;
+    for (const std::string &page : pages)
+        bytes += static_cast<int64_t>(page.size());
+    for (auto _ : state) {
+        for (const std::string &page : pages)
+            Render(page);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * bytes);
+}
+
+void BM_InstalledDocs_Pennaro(benchmark::State &state)
+{
+    RunPages<RenderOurs>(state, InstalledDocs());
+}
+BENCHMARK(BM_InstalledDocs_Pennaro)->Apply(InMilliseconds);
+
 void BM_Mixed_Pennaro(benchmark::State &state)
 {
     Run<RenderOurs>(state, pennaro::bench::MixedMarkdown(static_cast<int>(state.range(0))));
@@ -151,9 +186,21 @@ void BM_RealWorld_Cmark(benchmark::State &state)
 }
 BENCHMARK(BM_RealWorld_Cmark)->Apply(InMilliseconds);
 
+void BM_InstalledDocs_Md4c(benchmark::State &state)
+{
+    RunPages<RenderMd4c>(state, InstalledDocs());
+}
+BENCHMARK(BM_InstalledDocs_Md4c)->Apply(InMilliseconds);
+
+void BM_InstalledDocs_Cmark(benchmark::State &state)
+{
+    RunPages<RenderCmark>(state, InstalledDocs());
+}
+BENCHMARK(BM_InstalledDocs_Cmark)->Apply(InMilliseconds);
+
 const bool kComparisons = [] {
     using pennaro::bench::CompareWithReference;
-    for (const char *input : { "Corpus", "RealWorld", "Mixed" }) {
+    for (const char *input : { "Corpus", "RealWorld", "InstalledDocs", "Mixed" }) {
         const std::string prefix = std::string("BM_") + input + "_";
         CompareWithReference(prefix + "Pennaro", prefix + "Md4c");
         CompareWithReference(prefix + "Pennaro", prefix + "Cmark");

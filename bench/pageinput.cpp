@@ -191,10 +191,12 @@ size_t BlankLineAfter(const std::string &page, size_t from)
     return page.size();
 }
 
-std::vector<std::string> CorpusPages()
+} // namespace
+
+std::vector<std::string> MarkdownFilesUnder(const std::string &directory)
 {
     namespace fs = std::filesystem;
-    const fs::path root(PENNARO_REAL_WORLD_CORPUS);
+    const fs::path root(directory);
     std::vector<fs::path> paths;
     std::error_code error;
     for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
@@ -209,6 +211,13 @@ std::vector<std::string> CorpusPages()
         pages.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     return pages;
+}
+
+namespace {
+
+std::vector<std::string> CorpusPages()
+{
+    return MarkdownFilesUnder(PENNARO_REAL_WORLD_CORPUS);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace pennaro::bench {
 
@@ -21,5 +22,9 @@ std::string FrameDensePage(size_t bytes);
 // third_party/corpus/docs, in path order, repeated as needed. Empty when
 // the corpus has not been fetched (scripts/fetch-corpus.sh).
 std::string RealWorldPage(size_t bytes);
+
+// The contents of every regular file named *.md under `directory`, in path
+// order; empty when there is none.
+std::vector<std::string> MarkdownFilesUnder(const std::string &directory);
 
 } // namespace pennaro::bench

@@ -271,6 +271,21 @@ const MarkdownCase kBlocksCases[] = {
     { "HtmlTagCaseIgnored", "<DIV>\na\n</div>\n", "<DIV>\na\n</div>\n" },
     { "ReferenceDefinitionIgnoresCase", "[id]: /url\n\n[x][ID]\n",
         "<p><a href=\"/url\">x</a></p>\n" },
+    // Of two definitions of an id the last is the reference's; the first,
+    // unused, stays as text.
+    { "ReferenceDefinedTwiceIsTheLast", "[a]: /1\n[A]: /2\n\n[a]\n",
+        "<p><samp>[</samp>a]: /1</p>\n\n<p><a href=\"/2\">a</a></p>\n" },
+    // A shortcut's link text longer than 64 bytes is ruled out by its hash
+    // before its id is built: the hash ignores case too.
+    { "LongShortcutReferenceIgnoresCase",
+        "x [VeryVeryVeryVeryVeryVeryVeryVeryVeryVeryVeryVeryVeryVeryVeryVeryVeryVery Long\nId]\n\n[VERYVERYVERYVERYVERYVERYVERYVERYVERYVERYVERYVERYVERYVERYVERYVERYVERYVERY LONG ID]: /u\n",
+        "<p>x <a href=\"/u\">VeryVeryVeryVeryVeryVeryVeryVeryVeryVeryVeryVeryVeryVeryVeryVeryVeryVery Long\nId</a></p>\n" },
+    // Of two definitions of a footnote the first is the footnote's.
+    { "FootnoteDefinedTwiceIsTheFirst", "a[^n]\n\n[^N]: first\n[^n]: second\n",
+        "<p>a<sup id=\"fnref1\"><a href=\"#fn1\" rel=\"footnote\">1</a></sup></p>\n\n"
+        "<p><samp>[</samp><samp>^</samp>n]: second</p>\n\n<div class=\"footnotes\">\n<hr/>\n"
+        "<ol>\n\n<li id=\"fn1\">\n<p>first&nbsp;<a href=\"#fnref1\" rev=\"footnote\">&#8617;</a>"
+        "</p>\n</li>\n\n</ol>\n</div>\n" },
     // A definition at the start of a line after a blank one ends a list,
     // though it leaves no block; one indented into an item, or one right
     // after the item's line, does not.

@@ -220,10 +220,9 @@ void MdParserCore::render(MdBuffer *ob, const uint8_t *data, size_t size)
     tabMarkersWritten_ = false;
 
     const size_t start = ob->size;
+    reserveDefinitions(data, size);
     KeptRanges keptAsText;
     keptIds_.clear();
-    keptIdHashes_.clear();
-    keptKeys_.clear();
     constexpr int kMaxPasses = 4;
     for (int pass = 0; pass < kMaxPasses; ++pass) {
         ob->size = start;
@@ -266,6 +265,27 @@ size_t outputRoom(size_t n)
 
 } // namespace
 
+// Every definition's id is closed by a "]" with a ":" right after it: a page
+// holds no more definitions than such pairs. Their room is reserved at once;
+// lists that grow by doubling copy themselves into fresh memory over and
+// over on a page of many definitions, and touching fresh memory is what
+// they cost most.
+void MdParserCore::reserveDefinitions(const uint8_t *data, size_t size)
+{
+    size_t heads = 0;
+    const uint8_t *const end = data + size;
+    for (const uint8_t *at = data;
+         (at = static_cast<const uint8_t *>(std::memchr(at, ']', static_cast<size_t>(end - at))));
+         ++at) {
+        if (at + 1 < end && at[1] == ':')
+            ++heads;
+    }
+    definitionRoom_ = heads;
+    definitions_.reserve(heads);
+    references_.reserve(heads);
+    referenceIds_.reserve(heads);
+}
+
 void MdParserCore::renderOnce(
     MdBuffer *ob, const uint8_t *data, size_t size, KeptRanges *keptAsText, bool keepUnnamed)
 {
@@ -282,6 +302,7 @@ void MdParserCore::renderOnce(
     if (keepUnnamed && keepUnnamedDefinitions(*text_, keptAsText)) {
         earlierDefinitions_.swap(definitions_);
         clearDefinitions();
+        definitions_.reserve(definitionRoom_);
         const size_t earlierSize = text_->size;
         // As much room as the output will want, and some for the escapes
         // the kept definitions add: growing it later would copy it all.
@@ -343,26 +364,12 @@ void MdParserCore::writeUnusedDefinitions(MdBuffer *ob, const uint8_t *data)
 // definition stood unused where it was taken out), yet the kept line reads
 // as a definition again wherever it is written back: such a bracket is
 // shown as an escaped one, which names nothing however the page is read.
-// Their lookup sets are filled once a bracket asks (keptIds()): a page
-// whose definitions are mostly unused often has no bracket at all.
 void MdParserCore::noteKeptIds(const std::vector<bool> &kept)
 {
-    keptKeys_.reserve(keptKeys_.size() + references_.size());
-    for (const auto &entry : references_) {
-        if (kept[entry.second.definition])
-            keptKeys_.push_back(entry.first);
+    for (size_t k = 0; k < references_.size(); ++k) {
+        if (kept[references_[k].definition])
+            keptIds_.insert(referenceIds_.id(k), referenceIds_.idSize(k));
     }
-}
-
-const std::unordered_set<std::string> &MdParserCore::keptIds()
-{
-    for (const std::string &key : keptKeys_) {
-        keptIdHashes_.insert(MdSpanIndex::hashReferenceKey(
-            reinterpret_cast<const uint8_t *>(key.data()), key.size()));
-        keptIds_.insert(key);
-    }
-    keptKeys_.clear();
-    return keptIds_;
 }
 
 namespace {
@@ -375,12 +382,27 @@ bool isPlainIdByte(uint8_t c)
     return c > ' ' && c != '[' && c != ']' && c != '\\' && c != '|' && c < kTabMarkerFirst;
 }
 
-bool isPlainId(const std::string &key)
+// An id as a byte range.
+struct IdBytes
 {
-    if (key.empty() || key[0] == ' ')
+    const uint8_t *data = nullptr;
+    size_t size = 0;
+
+    // Up to its first space, or all of it.
+    IdBytes firstWord() const
+    {
+        const void *space = size ? std::memchr(data, ' ', size) : nullptr;
+        return { data, space ? static_cast<size_t>(static_cast<const uint8_t *>(space) - data) : size };
+    }
+    bool hasSpace() const { return firstWord().size != size; }
+};
+
+bool isPlainId(IdBytes key)
+{
+    if (!key.size || key.data[0] == ' ')
         return false;
-    for (const char c : key) {
-        if (c != ' ' && !isPlainIdByte(static_cast<uint8_t>(c)))
+    for (size_t i = 0; i < key.size; ++i) {
+        if (key.data[i] != ' ' && !isPlainIdByte(key.data[i]))
             return false;
     }
     return true;
@@ -395,15 +417,17 @@ class BracketWords
 {
 public:
     // An id mayName() will be asked about.
-    void want(const std::string &key)
+    void want(IdBytes key)
     {
         if (!isPlainId(key))
             return;
-        const size_t space = key.find(' ');
-        if (space == std::string::npos)
-            wantWord(&whole_, key);
+        if (key.hasSpace())
+            firstWords_.want(key.firstWord());
         else
-            wantWord(&firstWords_, key.substr(0, space));
+            whole_.want(key);
+        const IdBytes word = key.firstWord();
+        lengths_ |= lengthBit(word.size);
+        firsts_[mdLower(word.data[0])] = true;
     }
 
     void collect(const uint8_t *text, size_t size)
@@ -420,53 +444,55 @@ public:
             if (at == end || at == from || !(lengths_ & lengthBit(static_cast<size_t>(at - from)))
                 || !firsts_[mdLower(*from)])
                 continue;
-            std::unordered_map<std::string, bool> *words = nullptr;
+            const IdBytes word { from, static_cast<size_t>(at - from) };
             if (*at == ']')
-                words = &whole_;
+                whole_.see(word);
             else if (*at <= ' ' || *at >= kTabMarkerFirst)
-                words = &firstWords_;
-            else
-                continue;
-            word_.assign(from, at);
-            for (char &c : word_)
-                c = static_cast<char>(mdLower(static_cast<uint8_t>(c)));
-            auto it = words->find(word_);
-            if (it != words->end())
-                it->second = true;
+                firstWords_.see(word);
         }
     }
 
     // False only when no bracket collected can name the definition `key`.
-    bool mayName(const std::string &key) const
+    bool mayName(IdBytes key) const
     {
         if (!isPlainId(key))
             return true;
-        const size_t space = key.find(' ');
-        if (space == std::string::npos)
-            return seen(whole_, key);
-        return seen(firstWords_, key.substr(0, space));
+        return key.hasSpace() ? firstWords_.seen(key.firstWord()) : whole_.seen(key);
     }
 
 private:
-    static uint64_t lengthBit(size_t n) { return uint64_t(1) << std::min<size_t>(n, 63); }
-    void wantWord(std::unordered_map<std::string, bool> *words, const std::string &word)
+    // Words wanted, and whether a bracket has shown each.
+    class Words
     {
-        words->emplace(word, false);
-        lengths_ |= lengthBit(word.size());
-        firsts_[static_cast<uint8_t>(word[0])] = true;
-    }
-    static bool seen(const std::unordered_map<std::string, bool> &words, const std::string &word)
-    {
-        auto it = words.find(word);
-        return it != words.end() && it->second;
-    }
+    public:
+        void want(IdBytes word)
+        {
+            if (ids_.insert(word.data, word.size) == shown_.size())
+                shown_.push_back(false);
+        }
+        void see(IdBytes word)
+        {
+            const size_t k = ids_.find(word.data, word.size);
+            if (k != MdIdTable::kNone)
+                shown_[k] = true;
+        }
+        bool seen(IdBytes word) const
+        {
+            const size_t k = ids_.find(word.data, word.size);
+            return k != MdIdTable::kNone && shown_[k];
+        }
 
-    // Whether a bracket has shown each word wanted.
-    std::unordered_map<std::string, bool> whole_;
-    std::unordered_map<std::string, bool> firstWords_;
+    private:
+        MdIdTable ids_;
+        std::vector<bool> shown_;
+    };
+
+    static uint64_t lengthBit(size_t n) { return uint64_t(1) << std::min<size_t>(n, 63); }
+
+    Words whole_;
+    Words firstWords_;
     uint64_t lengths_ = 0; // bit n: a word of n bytes is wanted (63: of 63 or more)
     std::array<bool, 256> firsts_ {}; // a word starting with this (lower-cased) byte is wanted
-    std::string word_;
 };
 
 } // namespace
@@ -480,19 +506,32 @@ bool MdParserCore::keepUnnamedDefinitions(const MdBuffer &text, KeptRanges *kept
 {
     if (definitions_.empty())
         return false;
+    // Footnote ids as brackets name them: after a "^".
+    std::string footnoteKeys;
+    for (size_t k = 0; k < footnoteIds_.size(); ++k) {
+        footnoteKeys += '^';
+        footnoteKeys.append(reinterpret_cast<const char *>(footnoteIds_.id(k)), footnoteIds_.idSize(k));
+    }
+    const auto referenceKey = [this](size_t k) {
+        return IdBytes { referenceIds_.id(k), referenceIds_.idSize(k) };
+    };
+    const auto footnoteKey = [&](size_t k, size_t at) {
+        return IdBytes { reinterpret_cast<const uint8_t *>(footnoteKeys.data()) + at,
+            footnoteIds_.idSize(k) + 1 };
+    };
     BracketWords words;
-    for (const auto &entry : references_)
-        words.want(entry.first);
-    for (const auto &entry : footnoteById_)
-        words.want("^" + entry.first);
+    for (size_t k = 0; k < referenceIds_.size(); ++k)
+        words.want(referenceKey(k));
+    for (size_t k = 0, at = 0; k < footnoteIds_.size(); at += footnoteIds_.idSize(k++) + 1)
+        words.want(footnoteKey(k, at));
     words.collect(text.data, text.size);
     for (const Footnote &fn : footnotes_)
         words.collect(fn.contents->data, fn.contents->size);
     std::vector<bool> named(definitions_.size(), false);
-    for (const auto &entry : references_)
-        named[entry.second.definition] = words.mayName(entry.first);
-    for (const auto &entry : footnoteById_)
-        named[footnotes_[entry.second].definition] = words.mayName("^" + entry.first);
+    for (size_t k = 0; k < referenceIds_.size(); ++k)
+        named[references_[k].definition] = words.mayName(referenceKey(k));
+    for (size_t k = 0, at = 0; k < footnoteIds_.size(); at += footnoteIds_.idSize(k++) + 1)
+        named[footnotes_[footnoteOfId_[k]].definition] = words.mayName(footnoteKey(k, at));
 
     // The definitions come in the order of their starts.
     keptAsText->reserve(definitions_.size());
@@ -512,33 +551,25 @@ void MdParserCore::clearDefinitions()
     for (Footnote &fn : footnotes_)
         freeBuffer(fn.contents);
     footnotes_.clear();
-    footnoteById_.clear();
+    footnoteIds_.clear();
+    footnoteOfId_.clear();
     footnotesUsed_.clear();
+    referenceIds_.clear();
     references_.clear();
-    referenceHashes_.clear();
+    referenceText_.clear();
     definitions_.clear();
-}
-
-std::string MdParserCore::definitionKey(const uint8_t *id, size_t n)
-{
-    std::string key(reinterpret_cast<const char *>(id), n);
-    for (char &c : key)
-        c = static_cast<char>(mdLower(static_cast<uint8_t>(c)));
-    return key;
 }
 
 const MdParserCore::Reference *MdParserCore::findReference(const uint8_t *id, size_t n)
 {
-    if (references_.empty())
-        return nullptr;
-    auto it = references_.find(definitionKey(id, n));
-    return it == references_.end() ? nullptr : &it->second;
+    const size_t k = referenceIds_.find(id, n);
+    return k == MdIdTable::kNone ? nullptr : &references_[k];
 }
 
 MdParserCore::Footnote *MdParserCore::findFootnote(const uint8_t *id, size_t n)
 {
-    auto it = footnoteById_.find(definitionKey(id, n));
-    return it == footnoteById_.end() ? nullptr : &footnotes_[it->second];
+    const size_t k = footnoteIds_.find(id, n);
+    return k == MdIdTable::kNone ? nullptr : &footnotes_[footnoteOfId_[k]];
 }
 
 // ---------------------------------------------------------------------------
@@ -730,6 +761,7 @@ void MdParserCore::restorePrepareState(const PrepareState &state)
     items_ = state.items;
     inQuote_ = state.inQuote;
     quoteItems_ = state.quoteItems;
+    quoteItemsNoted_ = true;
     afterDefinition_ = state.afterDefinition;
 }
 
@@ -833,7 +865,7 @@ size_t MdParserCore::copyLine(
         const bool wasInFence = inFence_;
         inQuote_ = quoteMarkersEnd(data, begin, end) != 0 || (inQuote_ && !afterBlank);
         if (!inQuote_)
-            quoteItems_ = QuoteItems();
+            forgetQuoteItems();
         if (!inFence_)
             trackItem(data + begin, end - begin, afterBlank);
         // A literal line outside fenced code has its fence characters
@@ -1158,6 +1190,16 @@ size_t MdParserCore::lineBaseAfter(size_t quotes, size_t lineBase, bool quoteTab
 // `quotes`-th quote marker, moves the bound lineBaseAfter() reads. It ends
 // the items of that quote it stands left of: the line does not reach their
 // paragraphs, so even an empty item or one numbered past 1 opens there.
+// Most lines stand in no quote: the items are cleared once, not rewritten
+// on every line.
+void MdParserCore::forgetQuoteItems()
+{
+    if (!quoteItemsNoted_)
+        return;
+    quoteItems_ = QuoteItems();
+    quoteItemsNoted_ = false;
+}
+
 void MdParserCore::noteQuoteItem(
     size_t quotes, const uint8_t *s, size_t n, size_t column, bool quoteTab)
 {
@@ -1165,6 +1207,7 @@ void MdParserCore::noteQuoteItem(
     if (!content || !quotes)
         return;
     const bool shared = quotes >= quoteItems_.size();
+    quoteItemsNoted_ = true;
     ItemColumns &items = quoteItems_[std::min(quotes, quoteItems_.size()) - 1];
     if (items.lost)
         return;
@@ -1355,29 +1398,29 @@ bool isDefinitionBlank(uint8_t c)
 // tab the spaces up to the next tab stop, counted from the line's start. A
 // link written back inline holds no tab, so an address or a title read
 // with one could never be saved as it was read.
-std::string withTabsExpanded(const uint8_t *data, size_t from, size_t to)
+void appendWithTabsExpanded(std::string *out, const uint8_t *data, size_t from, size_t to)
 {
     const char *const text = reinterpret_cast<const char *>(data);
-    if (!std::memchr(data + from, '\t', to - from))
-        return std::string(text + from, to - from);
+    if (!std::memchr(data + from, '\t', to - from)) {
+        out->append(text + from, to - from);
+        return;
+    }
     size_t lineBegin = from;
     while (lineBegin > 0 && !isLineEnd(data[lineBegin - 1]))
         --lineBegin;
     size_t column = 0;
     for (size_t i = lineBegin; i < from; ++i)
         column = data[i] == '\t' ? column + 4 - column % 4 : column + codePointsIn(data + i, 1);
-    std::string shown;
     for (size_t i = from; i < to; ++i) {
         if (data[i] == '\t') {
             const size_t width = 4 - column % 4;
-            shown.append(width, ' ');
+            out->append(width, ' ');
             column += width;
         } else {
-            shown.push_back(text[i]);
+            out->push_back(text[i]);
             column += codePointsIn(data + i, 1);
         }
     }
-    return shown;
 }
 
 } // namespace
@@ -1462,14 +1505,21 @@ size_t MdParserCore::parseReferenceDefinition(const uint8_t *data, size_t begin,
     Definition def;
     definitions_.push_back(def);
     Reference ref;
-    ref.link = withTabsExpanded(data, linkBegin, linkEnd);
+    ref.linkBegin = referenceText_.size();
+    appendWithTabsExpanded(&referenceText_, data, linkBegin, linkEnd);
+    ref.linkSize = referenceText_.size() - ref.linkBegin;
+    ref.titleBegin = referenceText_.size();
     if (titleEnd > titleBegin)
-        ref.title = withTabsExpanded(data, titleBegin, titleEnd);
+        appendWithTabsExpanded(&referenceText_, data, titleBegin, titleEnd);
+    ref.titleSize = referenceText_.size() - ref.titleBegin;
     ref.definition = definitions_.size() - 1;
-    std::string key = definitionKey(data + idBegin, idEnd - idBegin);
-    referenceHashes_.insert(
-        MdSpanIndex::hashReferenceKey(reinterpret_cast<const uint8_t *>(key.data()), key.size()));
-    references_[std::move(key)] = std::move(ref);
+    // The last definition of an id is the one looked up.
+    bool added = false;
+    const size_t k = referenceIds_.insert(data + idBegin, idEnd - idBegin, &added);
+    if (added)
+        references_.push_back(ref);
+    else
+        references_[k] = ref;
     return lineEnd;
 }
 
@@ -1524,6 +1574,9 @@ size_t MdParserCore::parseFootnoteDefinition(const uint8_t *data, size_t begin, 
     fn.contents = contents;
     fn.definition = definitions_.size() - 1;
     footnotes_.push_back(fn);
-    footnoteById_.emplace(definitionKey(data + idBegin, idEnd - idBegin), footnotes_.size() - 1);
+    bool added = false;
+    footnoteIds_.insert(data + idBegin, idEnd - idBegin, &added);
+    if (added)
+        footnoteOfId_.push_back(footnotes_.size() - 1);
     return lineBegin;
 }

@@ -11,10 +11,10 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "mdbuffer.h"
+#include "mdidtable_p.h"
 #include "mdparser.h"
 #include "mdrenderer.h"
 #include "mdspanindex_p.h"
@@ -84,10 +84,13 @@ private:
         size_t parsedLimit = 0;
         bool used = false;
     };
+    // Its link and title are in referenceText_.
     struct Reference
     {
-        std::string link;
-        std::string title;
+        size_t linkBegin = 0;
+        size_t linkSize = 0;
+        size_t titleBegin = 0;
+        size_t titleSize = 0;
         size_t definition = 0;
     };
     struct Footnote
@@ -195,6 +198,7 @@ private:
     // --- Preparation (mdparser.cpp) ---
     // Definitions kept as text: their byte ranges in the input, in order.
     using KeptRanges = std::vector<std::pair<size_t, size_t>>;
+    void reserveDefinitions(const uint8_t *data, size_t size);
     void renderOnce(MdBuffer *ob, const uint8_t *data, size_t size, KeptRanges *keptAsText,
         bool keepUnnamed);
     bool keepUnnamedDefinitions(const MdBuffer &text, KeptRanges *keptAsText);
@@ -224,6 +228,7 @@ private:
     void placeKeptEscapes(const MdBuffer &text, const KeptDefinition &kept);
     void trackFence(const uint8_t *line, size_t n);
     size_t lineBaseAfter(size_t quotes, size_t lineBase, bool quoteTab) const;
+    void forgetQuoteItems();
     void noteQuoteItem(size_t quotes, const uint8_t *s, size_t n, size_t column, bool quoteTab);
     size_t fenceOpeningBase(size_t column) const;
     void leaveFenceOutsideItsContainer(const uint8_t *line, size_t n);
@@ -240,14 +245,23 @@ private:
     // The ids of the references whose definitions are flagged in `kept`
     // (by index in definitions_).
     void noteKeptIds(const std::vector<bool> &kept);
-    const std::unordered_set<std::string> &keptIds();
-    static std::string definitionKey(const uint8_t *id, size_t n);
 
 public:
     // Lookups by id (ASCII case ignored); null when not defined. A reference
     // found is used only once a link or picture is made of it (markUsed()).
     const Reference *findReference(const uint8_t *id, size_t n);
     void markUsed(const Reference &ref) { definitions_[ref.definition].used = true; }
+    MdBuffer linkOf(const Reference &ref) const
+    {
+        return MdBuffer::view(
+            reinterpret_cast<const uint8_t *>(referenceText_.data()) + ref.linkBegin, ref.linkSize);
+    }
+    MdBuffer titleOf(const Reference &ref) const
+    {
+        return MdBuffer::view(reinterpret_cast<const uint8_t *>(referenceText_.data())
+                + ref.titleBegin,
+            ref.titleSize);
+    }
     // The reference a link text [begin, end) of the current span root names
     // as a shortcut (line feeds normalised), or null.
     const Reference *findShortcutReference(const uint8_t *text, size_t n);
@@ -369,8 +383,9 @@ private:
     void writeText(MdBuffer *ob, const uint8_t *data, size_t size);
     void appendUnescaped(MdBuffer *out, const uint8_t *data, size_t size);
     void appendReferenceId(MdBuffer *out, const uint8_t *data, size_t size);
-    bool shortcutKey(const uint8_t *text, size_t n, const std::unordered_set<uint64_t> &hashes,
-        std::string *key);
+    // The index in `ids` of the id a shortcut's link text names, or
+    // MdIdTable::kNone.
+    size_t findShortcutId(const MdIdTable &ids, const uint8_t *text, size_t n);
     // The id a bracket looked up: a link text's (a shortcut's) or a label's.
     struct LookedUpId
     {
@@ -419,6 +434,7 @@ private:
     size_t openSpans_ = 0; // written in place and not yet closed
 
     std::vector<Definition> definitions_;
+    size_t definitionRoom_ = 0; // see reserveDefinitions()
     std::vector<KeptDefinition> keptDefinitions_; // in text order
     // Each kept definition by where it now begins.
     std::unordered_map<const uint8_t *, KeptDefinition *> keptDefinitionsAt_;
@@ -436,15 +452,14 @@ private:
         size_t fromEnd = 0; // an offset in the prepared text until the line is written
     };
     std::vector<KeptEscape> keptEscapes_;
-    std::unordered_map<std::string, Reference> references_;
-    std::unordered_set<uint64_t> referenceHashes_; // MdSpanIndex::hashReferenceKey of each id
-    // The ids of reference definitions kept as text in this render, and
-    // their hashes as referenceHashes_ holds them.
-    std::unordered_set<std::string> keptIds_;
-    std::unordered_set<uint64_t> keptIdHashes_;
-    std::vector<std::string> keptKeys_; // noted, not yet in the two sets
+    MdIdTable referenceIds_;
+    std::vector<Reference> references_; // by index in referenceIds_
+    std::string referenceText_; // the references' links and titles
+    // The ids of reference definitions kept as text in this render.
+    MdIdTable keptIds_;
     std::vector<Footnote> footnotes_; // found, in text order
-    std::unordered_map<std::string, size_t> footnoteById_; // first definition wins
+    MdIdTable footnoteIds_;
+    std::vector<size_t> footnoteOfId_; // in footnotes_: the first definition of the id
     std::vector<size_t> footnotesUsed_; // in order of first use
     size_t referenceExpansionLeft_ = 0; // bytes of reference links and titles still allowed
     size_t tablePaddingLeft_ = 0; // empty cells a table may still add to short rows
@@ -511,6 +526,7 @@ private:
     ItemColumns items_; // see trackItem()
     bool inQuote_ = false; // see PrepareState
     QuoteItems quoteItems_; // see PrepareState
+    bool quoteItemsNoted_ = true; // quoteItems_ may differ from QuoteItems()
 
     MdSpanIndex spanIndex_;
     bool spanIndexActive_ = false;

@@ -679,7 +679,7 @@ uint64_t MdSpanIndex::hashReferenceKey(const uint8_t *key, size_t n)
 {
     uint64_t h = 0;
     for (size_t i = 0; i < n; ++i)
-        h = h * kHashBase + key[i] + 1;
+        h = h * kHashBase + mdLower(key[i]) + 1;
     return h;
 }
 

@@ -75,6 +75,7 @@ public:
     // it, then dropped), equal to hashReferenceKey() of that id. Lets long
     // shortcut references be ruled out without building their ids.
     uint64_t referenceIdHash(size_t begin, size_t end);
+    // Of an id, ASCII case ignored.
     static uint64_t hashReferenceKey(const uint8_t *key, size_t n);
 
     // The search of emphasis closers (see MdParserCore::findEmphasisChar);

@@ -56,11 +56,6 @@ bool isNumericReferenceBody(const uint8_t *digits, size_t n)
     return true;
 }
 
-MdBuffer viewOf(const std::string &s)
-{
-    return MdBuffer::view(reinterpret_cast<const uint8_t *>(s.data()), s.size());
-}
-
 } // namespace
 
 void MdParserCore::initSpanTriggers()
@@ -418,43 +413,38 @@ void MdParserCore::appendReferenceId(MdBuffer *out, const uint8_t *data, size_t 
     }
 }
 
-// The key a shortcut's link text [text, text + n) looks up. Long link texts
-// (nested brackets) are ruled out by hash first, so that failing lookups do
-// not copy the text again for every bracket: false when the hash of a long
-// one is none of `hashes`.
-bool MdParserCore::shortcutKey(const uint8_t *text, size_t n,
-    const std::unordered_set<uint64_t> &hashes, std::string *key)
+// Long link texts (nested brackets) are ruled out by hash first, so that
+// failing lookups do not copy the text again for every bracket.
+size_t MdParserCore::findShortcutId(const MdIdTable &ids, const uint8_t *text, size_t n)
 {
     constexpr size_t kShortId = 64;
+    if (ids.empty())
+        return MdIdTable::kNone;
     if (n > kShortId) {
         const size_t p = spanIndex_.pos(text);
-        if (!hashes.count(spanIndex_.referenceIdHash(p, p + n)))
-            return false;
+        if (!ids.containsHash(spanIndex_.referenceIdHash(p, p + n)))
+            return MdIdTable::kNone;
     }
     MdBuffer *id = takeWorkBuffer(1);
     appendReferenceId(id, text, n);
-    *key = definitionKey(id->data, id->size);
+    const size_t k = ids.find(id->data, id->size);
     releaseWorkBuffer(1);
-    return true;
+    return k;
 }
 
 const MdParserCore::Reference *MdParserCore::findShortcutReference(const uint8_t *text, size_t n)
 {
-    std::string key;
-    if (references_.empty() || !shortcutKey(text, n, referenceHashes_, &key))
-        return nullptr;
-    auto it = references_.find(key);
-    return it == references_.end() ? nullptr : &it->second;
+    const size_t k = findShortcutId(referenceIds_, text, n);
+    return k == MdIdTable::kNone ? nullptr : &references_[k];
 }
 
 bool MdParserCore::namesKeptDefinition(const LookedUpId &looked)
 {
-    if (!looked.id || keptIds().empty())
+    if (!looked.id || keptIds_.empty())
         return false;
-    if (!looked.shortcut)
-        return keptIds_.count(definitionKey(looked.id, looked.n)) != 0;
-    std::string key;
-    return shortcutKey(looked.id, looked.n, keptIdHashes_, &key) && keptIds_.count(key);
+    const size_t k = looked.shortcut ? findShortcutId(keptIds_, looked.id, looked.n)
+                                     : keptIds_.find(looked.id, looked.n);
+    return k != MdIdTable::kNone;
 }
 
 // A bracket whose id names no definition but one kept as text is written as
@@ -636,17 +626,19 @@ size_t MdParserCore::charLink(MdBuffer *ob, const uint8_t *data, size_t offset, 
             releaseWorkBuffer(1);
             return escapeKeptName(ob, data, textEnd, isPicture, looked);
         }
-        const size_t expansion = ref->link.size() + ref->title.size();
+        const MdBuffer refLink = linkOf(*ref);
+        const MdBuffer refTitle = titleOf(*ref);
+        const size_t expansion = refLink.size + refTitle.size;
         if (expansion > referenceExpansionLeft_) {
             releaseWorkBuffer(1);
             return 0;
         }
         referenceExpansionLeft_ -= expansion;
         named = ref;
-        unescaped->append(ref->link.data(), ref->link.size());
+        unescaped->append(refLink.data, refLink.size);
         link = MdBuffer::view(unescaped->data, unescaped->size);
         hasLink = link.size > 0;
-        title = viewOf(ref->title);
+        title = refTitle;
         hasTitle = title.size > 0;
     }
 
