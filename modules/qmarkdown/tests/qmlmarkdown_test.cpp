@@ -447,6 +447,42 @@ TEST_F(QmlMarkdownTest, SpanAndBlockFormulasTypesetInTheirOwnStyleAtTheDisplaySc
     MThemePrivate::setScale(1);
 }
 
+int FormulaPictureCount(QTextDocument *document)
+{
+    int count = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat() && format.hasProperty(silk::MathTypeProperty))
+                count += it.fragment().length();
+        }
+    }
+    return count;
+}
+
+// The formulas of a page start typesetting a share at a time, the window
+// painting and answering between two shares; the page still ends whole.
+TEST_F(QmlMarkdownTest, APageOfManyFormulasLeavesTheWindowTurnsWhileTheyTypeset)
+{
+    const int formulas = 1000;
+    QString page;
+    for (int i = 0; i < formulas; ++i)
+        page += QStringLiteral("$x^{%1}$").arg(i) + (i % 10 == 9 ? "\n\n" : " ");
+    int startedAtTheNextTurn = -1;
+    wrapper_->setPlainText(page, 1);
+    // Queued when the page goes in, before its tasks; it queues the probe
+    // behind them.
+    afterFirstSlice([&] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&] {
+            startedAtTheNextTurn = edit_->getLoadingObject() + FormulaPictureCount(edit_->document());
+        }, Qt::QueuedConnection);
+    });
+    EXPECT_EQ(loadedText(), SavedWhole(page));
+    EXPECT_EQ(FormulaPictureCount(edit_->document()), formulas);
+    EXPECT_GT(startedAtTheNextTurn, 0);
+    EXPECT_LT(startedAtTheNextTurn, formulas / 2);
+}
+
 TEST_F(QmlMarkdownTest, AWrapperDestroyedWhileItsPicturesDownloadIsNeverCalledAgain)
 {
     LoopbackHttpServer server;

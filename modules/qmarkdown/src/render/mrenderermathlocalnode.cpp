@@ -65,13 +65,15 @@ public:
     {
         std::vector<Entry> &queue = pending();
         queue.push_back({ job, image, Outcome::None });
-        if (queue.size() == 1
-            && !silk::NoteThread::PostTask(
-                silk::NoteThread::UI, FROM_HERE, &FormulaPictureBatch::flush))
-            flush();
+        if (queue.size() == 1)
+            postFlush();
     }
 
 private:
+    // Pictures written in one turn at most: a worker faster than the UI
+    // would otherwise hand it thousands to write before the next paint.
+    static constexpr size_t kPicturesPerTurn = 256;
+
     enum class Outcome { None, Lower, LowerAndRefresh };
 
     struct Entry
@@ -88,10 +90,15 @@ private:
         return queue;
     }
 
+    static void postFlush()
+    {
+        if (!silk::NoteThread::PostTask(silk::NoteThread::UI, FROM_HERE, &FormulaPictureBatch::flush))
+            flush();
+    }
+
     static void flush()
     {
-        std::vector<Entry> entries;
-        entries.swap(pending());
+        std::vector<Entry> entries = takeTurnsShare();
         std::map<QTextDocument *, QTextCursor> edits;
         for (Entry &entry : entries)
             entry.outcome = write(entry, &edits);
@@ -106,6 +113,23 @@ private:
             }
             EndTask(entry.job);
         }
+    }
+
+    // The oldest pictures, as many as one turn writes; the rest wait for a
+    // flush posted behind whatever else the UI thread has to do.
+    static std::vector<Entry> takeTurnsShare()
+    {
+        std::vector<Entry> &queue = pending();
+        std::vector<Entry> share;
+        if (queue.size() <= kPicturesPerTurn) {
+            share.swap(queue);
+            return share;
+        }
+        const auto end = queue.begin() + kPicturesPerTurn;
+        share.assign(std::make_move_iterator(queue.begin()), std::make_move_iterator(end));
+        queue.erase(queue.begin(), end);
+        postFlush();
+        return share;
     }
 
     static Outcome write(const Entry &entry, std::map<QTextDocument *, QTextCursor> *edits)
