@@ -19,8 +19,8 @@ namespace silk {
 class TaskTrickle
 {
 public:
-    static constexpr int kTasksPerTurn = 64;
-    static constexpr qint64 kBudgetMs = 8;
+    static constexpr int kTasksPerTurn = 1024;
+    static constexpr qint64 kBudgetMs = 16;
 
     // Runs the tasks in order, from a later turn on, while `alive` holds;
     // once it fails, the rest never run. False when the UI thread takes no

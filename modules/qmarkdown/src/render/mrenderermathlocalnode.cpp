@@ -8,6 +8,7 @@
 #include "utils/mmath_renderer/mmathrenderer.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -70,9 +71,10 @@ public:
     }
 
 private:
-    // Pictures written in one turn at most: a worker faster than the UI
-    // would otherwise hand it thousands to write before the next paint.
-    static constexpr size_t kPicturesPerTurn = 256;
+    // A worker faster than the UI would otherwise hand it thousands of
+    // pictures to write before the next paint. Each turn that writes some
+    // also waits for a frame, so a turn writes for a while, not a few.
+    static constexpr qint64 kWriteBudgetMs = 40;
 
     enum class Outcome { None, Lower, LowerAndRefresh };
 
@@ -96,12 +98,25 @@ private:
             flush();
     }
 
+    // The oldest pictures, as many as the turn's budget writes; the rest
+    // wait for a flush posted behind whatever else the UI thread has to do.
     static void flush()
     {
-        std::vector<Entry> entries = takeTurnsShare();
+        std::vector<Entry> entries;
+        entries.swap(pending());
         std::map<QTextDocument *, QTextCursor> edits;
-        for (Entry &entry : entries)
-            entry.outcome = write(entry, &edits);
+        QElapsedTimer turn;
+        turn.start();
+        size_t written = 0;
+        for (; written < entries.size() && turn.elapsed() < kWriteBudgetMs; ++written)
+            entries[written].outcome = write(entries[written], &edits);
+        if (written < entries.size()) {
+            std::vector<Entry> &queue = pending();
+            queue.insert(queue.begin(), std::make_move_iterator(entries.begin() + written),
+                std::make_move_iterator(entries.end()));
+            entries.erase(entries.begin() + written, entries.end());
+            postFlush();
+        }
         for (auto &edit : edits)
             edit.second.endEditBlock();
         for (const Entry &entry : entries) {
@@ -115,22 +130,6 @@ private:
         }
     }
 
-    // The oldest pictures, as many as one turn writes; the rest wait for a
-    // flush posted behind whatever else the UI thread has to do.
-    static std::vector<Entry> takeTurnsShare()
-    {
-        std::vector<Entry> &queue = pending();
-        std::vector<Entry> share;
-        if (queue.size() <= kPicturesPerTurn) {
-            share.swap(queue);
-            return share;
-        }
-        const auto end = queue.begin() + kPicturesPerTurn;
-        share.assign(std::make_move_iterator(queue.begin()), std::make_move_iterator(end));
-        queue.erase(queue.begin(), end);
-        postFlush();
-        return share;
-    }
 
     static Outcome write(const Entry &entry, std::map<QTextDocument *, QTextCursor> *edits)
     {
