@@ -6,16 +6,21 @@
 //   BM_HostileOpen_QtTextEdit/<page>        setMarkdown, then the window grabbed
 //   BM_HostileKeystroke_<item>/<page>       one key pressed in the middle of
 //       the open page, then the window grabbed
+// Counters of an open: `longest_step_ms`, the longest single step on the UI
+// thread (a slice, or Qt's whole import), and `first_paint_ms`, the grab
+// after it: the layout left to do and the first paint of the page's middle.
 // The pages: one paragraph of 700 KB (longline), 50,000 links, a table of
 // 2,000 rows and 50 columns, 10,000 inline formulas. A keystroke or a paint
 // that costs in proportion to the page shows as seconds here. The item is
 // 800 wide in a Flickable scrolled to the middle of the page, as in the
 // typing benchmarks (typingwindow.h). Needs a display (xvfb-run -a).
+#include <QElapsedTimer>
 #include <QQuickTextDocument>
 #include <QString>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -108,17 +113,23 @@ struct Item
 {
     const char *name;
     const char *type;
-    void (*open)(QQuickItem *edit, const QString &markdown);
+    double (*open)(QQuickItem *edit, const QString &markdown);
 };
 
-void openAsTheLoader(QQuickItem *edit, const QString &markdown)
+// Returns the longest single step of the open on the UI thread, in
+// milliseconds.
+double openAsTheLoader(QQuickItem *edit, const QString &markdown)
 {
-    pennaro::bench::OpenAsTheLoader(static_cast<BaseTextEdit *>(edit), markdown);
+    return pennaro::bench::OpenAsTheLoader(static_cast<BaseTextEdit *>(edit), markdown).longestStepMs;
 }
 
-void setMarkdown(QQuickItem *edit, const QString &markdown)
+// One step: Qt's import is one call.
+double setMarkdown(QQuickItem *edit, const QString &markdown)
 {
+    QElapsedTimer step;
+    step.start();
     edit->property("textDocument").value<QQuickTextDocument *>()->textDocument()->setMarkdown(markdown);
+    return step.nsecsElapsed() / 1e6;
 }
 
 const Item kItems[] = { { "MarkdownTextEdit", "MarkdownTextEdit", openAsTheLoader },
@@ -142,18 +153,25 @@ std::unique_ptr<TypingWindow> shownWindow(benchmark::State &state, const Item &i
 
 void hostileOpen(benchmark::State &state, const Item &item, const QString &markdown)
 {
+    double longestStep = 0;
+    double firstPaint = 0;
     for (auto _ : state) {
         state.PauseTiming();
         std::unique_ptr<TypingWindow> window = shownWindow(state, item);
         state.ResumeTiming();
         if (!window)
             return;
-        item.open(window->edit(), markdown);
+        longestStep = std::max(longestStep, item.open(window->edit(), markdown));
+        QElapsedTimer paint;
+        paint.start();
         benchmark::DoNotOptimize(window->window()->grabWindow());
+        firstPaint = std::max(firstPaint, paint.nsecsElapsed() / 1e6);
         state.PauseTiming();
         window.reset();
         state.ResumeTiming();
     }
+    state.counters["longest_step_ms"] = longestStep;
+    state.counters["first_paint_ms"] = firstPaint;
 }
 
 void hostileKeystroke(benchmark::State &state, const Item &item, const QString &markdown)

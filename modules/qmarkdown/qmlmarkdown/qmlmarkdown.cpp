@@ -2,6 +2,7 @@
 
 #include "loadrenderhost.h"
 #include "qmlmarkdownloads.h"
+#include "tasktrickle.h"
 #include "texttaskinfo.h"
 
 #include "basetextedit.h"
@@ -280,16 +281,10 @@ void QmlMarkdown::startQueueTasks(qint64 textId)
         documentLoaded(textId);
         return;
     }
-    for (const auto &task : record->tasks) {
-        // A task posted before the wrapper went does not run: the load is
-        // freed without it.
-        const bool posted = NoteThread::PostTask(NoteThread::UI, FROM_HERE, [loads = loads_, task] {
-            if (loads->wrapper)
-                task();
-        });
-        if (!posted)
-            qWarning() << "[QmlMarkdown] a task of the page was refused";
-    }
+    // A task not yet run when the wrapper goes never runs: the load is
+    // freed without it.
+    if (!TaskTrickle::start(record->tasks, [loads = loads_] { return loads->wrapper != nullptr; }))
+        qWarning() << "[QmlMarkdown] the tasks of the page were refused";
 }
 
 void QmlMarkdown::documentLoaded(qint64 textId)
@@ -380,14 +375,12 @@ void QmlMarkdown::queueTask(qint64 textId, std::function<void()> task)
         it->second->tasks.push_back(std::move(task));
 }
 
-void QmlMarkdown::beginQueueTask(qint64, int index, int count)
+void QmlMarkdown::beginQueueTask(qint64, int, int)
 {
-    qDebug() << "begin queue task: " << index << "/" << count;
 }
 
 void QmlMarkdown::endQueueTask(qint64 textId, int index, int count)
 {
-    qDebug() << "end queue task: " << index << "/" << count;
     if (index == count)
         documentLoaded(textId);
 }

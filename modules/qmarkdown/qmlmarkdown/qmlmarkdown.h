@@ -7,7 +7,7 @@
 // "text_id"), makes the editor read-only and renders the markdown on the
 // render worker (FILE_USER_BLOCKING) into a scratch document that has the
 // editor document's settings; the UI thread inserts the result, then runs
-// the load's picture and formula tasks one post at a time. The UI thread
+// the load's picture and formula tasks a few per turn of its event loop. The UI thread
 // inserts the page in slices, one per turn of its event loop, the top of the
 // page first; the tasks start once the last slice is in. The editor becomes
 // writable when the last task of the current load has ended; what is typed

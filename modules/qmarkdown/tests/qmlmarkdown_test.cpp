@@ -447,6 +447,51 @@ TEST_F(QmlMarkdownTest, SpanAndBlockFormulasTypesetInTheirOwnStyleAtTheDisplaySc
     MThemePrivate::setScale(1);
 }
 
+int FormulaPictureCount(QTextDocument *document)
+{
+    int count = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (format.isImageFormat() && format.hasProperty(silk::MathTypeProperty))
+                count += it.fragment().length();
+        }
+    }
+    return count;
+}
+
+// The formulas of a page start typesetting a share at a time, the window
+// painting and answering between two shares; the page still ends whole.
+TEST_F(QmlMarkdownTest, APageOfManyFormulasLeavesTheWindowTurnsWhileTheyTypeset)
+{
+    const int formulas = 5000;
+    QString page;
+    for (int i = 0; i < formulas; ++i)
+        page += QStringLiteral("$x^{%1}$").arg(i) + (i % 10 == 9 ? "\n\n" : " ");
+    // Each slice going in queues a step, which queues a probe behind what
+    // the slice's turn queued: after the last slice, behind the first of
+    // the tasks. The first probe that finds tasks started counts them.
+    int startedAtTheNextTurn = 0;
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = QObject::connect(edit_, &QuickTextEdit::textChanged, edit_, [&, connection] {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&, connection] {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [&, connection] {
+                if (startedAtTheNextTurn > 0)
+                    return;
+                startedAtTheNextTurn = edit_->getLoadingObject() + FormulaPictureCount(edit_->document());
+                if (startedAtTheNextTurn > 0)
+                    QObject::disconnect(*connection);
+            }, Qt::QueuedConnection);
+        }, Qt::QueuedConnection);
+    });
+    wrapper_->setPlainText(page, 1);
+    EXPECT_EQ(loadedText(), SavedWhole(page));
+    QObject::disconnect(*connection);
+    EXPECT_EQ(FormulaPictureCount(edit_->document()), formulas);
+    EXPECT_GT(startedAtTheNextTurn, 0);
+    EXPECT_LT(startedAtTheNextTurn, formulas / 2);
+}
+
 TEST_F(QmlMarkdownTest, AWrapperDestroyedWhileItsPicturesDownloadIsNeverCalledAgain)
 {
     LoopbackHttpServer server;
@@ -613,3 +658,4 @@ TEST_F(QmlMarkdownTest, KeysTypedIntoTheWindowDuringAnOpenAreAppliedOnceThePageI
 }
 
 } // namespace
+

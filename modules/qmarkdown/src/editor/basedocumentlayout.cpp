@@ -52,6 +52,14 @@ int BaseDocumentLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accura
     return QTextDocumentLayout::hitTest(point, accuracy);
 }
 
+void BaseDocumentLayout::resizeInlineObject(QTextInlineObject item, int posInDocument, const QTextFormat &format)
+{
+    // A new item's width is -1 until it is sized.
+    if (item.width() >= 0)
+        return;
+    QTextDocumentLayout::resizeInlineObject(item, posInDocument, format);
+}
+
 void BaseDocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     const QTextBlock block = document()->findBlock(from);

@@ -28,6 +28,13 @@ public:
     void draw(QPainter *painter, const PaintContext &context) override;
     int hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const override;
 
+    // Sizes an inline object (a picture, a formula) once per layout of its
+    // block. Qt sizes it again each time it shapes a line holding it, and
+    // drawing a line shapes it once per run of text: a line of many formulas
+    // cost the square of its formulas on every paint. Laying a block out
+    // again itemizes it anew, which unsizes its objects.
+    void resizeInlineObject(QTextInlineObject item, int posInDocument, const QTextFormat &format) override;
+
     // Whether Qt's marks are behind edits laid out here (for tests).
     bool hasSkippedEdits() const { return skippedFrom_ >= 0; }
 

@@ -8,6 +8,7 @@
 #include "utils/mmath_renderer/mmathrenderer.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -65,13 +66,16 @@ public:
     {
         std::vector<Entry> &queue = pending();
         queue.push_back({ job, image, Outcome::None });
-        if (queue.size() == 1
-            && !silk::NoteThread::PostTask(
-                silk::NoteThread::UI, FROM_HERE, &FormulaPictureBatch::flush))
-            flush();
+        if (queue.size() == 1)
+            postFlush();
     }
 
 private:
+    // A worker faster than the UI would otherwise hand it thousands of
+    // pictures to write before the next paint. Each turn that writes some
+    // also waits for a frame, so a turn writes for a while, not a few.
+    static constexpr qint64 kWriteBudgetMs = 40;
+
     enum class Outcome { None, Lower, LowerAndRefresh };
 
     struct Entry
@@ -88,13 +92,31 @@ private:
         return queue;
     }
 
+    static void postFlush()
+    {
+        if (!silk::NoteThread::PostTask(silk::NoteThread::UI, FROM_HERE, &FormulaPictureBatch::flush))
+            flush();
+    }
+
+    // The oldest pictures, as many as the turn's budget writes; the rest
+    // wait for a flush posted behind whatever else the UI thread has to do.
     static void flush()
     {
         std::vector<Entry> entries;
         entries.swap(pending());
         std::map<QTextDocument *, QTextCursor> edits;
-        for (Entry &entry : entries)
-            entry.outcome = write(entry, &edits);
+        QElapsedTimer turn;
+        turn.start();
+        size_t written = 0;
+        for (; written < entries.size() && turn.elapsed() < kWriteBudgetMs; ++written)
+            entries[written].outcome = write(entries[written], &edits);
+        if (written < entries.size()) {
+            std::vector<Entry> &queue = pending();
+            queue.insert(queue.begin(), std::make_move_iterator(entries.begin() + written),
+                std::make_move_iterator(entries.end()));
+            entries.erase(entries.begin() + written, entries.end());
+            postFlush();
+        }
         for (auto &edit : edits)
             edit.second.endEditBlock();
         for (const Entry &entry : entries) {
@@ -107,6 +129,7 @@ private:
             EndTask(entry.job);
         }
     }
+
 
     static Outcome write(const Entry &entry, std::map<QTextDocument *, QTextCursor> *edits)
     {

@@ -151,10 +151,8 @@ void MRendererTree::beginQueueTask()
 void MRendererTree::endQueueTask()
 {
     const int index = ++endCount_;
-    if (options_.delegate) {
-        qDebug() << "end queue task " << textId_;
+    if (options_.delegate)
         options_.delegate->endQueueTask(textId_, index, taskCount_.load());
-    }
 }
 
 void MRendererTree::setElapsedClock(std::function<double()> elapsedMs)
