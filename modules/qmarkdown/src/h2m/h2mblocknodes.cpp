@@ -433,13 +433,13 @@ public:
         const QChar other = ordered ? QLatin1Char('.') : QLatin1Char('*');
         QChar marker = usual;
         const silk::MHtmlNode *before = h2m::previousElement(htmlNode());
-        // Lists nested in the last item of the list before, and frames
-        // written inside that item, stand between the two: that list is
-        // still the one this one must be told apart from.
+        // Lists nested in the last item of the list before, and frames and
+        // later paragraphs written inside that item, stand between the two:
+        // that list is still the one this one must be told apart from.
         const int indent = h2m::listIndent(htmlNode());
         while (before
             && (h2m::isList(before) ? h2m::listIndent(before) > indent
-                                    : h2m::isFrameOrEmptyBlock(before)
+                                    : (h2m::isFrameOrEmptyBlock(before) || h2m::blockIndent(before) > 0)
                         && state.listContext.enclosingListLevel(before) >= indent))
             before = h2m::previousElement(before);
         if (before && before->tag() == tag() && h2m::listIndent(before) == indent) {
