@@ -7,6 +7,7 @@
 
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <QVariant>
 
 #include <algorithm>
@@ -284,7 +285,16 @@ void MRendererLineBreakNode::render(QTextCursor *cursor)
     // would end the block in a soft break, which no page can write (saved,
     // it is a blank line more and reads back as nothing).
     DropSoftBreakBefore(cursor);
+    const QTextList *list = cursor->currentList();
     insertBlock(cursor);
+    // In a list item, the block after the mark is the item's next block:
+    // it stands at the item's level outside the list, as a later paragraph
+    // does. Left in the list it was an item more, saved as one.
+    if (list) {
+        QTextBlockFormat later;
+        later.setIndent(list->format().indent());
+        cursor->setBlockFormat(later);
+    }
 }
 
 void MRendererRawHtmlNode::begin(QTextCursor *cursor)
