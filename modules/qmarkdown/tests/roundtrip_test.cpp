@@ -2355,6 +2355,9 @@ const SavedPageCase kDialectPageCases[] = {
     { "BreakMarksOpeningLinesInEmphasisAndAnItem", "*a\n<br/>b*\n\n- c\n  <br/>d\n",
         "*a*\n\n*b*\n\n- c\n\n    d\n\n" },
     { "BreakMarkInAnItemsText", "- t<br/>u\n- v\n", "- t\n\n    u\n\n- v\n\n" },
+    // A paragraph after an empty item keeps a break mark before it on the
+    // marker line: alone there it would be the item's text.
+    { "BreakMarkOpeningAnItemsText", "- a\n- <br/>b\n", "- a\n- <br/>b\n\n" },
     // A definition's tabs read as the page's other tabs (an inline address
     // or title never holds one): a tab alone after the colon is no address,
     // inside "<...>" or a title it is the spaces the line shows.

@@ -271,6 +271,11 @@ public:
         if (!state.inlineContent.isEmpty())
             state.closeLooseContent();
         listBlock_.enter(state, htmlNode());
+        // On an empty item's marker line the paragraph is the item's
+        // second block: a break mark keeps the item's own, empty, before it
+        // ("1. <br/>x"), where the text alone would be the item's.
+        if (!listBlock_.resumedMarker().isNull())
+            ++state.pendingBreaks;
         // Empty blocks before a paragraph of an item lead its text as
         // breaks (see H2MListBlock). Elsewhere they are a line of their own:
         // glued to the text they would change what it reads as ("<br/>---"
