@@ -1855,6 +1855,9 @@ const SavedPageCase kReadAlikeCases[] = {
     // its escapes are dropped again inside the code, so the code goes over
     // the line feed as above.
     { "CodeOpeningALineOfNoLabelInALink", "[`\n[]:T\n`](/u)\n", "[`\n[]:T `](/u)\n\n" },
+    // So does code whose first line is a definition's, label and all: the
+    // reader takes no definition inside the code opened above it.
+    { "CodeOpeningALineOfADefinitionInALink", "[`\n[J]:T\n `]()\n", "[`\n[J]:T\n     `]()\n\n" },
     // A "[" of a formula in a link's text pairs with no "]" after the
     // formula: the outer brackets are text, and the save escapes them.
     { "BracketOfAFormulaInLinkText", "(&lt;h[$[]()[$]]()>\n", "(\\<h\\[$[]()[$]\\]()>\n\n" },

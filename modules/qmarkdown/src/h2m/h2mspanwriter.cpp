@@ -1192,8 +1192,14 @@ private:
         // instead, with no title after it.
         const bool endsHead = marker.kind == CodeMarker && !minimal_ && !endsWithItsLine
             && endsDefinitionHeadInside(code);
-        const bool overLine = endsHead && (OpensNoBlock(code) || KeptAsTypedInCode(code));
-        const bool headCut = endsHead && !overLine && PaddingEndsDefinitionHead(code);
+        // Where the blank cannot, and the code's first line is one of a
+        // definition itself ("[J]:T"), that line goes on the next line too:
+        // inside the code opened above it the reader takes no definition.
+        const bool definitionLine = endsHead && code.startsWith(QLatin1Char('['));
+        const bool headCut = endsHead && !OpensNoBlock(code) && !KeptAsTypedInCode(code)
+            && PaddingEndsDefinitionHead(code);
+        const bool overLine = endsHead && !headCut
+            && (OpensNoBlock(code) || KeptAsTypedInCode(code) || definitionLine);
         marker.padded
             = marker.kind == CodeMarker && (overLine || headCut || NeedsCodePadding(code));
         if (marker.padded)
