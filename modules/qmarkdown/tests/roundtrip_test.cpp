@@ -2361,6 +2361,12 @@ const SavedPageCase kDialectPageCases[] = {
     // A paragraph after an empty item keeps a break mark before it on the
     // marker line: alone there it would be the item's text.
     { "BreakMarkOpeningAnItemsText", "- a\n- <br/>b\n", "- a\n- <br/>b\n\n" },
+    // Code over lines opening a link's text at a line start: the "["
+    // opens the line, so the code's backticks open no fence there and the
+    // code stays one span, past a "]:" that on the link's line made it a
+    // definition's.
+    { "CodeOverLinesOpeningLinkTextAfterABreakMark", ":[<br/>`]:\n``\n`]()",
+        ":\n\n[```\n]:\n    ``\n     ```]()\n\n" },
     // A definition's tabs read as the page's other tabs (an inline address
     // or title never holds one): a tab alone after the colon is no address,
     // inside "<...>" or a title it is the spaces the line shows.

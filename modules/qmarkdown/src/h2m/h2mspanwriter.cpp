@@ -1161,8 +1161,10 @@ private:
         QString code = HasKind(opening, CodeMarker) ? codeSpanText(core) : QString();
         // Three backticks or more that open a line with none after them on
         // it open fenced code: such code ends with its line instead. The
-        // fence is the one written, kept apart from the pictures' runs.
-        const bool endsWithItsLine = lineStart_ && code.contains(QLatin1Char('\n'))
+        // fence is the one written, kept apart from the pictures' runs. A
+        // link or emphasis opening before the code opens the line instead.
+        const bool opensLine = lineStart_ && opening.size() == 1;
+        const bool endsWithItsLine = opensLine && code.contains(QLatin1Char('\n'))
             && !code.left(code.indexOf(QLatin1Char('\n'))).contains(QLatin1Char('`'))
             && codeFence(code).size() >= 3;
         if (endsWithItsLine)
