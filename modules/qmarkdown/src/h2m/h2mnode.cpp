@@ -393,6 +393,12 @@ private:
         // definition as typed, and its "$" ends nothing there. Such lines
         // written as they stand, and the closing dollars on a line of their
         // own, read back as the formula; where they do not, nothing does.
+        // The lines as the page had them go first, where they read back so
+        // (a block shown as its source saves them so too).
+        const QString asOnPage = dollars + (display ? QLatin1Char('\n') + source : source)
+            + QLatin1Char('\n') + dollars;
+        if (quoteDepth == 0 && readsAsOneFormula(asOnPage, source, display))
+            return asOnPage;
         const QString asTyped = dollars
             + WithContinuationIndents(display ? QLatin1Char('\n') + source : source, true)
             + QLatin1Char('\n') + dollars;
