@@ -1855,6 +1855,9 @@ const SavedPageCase kReadAlikeCases[] = {
     // its escapes are dropped again inside the code, so the code goes over
     // the line feed as above.
     { "CodeOpeningALineOfNoLabelInALink", "[`\n[]:T\n`](/u)\n", "[`\n[]:T `](/u)\n\n" },
+    // So does code whose first line is a definition's, label and all: the
+    // reader takes no definition inside the code opened above it.
+    { "CodeOpeningALineOfADefinitionInALink", "[`\n[J]:T\n `]()\n", "[`\n[J]:T\n     `]()\n\n" },
     // A "[" of a formula in a link's text pairs with no "]" after the
     // formula: the outer brackets are text, and the save escapes them.
     { "BracketOfAFormulaInLinkText", "(&lt;h[$[]()[$]]()>\n", "(\\<h\\[$[]()[$]\\]()>\n\n" },
@@ -1969,6 +1972,10 @@ const SavedPageCase kReadAlikeCases[] = {
         "Export $CC and $CXX to the shell.\n\n" },
     { "DisplayFormulaOpeningAfterAWord", "(note the double$$). Unfortunately it is $$x$$ here.\n",
         "(note the double$$). Unfortunately it is $$x$$ here.\n\n" },
+    // A display formula over lines after text on its line stays in the
+    // paragraph's lines; on lines of its own it would change the page.
+    { "DisplayFormulaOverLinesAfterText", "The area is $$A = \\pi\nr^2$$ for a circle.\n",
+        "The area is $$A = \\pi\nr^2$$ for a circle.\n\n" },
     { "FormulaOpeningWithABlank", "a $ b$ c\n", "a $ b$ c\n\n" },
     // A formula's source holding dollars that would end it early is saved
     // between backslash delimiters.
@@ -2321,7 +2328,7 @@ const SavedPageCase kDialectPageCases[] = {
     // keeps a blank after it (the backslash would escape either closing
     // delimiter, the dollar close the formula early).
     { "DisplayFormulaOverLinesHoldingDollars", "x \\\\[a$$b\n$c\\\\] z\n",
-        "x \\\\[\na$$b\n    $c\n\\\\] z\n\n" },
+        "x \\\\[a$$b\n    $c\\\\] z\n\n" },
     { "FormulaSourceEndingInABackslash", "$a\\ $ and \\\\(b\\\\ \\\\)\n", "$a\\ $ and $b\\\\ $\n\n" },
     { "FormulaSourceEndingInADollar", "$$$ $$\n", "$$$ $$\n\n" },
     // Cells past a row's columns join its last cell here (others drop
@@ -2344,11 +2351,22 @@ const SavedPageCase kDialectPageCases[] = {
     { "AddressLinesOpeningBlocks", "[~](\n\t~~~\n\\-\tb)\n\n[a](x\n\\# y\n1\\. z\n\\```\n    - w)\n",
         "[~](<~~~\n\\-  b>)\n\n[a](<x\n\\# y\n1\\. z\n\\```\n    - w>)\n\n" },
     // A break mark opening a line under text ends the block there, in
-    // emphasis and in an item too (whose next block is the next item): the
-    // line feed before it is no part of the text, nor the rest a fence.
+    // emphasis and in an item too (whose next block is a later paragraph of
+    // the item): the line feed before it is no part of the text, nor the
+    // rest a fence.
     { "BreakMarkOpeningASecondLine", "x\n<br />~~~B", "x\n\n\\~\\~\\~B\n\n" },
     { "BreakMarksOpeningLinesInEmphasisAndAnItem", "*a\n<br/>b*\n\n- c\n  <br/>d\n",
-        "*a*\n\n*b*\n\n- c\n- d\n\n" },
+        "*a*\n\n*b*\n\n- c\n\n    d\n\n" },
+    { "BreakMarkInAnItemsText", "- t<br/>u\n- v\n", "- t\n\n    u\n\n- v\n\n" },
+    // A paragraph after an empty item keeps a break mark before it on the
+    // marker line: alone there it would be the item's text.
+    { "BreakMarkOpeningAnItemsText", "- a\n- <br/>b\n", "- a\n- <br/>b\n\n" },
+    // Code over lines opening a link's text at a line start: the "["
+    // opens the line, so the code's backticks open no fence there and the
+    // code stays one span, past a "]:" that on the link's line made it a
+    // definition's.
+    { "CodeOverLinesOpeningLinkTextAfterABreakMark", ":[<br/>`]:\n``\n`]()",
+        ":\n\n[```\n]:\n    ``\n     ```]()\n\n" },
     // A definition's tabs read as the page's other tabs (an inline address
     // or title never holds one): a tab alone after the colon is no address,
     // inside "<...>" or a title it is the spaces the line shows.

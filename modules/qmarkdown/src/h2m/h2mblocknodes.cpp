@@ -271,6 +271,11 @@ public:
         if (!state.inlineContent.isEmpty())
             state.closeLooseContent();
         listBlock_.enter(state, htmlNode());
+        // On an empty item's marker line the paragraph is the item's
+        // second block: a break mark keeps the item's own, empty, before it
+        // ("1. <br/>x"), where the text alone would be the item's.
+        if (!listBlock_.resumedMarker().isNull())
+            ++state.pendingBreaks;
         // Empty blocks before a paragraph of an item lead its text as
         // breaks (see H2MListBlock). Elsewhere they are a line of their own:
         // glued to the text they would change what it reads as ("<br/>---"
@@ -433,13 +438,13 @@ public:
         const QChar other = ordered ? QLatin1Char('.') : QLatin1Char('*');
         QChar marker = usual;
         const silk::MHtmlNode *before = h2m::previousElement(htmlNode());
-        // Lists nested in the last item of the list before, and frames
-        // written inside that item, stand between the two: that list is
-        // still the one this one must be told apart from.
+        // Lists nested in the last item of the list before, and frames and
+        // later paragraphs written inside that item, stand between the two:
+        // that list is still the one this one must be told apart from.
         const int indent = h2m::listIndent(htmlNode());
         while (before
             && (h2m::isList(before) ? h2m::listIndent(before) > indent
-                                    : h2m::isFrameOrEmptyBlock(before)
+                                    : (h2m::isFrameOrEmptyBlock(before) || h2m::blockIndent(before) > 0)
                         && state.listContext.enclosingListLevel(before) >= indent))
             before = h2m::previousElement(before);
         if (before && before->tag() == tag() && h2m::listIndent(before) == indent) {

@@ -67,6 +67,13 @@ public:
     void addBreak(const H2MStyle &style = H2MStyle());
     void addSoftBreak(const H2MStyle &style);
     bool isEmpty() const { return items_.empty(); }
+    // Whether what comes next opens a line of the block: nothing, or a
+    // break, stands before it.
+    bool atLineStart() const
+    {
+        return items_.empty() || items_.back().kind == Kind::Break
+            || items_.back().kind == Kind::SoftBreak;
+    }
     // True when the content's markdown is more than one line: it has a
     // soft break, a formula of several lines, or a link whose address or
     // title holds a line feed.

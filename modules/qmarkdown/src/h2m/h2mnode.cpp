@@ -317,7 +317,8 @@ public:
     {
         const QString markdown
             = markdownText(state.inCell, !state.inCode && state.inlineContent.leavesTagOpen(),
-                state.inCell ? 0 : state.writer.quoteDepthAlone());
+                state.inCell ? 0 : state.writer.quoteDepthAlone(),
+                state.inCode || state.inlineContent.atLineStart());
         // Only the description opens a tag: the address and title are
         // read as the picture's.
         const bool leavesTagOpen = markdown.startsWith(QLatin1String("!["))
@@ -348,7 +349,8 @@ private:
     // `tagOpen`: a picture before this one in its block leaves a tag open.
     // `quoteDepth`: the quotes the block stands in, where nothing else
     // prefixes its lines.
-    QString markdownText(bool inCell, bool tagOpen, int quoteDepth) const
+    // `opensLine`: nothing of the block stands before it on its line.
+    QString markdownText(bool inCell, bool tagOpen, int quoteDepth, bool opensLine) const
     {
         const QString type = attribute("type");
         const QString alt = attribute("alt");
@@ -364,13 +366,17 @@ private:
         // A formula keeps the blanks at its edges: "$CC and $CXX" is a
         // formula whose closing "$" the next word follows, and without its
         // blank the text around it changed for every other reader. A line
-        // end at an edge is layout, as is a display formula's over lines,
-        // which stands on lines of its own. An empty formula keeps a space
-        // between its delimiters: "$$" alone would open a display formula.
+        // end at an edge is layout. A display formula over lines stands on
+        // lines of its own where it opened a line or had a line end at an
+        // edge; one after text on its line ("x $$a" over "b$$ y") stays in
+        // the lines of its paragraph, as the page had it. An empty formula
+        // keeps a space between its delimiters: "$$" alone would open a
+        // display formula.
         const bool display = attribute("mathtype") == QLatin1String("block");
-        const bool ownLines = display && alt.trimmed().contains(QLatin1Char('\n'));
-        const QString kept = ownLines ? alt.trimmed() : WithoutEdgeLines(alt);
-        const QString source = kept.isEmpty() ? QStringLiteral(" ") : kept;
+        const QString kept = WithoutEdgeLines(alt);
+        const bool ownLines = display && kept.contains(QLatin1Char('\n'))
+            && (opensLine || kept.size() < alt.size());
+        const QString source = kept.isEmpty() ? QStringLiteral(" ") : ownLines ? kept.trimmed() : kept;
         const QString lines = WithContinuationIndents(source);
         const QString dollars = display ? QStringLiteral("$$") : QStringLiteral("$");
         const QString inner = ownLines
@@ -387,6 +393,12 @@ private:
         // definition as typed, and its "$" ends nothing there. Such lines
         // written as they stand, and the closing dollars on a line of their
         // own, read back as the formula; where they do not, nothing does.
+        // The lines as the page had them go first, where they read back so
+        // (a block shown as its source saves them so too).
+        const QString asOnPage = dollars + (display ? QLatin1Char('\n') + source : source)
+            + QLatin1Char('\n') + dollars;
+        if (quoteDepth == 0 && readsAsOneFormula(asOnPage, source, display))
+            return asOnPage;
         const QString asTyped = dollars
             + WithContinuationIndents(display ? QLatin1Char('\n') + source : source, true)
             + QLatin1Char('\n') + dollars;

@@ -3,6 +3,8 @@
 #include "dom/mhtmldom.h"
 #include "parser/pagexhtml.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <vector>
 
@@ -441,6 +443,15 @@ private:
     bool other_ = false;
 };
 
+// `source` with the blanks opening each line after its first left out:
+// they mean nothing to the typesetter, and the save adds them to a
+// formula's later lines so that none opens a block.
+QString WithoutLineIndents(const QString &source)
+{
+    static const QRegularExpression indents(QStringLiteral("\n[ \t]+"));
+    return QString(source).replace(indents, QStringLiteral("\n"));
+}
+
 } // namespace
 
 bool readsAsOneFormula(const QString &markdown, const QString &source, bool display, int quoteDepth)
@@ -454,5 +465,5 @@ bool readsAsOneFormula(const QString &markdown, const QString &source, bool disp
                     QByteArray::fromRawData(xhtml, static_cast<int>(size)), &collector);
             });
     const QString read = collector.onlyFormula();
-    return !read.isEmpty() && read == source.trimmed();
+    return !read.isEmpty() && WithoutLineIndents(read) == WithoutLineIndents(source.trimmed());
 }

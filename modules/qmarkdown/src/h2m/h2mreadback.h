@@ -36,7 +36,8 @@ private:
 };
 
 // True when the page parser reads `markdown`, a paragraph on its own (in
-// `quoteDepth` quotes), as one formula of `source` (blanks around it aside),
-// shown apart for `display`, and nothing more.
+// `quoteDepth` quotes), as one formula of `source` (blanks around it, and
+// those opening its later lines, aside), shown apart for `display`, and
+// nothing more.
 bool readsAsOneFormula(
     const QString &markdown, const QString &source, bool display, int quoteDepth = 0);

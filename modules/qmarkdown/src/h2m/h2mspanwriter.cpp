@@ -1161,8 +1161,10 @@ private:
         QString code = HasKind(opening, CodeMarker) ? codeSpanText(core) : QString();
         // Three backticks or more that open a line with none after them on
         // it open fenced code: such code ends with its line instead. The
-        // fence is the one written, kept apart from the pictures' runs.
-        const bool endsWithItsLine = lineStart_ && code.contains(QLatin1Char('\n'))
+        // fence is the one written, kept apart from the pictures' runs. A
+        // link or emphasis opening before the code opens the line instead.
+        const bool opensLine = lineStart_ && opening.size() == 1;
+        const bool endsWithItsLine = opensLine && code.contains(QLatin1Char('\n'))
             && !code.left(code.indexOf(QLatin1Char('\n'))).contains(QLatin1Char('`'))
             && codeFence(code).size() >= 3;
         if (endsWithItsLine)
@@ -1192,8 +1194,14 @@ private:
         // instead, with no title after it.
         const bool endsHead = marker.kind == CodeMarker && !minimal_ && !endsWithItsLine
             && endsDefinitionHeadInside(code);
-        const bool overLine = endsHead && (OpensNoBlock(code) || KeptAsTypedInCode(code));
-        const bool headCut = endsHead && !overLine && PaddingEndsDefinitionHead(code);
+        // Where the blank cannot, and the code's first line is one of a
+        // definition itself ("[J]:T"), that line goes on the next line too:
+        // inside the code opened above it the reader takes no definition.
+        const bool definitionLine = endsHead && code.startsWith(QLatin1Char('['));
+        const bool headCut = endsHead && !OpensNoBlock(code) && !KeptAsTypedInCode(code)
+            && PaddingEndsDefinitionHead(code);
+        const bool overLine = endsHead && !headCut
+            && (OpensNoBlock(code) || KeptAsTypedInCode(code) || definitionLine);
         marker.padded
             = marker.kind == CodeMarker && (overLine || headCut || NeedsCodePadding(code));
         if (marker.padded)

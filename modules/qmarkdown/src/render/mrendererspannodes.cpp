@@ -7,6 +7,7 @@
 
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 #include <QVariant>
 
 #include <algorithm>
@@ -284,7 +285,33 @@ void MRendererLineBreakNode::render(QTextCursor *cursor)
     // would end the block in a soft break, which no page can write (saved,
     // it is a blank line more and reads back as nothing).
     DropSoftBreakBefore(cursor);
+    // In a list item, the block after the mark is the item's next block,
+    // and so is the mark's own empty block after a block of the item: they
+    // stand at the item's level outside the list, as a later paragraph
+    // does. Left in the list each was an item more, saved as one.
+    const QTextList *list = cursor->currentList();
+    const int level = list ? list->format().indent() : 0;
+    if (list && cursor->block().length() == 1 && followsBlockOfItem())
+        setLaterBlockOfItem(cursor, level);
     insertBlock(cursor);
+    if (list)
+        setLaterBlockOfItem(cursor, level);
+}
+
+bool MRendererLineBreakNode::followsBlockOfItem() const
+{
+    const MRendererNode *item = parentNode();
+    if (!item || item->nodeType() != MNodeListItem)
+        return false;
+    const int firstBlock = item->childSummary().firstBlock;
+    return firstBlock >= 0 && firstBlock < indexInParent();
+}
+
+void MRendererLineBreakNode::setLaterBlockOfItem(QTextCursor *cursor, int level)
+{
+    QTextBlockFormat later;
+    later.setIndent(level);
+    cursor->setBlockFormat(later);
 }
 
 void MRendererRawHtmlNode::begin(QTextCursor *cursor)

@@ -95,6 +95,11 @@ class MRendererLineBreakNode : public MRendererNode
     Q_OBJECT
 public:
     void render(QTextCursor *cursor) override;
+
+private:
+    // Whether the mark stands in a list item after a block of it.
+    bool followsBlockOfItem() const;
+    static void setLaterBlockOfItem(QTextCursor *cursor, int level);
 };
 
 // Raw HTML inside a block: its literal text, marked so that the save writes
