@@ -268,16 +268,22 @@ void QmlMarkdown::insertNextSlice()
 }
 
 // A load still going in slices is dropped whole: none of its tasks has
-// started, and the editor is emptied for the next page.
+// started, and the editor is emptied for the next page. One whose head is in
+// while the worker still renders the rest keeps what the worker uses until
+// the render's end frees it.
 void QmlMarkdown::stopSlices()
 {
     sliceTimer_.stop();
     const auto record = loads_->find(textId());
-    if (record && record->state == TextTaskInfo::Inserting) {
-        qDebug() << "[QmlMarkdown] page replaced after" << (record->slices ? record->slices->count() : 0)
-                 << "slices";
+    const bool inserting = record && record->state == TextTaskInfo::Inserting;
+    if (!inserting && !(record && record->slices))
+        return;
+    qDebug() << "[QmlMarkdown] page replaced after" << (record->slices ? record->slices->count() : 0)
+             << "slices";
+    if (inserting)
         loads_->release(record->textId);
-    }
+    else
+        record->slices.reset();
 }
 
 void QmlMarkdown::renderInline(const std::shared_ptr<TextTaskInfo> &record, const QString &text)
