@@ -195,9 +195,13 @@ void QmlMarkdown::onTextThreadFinishLoadDocument(const std::shared_ptr<TextTaskI
     }
     qDebug() << "main insert begin";
     record->state = TextTaskInfo::Inserting;
-    // While the head's slices go in, the timer goes on with the rest.
-    if (!sliceTimer_.isActive())
+    // With the head in, the rest follows a turn of the event loop later, as
+    // any slice does; while the head's slices go in, the timer goes on with
+    // the rest.
+    if (!record->slices)
         insertNextSlice();
+    else if (!sliceTimer_.isActive())
+        sliceTimer_.start();
 }
 
 void QmlMarkdown::postHead(const std::shared_ptr<QmlMarkdownLoads> &loads,
