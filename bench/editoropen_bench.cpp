@@ -3,9 +3,10 @@
 // page_bench.cpp on the same pages and sizes in the same run:
 //   BM_EditorOpenPage/<page>/<bytes>        as the page loader opens a page:
 //       the render tree into a scratch document (not laid out, no undo
-//       history), handed to the editor in slices of the loader's sizes, each
-//       inserted by the editor (insertRenderedPage), then the editor
-//       document's laid-out size
+//       history), the top of the page handed to the editor as soon as the
+//       render has cut it, the rest once the render has ended, in slices of
+//       the loader's sizes, each inserted by the editor (insertRenderedPage),
+//       then the editor document's laid-out size
 //   BM_EditorOpenPageInOnePiece/<page>/<bytes>  the same with the whole
 //       page as one slice, as the loader inserted it before it sliced
 //   BM_EditorInsertMarkdown/<page>/<bytes>  the render tree straight into
@@ -13,8 +14,8 @@
 // Counters of the two loader opens: `longest_step_ms`, the longest single
 // insert (the longest the open keeps the UI thread from painting and
 // answering input), `first_screen_ms`, from the start of the open until the
-// first slice is in (the render takes most of it; on the loader's worker,
-// it keeps nothing else waiting), and `slices`.
+// first slice is in (the parse of the whole page and the render of its top;
+// the one-piece open renders the whole page first), and `slices`.
 // The editor's document has the item's text width, so Qt lays the page out
 // as it goes in, as in the application; the size then finishes whatever is
 // left. Setting the width again, as the page benchmarks do for their

@@ -100,10 +100,6 @@ Rectangle {
             if (!page)
                 return
             section_list.insertPage(page)
-            // A new page is there to be written in: the next keys go into it.
-            var edit = bridge.getQmlObject("edit_markdown")
-            if (edit)
-                edit.forceActiveFocus()
         }
     }
 

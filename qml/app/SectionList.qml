@@ -117,10 +117,15 @@ BaseListView {
         }
     }
 
+    // The page opened is there to be written in: the next keys go into it,
+    // not to the list.
     function openRow(row) {
         currentIndex = row
         section_id = section_model.get(row).id
         bridge.onSectionChange(course_id, chapter_id, section_id)
+        var edit = bridge.getQmlObject("edit_markdown")
+        if (edit)
+            edit.forceActiveFocus()
     }
 
     // A new page goes to the top, current and open.

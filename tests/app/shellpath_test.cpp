@@ -198,6 +198,31 @@ bool StandaloneWindowShows(DriverRun &run, const QString &title_end)
 
 } // namespace
 
+// A page opened by a click on its row is there to be written in as well:
+// the keys typed next go into it, with no click in the editor first, also
+// when nothing had given the editor the keyboard before.
+TEST(ShellPath, TypingRightAfterClickingAPageRowGoesIntoIt)
+{
+    PrivateDisplay display;
+    ASSERT_FALSE(display.name().isEmpty()) << "Xvfb did not start";
+    const QString shots = QStringLiteral(PENNARO_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(shots));
+    DriverRun run(display, shots + "/shellpath-click-and-type.png");
+    ASSERT_TRUE(run.SignInAsGuest());
+    const QStringList pages = OpenSectionPages(run, 2);
+    ASSERT_EQ(pages.size(), 2);
+    const QString clicked = pages[1];
+    ASSERT_TRUE(run.Open(clicked));
+    run.Type(kFirst);
+    run.Key("ctrl+s");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return StoredContent(clicked).contains(kFirst); }, 10000))
+        << StoredContent(clicked).toStdString();
+    EXPECT_FALSE(StoredContent(pages[0]).contains(kFirst)) << StoredContent(pages[0]).toStdString();
+    EXPECT_EQ(run.Ask("screenshot"), "saved");
+    ASSERT_TRUE(run.Click("base_window_close"));
+    EXPECT_TRUE(run.Finished());
+}
+
 // The guest's help section has two pages; the one that is not first is
 // opened, then the user signs out and in again (twice): the same page opens,
 // and the keys, panels and windows that find the screens' objects still

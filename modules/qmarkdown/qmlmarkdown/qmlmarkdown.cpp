@@ -13,6 +13,7 @@
 #include "theme/mtheme.h"
 
 #include "notethread.h"
+#include "render/renderedpagehead.h"
 #include "render/renderedpageslices.h"
 
 #include <QDebug>
@@ -161,6 +162,13 @@ void QmlMarkdown::threadSetPlainText(const std::shared_ptr<QmlMarkdownLoads> &lo
     options.deferTasks = true;
     options.deletePrevious = true;
     options.delegate = record->delegate.get();
+    // The top of the page goes to the editor as soon as it fills a screen;
+    // the rest follows when the whole page has rendered.
+    RenderedPageHead head(RenderedPageSlices::kFirstSliceCharacters);
+    options.topLevelRendered = [&](const QTextCursor &at) {
+        if (head.offer(at))
+            postHead(loads, record, head, snapshot.uiThread);
+    };
     QTextCursor cursor(record->scratch.get());
     record->tree = insertMarkdown(record->textId, record->host.get(), &cursor, text, options);
     record->scratch->moveToThread(snapshot.uiThread);
@@ -191,9 +199,50 @@ void QmlMarkdown::onTextThreadFinishLoadDocument(const std::shared_ptr<TextTaskI
         return;
     }
     qDebug() << "main insert begin";
-    record->slices = std::make_unique<RenderedPageSlices>(std::move(record->scratch));
     record->state = TextTaskInfo::Inserting;
+    // With the head in, the rest follows a turn of the event loop later, as
+    // any slice does; while the head's slices go in, the timer goes on with
+    // the rest.
+    if (!record->slices)
+        insertNextSlice();
+    else if (!sliceTimer_.isActive())
+        sliceTimer_.start();
+}
+
+void QmlMarkdown::postHead(const std::shared_ptr<QmlMarkdownLoads> &loads,
+    const std::shared_ptr<TextTaskInfo> &record, RenderedPageHead &head, QThread *uiThread)
+{
+    record->head = head.takeDocument();
+    record->head->moveToThread(uiThread);
+    record->headEnd = head.end();
+    const bool posted = NoteThread::PostTask(NoteThread::UI, FROM_HERE, [loads, record] {
+        if (loads->wrapper)
+            loads->wrapper->onHeadRendered(record);
+    });
+    // The rest then goes in from the page's start.
+    if (!posted)
+        record->headEnd = 0;
+}
+
+void QmlMarkdown::onHeadRendered(const std::shared_ptr<TextTaskInfo> &record)
+{
+    if (record->textId != textId() || !editor_ || record->slices)
+        return;
+    qDebug() << "main insert head";
+    record->slices = std::make_unique<RenderedPageSlices>(std::move(record->head));
     insertNextSlice();
+}
+
+// The head's slices until they are all in, then, once the render has ended,
+// the rest's; null when there is nothing to insert now.
+RenderedPageSlices *QmlMarkdown::nextSlices(TextTaskInfo &record)
+{
+    if (record.slices && !record.slices->atEnd())
+        return record.slices.get();
+    if (record.state != TextTaskInfo::Inserting || !record.scratch)
+        return nullptr;
+    record.slices = std::make_unique<RenderedPageSlices>(std::move(record.scratch), record.headEnd);
+    return record.slices.get();
 }
 
 // One slice of the current load per turn of the UI thread, the top of the
@@ -202,34 +251,48 @@ void QmlMarkdown::onTextThreadFinishLoadDocument(const std::shared_ptr<TextTaskI
 void QmlMarkdown::insertNextSlice()
 {
     const auto record = loads_->find(textId());
-    if (!record || record->state != TextTaskInfo::Inserting || !editor_)
+    if (!record || !editor_)
         return;
-    const int characters = record->slices->count() == 0 ? RenderedPageSlices::kFirstSliceCharacters
-                                                        : RenderedPageSlices::kSliceCharacters;
+    RenderedPageSlices *slices = nextSlices(*record);
+    if (!slices)
+        return;
+    const int characters = slices->count() == 0 ? RenderedPageSlices::kFirstSliceCharacters
+                                                : RenderedPageSlices::kSliceCharacters;
     qDebug() << "main insert frag";
-    editor_->insertRenderedPage(record->slices->next(characters));
+    editor_->insertRenderedPage(slices->next(characters));
     // The editor's signals may have started another page meanwhile.
     if (!record->slices || record->textId != textId())
         return;
-    if (!record->slices->atEnd()) {
+    const bool ended = record->state == TextTaskInfo::Inserting;
+    if (!record->slices->atEnd() || (ended && record->scratch)) {
         sliceTimer_.start();
         return;
     }
+    // The head is in; the rest follows the end of the render.
+    if (!ended)
+        return;
     record->slices.reset();
     qDebug() << "main insert end";
     finishLoad(record->textId);
 }
 
 // A load still going in slices is dropped whole: none of its tasks has
-// started, and the editor is emptied for the next page.
+// started, and the editor is emptied for the next page. One whose head is in
+// while the worker still renders the rest keeps what the worker uses until
+// the render's end frees it.
 void QmlMarkdown::stopSlices()
 {
     sliceTimer_.stop();
     const auto record = loads_->find(textId());
-    if (record && record->state == TextTaskInfo::Inserting) {
-        qDebug() << "[QmlMarkdown] page replaced after" << record->slices->count() << "slices";
+    const bool inserting = record && record->state == TextTaskInfo::Inserting;
+    if (!inserting && !(record && record->slices))
+        return;
+    qDebug() << "[QmlMarkdown] page replaced after" << (record->slices ? record->slices->count() : 0)
+             << "slices";
+    if (inserting)
         loads_->release(record->textId);
-    }
+    else
+        record->slices.reset();
 }
 
 void QmlMarkdown::renderInline(const std::shared_ptr<TextTaskInfo> &record, const QString &text)

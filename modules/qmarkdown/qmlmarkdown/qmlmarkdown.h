@@ -9,7 +9,9 @@
 // editor document's settings; the UI thread inserts the result, then runs
 // the load's picture and formula tasks a few per turn of its event loop. The UI thread
 // inserts the page in slices, one per turn of its event loop, the top of the
-// page first; the tasks start once the last slice is in. The editor becomes
+// page first; the tasks start once the last slice is in. The worker hands
+// the top of the page over (RenderedPageHead) as soon as it fills a screen,
+// so it shows while the rest renders. The editor becomes
 // writable when the last task of the current load has ended; what is typed
 // until then is held by the editor and applied after (BaseTextEdit::
 // setOpening). A new load, or the wrapper's end, stops the slices of the
@@ -35,11 +37,14 @@
 class BaseTextEdit;
 class MarkdownFinder;
 class MarkdownHighlighter;
+class QThread;
 
 namespace silk {
 
 struct EditorSnapshot;
 struct QmlMarkdownLoads;
+class RenderedPageHead;
+class RenderedPageSlices;
 class TextTaskInfo;
 
 class QmlMarkdown : public QObject, public MRendererTreeDelegate
@@ -98,6 +103,11 @@ private:
     static void finishRender(const std::shared_ptr<QmlMarkdownLoads> &loads,
         const std::shared_ptr<TextTaskInfo> &record);
     void onTextThreadFinishLoadDocument(const std::shared_ptr<TextTaskInfo> &record);
+    // Worker step: hands the head the render has cut to the UI thread.
+    static void postHead(const std::shared_ptr<QmlMarkdownLoads> &loads,
+        const std::shared_ptr<TextTaskInfo> &record, RenderedPageHead &head, QThread *uiThread);
+    void onHeadRendered(const std::shared_ptr<TextTaskInfo> &record);
+    RenderedPageSlices *nextSlices(TextTaskInfo &record);
     void insertNextSlice();
     void stopSlices();
     void renderInline(const std::shared_ptr<TextTaskInfo> &record, const QString &text);

@@ -28,6 +28,7 @@ void TextTaskInfo::release()
     delegate.reset();
     host.reset();
     slices.reset();
+    head.reset();
     scratch.reset();
 }
 

@@ -2,8 +2,8 @@
 
 // One page load of a silk::QmlMarkdown: its render tree, the picture and
 // formula tasks the tree queued, and what those tasks use until the last has
-// ended (the scratch document the page was rendered into, then the slices
-// of it still to go into the editor, the host the tree rendered through, the
+// ended (the scratch document the page was rendered into and its head, then
+// the slices of them still to go into the editor, the host the tree rendered through, the
 // delegate the tree reports to).
 
 #include "render/renderedpageslices.h"
@@ -50,8 +50,13 @@ public:
     int state = New;
 
     std::unique_ptr<QTextDocument> scratch;
-    // The scratch document once the UI thread has it, until its last slice
-    // is in the editor.
+    // The top of the page, cut off by the worker while it renders the rest,
+    // and where it ends in the page (0 without one); written by the worker
+    // before it posts the head, read on the UI thread after.
+    std::unique_ptr<QTextDocument> head;
+    int headEnd = 0;
+    // The head's slices, then the scratch document's from headEnd on,
+    // until the last is in the editor.
     std::unique_ptr<RenderedPageSlices> slices;
     std::unique_ptr<MTextEditHost> host;
     std::unique_ptr<LoadDelegate> delegate;

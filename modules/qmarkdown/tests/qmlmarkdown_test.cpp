@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <condition_variable>
 #include <mutex>
 
@@ -629,6 +631,22 @@ TEST_F(QmlMarkdownTest, AWrapperDestroyedBetweenSlicesLeavesTheEditorAlone)
     EXPECT_EQ(log.count("main insert frag"), 1);
     EXPECT_EQ(log.count("[QmlMarkdown] document loaded."), 0);
     EXPECT_TRUE(Eventually([] { return TreeCount() == 0; }));
+}
+
+// The caret stays at the top of the page while the slices go in after it: a
+// caret carried along to the end would take the view to the page's bottom.
+TEST_F(QmlMarkdownTest, TheCaretStaysAtTheTopWhileThePageGoesIn)
+{
+    std::vector<int> carets;
+    QObject context;
+    QObject::connect(edit_, &QuickTextEdit::textChanged, &context,
+        [&] { carets.push_back(edit_->cursorPosition()); });
+    wrapper_->setPlainText(LargePage(600), 1);
+    QString saved;
+    ASSERT_TRUE(Eventually([&] { return wrapper_->toPlainText(&saved) == 0; }));
+    EXPECT_GT(carets.size(), 5u);
+    EXPECT_EQ(*std::max_element(carets.begin(), carets.end()), 0);
+    EXPECT_EQ(edit_->cursorPosition(), 0);
 }
 
 // Keys typed into the window while the page goes in wait until it is whole,

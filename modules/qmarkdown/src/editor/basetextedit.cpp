@@ -99,6 +99,9 @@ void BaseTextEdit::endInsert()
 void BaseTextEdit::insertRenderedPage(const QTextDocumentFragment &page)
 {
     beginInsert();
+    // The caret stays where it was: a caret at the end would go along with
+    // every slice, and the view with it to the bottom of the page.
+    const int caret = cursorPosition();
     // Turning undo off empties its stacks, as the loader does after loading.
     const bool undo = document_->isUndoRedoEnabled();
     document_->setUndoRedoEnabled(false);
@@ -106,6 +109,7 @@ void BaseTextEdit::insertRenderedPage(const QTextDocumentFragment &page)
     end.movePosition(QTextCursor::End);
     end.insertFragment(page);
     document_->setUndoRedoEnabled(undo);
+    setCursorPosition(caret);
     endInsert();
 }
 

@@ -226,6 +226,7 @@ Q_SIGNALS:
     void horizontalAlignmentChanged(QuickTextEdit::HAlignment alignment);
     void verticalAlignmentChanged(QuickTextEdit::VAlignment alignment);
     void wrapModeChanged();
+    // With the content's height: the count may have changed.
     void lineCountChanged();
     void textFormatChanged(QuickTextEdit::TextFormat textFormat);
     void readOnlyChanged(bool isReadOnly);

@@ -55,7 +55,7 @@ public:
     Qt::LayoutDirection textDirection(const QString &text) const;
     void createPendingCursor();
     void setInteractionFlag(Qt::TextInteractionFlag flag, bool on);
-    void recountLines();
+    int countLines() const;
     QTextCursor rangeCursor(int start, int end) const;
 
     ExtraData &extra();
@@ -88,7 +88,10 @@ public:
     QPointer<QObject> connectedLayout;
     int lastSelectionStart = 0;
     int lastSelectionEnd = 0;
-    int lineCount = 0;
+    // Counted when read: counting visits every block, too much for every
+    // change of the page's height (each keystroke, each slice of an open).
+    mutable int lineCount = 0;
+    mutable bool lineCountStale = false;
     QuickTextEdit::HAlignment hAlign = QuickTextEdit::AlignLeft;
     QuickTextEdit::VAlignment vAlign = QuickTextEdit::AlignTop;
     QuickTextEdit::TextFormat format = QuickTextEdit::PlainText;

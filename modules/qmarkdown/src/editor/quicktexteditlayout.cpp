@@ -78,23 +78,21 @@ void QuickTextEdit::updateSize()
         || !qFuzzyCompare(d->contentSize.height(), size.height())) {
         d->contentSize = size;
         emit contentSizeChanged();
-        d->recountLines();
+        // The count may have changed with the height; it is counted when read.
+        d->lineCountStale = true;
+        emit lineCountChanged();
     }
 }
 
 // Visual lines: one per block, plus the extra lines of wrapped blocks.
-void QuickTextEditPrivate::recountLines()
+int QuickTextEditPrivate::countLines() const
 {
-    Q_Q(QuickTextEdit);
     int count = document->lineCount();
     for (QTextBlock block = document->begin(); block != document->end(); block = block.next()) {
         if (const QTextLayout *layout = block.layout())
             count += qMax(0, layout->lineCount() - 1);
     }
-    if (count != lineCount) {
-        lineCount = count;
-        emit q->lineCountChanged();
-    }
+    return count;
 }
 
 qreal QuickTextEditPrivate::getImplicitWidth() const
@@ -124,6 +122,10 @@ void QuickTextEdit::geometryChanged(const QRectF &newGeometry, const QRectF &old
 int QuickTextEdit::lineCount() const
 {
     Q_D(const QuickTextEdit);
+    if (d->lineCountStale) {
+        d->lineCount = d->countLines();
+        d->lineCountStale = false;
+    }
     return d->lineCount;
 }
 

@@ -114,6 +114,8 @@ void MRendererTree::renderTopLevelNodes(QTextCursor *cursor)
         if (unbuilt_)
             buildFromPage(i, top[i]);
         top[i]->render(cursor);
+        if (options_.topLevelRendered)
+            options_.topLevelRendered(*cursor);
         if (i > 0) {
             DestroyNode(top[i - 1]);
             top[i - 1] = nullptr;

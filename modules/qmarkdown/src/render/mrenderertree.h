@@ -53,6 +53,9 @@ struct MRendererTreeOptions
     // that typeset them in a way of their own and run no worker.
     bool typesetFormulas = true;
     silk::MRendererTreeDelegate *delegate = nullptr;
+    // Called after each top-level node has rendered, with the cursor where
+    // the next one begins; inside the pass's edit block.
+    std::function<void(const QTextCursor &)> topLevelRendered;
 };
 
 namespace silk {

@@ -72,6 +72,14 @@ RenderedPageSlices::RenderedPageSlices(std::unique_ptr<QTextDocument> scratch)
 {
 }
 
+RenderedPageSlices::RenderedPageSlices(std::unique_ptr<QTextDocument> scratch, int from)
+    : RenderedPageSlices(std::move(scratch))
+{
+    from_ = std::min(from, starts_.back());
+    const auto after = std::upper_bound(starts_.begin(), starts_.end() - 1, from_);
+    starts_.erase(starts_.begin(), after);
+}
+
 RenderedPageSlices::~RenderedPageSlices() = default;
 
 bool RenderedPageSlices::atEnd() const
@@ -83,7 +91,7 @@ QTextDocumentFragment RenderedPageSlices::next(int characters)
 {
     if (atEnd())
         return {};
-    const int from = nextStart_ == 0 ? 0 : starts_[nextStart_ - 1];
+    const int from = nextStart_ == 0 ? from_ : starts_[nextStart_ - 1];
     while (starts_[nextStart_] - from < characters && nextStart_ + 1 < starts_.size())
         ++nextStart_;
     QTextCursor cursor(scratch_.get());

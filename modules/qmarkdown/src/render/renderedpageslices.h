@@ -30,6 +30,9 @@ public:
     static constexpr int kSliceCharacters = 8000;
 
     explicit RenderedPageSlices(std::unique_ptr<QTextDocument> scratch);
+    // The slices from `from` on, a place where one may begin (the end of a
+    // RenderedPageHead); the part before it is in the editor already.
+    RenderedPageSlices(std::unique_ptr<QTextDocument> scratch, int from);
     ~RenderedPageSlices();
     RenderedPageSlices(const RenderedPageSlices &) = delete;
     RenderedPageSlices &operator=(const RenderedPageSlices &) = delete;
@@ -46,6 +49,8 @@ private:
     std::unique_ptr<QTextDocument> scratch_;
     // Where a slice may begin, ascending, and the page's end last.
     std::vector<int> starts_;
+    // Where the first slice begins.
+    int from_ = 0;
     size_t nextStart_ = 0;
     int count_ = 0;
 };

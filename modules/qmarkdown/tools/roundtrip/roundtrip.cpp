@@ -62,6 +62,13 @@ QString describeLineDifference(const QString &beforeName, const QString &before,
 
 void loadMarkdown(const QString &markdown, RoundTripHost *host)
 {
+    renderMarkdown(markdown, host);
+    StubFormulaRenderer::completeFormulas(host->document());
+}
+
+void renderMarkdown(const QString &markdown, RoundTripHost *host,
+    std::function<void(const QTextCursor &)> topLevelRendered)
+{
     QTextDocument *document = host->document();
     // A page load records no undo, as the editor's does: opening a page is
     // no edit to take back, and a long page's history would add a third to
@@ -73,9 +80,9 @@ void loadMarkdown(const QString &markdown, RoundTripHost *host)
     options.deletePrevious = true;
     // The stand-in typesets the formulas; there is no formula worker.
     options.typesetFormulas = false;
+    options.topLevelRendered = std::move(topLevelRendered);
     insertMarkdown(host->currentTextId(), host, &cursor, markdown, options)->destroy();
     document->setUndoRedoEnabled(undo);
-    StubFormulaRenderer::completeFormulas(document);
 }
 
 QString exportedHtml(const QTextDocument *document)

@@ -19,6 +19,7 @@
 
 #include <functional>
 
+class QTextCursor;
 class QTextDocument;
 
 namespace pennaro::roundtrip {
@@ -29,6 +30,11 @@ class RoundTripHost;
 // recording no undo, with pictures from the host's cache and formulas from
 // the stub renderer (written as later edits, as the formula worker's are).
 void loadMarkdown(const QString &markdown, RoundTripHost *host);
+// The render alone, as the page loader's worker renders: formulas stay
+// placeholders. `topLevelRendered` is the render tree's option of that name
+// (where a RenderedPageHead cuts off the top of the page).
+void renderMarkdown(const QString &markdown, RoundTripHost *host,
+    std::function<void(const QTextCursor &)> topLevelRendered = {});
 // The save path: the HTML export of the whole document turned into markdown.
 QString saveMarkdown(const QTextDocument *document);
 
