@@ -9,8 +9,6 @@
 #include "roundtrip.h"
 #include "roundtriphost.h"
 
-#include <QDir>
-#include <QFile>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -23,6 +21,8 @@
 namespace {
 
 using pennaro::roundtrip::loadMarkdown;
+using pennaro::roundtrip::markdownPagesIn;
+using pennaro::roundtrip::readPage;
 using pennaro::roundtrip::RoundTripHost;
 
 // The markdown of the document's whole tree.
@@ -57,22 +57,14 @@ QString SplitMarkdown(const QTextDocument *document, int *parts)
     return last ? markdown.finish(last) : QString();
 }
 
-QString ReadPage(const QString &path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return QString::fromUtf8(file.readAll());
-}
-
 TEST(DocumentParts, EveryCorpusPageSplitEverywhereSavesAsItsWholeTree)
 {
-    const QDir corpus(QStringLiteral(PENNARO_ROUNDTRIP_CORPUS_DIR));
-    const QStringList pages = corpus.entryList({ QStringLiteral("*.md") }, QDir::Files);
+    const QStringList pages = markdownPagesIn(QStringLiteral(PENNARO_ROUNDTRIP_CORPUS_DIR));
     ASSERT_GT(pages.size(), 50);
     int parts = 0;
     for (const QString &name : pages) {
         RoundTripHost host;
-        loadMarkdown(ReadPage(corpus.filePath(name)), &host);
+        loadMarkdown(readPage(name), &host);
         const QString whole = WholeTreeMarkdown(host.document());
         EXPECT_EQ(SplitMarkdown(host.document(), &parts).toStdString(), whole.toStdString())
             << name.toStdString();
@@ -136,14 +128,13 @@ TEST(DocumentParts, PartsAfterTheFirstHaveTheBodyAndNoHead)
 // letter deleted, and all of it undone.
 TEST(DocumentParts, KeptPartsGiveTheWholeMarkdownAfterEditsAnywhere)
 {
-    const QDir corpus(QStringLiteral(PENNARO_ROUNDTRIP_CORPUS_DIR));
-    const QStringList pages = corpus.entryList({ QStringLiteral("*.md") }, QDir::Files);
+    const QStringList pages = markdownPagesIn(QStringLiteral(PENNARO_ROUNDTRIP_CORPUS_DIR));
     ASSERT_GT(pages.size(), 50);
     int keptInParts = 0;
     for (const QString &name : pages) {
         SCOPED_TRACE(name.toStdString());
         RoundTripHost host;
-        loadMarkdown(ReadPage(corpus.filePath(name)), &host);
+        loadMarkdown(readPage(name), &host);
         QTextDocument *document = host.document();
         DocumentMarkdownCache *cache = DocumentMarkdownCache::of(document);
         ASSERT_EQ(cache->markdown().toStdString(), documentToMarkdown(document).toStdString());
