@@ -6,19 +6,19 @@
 // setPlainText() gives the load a new text id (the editor's property
 // "text_id"), makes the editor read-only and renders the markdown on the
 // render worker (FILE_USER_BLOCKING) into a scratch document that has the
-// editor document's settings; the UI thread inserts the result, then runs
-// the load's picture and formula tasks a few per turn of its event loop. The UI thread
-// inserts the page in slices, one per turn of its event loop, the top of the
-// page first; the tasks start once the last slice is in. The worker hands
-// the top of the page over (RenderedPageHead) as soon as it fills a screen,
-// so it shows while the rest renders. The editor becomes
-// writable when the last task of the current load has ended; what is typed
+// editor document's settings. The worker hands the top of the page over
+// (RenderedPageHead) as soon as it fills a screen, so it shows while the
+// rest renders; the UI thread inserts the page in slices, one per turn of
+// its event loop, the top first. Once the last slice is in, the load's
+// picture and formula tasks run a share per turn (TaskTrickle); once the
+// last has ended, the page's markdown is made a slice per turn
+// (DocumentMarkdownCache) and the editor becomes writable. What is typed
 // until then is held by the editor and applied after (BaseTextEdit::
 // setOpening). A new load, or the wrapper's end, stops the slices of the
-// last one. A load replaced
-// by a newer one never reaches the editor, and its tasks leave the editor
-// alone. toPlainText() saves the document as markdown once the current load
-// has ended.
+// last one. A load replaced by a newer one never reaches the editor, and
+// its tasks leave the editor alone. toPlainText() saves the document as
+// markdown once the current load has ended, converting only the parts
+// changed since the last time.
 //
 // UI thread, except what the worker step touches (the shared load state).
 // The wrapper has no parent; its owner deletes it, possibly mid-load: what
